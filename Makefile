@@ -1,0 +1,26 @@
+# The README's commands. Everything is configured and built on demand.
+BUILD ?= build
+CMAKE_FLAGS ?=
+
+.PHONY: all run report test bench clean configure
+
+all: configure
+	cmake --build $(BUILD)
+
+configure:
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+
+run: all
+	./$(BUILD)/log
+
+report: all
+	./$(BUILD)/reporter
+
+test: all
+	cd $(BUILD) && ctest --output-on-failure -j $$(nproc)
+
+bench: all
+	./bench/run
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,33 @@
+#pragma once
+// Command line and environment of both programs: --home, --drive X=DIR, --printer,
+// --help, --version; QVLOX_HOME, QVLOX_DRIVE_A to QVLOX_DRIVE_D, QVLOX_PRINTER.
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qvlox {
+
+struct Options {
+  std::filesystem::path home;
+  std::array<std::optional<std::filesystem::path>, 4> drives{};
+  std::string printer;  // target; default <home>/PRINTER.PRN
+  bool show_help = false;
+  bool show_version = false;
+};
+
+struct OptionsResult {
+  std::optional<Options> options;
+  std::string error;  // one line naming the bad option or value, when options is empty
+};
+
+// `getenv` is passed in so tests can give their own environment.
+OptionsResult parse_options(const std::vector<std::string>& args,
+                            const std::function<const char*(const char*)>& getenv);
+
+std::string usage_text(const std::string& program);
+
+}  // namespace qvlox

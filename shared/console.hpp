@@ -1,0 +1,156 @@
+#pragma once
+// The 80 x 25 colour text screen, the keyboard, the speaker, the line printer and the F1/F2
+// hot keys, as both programs use them. Rows and columns count from 1.
+
+#include <array>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "shared/terminal.hpp"
+
+namespace qvlox {
+
+class Printer;
+
+// `spaces(n)`: n blanks.
+struct Spaces {
+  int count;
+};
+inline Spaces spaces(int count) { return Spaces{count}; }
+
+// `tab_to(column)`: blanks up to the column; a line end first when already past it.
+struct TabTo {
+  int column;
+};
+inline TabTo tab_to(int column) { return TabTo{column}; }
+
+// One item of put_text or printer_put: text (code page 437 bytes), a number in display form,
+// spaces or a tab.
+class Item {
+ public:
+  enum class Kind { text, number, spaces, tab };
+  Item(const char* text) : kind_(Kind::text), text_(text) {}
+  Item(std::string_view text) : kind_(Kind::text), text_(text) {}
+  Item(const std::string& text) : kind_(Kind::text), text_(text) {}
+  Item(float number) : kind_(Kind::number), number_(number) {}
+  Item(double number) : kind_(Kind::number), number_(static_cast<float>(number)) {}
+  Item(int number) : kind_(Kind::number), number_(static_cast<float>(number)) {}
+  Item(Spaces s) : kind_(Kind::spaces), count_(s.count) {}
+  Item(TabTo t) : kind_(Kind::tab), count_(t.column) {}
+
+  Kind kind() const { return kind_; }
+  std::string_view text() const { return text_; }
+  float number() const { return number_; }
+  int count() const { return count_; }
+
+ private:
+  Kind kind_;
+  std::string_view text_;
+  float number_ = 0;
+  int count_ = 0;
+};
+
+enum class InputKind { raw_line, text_item, number_item };
+
+enum class HotKey { F1 = 0, F2 = 1 };
+
+class Console {
+ public:
+  Console(Terminal& terminal, Printer& printer);
+
+  // --- screen ---
+  void clear_screen();
+  void move_cursor(int row, int column);
+  void set_color(int fg, int bg);
+  void set_color(int fg);
+  void put_text(std::initializer_list<Item> items, bool line_end);
+  // Shorthand: move_cursor(row, column) then put_text(items, false).
+  void put_at(int row, int column, std::initializer_list<Item> items);
+
+  // --- keyboard ---
+  // Returns a waiting key, or the empty string. When no key is waiting it blocks on the
+  // terminal for at most one short tick, so that a loop of polls uses no CPU while the
+  // clock display can still tick each second.
+  std::string poll_key();
+  // A prompted line; see InputKind. For number_item the value is the number's text as
+  // typed (blanks removed), "0" for an empty line; use input_number for the value.
+  std::string input_line(std::string_view prompt, InputKind kind);
+  float input_number(std::string_view prompt);
+
+  // --- sound ---
+  void sound(int frequency, int ticks);
+  void beep();
+
+  // --- printer ---
+  void printer_put(std::initializer_list<Item> items, bool line_end);
+  int print_column() const { return print_column_; }
+
+  // --- hot keys ---
+  void install_hot_key(HotKey key, std::function<void()> handler);
+  void hot_key_on(HotKey key);
+  void hot_key_stop(HotKey key);
+
+  // --- state, for the programs and for tests ---
+  const Grid& grid() const { return grid_; }
+  const Cell& cell(int row, int column) const { return grid_[row - 1][column - 1]; }
+  // The characters of `length` cells from (row, column), as code page 437 bytes.
+  std::string text_at(int row, int column, int length) const;
+  int cursor_row() const { return row_; }
+  int cursor_column() const { return column_; }
+  int fg() const { return fg_; }
+  int bg() const { return bg_; }
+
+  // Sends the grid to the terminal, at most every `min_interval` (for long computations
+  // that show progress); the key reads flush always.
+  void refresh_if_due(std::chrono::milliseconds min_interval = std::chrono::milliseconds(40));
+  void refresh();
+
+  // How long poll_key blocks when no key is waiting.
+  void set_poll_interval(std::chrono::milliseconds interval) { poll_interval_ = interval; }
+
+ private:
+  enum class HotState { not_enabled, on, stopped };
+  struct HotEntry {
+    HotState state = HotState::not_enabled;
+    bool pending = false;
+    bool running = false;
+    std::function<void()> handler;
+  };
+
+  void step();
+  void run_hot_key(HotEntry& entry);
+  std::string next_key(std::chrono::milliseconds timeout);
+  bool take_hot_key(std::string_view key);
+
+  void put_char(std::uint8_t ch);
+  void line_end();
+  void write_item(const Item& item);
+  void erase_previous_char();
+
+  void print_bytes(std::string_view bytes);
+  void print_char(std::uint8_t ch);
+  void print_line_end();
+  void print_item(const Item& item);
+
+  std::string read_line(std::string_view prompt);
+
+  Terminal& terminal_;
+  Printer& printer_;
+  Grid grid_{};
+  int row_ = 1;
+  int column_ = 1;
+  bool waiting_at_end_ = false;  // a character was written in column 80
+  int fg_ = 7;
+  int bg_ = 0;
+  bool cursor_visible_ = false;
+  int print_column_ = 0;
+  std::array<HotEntry, 2> hot_{};
+  std::chrono::milliseconds poll_interval_{100};
+  std::chrono::steady_clock::time_point last_refresh_{};
+};
+
+}  // namespace qvlox

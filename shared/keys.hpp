@@ -1,0 +1,36 @@
+#pragma once
+// Key codes as poll_key returns them: one character for an ordinary key (its code page 437
+// code), or NUL followed by the PC scan code for a key without a character.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qvlox::keys {
+
+inline constexpr char kEnter = 13;
+inline constexpr char kBackspace = 8;
+inline constexpr char kTab = 9;
+inline constexpr char kEscape = 27;
+
+// NUL plus a scan code.
+inline std::string extended(int scan_code) {
+  return std::string{'\0', static_cast<char>(scan_code)};
+}
+
+inline bool is_extended(std::string_view key) { return key.size() == 2 && key[0] == '\0'; }
+
+inline constexpr int kScanF1 = 59;
+inline constexpr int kScanF2 = 60;
+
+// The PC scan code of Alt with letter `letter` (A to Z), or 0.
+int alt_scan_code(char letter);
+
+// The key of a name such as "F1", "Alt+A", "Enter", "Backspace", "Esc", "Tab", "Space",
+// "Ctrl+C", "Up", "PgDn"; a single character names itself. Empty when the name is unknown.
+std::optional<std::string> key_from_name(std::string_view name);
+
+// The name of a key, for messages: the inverse of key_from_name.
+std::string key_name(std::string_view key);
+
+}  // namespace qvlox::keys

@@ -1,0 +1,86 @@
+#pragma once
+// What the programs need of the machine: the clock, the drives and the printer. Real
+// implementations live in platform/, test ones in platform/test_platform.hpp.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qvlox {
+
+// The local date and time of the programs' clock.
+struct ClockReading {
+  int year = 1980;
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;
+
+  double seconds_since_midnight() const {
+    return hour * 3600.0 + minute * 60.0 + second + millisecond / 1000.0;
+  }
+  std::string time_text() const;  // "hh:mm:ss"
+  std::string date_text() const;  // "mm-dd-yyyy"
+};
+
+// The system's local time plus an offset the operator sets; the system clock is never changed.
+class Clock {
+ public:
+  // `local_milliseconds` gives the system's local wall-clock time as milliseconds since
+  // 1970-01-01 00:00 local (no time zone arithmetic is done here).
+  explicit Clock(std::function<std::int64_t()> local_milliseconds);
+
+  ClockReading now() const;
+  // Month, day, year with "/" or "-"; years of two or four digits. Error 5 when refused.
+  void set_date(std::string_view text);
+  // Hours, minutes and optional seconds with ":", 24-hour. Error 5 when refused.
+  void set_time(std::string_view text);
+
+ private:
+  std::int64_t local_now() const;
+  std::function<std::int64_t()> source_;
+  std::int64_t offset_ms_ = 0;
+};
+
+// Days from 1970-01-01 of a calendar date, and back; and whether a date exists.
+std::int64_t days_from_civil(int year, int month, int day);
+void civil_from_days(std::int64_t days, int& year, int& month, int& day);
+bool is_valid_date(int year, int month, int day);
+
+// Drives A to D: folders holding the data files, record-addressed access.
+class Drives {
+ public:
+  virtual ~Drives() = default;
+  // Record `number` (from 1) of `length` bytes; zero bytes past the end or in a gap. The file
+  // is created empty when missing, and closed again before returning.
+  virtual std::string read_record(char drive, std::string_view file, int length, int number) = 0;
+  // Writes record `number`; durable on disk before returning.
+  virtual void write_record(char drive, std::string_view file, int length, int number,
+                            std::string_view bytes) = 0;
+  // The names of the entries directly in the drive's folder, sorted.
+  virtual std::vector<std::string> list_files(char drive) = 0;
+  // Deletes the regular files directly in the drive's folder; returns how many.
+  virtual int erase_files(char drive) = 0;
+  // Moves the named files that exist into a new subfolder `folder` of the drive's folder.
+  virtual void move_aside(char drive, const std::vector<std::string>& files,
+                          std::string_view folder) = 0;
+};
+
+// The line printer. Bytes reach the target before send returns; a fault is error 25.
+class Printer {
+ public:
+  virtual ~Printer() = default;
+  virtual void send(std::string_view bytes) = 0;
+};
+
+struct Platform {
+  Clock& clock;
+  Drives& drives;
+  Printer& printer;
+};
+
+}  // namespace qvlox

@@ -1,0 +1,147 @@
+#pragma once
+// The three data files: names, fixed-length record layouts, encodings and the end-of-log test.
+// One layout table per record type serves both the reader and the writer.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace qvlox {
+
+inline constexpr std::string_view kContactFile = "QVLOX.DTA";
+inline constexpr std::string_view kSetupFile = "QVLOX-1.DTA";
+inline constexpr std::string_view kFieldDayFile = "QVLOX-2.DTA";
+
+inline constexpr int kContactRecordLength = 87;
+inline constexpr int kSetupRecordLength = 106;
+inline constexpr int kFieldDayRecordLength = 36;
+// reporter reads only the first 64 bytes of the setup record.
+inline constexpr int kSetupHeadLength = 64;
+inline constexpr int kMaxContacts = 4000;
+
+// One logged contact. Every field is kept as the text the file holds, trailing blanks
+// included when read back; `number` keeps its leading blank (" 12").
+struct ContactRecord {
+  std::string dupe_key;
+  std::string call_sign;
+  std::string date;
+  std::string time;
+  std::string band;
+  std::string mode;
+  std::string exchange_2;
+  std::string exchange_3;
+  std::string number;
+};
+
+struct SetupRecord {
+  std::string operator_call;
+  std::string contest_name;
+  std::string exch2_name;
+  std::string exch3_name;
+  std::string year;
+  std::string print_while_logging;
+  std::string same_station_rule;
+  float bonus_points = 0;
+  float points_voice = 0;
+  float points_code = 0;
+  float points_rtty = 0;
+  float points_sstv = 0;
+  float points_ascii = 0;
+  float points_amtor = 0;
+  float points_packet = 0;
+  float points_extra = 0;
+  float multiplier = 0;
+};
+
+struct FieldDayRecord {
+  float packet_radio = 0;
+  float emergency_power = 0;
+  float public_relations = 0;
+  float message_origination = 0;
+  float message_relay = 0;
+  float satellite_qso = 0;
+  float natural_power = 0;
+  float w1aw_message = 0;
+  float mars_contact = 0;
+};
+
+template <class Record>
+struct TextField {
+  std::string Record::*member;
+  int offset;  // from 0
+  int width;
+};
+
+template <class Record>
+struct NumberField {
+  float Record::*member;
+  int offset;  // from 0
+  int width;
+};
+
+inline constexpr std::array<TextField<ContactRecord>, 9> kContactLayout{{
+    {&ContactRecord::dupe_key, 0, 18},
+    {&ContactRecord::call_sign, 18, 10},
+    {&ContactRecord::date, 28, 9},
+    {&ContactRecord::time, 37, 9},
+    {&ContactRecord::band, 46, 7},
+    {&ContactRecord::mode, 53, 5},
+    {&ContactRecord::exchange_2, 58, 12},
+    {&ContactRecord::exchange_3, 70, 12},
+    {&ContactRecord::number, 82, 5},
+}};
+
+inline constexpr std::array<TextField<SetupRecord>, 7> kSetupTextLayout{{
+    {&SetupRecord::operator_call, 0, 10},
+    {&SetupRecord::contest_name, 10, 26},
+    {&SetupRecord::exch2_name, 36, 12},
+    {&SetupRecord::exch3_name, 48, 12},
+    {&SetupRecord::year, 60, 4},
+    {&SetupRecord::print_while_logging, 64, 1},
+    {&SetupRecord::same_station_rule, 65, 1},
+}};
+
+inline constexpr std::array<NumberField<SetupRecord>, 10> kSetupNumberLayout{{
+    {&SetupRecord::bonus_points, 66, 4},
+    {&SetupRecord::points_voice, 70, 4},
+    {&SetupRecord::points_code, 74, 4},
+    {&SetupRecord::points_rtty, 78, 4},
+    {&SetupRecord::points_sstv, 82, 4},
+    {&SetupRecord::points_ascii, 86, 4},
+    {&SetupRecord::points_amtor, 90, 4},
+    {&SetupRecord::points_packet, 94, 4},
+    {&SetupRecord::points_extra, 98, 4},
+    {&SetupRecord::multiplier, 102, 4},
+}};
+
+inline constexpr std::array<NumberField<FieldDayRecord>, 9> kFieldDayLayout{{
+    {&FieldDayRecord::packet_radio, 0, 4},
+    {&FieldDayRecord::emergency_power, 4, 4},
+    {&FieldDayRecord::public_relations, 8, 4},
+    {&FieldDayRecord::message_origination, 12, 4},
+    {&FieldDayRecord::message_relay, 16, 4},
+    {&FieldDayRecord::satellite_qso, 20, 4},
+    {&FieldDayRecord::natural_power, 24, 4},
+    {&FieldDayRecord::w1aw_message, 28, 4},
+    {&FieldDayRecord::mars_contact, 32, 4},
+}};
+
+// A value stored left-justified, blank-filled, cut to `width`.
+std::string fit_field(std::string_view value, int width);
+
+std::string encode(const ContactRecord& record);  // 87 bytes
+std::string encode(const SetupRecord& record);    // 106 bytes
+std::string encode(const FieldDayRecord& record);  // 36 bytes
+
+// Shorter input reads as if filled with zero bytes.
+ContactRecord decode_contact(std::string_view bytes);
+SetupRecord decode_setup(std::string_view bytes);  // 64 bytes give the text fields only
+FieldDayRecord decode_field_day(std::string_view bytes);
+
+// Bytes 83 to 86 as a little-endian single-precision value greater than 0.
+bool holds_contact(std::string_view contact_record_bytes);
+
+// Drops trailing blanks.
+std::string trim_right(std::string_view text);
+
+}  // namespace qvlox

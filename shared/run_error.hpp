@@ -1,0 +1,49 @@
+#pragma once
+// Run-time errors of disk, printer and clock, carrying the error numbers the programs show.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace qvlox {
+
+namespace error_number {
+inline constexpr int illegal_function_call = 5;  // also a refused date or time
+inline constexpr int subscript_out_of_range = 9;
+inline constexpr int device_timeout = 24;
+inline constexpr int device_fault = 25;  // printer off or not ready
+inline constexpr int out_of_paper = 27;
+inline constexpr int bad_file_number = 52;
+inline constexpr int file_not_found = 53;
+inline constexpr int file_already_open = 55;
+inline constexpr int device_io_error = 57;
+inline constexpr int disk_full = 61;
+inline constexpr int bad_file_name = 64;
+inline constexpr int device_unavailable = 68;
+inline constexpr int permission_denied = 70;
+inline constexpr int disk_not_ready = 71;
+inline constexpr int disk_media_error = 72;
+inline constexpr int path_access_error = 75;
+inline constexpr int path_not_found = 76;
+}  // namespace error_number
+
+// The meaning of an error number, as the error table words it ("disk full").
+std::string_view error_meaning(int number);
+
+class RunError : public std::runtime_error {
+ public:
+  RunError(int number, std::string detail = {});
+  int number() const { return number_; }
+  const std::string& detail() const { return detail_; }
+
+ private:
+  int number_;
+  std::string detail_;
+};
+
+// Thrown to end a program in order (quit, Ctrl+C): the terminal is restored by main.
+struct ProgramExit {
+  int status = 0;
+};
+
+}  // namespace qvlox

@@ -1,0 +1,45 @@
+#pragma once
+// The seam between Console and a real or fake screen and keyboard.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace qvlox {
+
+inline constexpr int kRows = 25;
+inline constexpr int kColumns = 80;
+
+// One character cell: a code page 437 character and its colours. Foreground 0 to 15 with 16
+// added for blink; background 0 to 7.
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t fg = 7;
+  std::uint8_t bg = 0;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// Rows and columns counted from 0 here; Console speaks in 1-based rows and columns.
+using Grid = std::array<std::array<Cell, kColumns>, kRows>;
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Shows the grid and the cursor (1-based row and column). A backend may draw only what
+  // changed since the last call.
+  virtual void show(const Grid& grid, int cursor_row, int cursor_column, bool cursor_visible) = 0;
+
+  // Waits at most `timeout` for one key and returns it in the key codes of keys.hpp, or the
+  // empty string when none came.
+  virtual std::string read_key(std::chrono::milliseconds timeout) = 0;
+
+  // The console's short bell.
+  virtual void bell() = 0;
+
+  // A tone of `frequency` Hz for `ticks` clock ticks (18.2 a second). Returns at once.
+  virtual void tone(int frequency, int ticks) = 0;
+};
+
+}  // namespace qvlox
