@@ -1,0 +1,140 @@
+#pragma once
+// The records of the logging program that live for the whole run, and the bundle of them that
+// every routine of the program and of its modules receives by reference.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "shared/console.hpp"
+#include "shared/platform.hpp"
+#include "shared/records.hpp"
+
+namespace qvlox {
+
+// The contest as the operator set it up; every text is upper case.
+struct ContestSetup {
+  char data_drive = 'A';                  // A to D
+  std::string print_while_logging = "N";  // "Y" or "N"
+  std::string operator_call;              // 4 to 10 characters
+  std::string contest_name;               // 1 to 26 characters
+  std::string exch2_name;                 // 1 to 12 characters
+  std::string exch3_name;                 // empty: no 3rd item is asked
+  std::string same_station_rule;          // "Y", "N", empty for Field Day
+
+  // The name is exactly "FIELD DAY" or "FIELDDAY".
+  bool is_field_day() const { return contest_name == "FIELD DAY" || contest_name == "FIELDDAY"; }
+  // The name begins with "CQ".
+  bool is_cq_contest() const { return contest_name.starts_with("CQ"); }
+};
+
+inline constexpr std::string_view kNotAssigned = "\"Not assigned\"";
+
+// The running state of the log.
+struct LogSession {
+  std::string current_band{kNotAssigned};  // short name stamped on contacts
+  std::string current_mode{kNotAssigned};
+  int band_row = 0;  // grid row of the current band, 4 to 18; 0 until chosen
+  int mode_col = 0;  // grid print column of the current mode, 12 to 57; 0 until chosen
+  std::string extra_band_label{"??? Xxx"};
+  std::string extra_mode_label{"EXTRA"};
+
+  int contact_count = 0;            // contacts in the log; the next one is contact_count + 1
+  std::string contact_number_text;  // the text form of a contact number, leading blank kept
+
+  int elapsed_minutes = 0;
+  int elapsed_seconds = 0;
+  double elapsed_start = 0;  // seconds since midnight when the count last restarted
+  float alarm_interval = 86400;
+
+  std::string last_time;    // "hh:mm:ss" of the last idle pass (or of printing)
+  std::string zone_letter;  // "L", "Z" or "U"
+  std::string zone_text;    // "(Local)", "(Zulu)", "(UTC)"; empty until the clock screen
+  std::string date_text;    // "15 Jun 24"
+  std::string day_name;     // "SATURDAY"
+  float multiplier = 1;
+
+  std::string last_key;  // the last key wait_key returned, upper case
+
+  // Printing while logging.
+  int page_number = 1;
+  int line_count = 0;
+  bool first_header_pending = true;
+
+  // Contact listing: the line of the screen page the next contact goes to.
+  int list_row = 0;
+};
+
+// The duplicate keys of the log: slot i holds the key of contact i + 1; slot contact_count is
+// scratch for the contact being entered.
+struct ContactLog {
+  std::array<std::string, kMaxContacts + 1> slots;
+};
+
+// The contact being entered, upper case.
+struct ContactEntry {
+  std::string dupe_key;
+  std::string call_sign;
+  std::string exchange_2;
+  std::string exchange_3;
+};
+
+// Contacts worked in this run, per band (grid order, 0 = 23 cm ... 14 = extra band) and mode
+// (grid order, 0 = VOICE ... 7 = extra mode); slot 8 is the band total. Mode totals are the
+// per-mode sums over all bands.
+struct TallyTable {
+  static constexpr int kBands = 15;
+  static constexpr int kModes = 8;
+  std::array<std::array<float, kModes + 1>, kBands> slots{};
+  std::array<float, kModes> mode_totals{};
+};
+
+// What a contact is worth, per mode, and the bonus added once to the score.
+struct PointSchedule {
+  float bonus_points = 0;
+  float voice = 0;
+  float code = 0;
+  float rtty = 0;
+  float sstv = 0;
+  float ascii = 0;
+  float amtor = 0;
+  float packet = 0;
+  float extra = 0;
+};
+
+// The Field Day bonus items, each in points.
+struct FieldDayBonuses {
+  float packet_radio = 0;
+  float emergency_power = 0;
+  float public_relations = 0;
+  float message_origination = 0;
+  float message_relay = 0;
+  float satellite_qso = 0;
+  float natural_power = 0;
+  float w1aw_message = 0;
+  float mars_contact = 0;
+};
+
+// Everything the logging program keeps, with its console and platform.
+struct LogProgram {
+  LogProgram(Console& c, Platform& p) : console(c), platform(p) {}
+  LogProgram(const LogProgram&) = delete;
+  LogProgram& operator=(const LogProgram&) = delete;
+
+  Console& console;
+  Platform& platform;
+  ContestSetup setup;
+  LogSession session;
+  ContactLog contacts;
+  ContactEntry entry;
+  TallyTable tallies;
+  PointSchedule points;
+  FieldDayBonuses field_day;
+  int restored_count = 0;  // contacts read back by the restore; 0 without one
+};
+
+// Thrown to leave whatever screen the program is on and start the contact entry loop again
+// at its top; main_loop catches it.
+struct RestartMainLoop {};
+
+}  // namespace qvlox
