@@ -94,6 +94,13 @@ void print_contact(LogProgram& p);
 // nothing for a CQ contest.
 void show_score(LogProgram& p);
 
+// --- hot keys ---
+
+// The F1 and F2 handlers, installed at start-up and on only while the entry loop idles.
+// For now they do nothing; the help menu and the section abbreviations fill them.
+void help_menu(LogProgram& p);
+void show_abbreviations_and_return(LogProgram& p);
+
 // --- errors ---
 
 // The error box with the error number, a key press, and the continuations of the handler:
