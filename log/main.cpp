@@ -1,4 +1,6 @@
 #include "log/log_program.hpp"
 #include "platform/app.hpp"
 
-int main(int argc, char** argv) { return qvlox::run_app(argc, argv, "log", qvlox::run_log); }
+int main(int argc, char** argv) {
+  return qvlox::run_app(argc, argv, "log", qvlox::run_log);
+}
