@@ -573,6 +573,9 @@ void main_loop_pass(LogProgram& p) {
   c.put_at(10, 63, {spaces(17)});
   put_in(c, 20, 8, 31, 0, "CALL SIGN: ");
   c.put_at(23, 1, {"Fn1, Help:  Fn2, Abbr."});
+  // The clock and the time stamp are fresh before the first poll, so that even a key that
+  // is already waiting stamps its contact with the time it was started.
+  idle_tick(p);
   for (;;) {
     const std::string key = c.poll_key();
     if (key.empty()) {
