@@ -423,20 +423,6 @@ bool validate_call(LogProgram& p) {
   return true;
 }
 
-// The duplicate scan over the live slots; false after "WORKED BEFORE".
-bool check_duplicate(LogProgram& p) {
-  const int n = p.session.contact_count;
-  auto& slots = p.contacts.slots;
-  slots[static_cast<std::size_t>(n)] = p.entry.dupe_key;
-  const auto live_end = slots.begin() + n;
-  if (std::find(slots.begin(), live_end, p.entry.dupe_key) != live_end) {
-    flash_message(p, kWorkedBefore);
-    p.entry.dupe_key.clear();
-    return false;
-  }
-  return true;
-}
-
 struct ExchangeItem {
   const std::string& name;
   int label_column;
@@ -630,6 +616,19 @@ void setup_message(LogProgram& p, std::string_view text, int column) {
 void mark_current_cell(LogProgram& p) {
   if (p.session.band_row == 0 || p.session.mode_col == 0) return;
   put_in(p.console, p.session.band_row, p.session.mode_col, 0, 7, "   ");
+}
+
+bool check_duplicate(LogProgram& p) {
+  const int n = p.session.contact_count;
+  auto& slots = p.contacts.slots;
+  slots[static_cast<std::size_t>(n)] = p.entry.dupe_key;
+  const auto live_end = slots.begin() + n;
+  if (std::find(slots.begin(), live_end, p.entry.dupe_key) != live_end) {
+    flash_message(p, kWorkedBefore);
+    p.entry.dupe_key.clear();
+    return false;
+  }
+  return true;
 }
 
 // --- the contact entry loop ---

@@ -37,6 +37,9 @@ void mark_current_cell(LogProgram& p);
 // The contact entry loop; never returns. Catches RestartMainLoop at its top, and answers
 // run-time errors met there with the error box and a redraw of the contest screen.
 [[noreturn]] void main_loop(LogProgram& p);
+// Puts p.entry.dupe_key in the scratch slot and compares it with every live slot; on a hit
+// shows "  WORKED BEFORE  ", empties the key and returns false.
+bool check_duplicate(LogProgram& p);
 // Draws the contest screen for the current setup and session (the bwd module).
 void draw_contest_screen(LogProgram& p);
 // The contest screen drawn again with counts, total, score and the current cell; hot keys
