@@ -255,5 +255,17 @@ TEST(LogRestore, FailedSetupWriteShowsTheErrorAndTheSetupGoesOn) {
   EXPECT_EQ(run.tp.file_bytes('C', kSetupFile), "");
 }
 
+TEST(LogRestore, UnreadableDriveShowsTheErrorAndAsksAgain) {
+  LogRun run;
+  run.tp.folder_drives.map('A', run.tp.home / "missing");
+  run.start(true).term.press("Space").then(
+      [&] { EXPECT_EQ(run.screen(20, 1, 16), "Error number 71 "); });
+  run.term.press("Space").then(
+      [&] { EXPECT_EQ(run.screen(10, 21, 39), "Are you RESTORing the memory (Y or N) ?"); });
+  run.term.type("n").then(
+      [&] { EXPECT_EQ(run.screen(3, 3, 44), "To which drive do you want to save the data?"); });
+  run.run();
+}
+
 }  // namespace
 }  // namespace qvlox::testing
