@@ -156,7 +156,12 @@ TEST(LogStartup, BlankDiskListsAndErasesOnlyRegularFiles) {
     EXPECT_EQ(run.screen(23, 1, 36), "Do you want to erase them (Y or N) ?");
   });
   run.term.type("y").then([&] { EXPECT_EQ(run.screen(10, 13, 20), "Do you wish a printo"); });
+  run.setup("k1abc", "sprint", "rst", "", "y");
+  run.term.type("j").type("2");
+  run.contact("w1aw", "");
   run.run();
+  EXPECT_EQ(run.records('A'), 1);
+  EXPECT_EQ(run.tp.file_bytes('A', kSetupFile).substr(10, 6), "SPRINT");
   EXPECT_FALSE(std::filesystem::exists(run.tp.drive_folder('A') / "NOTES.TXT"));
   EXPECT_FALSE(std::filesystem::exists(run.tp.drive_folder('A') / std::string(kContactFile)));
   EXPECT_TRUE(std::filesystem::exists(run.tp.drive_folder('A') / "KEEP" / "INSIDE.TXT"));
