@@ -163,7 +163,7 @@ TEST(LogStartup, BlankDiskListsAndErasesOnlyRegularFiles) {
   EXPECT_EQ(run.records('A'), 1);
   EXPECT_EQ(run.tp.file_bytes('A', kSetupFile).substr(10, 6), "SPRINT");
   EXPECT_FALSE(std::filesystem::exists(run.tp.drive_folder('A') / "NOTES.TXT"));
-  EXPECT_FALSE(std::filesystem::exists(run.tp.drive_folder('A') / std::string(kContactFile)));
+  EXPECT_EQ(run.tp.file_bytes('A', kContactFile).size(), 87u);  // the old "old" is gone
   EXPECT_TRUE(std::filesystem::exists(run.tp.drive_folder('A') / "KEEP" / "INSIDE.TXT"));
 }
 
