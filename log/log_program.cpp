@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -436,8 +437,12 @@ bool enter_item(LogProgram& p, const ExchangeItem& item, std::string& value) {
   const std::string label = item.name + ": ";
   for (;;) {
     put_in(c, 20, item.label_column, 31, 0, label);
+    // Keys without a character and control keys other than Enter type nothing.
     std::string key = wait_key(p);
-    while (keys::is_extended(key)) key = wait_key(p);
+    while (keys::is_extended(key) ||
+           (static_cast<unsigned char>(key[0]) < 32 && key[0] != keys::kEnter)) {
+      key = wait_key(p);
+    }
     c.put_at(12, 63, {spaces(17)});
     if (key[0] == keys::kEnter) {
       if (item.name == "RST") {
@@ -634,13 +639,21 @@ bool check_duplicate(LogProgram& p) {
 // --- the contact entry loop ---
 
 void main_loop(LogProgram& p) {
+  // An error is answered inside the try of the next pass: the redraw arms the hot keys, and
+  // a handler that jumps back here must find this loop's catch.
+  std::optional<int> error_number;
   for (;;) {
     try {
+      if (error_number) {
+        const int number = *error_number;
+        error_number.reset();
+        error_recovery(p, number);
+        redraw_contest_screen(p);
+      }
       main_loop_pass(p);
     } catch (const RestartMainLoop&) {
     } catch (const RunError& error) {
-      error_recovery(p, error.number());
-      redraw_contest_screen(p);
+      error_number = error.number();
     }
   }
 }
