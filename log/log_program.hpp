@@ -108,7 +108,8 @@ void show_abbreviations_and_return(LogProgram& p);
 
 // The error box with the error number, a key press, and the continuations of the handler:
 // 25 asks the printout question again. The caller goes on from where the error leaves it
-// (set_clock starts itself again after 5; main_loop redraws the contest screen).
+// (set_clock starts itself again after 5; main_loop redraws the contest screen). An empty
+// blank disk (53) never comes here: the blank-disk dialogue goes on to the printout question.
 void error_recovery(LogProgram& p, int error_number);
 
 }  // namespace qvlox
