@@ -68,15 +68,14 @@ struct LogRun {
   std::string screen(int row, int column, int length) const {
     return console.text_at(row, column, length);
   }
-  std::string record(char drive, int number) const {
-    const std::string bytes = const_cast<TestPlatform&>(tp).file_bytes(drive, kContactFile);
+  std::string record(char drive, int number) {
+    const std::string bytes = tp.file_bytes(drive, kContactFile);
     const std::size_t start = static_cast<std::size_t>(number - 1) * kContactRecordLength;
     if (bytes.size() < start + kContactRecordLength) return {};
     return bytes.substr(start, kContactRecordLength);
   }
-  int records(char drive) const {
-    return static_cast<int>(const_cast<TestPlatform&>(tp).file_bytes(drive, kContactFile).size() /
-                            kContactRecordLength);
+  int records(char drive) {
+    return static_cast<int>(tp.file_bytes(drive, kContactFile).size() / kContactRecordLength);
   }
 };
 
