@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "log/abbr.hpp"
@@ -128,17 +131,10 @@ TEST_F(ScreenTest, TwoMetreBandScreenGolden) {
               "\n"
               "\n");
     // The whole of row 1 is a reverse-video bar; the headings are blue, the rest normal.
-    EXPECT_EQ(terminal.row_colors(1), "0/7x80");
-    for (int column : {1, 35, 76, 80})
-      EXPECT_EQ(terminal.cell(1, column), (Cell{terminal.cell(1, column).ch, 0, 7}));
-    EXPECT_EQ(terminal.cell(3, 15), (Cell{'C', 1, 0}));
-    EXPECT_EQ(terminal.cell(3, 54), (Cell{'E', 1, 0}));
-    EXPECT_EQ(terminal.cell(15, 1), (Cell{'E', 1, 0}));
-    EXPECT_EQ(terminal.cell(15, 79), (Cell{'S', 1, 0}));
-    EXPECT_EQ(terminal.cell(5, 1), (Cell{'N', 7, 0}));
-    EXPECT_EQ(terminal.cell(19, 73), (Cell{'N', 7, 0}));
-    EXPECT_EQ(terminal.cell(23, 1), (Cell{'P', 7, 0}));
-    EXPECT_EQ(terminal.cell(24, 1), (Cell{' ', 7, 0}));
+    EXPECT_EQ(terminal.row_colors(1), "1-80:0/7");
+    EXPECT_EQ(terminal.row_colors(3), "1-14:7/0 15-18:1/0 19-49:7/0 50-54:1/0 55-80:7/0");
+    EXPECT_EQ(terminal.row_colors(15), "1-18:1/0 19-68:7/0 69-79:1/0 80-80:7/0");
+    for (int row : {5, 19, 22, 23, 24}) EXPECT_EQ(terminal.row_colors(row), "1-80:7/0") << row;
   });
   terminal.press("Enter");
   show_frequency_allocations(console, "2");
@@ -174,7 +170,7 @@ TEST_F(ScreenTest, EveryHelpMenuAltKeyOpensItsBandScreen) {
     terminal.then([&] {
       EXPECT_EQ(terminal.text_at(1, c.column, static_cast<int>(title.size())), title);
       EXPECT_EQ(terminal.text_at(1, 76, 5), "1/88 ");
-      EXPECT_EQ(terminal.row_colors(1), "0/7x80");
+      EXPECT_EQ(terminal.row_colors(1), "1-80:0/7");
       EXPECT_EQ(terminal.text_at(22, 1, 59),
                 "Press L for limitations or E for emissions designators or -");
     });
