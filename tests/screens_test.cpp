@@ -146,24 +146,23 @@ TEST_F(ScreenTest, TwoMetreBandScreenGolden) {
 TEST_F(ScreenTest, EveryHelpMenuAltKeyOpensItsBandScreen) {
   struct Case {
     const char* key;
+    int scan_code;
     const char* code;
     const char* title;
     int column;
   };
   const Case cases[] = {
-      {"Alt+A", "23", "23 CENTIMETER BAND", 32}, {"Alt+B", "33", "33 CENTIMETER BAND", 32},
-      {"Alt+C", "70", "70 CENTIMETER BAND", 32}, {"Alt+D", "1.25", "1.25 METER BAND", 33},
-      {"Alt+E", "2", "2 METER BAND", 35},        {"Alt+F", "6", "6 METER BAND", 35},
-      {"Alt+G", "10", "10 METER BAND", 34},      {"Alt+H", "12", "12 METER BAND", 34},
-      {"Alt+I", "15", "15 METER BAND", 34},      {"Alt+J", "20", "20 METER BAND", 34},
-      {"Alt+K", "30", "30 METER BAND", 34},      {"Alt+L", "40", "40 METER BAND", 34},
-      {"Alt+M", "80", "80 METER BAND", 34},      {"Alt+N", "160", "160 METER BAND", 34},
+      {"Alt+A", 30, "23", "23 CENTIMETER BAND", 32}, {"Alt+B", 48, "33", "33 CENTIMETER BAND", 32},
+      {"Alt+C", 46, "70", "70 CENTIMETER BAND", 32}, {"Alt+D", 32, "1.25", "1.25 METER BAND", 33},
+      {"Alt+E", 18, "2", "2 METER BAND", 35},        {"Alt+F", 33, "6", "6 METER BAND", 35},
+      {"Alt+G", 34, "10", "10 METER BAND", 34},      {"Alt+H", 35, "12", "12 METER BAND", 34},
+      {"Alt+I", 23, "15", "15 METER BAND", 34},      {"Alt+J", 36, "20", "20 METER BAND", 34},
+      {"Alt+K", 37, "30", "30 METER BAND", 34},      {"Alt+L", 38, "40", "40 METER BAND", 34},
+      {"Alt+M", 50, "80", "80 METER BAND", 34},      {"Alt+N", 49, "160", "160 METER BAND", 34},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    const auto key = keys::key_from_name(c.key);
-    ASSERT_TRUE(key.has_value());
-    const auto code = allocation_band_code(*key);
+    const auto code = allocation_band_code(keys::extended(c.scan_code));
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, c.code);
     const std::string title(c.title);
