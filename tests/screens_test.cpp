@@ -209,7 +209,7 @@ TEST_F(ScreenTest, BandScreenKeysLeadToTheNotesOrBack) {
 
 TEST_F(ScreenTest, UnknownBandCodeShowsNothingAndAsksForNoKey) {
   show_frequency_allocations(console, "17");
-  EXPECT_EQ(terminal.screen_text(), std::string(25, '\n'));
+  EXPECT_TRUE(console.grid() == Grid{});  // nothing drawn, and no key asked for
 }
 
 TEST_F(ScreenTest, AbbreviationPagesTurnOnAnyKeyAfterDroppingATypedAheadKey) {
