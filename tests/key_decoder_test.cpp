@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shared/keys.hpp"
@@ -231,6 +233,50 @@ TEST(KeyDecoder, DecodesABurstKeyByKey) {
   std::vector<std::string> expected = {"K",     "1",    ext(59), ext(30), ext(23),
                                        ch(144), ch(13), ch(8),   ext(68)};
   EXPECT_EQ(keys_seen, expected);
+}
+
+// The decoder and the key-name table of the scripted tests agree on every named key.
+TEST(KeyDecoder, AgreesWithTheKeyNames) {
+  const std::vector<std::pair<const char*, std::string>> named = {
+      {"F1", "\x1bOP"},
+      {"F2", "\x1b[12~"},
+      {"F3", "\x1bOR"},
+      {"F4", "\x1b[[D"},
+      {"F5", "\x1b[15~"},
+      {"F6", "\x1b[17~"},
+      {"F7", "\x1b[18~"},
+      {"F8", "\x1b[19~"},
+      {"F9", "\x1b[20~"},
+      {"F10", "\x1b[21~"},
+      {"Home", "\x1b[H"},
+      {"End", "\x1b[4~"},
+      {"Up", "\x1b[A"},
+      {"Down", "\x1bOB"},
+      {"Left", "\x1b[D"},
+      {"Right", "\x1b[C"},
+      {"PgUp", "\x1b[5~"},
+      {"PgDn", "\x1b[6~"},
+      {"Ins", "\x1b[2~"},
+      {"Del", "\x1b[3~"},
+      {"Alt+A",
+       "\x1b"
+       "a"},
+      {"Alt+N", "\xc3\xae"},
+      {"Alt+Z", "\x1bz"},
+      {"Enter", "\r"},
+      {"Backspace", "\x7f"},
+      {"Tab", "\t"},
+      {"Esc", "\x1b"},
+      {"Space", " "},
+      {"Ctrl+C", "\x03"},
+      {"Ctrl+Z", "\x1a"},
+  };
+  for (const auto& [name, bytes] : named) {
+    SCOPED_TRACE(name);
+    std::optional<std::string> expected = keys::key_from_name(name);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(printable(decode_key(bytes, true).key), printable(*expected));
+  }
 }
 
 }  // namespace
