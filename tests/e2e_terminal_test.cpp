@@ -6,15 +6,20 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
+
+#include "platform/options.hpp"
+#include "shared/run_error.hpp"
 
 namespace qvlox {
 namespace {
@@ -61,15 +66,15 @@ class TerminalEndToEnd : public ::testing::Test {
 
   // Starts `program` in an 80 x 25 pane. When it ends, the pane shows its exit status and
   // whether the terminal modes are back to normal (line editing and echo on).
-  void start(const std::string& program) {
+  void start(const std::string& program, const std::string& options = "") {
     std::string binary = std::string(QVLOX_BINARY_DIR) + "/" + program;
     ASSERT_TRUE(fs::exists(binary)) << binary;
     fs::create_directories(dir_ / "home");
     std::ofstream script(dir_ / "run.sh");
     script << "unset QVLOX_HOME QVLOX_PRINTER QVLOX_DRIVE_A QVLOX_DRIVE_B QVLOX_DRIVE_C "
               "QVLOX_DRIVE_D\n"
-           << "sh -c 'echo $$ > \"$0/pid\"; exec \"$1\" --home \"$0/home\"' '" << dir_.string()
-           << "' '" << binary << "'\n"
+           << "sh -c 'echo $$ > \"$0/pid\"; exec \"$1\" --home \"$0/home\" " << options << "' '"
+           << dir_.string() << "' '" << binary << "'\n"
            << "status=$?\n"
            << "if stty -a | grep -q -w -e -icanon -e -echo; then modes=raw; else modes=normal; "
               "fi\n"
@@ -166,6 +171,75 @@ TEST_F(TerminalEndToEnd, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   shown = wait_for("ZEPHYRQUILLBINDER");  // drawn again whole
   EXPECT_NE(shown.find("Version C.4"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("at least 80 x 25"), std::string::npos) << shown;
+}
+
+// A run-time error that reporter does not handle (a printer that cannot be opened) ends it
+// with the terminal restored first, then the error on standard error: the message is still
+// there on the normal screen after the full-screen display has gone.
+TEST_F(TerminalEndToEnd, ReporterPrinterFaultIsReportedAfterTheTerminalIsRestored) {
+  start("reporter", "--printer \"$0/no-such-folder/PRINTER.PRN\"");
+  wait_for("PRINT PROGRAM");
+  tmux("send-keys -t qv x");
+  wait_for("Make sure the printer is on");
+  tmux("send-keys -t qv x");
+  expect_restored("ENDED status=1 ");
+  std::string shown = screen();
+  EXPECT_NE(shown.find("reporter: error 25: " + std::string(error_meaning(25))), std::string::npos)
+      << shown;
+}
+
+// The options that end a program before the terminal is opened.
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome run_binary(const std::string& program, const std::string& args) {
+  std::string base = fs::temp_directory_path() / ("qvlox-app-" + std::to_string(getpid()));
+  std::string command = std::string(QVLOX_BINARY_DIR) + "/" + program + " " + args + " >" + base +
+                        ".out 2>" + base + ".err </dev/null";
+  int raw = std::system(command.c_str());
+  auto slurp = [](const std::string& path) {
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(path);
+    return text;
+  };
+  return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(base + ".out"),
+                 slurp(base + ".err")};
+}
+
+TEST(ProgramOptions, VersionHelpAndBadOptions) {
+  for (const char* program : {"log", "reporter"}) {
+    SCOPED_TRACE(program);
+    std::string name = program;
+    Outcome version = run_binary(name, "--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, name + " (qvlox) 4.0\n");
+    EXPECT_EQ(version.err, "");
+
+    Outcome help = run_binary(name, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, usage_text(name));
+    EXPECT_EQ(help.err, "");
+
+    Outcome bad = run_binary(name, "--drive=E=/tmp");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')),
+              name + ": bad value \"E=/tmp\" for --drive: give X=DIR with X one of A, B, C, D");
+    EXPECT_NE(bad.err.find(usage_text(name)), std::string::npos) << bad.err;
+  }
+}
+
+// Without a terminal a program says so and ends, instead of drawing into a pipe.
+TEST(ProgramOptions, NoTerminalIsAClearError) {
+  fs::path home = fs::temp_directory_path() / ("qvlox-noterm-" + std::to_string(getpid()));
+  Outcome outcome = run_binary("log", "--home " + home.string());
+  fs::remove_all(home);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "log: standard input and output must be a terminal\n");
 }
 
 }  // namespace
