@@ -59,7 +59,9 @@ OptionsResult parse_options(const std::vector<std::string>& args,
       return failure("unknown option " + in_quotes(name));
     }
     if (!value) {
-      if (i + 1 >= args.size()) return failure("option " + name + " needs a value");
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+        return failure("option " + name + " needs a value");
+      }
       value = args[++i];
     }
     if (value->empty()) return failure("option " + name + " needs a value");
