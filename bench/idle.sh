@@ -11,6 +11,15 @@ if ! command -v tmux >/dev/null 2>&1; then
   exit 0
 fi
 
+case "$BUILD" in
+  /*) program="$BUILD/log" ;;
+  *) program="$PWD/$BUILD/log" ;;
+esac
+if [ ! -x "$program" ]; then
+  echo "idle: FAILED ($program is not built)"
+  exit 1
+fi
+
 dir=$(mktemp -d)
 socket="qvlox-idle-$$"
 tmux_() { LC_ALL=C.UTF-8 tmux -L "$socket" -f /dev/null "$@"; }
@@ -22,7 +31,7 @@ trap cleanup EXIT
 
 mkdir "$dir/home"
 tmux_ new-session -d -x 80 -y 25 -s idle \
-  "sh -c 'echo \$\$ > \"$dir/pid\"; exec \"$PWD/$BUILD/log\" --home \"$dir/home\"'"
+  "sh -c 'echo \$\$ > \"$dir/pid\"; exec \"$program\" --home \"$dir/home\"'"
 
 # Wait (at most 20 s) until the title screen shows.
 deadline=$((SECONDS + 20))
