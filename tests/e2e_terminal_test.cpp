@@ -14,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -42,6 +41,20 @@ std::string run(const std::string& command) {
 
 bool have_tmux() {
   return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
+
+// Whether terminal output selects bold (1) or bright white (97) in one of its SGR sequences.
+bool sets_bright(const std::string& output) {
+  for (std::size_t at = output.find("\x1b["); at != std::string::npos;
+       at = output.find("\x1b[", at + 1)) {
+    std::size_t end = output.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || output[end] != 'm') continue;
+    std::string params = ";" + output.substr(at + 2, end - at - 2) + ";";
+    if (params.find(";1;") != std::string::npos || params.find(";97;") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
 class TerminalEndToEnd : public ::testing::Test {
@@ -136,7 +149,7 @@ TEST_F(TerminalEndToEnd, LogShowsItsTitleAndCtrlCEndsItWithTheTerminalRestored) 
   std::size_t line_start = coloured.rfind('\n', title);
   std::string line = coloured.substr(line_start == std::string::npos ? 0 : line_start + 1,
                                      title - (line_start == std::string::npos ? 0 : line_start));
-  EXPECT_TRUE(std::regex_search(line, std::regex("\x1b\\[([0-9;]*;)?(1|97)(;[0-9;]*)?m"))) << line;
+  EXPECT_TRUE(sets_bright(line)) << line;
   EXPECT_EQ(tmux("display -p -t qv '#{alternate_on}'"), "1\n");
 
   tmux("send-keys -t qv C-c");
