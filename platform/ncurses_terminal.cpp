@@ -256,16 +256,21 @@ class NcursesTerminal : public Terminal {
   void check_signals() {
     if (g_exit_signal != 0) throw ProgramExit{128 + g_exit_signal};
     if (g_resized != 0) {
-      g_resized = 0;
-      struct winsize size {};
-      if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        resizeterm(size.ws_row, size.ws_col);
-      }
+      take_new_size();
       valid_ = false;
       if (have_grid_) {
         if (!large_enough()) wait_until_large_enough();
         draw();
       }
+    }
+  }
+
+  // Tells curses the terminal's new size after SIGWINCH.
+  static void take_new_size() {
+    g_resized = 0;
+    struct winsize size {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      resizeterm(size.ws_row, size.ws_col);
     }
   }
 
@@ -286,13 +291,7 @@ class NcursesTerminal : public Terminal {
       wait_for_input(std::chrono::milliseconds(-1));
       input_.clear();
       if (g_exit_signal != 0) throw ProgramExit{128 + g_exit_signal};
-      if (g_resized != 0) {
-        g_resized = 0;
-        struct winsize size {};
-        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-          resizeterm(size.ws_row, size.ws_col);
-        }
-      }
+      if (g_resized != 0) take_new_size();
     }
   }
 
