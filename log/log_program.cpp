@@ -36,6 +36,18 @@ constexpr std::array<std::string_view, 12> kMonthNames{"Jan", "Feb", "Mar", "Apr
 constexpr std::array<std::string_view, 7> kDayNames{"  MONDAY", " TUESDAY", "WEDNESDAY", "THURSDAY",
                                                     "  FRIDAY", "SATURDAY", "  SUNDAY"};
 
+// A waiting key, or the empty string. Ctrl+C ends the program at every key wait: everything
+// worth keeping is already on disk.
+std::string poll_key(Console& console) {
+  std::string key = console.poll_key();
+  if (key.size() == 1 && key[0] == kCtrlC) {
+    console.set_color(7, 0);
+    console.clear_screen();
+    throw ProgramExit{0};
+  }
+  return key;
+}
+
 std::string repeat(char ch, int count) {
   return std::string(static_cast<std::size_t>(count), ch);
 }
@@ -568,15 +580,10 @@ void main_loop_pass(LogProgram& p) {
   // is already waiting stamps its contact with the time it was started.
   idle_tick(p);
   for (;;) {
-    const std::string key = c.poll_key();
+    const std::string key = poll_key(c);
     if (key.empty()) {
       idle_tick(p);
       continue;
-    }
-    if (key[0] == kCtrlC && key.size() == 1) {
-      c.set_color(7, 0);
-      c.clear_screen();
-      throw ProgramExit{0};
     }
     // Keys without a character, and control keys other than Enter, start no contact.
     const auto code = static_cast<unsigned char>(key[0]);
@@ -592,7 +599,7 @@ void main_loop_pass(LogProgram& p) {
 
 std::string wait_key(LogProgram& p) {
   std::string key;
-  while (key.empty()) key = p.console.poll_key();
+  while (key.empty()) key = poll_key(p.console);
   if (!keys::is_extended(key)) key = upper(key);
   p.session.last_key = key;
   return key;
@@ -737,7 +744,7 @@ bool clock_screen(LogProgram& p) {
   c.put_at(9, 1, {"Are these correct (Y or N) ?"});
   std::string key;
   for (;;) {
-    key = c.poll_key();
+    key = poll_key(c);
     if (!key.empty()) break;
     put_in(c, 3, 22, 0, 7, " " + p.platform.clock.now().time_text() + " " + s.zone_text + " ");
   }

@@ -20,7 +20,8 @@ namespace qvlox {
 // --- shared small routines ---
 
 // Polls until a key comes; stores it upper-cased in session.last_key and returns it. An
-// extended key (NUL and scan code) is returned unchanged.
+// extended key (NUL and scan code) is returned unchanged. Ctrl+C ends the program
+// (ProgramExit{0}), here and at the other key polls of the program.
 std::string wait_key(LogProgram& p);
 // "Press any key to continue..." at row 23, column 1, then wait_key.
 std::string press_any_key(LogProgram& p);
