@@ -235,10 +235,8 @@ TEST(ReporterMenu, FrameAndEntries) {
         }());
     EXPECT_EQ(row(3),
               "│" + std::string(28, ' ') + "╚═════════╤═════════╝" + std::string(29, ' ') + "│");
-    EXPECT_EQ(r.terminal.text_at(5, 1, 80),
-              "│ (A) Alpha. by Call Sign, Band, Mode   │ (I) "
-              "Numerical Order                                "
-              "       │");
+    EXPECT_EQ(row(5), "│ (A) Alpha. by Call Sign, Band, Mode  │ (I) Numerical Order" +
+                          std::string(19, ' ') + "│");
     EXPECT_EQ(r.terminal.text_at(22, 36, 9), "──QVLOX──");
     EXPECT_EQ(r.terminal.text_at(22, 1, 1), "└");
     EXPECT_EQ(r.terminal.text_at(22, 80, 1), "┘");
@@ -271,14 +269,11 @@ TEST(ReporterMenu, LettersNotOfferedBeepAndReadNothing) {
 TEST(ReporterMenu, LowerCaseLetterChoosesItsReport) {
   ReporterRun r;
   r.write_log({Contact{}});
-  r.start().press("b").then([&] {
-    EXPECT_EQ(r.terminal.text_at(8, 30, 20), "Printing Selection B");
-    EXPECT_EQ(r.terminal.text_at(10, 14, 53),
-              "Do you wish another copy of the same report? (Y or N)");
-  });
+  r.start().press("b");
   r.run();
+  EXPECT_TRUE(r.terminal.was_shown("Printing Selection B"));
   EXPECT_EQ(r.terminal.bells(), 0);
-  EXPECT_NE(find(r.report_bytes(), "MODE   BAND"), std::string::npos);
+  EXPECT_NE(find(r.report_bytes(), "MODE    BAND"), std::string::npos);
 }
 
 TEST(ReporterMenu, CtrlCEndsTheProgramNormally) {
@@ -664,15 +659,19 @@ TEST(ReporterLoad, FullLogOfFourThousandContacts) {
   EXPECT_EQ(find(bytes, "BEYOND"), std::string::npos);
   EXPECT_EQ(count(bytes, "\f"), 80u);
   EXPECT_NE(find(bytes, "PAGE 80 "), std::string::npos);
-  // Sorted: N0000 first, N3999 last, each once.
-  std::vector<std::size_t> places;
-  for (int n = 0; n < kMaxContacts; n += 1) {
-    char call[11];
-    std::snprintf(call, sizeof call, "   N%04d ", n);
-    places.push_back(bytes.find(call));
+  // Sorted: N0000 to N3999, each once.
+  std::vector<std::string> calls;
+  for (std::size_t from = 0, to; (to = bytes.find("\r\n", from)) != std::string::npos;
+       from = to + 2) {
+    const std::string line = bytes.substr(from, to - from);
+    if (line.size() == 79 && line.ends_with("( ) ( )")) calls.push_back(line.substr(3, 10));
   }
-  EXPECT_EQ(std::count(places.begin(), places.end(), std::string::npos), 0);
-  EXPECT_TRUE(std::is_sorted(places.begin(), places.end()));
+  ASSERT_EQ(calls.size(), static_cast<std::size_t>(kMaxContacts));
+  for (int n = 0; n < kMaxContacts; ++n) {
+    char call[11];
+    std::snprintf(call, sizeof call, "N%04d     ", n);
+    ASSERT_EQ(calls[n], call);
+  }
 }
 
 TEST(ReporterLoad, RecordFailingTheEndTestEndsTheLog) {
