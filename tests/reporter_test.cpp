@@ -654,6 +654,10 @@ TEST(ReporterLoad, FullLogOfFourThousandContacts) {
   r.run();
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_LT(took, std::chrono::seconds(20));
+  // The running counts of loading and sorting reach the terminal a few dozen times a second
+  // at most, not once per record or exchange.
+  const double seconds = std::chrono::duration<double>(took).count();
+  EXPECT_LT(static_cast<double>(r.terminal.shown.size()), 20.0 + 30.0 * seconds);
   const std::string bytes = r.report_bytes();
   EXPECT_EQ(count(bytes, "( ) ( )"), static_cast<std::size_t>(kMaxContacts));
   EXPECT_EQ(find(bytes, "BEYOND"), std::string::npos);
