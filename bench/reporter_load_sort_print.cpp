@@ -1,0 +1,103 @@
+// Loads a full log of 4000 contacts from drive A, sorts it for report A and prints it to a
+// file printer; prints the wall time of each step and the peak memory.
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/fake_terminal.hpp"
+#include "platform/printer_target.hpp"
+#include "platform/test_platform.hpp"
+#include "reporter/report_session.hpp"
+#include "shared/console.hpp"
+#include "shared/number_form.hpp"
+#include "shared/records.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string full_log() {
+  static constexpr const char* kBands[] = {"160 Mtr", "80 Mtr", "40 Mtr", "20 Mtr",
+                                           "15 Mtr",  "10 Mtr", " 6 Mtr", " 2 Mtr"};
+  static constexpr const char* kModes[] = {"VOICE", "CODE", "RTTY"};
+  std::string bytes;
+  unsigned state = 12345;
+  for (int k = 1; k <= qvlox::kMaxContacts; ++k) {
+    state = state * 1103515245u + 12345u;
+    char call[11];
+    std::snprintf(call, sizeof call, "%c%c%u%c%c%c", 'A' + static_cast<char>(state % 26),
+                  'A' + static_cast<char>((state >> 5) % 26), (state >> 10) % 10,
+                  'A' + static_cast<char>((state >> 14) % 26),
+                  'A' + static_cast<char>((state >> 19) % 26),
+                  'A' + static_cast<char>((state >> 24) % 26));
+    char time[10];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02dZ", (k / 120) % 24, (k / 2) % 60, k % 60);
+    qvlox::ContactRecord record;
+    record.call_sign = call;
+    record.band = kBands[(state >> 8) % 8];
+    record.mode = kModes[(state >> 12) % 3];
+    record.dupe_key = record.call_sign + record.band;
+    record.date = k < 2000 ? "24 Jun 24" : "25 Jun 24";
+    record.time = time;
+    record.exchange_2 = "3A";
+    record.exchange_3 = "EMA";
+    record.number = qvlox::text_form(static_cast<float>(k));
+    bytes += qvlox::encode(record);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+int main() {
+  qvlox::TestPlatform test_platform;
+  test_platform.write_file('A', qvlox::kContactFile, full_log());
+  qvlox::SetupRecord setup;
+  setup.operator_call = "W1AW";
+  setup.contest_name = "FIELD DAY";
+  setup.exch2_name = "CLASS";
+  setup.exch3_name = "SECTION";
+  setup.year = "2024";
+  test_platform.write_file('A', qvlox::kSetupFile, qvlox::encode(setup));
+
+  const std::filesystem::path printed = test_platform.home / "PRINTER.PRN";
+  std::unique_ptr<qvlox::Printer> printer = qvlox::open_printer_target(printed.string());
+  qvlox::Platform platform{test_platform.clock, test_platform.drives, *printer};
+
+  qvlox::FakeTerminal terminal;
+  terminal.press("n");  // the copy question
+  qvlox::Console console(terminal, *printer);
+  console.set_poll_interval(std::chrono::milliseconds(0));
+
+  qvlox::reporter::ReportSession session;
+  session.choice = 'A';
+
+  const auto start = Clock::now();
+  qvlox::reporter::load_log(session, console, platform);
+  const double load = seconds_since(start);
+  auto step = Clock::now();
+  qvlox::reporter::sort_keys(session, console);
+  const double sort = seconds_since(step);
+  step = Clock::now();
+  qvlox::reporter::print_report(session, console);
+  const double print = seconds_since(step);
+  const double total = seconds_since(start);
+
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf(
+      "reporter_load_sort_print: %d contacts, report A: load %.3f s, sort %.3f s, print %.3f s, "
+      "total %.3f s; %ju printer bytes; peak memory %ld KiB\n",
+      session.record_end - 1, load, sort, print, total,
+      static_cast<std::uintmax_t>(std::filesystem::file_size(printed)), usage.ru_maxrss);
+  return 0;
+}

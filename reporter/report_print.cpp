@@ -1,0 +1,393 @@
+// Printing one report: page headers, column headings and one line per contact, 50 to a page,
+// and the question for another copy.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "reporter/report_session.hpp"
+
+namespace qvlox::reporter {
+namespace {
+
+// What a contact line prints; each has its heading on the second heading line.
+enum class LineItem {
+  call_sign,
+  band,
+  mode,
+  mo_da,
+  short_time,
+  long_time,
+  exchange_2,
+  exchange_3,
+  number,
+  boxes
+};
+
+struct Placed {
+  int column;
+  LineItem item;
+};
+
+struct Heading {
+  int column;
+  std::string_view text;
+};
+
+struct PrintLayout {
+  std::string_view letters;
+  int selection_column;  // row 8 of the printing screen
+  std::string_view selection;
+  int description_column;  // row 10
+  std::string_view description;
+  std::array<Placed, 8> line;
+  int line_items;
+  std::array<Heading, 3> heading;  // the first heading line
+  int heading_items;
+};
+
+using I = LineItem;
+constexpr std::array<PrintLayout, 10> kPrintLayouts{{
+    {"A",
+     30,
+     "Printing Selection A",
+     21,
+     "Alphabetized by Call Sign, Band, & Mode",
+     {{{4, I::call_sign},
+       {16, I::band},
+       {25, I::mode},
+       {32, I::mo_da},
+       {40, I::short_time},
+       {47, I::exchange_2},
+       {60, I::exchange_3},
+       {73, I::boxes}}},
+     8,
+     {{{40, "TIME"}, {75, "QSL"}}},
+     2},
+    {"B",
+     30,
+     "Printing Selection B",
+     21,
+     "Alphabetized by Call Sign, Mode, & Band",
+     {{{4, I::call_sign},
+       {16, I::mode},
+       {24, I::band},
+       {32, I::mo_da},
+       {40, I::short_time},
+       {47, I::exchange_2},
+       {60, I::exchange_3},
+       {73, I::boxes}}},
+     8,
+     {{{40, "TIME"}, {75, "QSL"}}},
+     2},
+    {"C",
+     30,
+     "Printing Selection C",
+     21,
+     "Alphabetized by Band, Mode, & Call Sign",
+     {{{4, I::band},
+       {13, I::mode},
+       {20, I::call_sign},
+       {32, I::mo_da},
+       {40, I::short_time},
+       {47, I::exchange_2},
+       {60, I::exchange_3},
+       {73, I::boxes}}},
+     8,
+     {{{40, "TIME"}, {75, "QSL"}}},
+     2},
+    {"D",
+     30,
+     "Printing Selection D",
+     21,
+     "Alphabetized by Band, Call Sign, & Mode",
+     {{{4, I::band},
+       {13, I::call_sign},
+       {25, I::mode},
+       {32, I::mo_da},
+       {40, I::short_time},
+       {47, I::exchange_2},
+       {60, I::exchange_3},
+       {73, I::boxes}}},
+     8,
+     {{{40, "TIME"}, {75, "QSL"}}},
+     2},
+    {"E",
+     30,
+     "Printing Selection E",
+     21,
+     "Alphabetized by Mode, Band, & Call Sign",
+     {{{4, I::mode},
+       {11, I::band},
+       {20, I::call_sign},
+       {32, I::mo_da},
+       {40, I::short_time},
+       {47, I::exchange_2},
+       {60, I::exchange_3},
+       {73, I::boxes}}},
+     8,
+     {{{40, "TIME"}, {75, "QSL"}}},
+     2},
+    {"F",
+     30,
+     "Printing Selection F",
+     21,
+     "Alphabetized by Mode, Call Sign, & Band",
+     {{{4, I::mode},
+       {11, I::call_sign},
+       {23, I::band},
+       {32, I::mo_da},
+       {40, I::short_time},
+       {47, I::exchange_2},
+       {60, I::exchange_3},
+       {73, I::boxes}}},
+     8,
+     {{{40, "TIME"}, {75, "QSL"}}},
+     2},
+    {"G",
+     30,
+     "Printing Selection G",
+     24,
+     "Alphabetized by the 2nd Exchange",
+     {{{4, I::exchange_2},
+       {17, I::call_sign},
+       {29, I::band},
+       {38, I::mode},
+       {45, I::mo_da},
+       {53, I::short_time},
+       {60, I::exchange_3},
+       {73, I::boxes}}},
+     8,
+     {{{53, "TIME"}, {75, "QSL"}}},
+     2},
+    {"H",
+     30,
+     "Printing Selection H",
+     24,
+     "Alphabetized by the 3rd Exchange",
+     {{{4, I::exchange_3},
+       {17, I::call_sign},
+       {29, I::band},
+       {38, I::mode},
+       {45, I::mo_da},
+       {53, I::short_time},
+       {60, I::exchange_2},
+       {73, I::boxes}}},
+     8,
+     {{{53, "TIME"}, {75, "QSL"}}},
+     2},
+    {"IJ",
+     28,
+     "Printing Selection I or J",
+     23,
+     "Numerical or Chronological Printout",
+     {{{4, I::number},
+       {10, I::long_time},
+       {20, I::call_sign},
+       {32, I::band},
+       {40, I::mode},
+       {47, I::exchange_2},
+       {60, I::exchange_3},
+       {73, I::boxes}}},
+     8,
+     {{{2, "CONTACT"}, {11, "TIME"}, {75, "QSL"}}},
+     3},
+    {"N",
+     30,
+     "Printing Selection N",
+     28,
+     "Special Field Day Report",
+     {{{4, I::band}, {15, I::mode}, {24, I::call_sign}, {73, I::boxes}}},
+     4,
+     {{{75, "QSL"}}},
+     1},
+}};
+
+const PrintLayout& layout_for(char choice) {
+  for (const PrintLayout& layout : kPrintLayouts) {
+    if (layout.letters.find(choice) != std::string_view::npos) return layout;
+  }
+  return kPrintLayouts[0];  // the menu offers no other letter
+}
+
+bool is_file_order(char choice) {
+  return choice == 'I' || choice == 'J';
+}
+
+// The text a contact line prints for `item`.
+std::string item_text(LineItem item, const KeyFields& fields) {
+  switch (item) {
+    case LineItem::call_sign:
+      return fields.call_sign;
+    case LineItem::band:
+      return fields.band;
+    case LineItem::mode:
+      return fields.mode;
+    case LineItem::mo_da:
+      // "05 Jun 89" gives "Jun 05".
+      return fields.date.substr(3, 3) + " " + fields.date.substr(0, 2);
+    case LineItem::short_time:
+      return fields.time.substr(0, 5);
+    case LineItem::long_time:
+      return fields.time.substr(0, 8);
+    case LineItem::exchange_2:
+      return fields.exchange_2;
+    case LineItem::exchange_3:
+      return fields.exchange_3;
+    case LineItem::number:
+      return fields.number;
+    case LineItem::boxes:
+      break;
+  }
+  return "( ) ( )";
+}
+
+// The heading over `item` on the second heading line; the "#" stands over the digits of the
+// contact number, one column right of the number's leading blank.
+Heading item_heading(const Placed& placed, const ReportSession& session) {
+  switch (placed.item) {
+    case LineItem::call_sign:
+      return {placed.column, "CALL SIGN"};
+    case LineItem::band:
+      return {placed.column, "BAND"};
+    case LineItem::mode:
+      return {placed.column, "MODE"};
+    case LineItem::mo_da:
+      return {placed.column, "Mo/Da"};
+    case LineItem::short_time:
+    case LineItem::long_time:
+      return {placed.column, session.zone_label};
+    case LineItem::exchange_2:
+      return {placed.column, session.exch2_name};
+    case LineItem::exchange_3:
+      return {placed.column, session.exch3_name};
+    case LineItem::number:
+      return {placed.column + 1, "#"};
+    case LineItem::boxes:
+      break;
+  }
+  return {placed.column, "(S) (R)"};
+}
+
+// The zone word of a time stamp's last character, or empty for any other character.
+std::string_view zone_word(std::string_view time) {
+  if (time.size() < 9) return {};
+  switch (time[8]) {
+    case 'Z':
+      return "Zulu";
+    case 'L':
+      return "Local";
+    case 'U':
+      return "UTC";
+    default:
+      return {};
+  }
+}
+
+void print_contact_line(const PrintLayout& layout, const KeyFields& fields, Console& console) {
+  for (int i = 0; i < layout.line_items; ++i) {
+    const Placed& placed = layout.line[i];
+    const std::string text = item_text(placed.item, fields);
+    console.printer_put({tab_to(placed.column), text}, i == layout.line_items - 1);
+  }
+}
+
+void show_printing_screen(const PrintLayout& layout, Console& console) {
+  console.clear_screen();
+  console.set_color(7, 0);
+  console.put_at(8, layout.selection_column, {layout.selection});
+  console.put_at(10, layout.description_column, {layout.description});
+  console.refresh();
+}
+
+}  // namespace
+
+std::string trim_right(std::string_view text) {
+  std::string trimmed(text);
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (trimmed.back() == ' ') trimmed.pop_back();
+  }
+  return trimmed;
+}
+
+void print_report_header(ReportSession& session, Console& console, const KeyFields& contact) {
+  const std::string so(1, kShiftOut);
+  const std::string cr(1, kCarriageReturn);
+
+  session.operator_call = trim_right(session.operator_call);
+  int length = static_cast<int>(session.operator_call.size());
+  console.printer_put(
+      {tab_to(41 - length), so, session.operator_call, cr, tab_to(73), "PAGE", session.report_page},
+      true);
+  ++session.report_page;
+
+  constexpr std::string_view title = "***  ZEPHYRQUILLBINDER  ***";
+  console.printer_put({tab_to(41 - static_cast<int>(title.size())), so, title}, true);
+  console.printer_put({}, true);
+
+  if (session.choice != 'N') {
+    const std::string_view word = zone_word(contact.time);
+    if (!word.empty()) session.zone_label = word;
+  }
+
+  session.contest_name = trim_right(session.contest_name);
+  length = static_cast<int>(session.contest_name.size());
+  console.printer_put({tab_to(41 - length), so, session.contest_name}, true);
+  console.printer_put({}, true);
+
+  console.printer_put({tab_to(37), so, session.year}, true);
+  console.printer_put({}, true);
+}
+
+void print_column_headings(const ReportSession& session, Console& console) {
+  const PrintLayout& layout = layout_for(session.choice);
+
+  for (int i = 0; i < layout.heading_items; ++i) {
+    const Heading& heading = layout.heading[i];
+    console.printer_put({tab_to(heading.column), heading.text}, i == layout.heading_items - 1);
+  }
+  for (int i = 0; i < layout.line_items; ++i) {
+    const Heading heading = item_heading(layout.line[i], session);
+    console.printer_put({tab_to(heading.column), heading.text}, i == layout.line_items - 1);
+  }
+  console.printer_put({std::string(79, '-')}, true);
+}
+
+void print_report(ReportSession& session, Console& console) {
+  const PrintLayout& layout = layout_for(session.choice);
+  const std::string form_feed(1, kFormFeed);
+
+  // Sorted keys stand after the empty end entry, which the sort moved to the front.
+  const int first = is_file_order(session.choice) ? 1 : 2;
+  const int last = is_file_order(session.choice) ? session.record_end - 1 : session.record_end;
+
+  for (;;) {
+    show_printing_screen(layout, console);
+    for (int k = first; k <= last; ++k) {
+      const KeyFields fields = split_key(session.choice, session.report_keys[k]);
+      if (!session.heading_printed) {
+        print_report_header(session, console, fields);
+        print_column_headings(session, console);
+        session.heading_printed = true;
+      }
+      if (session.report_lines >= kLinesPerPage) {
+        console.printer_put({form_feed}, false);
+        print_report_header(session, console, fields);
+        print_column_headings(session, console);
+        session.report_lines = 0;
+      }
+      ++session.report_lines;
+      print_contact_line(layout, fields, console);
+    }
+    console.printer_put({form_feed}, false);
+
+    console.clear_screen();
+    console.put_at(10, 14, {"Do you wish another copy of the same report? (Y or N)"});
+    session.heading_printed = false;
+    session.report_page = 1;
+    session.report_lines = 0;
+    if (read_choice(console) != "Y") return;
+  }
+}
+
+}  // namespace qvlox::reporter

@@ -1,0 +1,223 @@
+// The report program: title, printer check, then menu, load, sort and print, round and round.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "reporter/report_session.hpp"
+#include "reporter/reporter_program.hpp"
+#include "shared/run_error.hpp"
+
+namespace qvlox {
+namespace reporter {
+namespace {
+
+constexpr std::string_view kVersion = "B.8";
+
+// A run of one code page 437 character, kept in static storage for the screen tables.
+template <std::size_t N>
+struct Run {
+  std::array<char, N> chars{};
+  constexpr explicit Run(char ch) { chars.fill(ch); }
+  constexpr std::string_view text() const { return {chars.data(), N}; }
+};
+
+constexpr char kDoubleHorizontal = '\xCD';  // ═
+constexpr char kSingleHorizontal = '\xC4';  // ─
+
+constexpr Run<19> kDouble19{kDoubleHorizontal};
+constexpr Run<9> kDouble9{kDoubleHorizontal};
+constexpr Run<28> kSingle28{kSingleHorizontal};
+constexpr Run<29> kSingle29{kSingleHorizontal};
+constexpr Run<36> kSingle36{kSingleHorizontal};
+constexpr Run<37> kSingle37{kSingleHorizontal};
+
+constexpr std::string_view kVertical = "\xB3";        // │
+constexpr std::string_view kDoubleVertical = "\xBA";  // ║
+
+// The title box, bright white on black.
+constexpr auto kTitleScreen = [] {
+  std::array<Span, 29> spans{};
+  std::size_t n = 0;
+  for (int row : {6, 7, 12, 13}) spans[n++] = {row, 30, 15, 0, kDouble19.text()};
+  for (int row = 8; row <= 11; ++row) {
+    for (int column : {27, 29, 49, 51}) spans[n++] = {row, column, 15, 0, kDoubleVertical};
+  }
+  spans[n++] = {7, 29, 15, 0, "\xC9"};   // ╔
+  spans[n++] = {7, 49, 15, 0, "\xBB"};   // ╗
+  spans[n++] = {12, 29, 15, 0, "\xC8"};  // ╚
+  spans[n++] = {12, 49, 15, 0, "\xBC"};  // ╝
+  spans[n++] = {8, 37, 15, 0, "QVLOX"};
+  spans[n++] = {9, 31, 15, 0, "ZEPHYRQUILLBINDER"};
+  spans[n++] = {10, 33, 15, 0, "PRINT PROGRAM"};
+  spans[n++] = {11, 34, 15, 0, "Version "};
+  spans[n++] = {11, 42, 15, 0, kVersion};
+  return spans;
+}();
+
+// The report menu: its frame and the entries, white on black.
+constexpr auto kMenuScreen = [] {
+  std::array<Span, 93> spans{};
+  std::size_t n = 0;
+  auto add = [&](int row, int column, std::string_view text) {
+    spans[n++] = {row, column, 7, 0, text};
+  };
+  add(1, 30, "\xC9");  // ╔
+  add(1, 31, kDouble19.text());
+  add(1, 50, "\xBB");  // ╗
+
+  add(2, 1, "\xDA");  // ┌
+  add(2, 2, kSingle28.text());
+  add(2, 30, "\xB6");  // ╢
+  add(2, 31, "  PRINT DIRECTORY  ");
+  add(2, 50, "\xC7");  // ╟
+  add(2, 51, kSingle29.text());
+  add(2, 80, "\xBF");  // ┐
+
+  add(3, 1, kVertical);
+  add(3, 30, "\xC8");  // ╚
+  add(3, 31, kDouble9.text());
+  add(3, 40, "\xD1");  // ╤
+  add(3, 41, kDouble9.text());
+  add(3, 50, "\xBC");  // ╝
+  add(3, 80, kVertical);
+
+  for (int row = 4; row <= 21; ++row) {
+    for (int column : {1, 40, 80}) add(row, column, kVertical);
+  }
+
+  add(22, 1, "\xC0");  // └
+  add(22, 2, kSingle36.text());
+  add(22, 38, "QVLOX");
+  add(22, 43, kSingle37.text());
+  add(22, 80, "\xD9");  // ┘
+
+  add(5, 3, "(A) Alpha. by Call Sign, Band, Mode");
+  add(5, 42, "(I) Numerical Order");
+  add(7, 3, "(B) Alpha. by Call Sign, Mode, Band");
+  add(7, 42, "(J) Chronological Order");
+  add(9, 3, "(C) Alpha. by Band, Mode, Call Sign");
+  add(9, 42, "(K) To Come");
+  add(11, 3, "(D) Alpha. by Band, Call Sign, Mode");
+  add(11, 42, "(L) To Come");
+  add(13, 3, "(E) Alpha. by Mode, Band, Call Sign");
+  add(13, 42, "(M) To Come");
+  add(15, 3, "(F) Alpha. by Mode, Call Sign, Band");
+  add(15, 42, "(N) ARRL Field Day Report");
+  add(17, 3, "(G) Alpha. by 2nd Exchange");
+  add(17, 42, "(O) To Come");
+  add(19, 3, "(H) Alpha. by 3rd Exchange");
+  add(19, 42, "(P) To Come");
+
+  add(23, 2, "Make your selection here...");
+  if (n != spans.size()) throw "menu span count";  // stops the build when the table is off
+  return spans;
+}();
+
+constexpr std::array<NamedScreen, 2> kScreens{{
+    {"reporter title", kTitleScreen},
+    {"reporter menu", kMenuScreen},
+}};
+
+bool offered(const std::string& key) {
+  return key.size() == 1 && kReportLetters.find(key[0]) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::span<const NamedScreen> reporter_screens() {
+  return kScreens;
+}
+
+std::string read_choice(Console& console) {
+  for (;;) {
+    std::string key = console.poll_key();
+    if (key.empty()) continue;
+    // The break key is the way out of the program: it has no exit command of its own.
+    if (key.size() == 1 && key[0] == kCtrlC) throw ProgramExit{0};
+    if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') {
+      key[0] = static_cast<char>(key[0] - 'a' + 'A');
+    }
+    return key;
+  }
+}
+
+void continue_prompt(Console& console) {
+  console.put_at(23, 1, {"Press any key to continue ..."});
+  read_choice(console);
+}
+
+void show_menu(ReportSession& session, Console& console) {
+  for (;;) {
+    console.clear_screen();
+    console.set_color(7, 0);
+    session.report_page = 1;
+    paint(console, kMenuScreen);
+    const std::string key = read_choice(console);
+    if (offered(key)) {
+      session.choice = key[0];
+      return;
+    }
+    console.beep();
+  }
+}
+
+void load_log(ReportSession& session, Console& console, Platform& platform) {
+  console.clear_screen();
+  console.set_color(7, 0);
+  console.put_at(8, 30, {"OBTAINING THE RECORDS"});
+  console.refresh();
+
+  // With all 4000 records read the end entry is the one after them, which the table holds.
+  session.record_end = kMaxContacts + 1;
+  for (int k = 1; k <= kMaxContacts; ++k) {
+    const std::string bytes =
+        platform.drives.read_record('A', kContactFile, kContactRecordLength, k);
+    if (!holds_contact(bytes)) {
+      session.record_end = k;
+      break;
+    }
+    session.report_keys[k] = build_key(session.choice, decode_contact(bytes));
+    console.put_at(10, 38, {k});
+    console.refresh_if_due();
+  }
+  session.report_keys[session.record_end].clear();
+
+  const SetupRecord setup =
+      decode_setup(platform.drives.read_record('A', kSetupFile, kSetupHeadLength, 1));
+  session.operator_call = setup.operator_call;
+  session.contest_name = setup.contest_name;
+  session.exch2_name = setup.exch2_name;
+  session.exch3_name = setup.exch3_name;
+  session.year = setup.year;
+}
+
+void restart_reporter(Console& console, Platform& platform) {
+  ReportSession session;
+  show_menu(session, console);
+  load_log(session, console, platform);
+  sort_keys(session, console);
+  print_report(session, console);
+}
+
+}  // namespace reporter
+
+void run_reporter(Console& console, Platform& platform) {
+  console.clear_screen();
+  console.set_color(7, 0);
+
+  paint(console, reporter::kTitleScreen);
+  console.set_color(7, 0);
+  reporter::read_choice(console);
+
+  console.clear_screen();
+  console.put_at(10, 13, {"Make sure the printer is on and the paper is aligned."});
+  reporter::continue_prompt(console);
+
+  console.printer_put({"\x1b@"}, false);  // printer reset
+
+  for (;;) reporter::restart_reporter(console, platform);
+}
+
+}  // namespace qvlox

@@ -1,0 +1,758 @@
+// The report program as a whole: scripted keys, a log on drive A, and the printer bytes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/fake_terminal.hpp"
+#include "platform/test_platform.hpp"
+#include "reporter/report_session.hpp"
+#include "reporter/reporter_program.hpp"
+#include "shared/console.hpp"
+#include "shared/number_form.hpp"
+#include "shared/records.hpp"
+#include "shared/run_error.hpp"
+
+namespace qvlox {
+namespace {
+
+struct Contact {
+  std::string call_sign = "K1ABC";
+  std::string band = "20 Mtr";
+  std::string mode = "CODE";
+  std::string date = "15 Jun 24";
+  std::string time = "14:03:00Z";
+  std::string exchange_2 = "599";
+  std::string exchange_3 = "MA";
+};
+
+std::string contact_bytes(const Contact& c, int number) {
+  ContactRecord record;
+  record.dupe_key = c.call_sign + c.band;
+  record.call_sign = c.call_sign;
+  record.date = c.date;
+  record.time = c.time;
+  record.band = c.band;
+  record.mode = c.mode;
+  record.exchange_2 = c.exchange_2;
+  record.exchange_3 = c.exchange_3;
+  record.number = text_form(static_cast<float>(number));
+  return encode(record);
+}
+
+std::string log_bytes(const std::vector<Contact>& contacts) {
+  std::string bytes;
+  for (std::size_t i = 0; i < contacts.size(); ++i) {
+    bytes += contact_bytes(contacts[i], static_cast<int>(i + 1));
+  }
+  return bytes;
+}
+
+SetupRecord test_setup() {
+  SetupRecord setup;
+  setup.operator_call = "W1XYZ";
+  setup.contest_name = "FIELD DAY";
+  setup.exch2_name = "CLASS";
+  setup.exch3_name = "SECTION";
+  setup.year = "2024";
+  setup.print_while_logging = "N";
+  setup.same_station_rule = " ";
+  return setup;
+}
+
+std::string fit(std::string_view text, std::size_t width) {
+  std::string value(text.substr(0, width));
+  value.resize(width, ' ');
+  return value;
+}
+
+// Builds expected printer bytes: text placed at print columns (1 to 80), blanks before it,
+// control characters not counted, a line end as carriage return and line feed.
+class Expected {
+ public:
+  explicit Expected(int column = 0) : column_(column) {}
+  Expected& at(int column, std::string_view text) {
+    while (column_ < column - 1) {
+      bytes_ += ' ';
+      ++column_;
+    }
+    return put(text);
+  }
+  Expected& put(std::string_view text) {
+    for (char ch : text) {
+      bytes_ += ch;
+      if (static_cast<unsigned char>(ch) >= 32) ++column_;
+    }
+    return *this;
+  }
+  Expected& end() {
+    bytes_ += "\r\n";
+    column_ = 0;
+    return *this;
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  int column_;
+};
+
+const std::string kSO = "\x0e";
+
+// The eight lines of a page header, the call sign and contest name as they print (trimmed).
+std::string page_header(std::string_view call, int page, std::string_view contest,
+                        std::string_view year, int start_column = 0) {
+  Expected e(start_column);
+  const int call_length = static_cast<int>(call.size());
+  const int contest_length = static_cast<int>(contest.size());
+  e.at(41 - call_length, kSO).put(call).end();
+  e.at(73, "PAGE").put(display_form(static_cast<float>(page))).end();
+  e.at(14, kSO).put("***  ZEPHYRQUILLBINDER  ***").end();
+  e.end();
+  e.at(41 - contest_length, kSO).put(contest).end();
+  e.end();
+  e.at(37, kSO).put(year).end();
+  e.end();
+  return e.bytes();
+}
+
+std::string hyphens() {
+  return Expected().put(std::string(79, '-')).end().bytes();
+}
+
+// A fake terminal that also keeps the text of every screen it was shown.
+class RecordingTerminal : public FakeTerminal {
+ public:
+  void show(const Grid& grid, int cursor_row, int cursor_column, bool cursor_visible) override {
+    FakeTerminal::show(grid, cursor_row, cursor_column, cursor_visible);
+    shown.push_back(screen_text());
+  }
+  bool was_shown(std::string_view text) const {
+    return std::any_of(shown.begin(), shown.end(), [&](const std::string& screen) {
+      return screen.find(text) != std::string::npos;
+    });
+  }
+  std::vector<std::string> shown;
+};
+
+// Runs the program until the script ends.
+class ReporterRun {
+ public:
+  ReporterRun() {
+    tp.write_file('A', kSetupFile, encode(test_setup()));
+    console.set_poll_interval(std::chrono::milliseconds(0));
+  }
+  void write_log(const std::vector<Contact>& contacts) {
+    tp.write_file('A', kContactFile, log_bytes(contacts));
+  }
+  // Past the title and the printer check.
+  FakeTerminal& start() { return terminal.press("Space Space"); }
+  void run() {
+    try {
+      run_reporter(console, platform);
+    } catch (const ScriptEnded&) {
+    }
+  }
+  // The printer bytes after the reset that start-up sends.
+  std::string report_bytes() const {
+    const std::string& bytes = tp.printer.bytes;
+    EXPECT_EQ(bytes.substr(0, 2), "\x1b@");
+    return bytes.size() < 2 ? std::string() : bytes.substr(2);
+  }
+
+  TestPlatform tp;
+  RecordingTerminal terminal;
+  Console console{terminal, tp.printer};
+  Platform platform = tp.platform();
+};
+
+// Where `needle` first occurs, npos when absent.
+std::size_t find(const std::string& hay, std::string_view needle) {
+  return hay.find(needle);
+}
+
+std::size_t count(const std::string& hay, std::string_view needle) {
+  std::size_t n = 0;
+  for (std::size_t at = hay.find(needle); at != std::string::npos;
+       at = hay.find(needle, at + needle.size())) {
+    ++n;
+  }
+  return n;
+}
+
+TEST(ReporterStart, TitleBoxPrinterCheckAndReset) {
+  ReporterRun r;
+  r.terminal
+      .then([&] {
+        EXPECT_EQ(r.terminal.text_at(8, 37, 5), "QVLOX");
+        EXPECT_EQ(r.terminal.text_at(9, 31, 17), "ZEPHYRQUILLBINDER");
+        EXPECT_EQ(r.terminal.text_at(10, 33, 13), "PRINT PROGRAM");
+        EXPECT_EQ(r.terminal.text_at(11, 34, 11), "Version B.8");
+        EXPECT_EQ(r.terminal.text_at(7, 29, 21), "╔═══════════════════╗");
+        EXPECT_EQ(r.terminal.text_at(6, 29, 21), " ═══════════════════ ");
+        EXPECT_EQ(r.terminal.text_at(9, 27, 3), "║ ║");
+        EXPECT_EQ(r.terminal.text_at(9, 49, 3), "║ ║");
+        EXPECT_EQ(r.terminal.text_at(12, 29, 21), "╚═══════════════════╝");
+        EXPECT_EQ(r.terminal.cell(8, 37).fg, 15);
+        EXPECT_EQ(r.terminal.cell(8, 37).bg, 0);
+        EXPECT_TRUE(r.tp.printer.bytes.empty());
+      })
+      .press("x")
+      .then([&] {
+        EXPECT_EQ(r.terminal.text_at(10, 13, 53),
+                  "Make sure the printer is on and the paper is aligned.");
+        EXPECT_EQ(r.terminal.text_at(23, 1, 29), "Press any key to continue ...");
+        EXPECT_TRUE(r.tp.printer.bytes.empty());
+      })
+      .press("Enter")
+      .then([&] {
+        EXPECT_EQ(r.tp.printer.bytes, "\x1b@");
+        EXPECT_EQ(r.terminal.text_at(2, 31, 19), "  PRINT DIRECTORY  ");
+      });
+  r.run();
+  EXPECT_TRUE(r.terminal.script_done());
+}
+
+TEST(ReporterMenu, FrameAndEntries) {
+  ReporterRun r;
+  r.start().then([&] {
+    const auto row = [&](int n) { return r.terminal.row_text(n); };
+    EXPECT_EQ(row(1), std::string(29, ' ') + "╔═══════════════════╗" + std::string(30, ' '));
+    EXPECT_EQ(
+        row(2), "┌" + [] {
+          std::string s;
+          for (int i = 0; i < 28; ++i) s += "─";
+          s += "╢  PRINT DIRECTORY  ╟";
+          for (int i = 0; i < 29; ++i) s += "─";
+          return s + "┐";
+        }());
+    EXPECT_EQ(row(3),
+              "│" + std::string(28, ' ') + "╚═════════╤═════════╝" + std::string(29, ' ') + "│");
+    EXPECT_EQ(row(5), "│ (A) Alpha. by Call Sign, Band, Mode  │ (I) Numerical Order" +
+                          std::string(19, ' ') + "│");
+    EXPECT_EQ(r.terminal.text_at(22, 36, 9), "──QVLOX──");
+    EXPECT_EQ(r.terminal.text_at(22, 1, 1), "└");
+    EXPECT_EQ(r.terminal.text_at(22, 80, 1), "┘");
+    EXPECT_EQ(r.terminal.text_at(21, 40, 1), "│");
+    EXPECT_EQ(r.terminal.text_at(15, 42, 25), "(N) ARRL Field Day Report");
+    EXPECT_EQ(r.terminal.text_at(19, 3, 26), "(H) Alpha. by 3rd Exchange");
+    EXPECT_EQ(r.terminal.text_at(19, 42, 11), "(P) To Come");
+    EXPECT_EQ(r.terminal.text_at(23, 2, 27), "Make your selection here...");
+    EXPECT_EQ(r.terminal.row_text(24), std::string(80, ' '));
+    EXPECT_EQ(r.terminal.cell(5, 3).fg, 7);
+    EXPECT_EQ(r.terminal.cell(5, 3).bg, 0);
+  });
+  r.run();
+}
+
+TEST(ReporterMenu, LettersNotOfferedBeepAndReadNothing) {
+  ReporterRun r;
+  r.write_log({Contact{}});
+  std::filesystem::remove(r.tp.drive_folder('A') / std::string(kContactFile));
+  r.start().press("K O Alt+A 1").then([&] {
+    EXPECT_EQ(r.terminal.bells(), 4);
+    EXPECT_EQ(r.terminal.text_at(23, 2, 27), "Make your selection here...");
+    // Nothing has been read: the missing contact file has not been created.
+    EXPECT_EQ(r.tp.file_bytes('A', kContactFile), "");
+    EXPECT_FALSE(std::filesystem::exists(r.tp.drive_folder('A') / std::string(kContactFile)));
+  });
+  r.run();
+}
+
+TEST(ReporterMenu, LowerCaseLetterChoosesItsReport) {
+  ReporterRun r;
+  r.write_log({Contact{}});
+  r.start().press("b");
+  r.run();
+  EXPECT_TRUE(r.terminal.was_shown("Printing Selection B"));
+  EXPECT_EQ(r.terminal.bells(), 0);
+  EXPECT_NE(find(r.report_bytes(), "MODE    BAND"), std::string::npos);
+}
+
+TEST(ReporterMenu, CtrlCEndsTheProgramNormally) {
+  ReporterRun r;
+  r.start().press("Ctrl+C");
+  try {
+    run_reporter(r.console, r.platform);
+    ADD_FAILURE() << "run_reporter returned";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 0);
+  }
+}
+
+// Header, headings and contact line of one contact, byte for byte, per report letter.
+struct LayoutCase {
+  std::string letter;
+  std::string heading_1;
+  std::string heading_2;
+  std::string line;
+};
+
+TEST(ReporterPrint, OneContactByteForByte) {
+  const Contact c;
+  const std::string call = fit(c.call_sign, 10), band = fit(c.band, 7), mode = fit(c.mode, 5);
+  const std::string ex2 = fit(c.exchange_2, 12), ex3 = fit(c.exchange_3, 12);
+  const std::string exch2 = fit("CLASS", 12), exch3 = fit("SECTION", 12);
+  const std::vector<LayoutCase> cases = {
+      {"A", Expected().at(40, "TIME").at(75, "QSL").end().bytes(),
+       Expected()
+           .at(4, "CALL SIGN")
+           .at(16, "BAND")
+           .at(25, "MODE")
+           .at(32, "Mo/Da")
+           .at(40, "Zulu")
+           .at(47, exch2)
+           .at(60, exch3)
+           .at(73, "(S) (R)")
+           .end()
+           .bytes(),
+       Expected()
+           .at(4, call)
+           .at(16, band)
+           .at(25, mode)
+           .at(32, "Jun 15")
+           .at(40, "14:03")
+           .at(47, ex2)
+           .at(60, ex3)
+           .at(73, "( ) ( )")
+           .end()
+           .bytes()},
+      {"G", Expected().at(53, "TIME").at(75, "QSL").end().bytes(),
+       Expected()
+           .at(4, exch2)
+           .at(17, "CALL SIGN")
+           .at(29, "BAND")
+           .at(38, "MODE")
+           .at(45, "Mo/Da")
+           .at(53, "Zulu")
+           .at(60, exch3)
+           .at(73, "(S) (R)")
+           .end()
+           .bytes(),
+       Expected()
+           .at(4, ex2)
+           .at(17, call)
+           .at(29, band)
+           .at(38, mode)
+           .at(45, "Jun 15")
+           .at(53, "14:03")
+           .at(60, ex3)
+           .at(73, "( ) ( )")
+           .end()
+           .bytes()},
+      {"I", Expected().at(2, "CONTACT").at(11, "TIME").at(75, "QSL").end().bytes(),
+       Expected()
+           .at(5, "#")
+           .at(10, "Zulu")
+           .at(20, "CALL SIGN")
+           .at(32, "BAND")
+           .at(40, "MODE")
+           .at(47, exch2)
+           .at(60, exch3)
+           .at(73, "(S) (R)")
+           .end()
+           .bytes(),
+       Expected()
+           .at(4, " 1   ")
+           .at(10, "14:03:00")
+           .at(20, call)
+           .at(32, band)
+           .at(40, mode)
+           .at(47, ex2)
+           .at(60, ex3)
+           .at(73, "( ) ( )")
+           .end()
+           .bytes()},
+      {"N", Expected().at(75, "QSL").end().bytes(),
+       Expected().at(4, "BAND").at(15, "MODE").at(24, "CALL SIGN").at(73, "(S) (R)").end().bytes(),
+       Expected().at(4, band).at(15, mode).at(24, call).at(73, "( ) ( )").end().bytes()},
+  };
+  for (const LayoutCase& lc : cases) {
+    SCOPED_TRACE("report " + lc.letter);
+    ReporterRun r;
+    r.write_log({c});
+    r.start().press(lc.letter).press("n");
+    r.run();
+    // The reset's "@" counts as a printed character, so the first header starts in column 1.
+    const std::string expected = page_header("W1XYZ", 1, "FIELD DAY", "2024", 1) + lc.heading_1 +
+                                 lc.heading_2 + hyphens() + lc.line + "\f";
+    EXPECT_EQ(r.report_bytes(), expected);
+  }
+}
+
+TEST(ReporterPrint, ScreensOfLoadingSortingAndPrinting) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"A", "Printing Selection A", "Alphabetized by Call Sign, Band, & Mode"},
+      {"C", "Printing Selection C", "Alphabetized by Band, Mode, & Call Sign"},
+      {"G", "Printing Selection G", "Alphabetized by the 2nd Exchange"},
+      {"H", "Printing Selection H", "Alphabetized by the 3rd Exchange"},
+      {"I", "Printing Selection I or J", "Numerical or Chronological Printout"},
+      {"J", "Printing Selection I or J", "Numerical or Chronological Printout"},
+      {"N", "Printing Selection N", "Special Field Day Report"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("report " + c[0]);
+    ReporterRun r;
+    r.write_log({Contact{}, Contact{}});
+    r.start().press(c[0]).then([&] {
+      EXPECT_EQ(r.terminal.text_at(10, 14, 53),
+                "Do you wish another copy of the same report? (Y or N)");
+    });
+    r.run();
+    EXPECT_TRUE(r.terminal.was_shown("OBTAINING THE RECORDS"));
+    EXPECT_TRUE(r.terminal.was_shown(c[1]));
+    EXPECT_TRUE(r.terminal.was_shown(c[2]));
+    const bool sorted = c[0] != "I" && c[0] != "J";
+    EXPECT_EQ(r.terminal.was_shown("ALPHABETIZING"), sorted);
+    EXPECT_EQ(r.terminal.was_shown("PLEASE WAIT"), sorted);
+  }
+}
+
+std::vector<std::string> printed_calls(const std::string& bytes,
+                                       const std::vector<std::string>& calls) {
+  std::vector<std::pair<std::size_t, std::string>> found;
+  for (const std::string& call : calls) {
+    for (std::size_t at = bytes.find(call); at != std::string::npos;
+         at = bytes.find(call, at + 1)) {
+      found.emplace_back(at, call);
+    }
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> order;
+  for (const auto& [at, call] : found) order.push_back(call);
+  return order;
+}
+
+TEST(ReporterSort, BandsSortAsTextWithTheBlankFirst) {
+  ReporterRun r;
+  Contact a, b, c;
+  a.call_sign = "K160";
+  a.band = "160 Mtr";
+  b.call_sign = "K10";
+  b.band = "10 Mtr";
+  c.call_sign = "K2";
+  c.band = " 2 Mtr";  // the 2 m band's name begins with a blank
+  r.write_log({a, b, c});
+  r.start().press("C N");
+  r.run();
+  const std::string bytes = r.report_bytes();
+  EXPECT_EQ(printed_calls(bytes, {"K160", "K10 ", "K2 "}),
+            (std::vector<std::string>{"K2 ", "K10 ", "K160"}));
+  EXPECT_NE(find(bytes, "    2 Mtr   CODE   K2 "), std::string::npos);
+}
+
+TEST(ReporterSort, SameStationFollowsTimeBeforeDate) {
+  ReporterRun r;
+  Contact late, early;
+  late.date = "14 Jun 24";
+  late.time = "23:00:00Z";
+  late.exchange_2 = "FIRST";
+  early.date = "15 Jun 24";
+  early.time = "01:00:00Z";
+  early.exchange_2 = "SECOND";
+  r.write_log({late, early});
+  r.start().press("A N");
+  r.run();
+  EXPECT_EQ(printed_calls(r.report_bytes(), {"FIRST", "SECOND"}),
+            (std::vector<std::string>{"SECOND", "FIRST"}));
+}
+
+TEST(ReporterSort, IdenticalKeysPrintOneAfterTheOther) {
+  ReporterRun r;
+  Contact later, other;
+  later.time = "18:00:00Z";  // report N's key has no time: the two keys are the same
+  other.call_sign = "AA1A";
+  r.write_log({Contact{}, later, other});
+  r.start().press("N N");
+  r.run();
+  const std::string line = Expected()
+                               .at(4, fit("20 Mtr", 7))
+                               .at(15, fit("CODE", 5))
+                               .at(24, fit("K1ABC", 10))
+                               .at(73, "( ) ( )")
+                               .end()
+                               .bytes();
+  const std::string bytes = r.report_bytes();
+  const std::size_t first = find(bytes, line);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(bytes.substr(first, 2 * line.size() + 1), line + line + "\f");
+  EXPECT_LT(find(bytes, "AA1A"), first);
+  EXPECT_EQ(count(bytes, "( ) ( )"), 3u);
+}
+
+TEST(ReporterSort, KeysCompareAsUnsignedBytesShorterFirst) {
+  const std::vector<std::pair<std::string, std::string>> lower_first = {
+      {"", "A"}, {"AB", "ABC"}, {" 2", "10"}, {"10", "A"}, {"Z", "\x80"}, {"A\x00", "A\x01"}};
+  for (const auto& [low, high] : lower_first) {
+    SCOPED_TRACE(low + " < " + high);
+    EXPECT_TRUE(reporter::key_lower(low, high));
+    EXPECT_FALSE(reporter::key_lower(high, low));
+  }
+  EXPECT_FALSE(reporter::key_lower("SAME", "SAME"));
+}
+
+TEST(ReporterPrint, FiftyOneContactsMakeTwoPages) {
+  ReporterRun r;
+  std::vector<Contact> contacts(51);
+  for (int i = 0; i < 51; ++i) {
+    char call[11];
+    std::snprintf(call, sizeof call, "W%03d", i + 1);
+    contacts[i].call_sign = call;
+  }
+  contacts[50].time = "23:59:59L";
+  r.write_log(contacts);
+  r.start().press("I N");
+  r.run();
+  const std::string bytes = r.report_bytes();
+  const std::size_t page_break = find(bytes, "\f");
+  ASSERT_NE(page_break, std::string::npos);
+  const std::string page_1 = bytes.substr(0, page_break);
+  const std::string page_2 = bytes.substr(page_break + 1);
+  EXPECT_EQ(count(page_1, "( ) ( )"), 50u);
+  EXPECT_EQ(count(page_1, "\r\n"), 61u);
+  EXPECT_NE(find(page_1, "W050"), std::string::npos);
+  EXPECT_EQ(find(page_1, "W051"), std::string::npos);
+  // Page 2: the header with its number, the headings with the zone of its first contact,
+  // the 51st line, the final form feed.
+  const std::string expected_2 =
+      page_header("W1XYZ", 2, "FIELD DAY", "2024") +
+      Expected().at(2, "CONTACT").at(11, "TIME").at(75, "QSL").end().bytes() +
+      Expected()
+          .at(5, "#")
+          .at(10, "Local")
+          .at(20, "CALL SIGN")
+          .at(32, "BAND")
+          .at(40, "MODE")
+          .at(47, fit("CLASS", 12))
+          .at(60, fit("SECTION", 12))
+          .at(73, "(S) (R)")
+          .end()
+          .bytes() +
+      hyphens() +
+      Expected()
+          .at(4, " 51  ")
+          .at(10, "23:59:59")
+          .at(20, fit("W051", 10))
+          .at(32, fit("20 Mtr", 7))
+          .at(40, fit("CODE", 5))
+          .at(47, fit("599", 12))
+          .at(60, fit("MA", 12))
+          .at(73, "( ) ( )")
+          .end()
+          .bytes() +
+      "\f";
+  EXPECT_EQ(page_2, expected_2);
+}
+
+TEST(ReporterPrint, NoContactsGiveOneFormFeed) {
+  for (const bool file_exists : {true, false}) {
+    SCOPED_TRACE(file_exists ? "empty contact file" : "no contact file");
+    ReporterRun r;
+    if (file_exists) r.write_log({});
+    r.start().press("A").then([&] {
+      EXPECT_EQ(r.terminal.text_at(10, 14, 53),
+                "Do you wish another copy of the same report? (Y or N)");
+    });
+    r.run();
+    EXPECT_EQ(r.report_bytes(), "\f");
+  }
+}
+
+TEST(ReporterPrint, NumericalReportKeepsFileOrderAndWholeNumbers) {
+  ReporterRun r;
+  std::vector<Contact> contacts(1234);
+  for (int i = 0; i < 1234; ++i) {
+    char call[11];
+    std::snprintf(call, sizeof call, "Z%04d", 1234 - i);  // falling: a sort would reverse them
+    contacts[i].call_sign = call;
+  }
+  r.write_log(contacts);
+  r.start().press("J N");
+  r.run();
+  const std::string bytes = r.report_bytes();
+  EXPECT_EQ(printed_calls(bytes, {"Z1234", "Z0617", "Z0001"}),
+            (std::vector<std::string>{"Z1234", "Z0617", "Z0001"}));
+  EXPECT_NE(find(bytes, "\r\n    1234 14:03:00  Z0001 "), std::string::npos);
+  EXPECT_NE(find(bytes, "\r\n    1    14:03:00  Z1234 "), std::string::npos);
+  EXPECT_EQ(count(bytes, "( ) ( )"), 1234u);
+}
+
+TEST(ReporterPrint, YesAtTheCopyQuestionPrintsAgainFromPageOne) {
+  ReporterRun r;
+  std::vector<Contact> contacts(51);
+  r.write_log(contacts);
+  r.start().press("D y").then([&] {
+    EXPECT_EQ(r.terminal.text_at(10, 14, 53),
+              "Do you wish another copy of the same report? (Y or N)");
+  });
+  r.terminal.press("n").then(
+      [&] { EXPECT_EQ(r.terminal.text_at(23, 2, 27), "Make your selection here..."); });
+  r.run();
+  const std::string bytes = r.report_bytes();
+  EXPECT_EQ(count(bytes, "\f"), 4u);
+  EXPECT_EQ(count(bytes, "PAGE 1 "), 2u);
+  EXPECT_EQ(count(bytes, "PAGE 2 "), 2u);
+  EXPECT_EQ(count(bytes, "PAGE 3 "), 0u);
+  // The second copy is the first, but starts at the left margin where the first started
+  // after the reset's "@".
+  const std::size_t second = bytes.find('\f', bytes.find('\f') + 1) + 1;
+  EXPECT_EQ(bytes.substr(second), " " + bytes.substr(0, second));
+}
+
+TEST(ReporterPrint, HeaderTrimsCallAndCentresTheContestName) {
+  ReporterRun r;
+  SetupRecord setup = test_setup();
+  setup.operator_call = "";  // ten blanks on the disk
+  setup.contest_name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  r.tp.write_file('A', kSetupFile, encode(setup));
+  r.write_log({Contact{}});
+  r.start().press("A N");
+  r.run();
+  const std::string bytes = r.report_bytes();
+  const std::string header = page_header(" ", 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "2024", 1);
+  EXPECT_EQ(bytes.substr(0, header.size()), header);
+  EXPECT_NE(find(bytes, "\r\n" + std::string(14, ' ') + kSO + "ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n"),
+            std::string::npos);
+  EXPECT_NE(find(bytes, std::string(38, ' ') + kSO + " \r\n"), std::string::npos);
+}
+
+TEST(ReporterPrint, EmptySetupFilePrintsItsZeroBytes) {
+  ReporterRun r;
+  r.tp.write_file('A', kSetupFile, "");
+  r.write_log({Contact{}});
+  r.start().press("A N");
+  r.run();
+  const std::string bytes = r.report_bytes();
+  const std::string header =
+      page_header(std::string(10, '\0'), 1, std::string(26, '\0'), std::string(4, '\0'), 1);
+  ASSERT_GE(bytes.size(), header.size());
+  EXPECT_EQ(bytes.substr(0, header.size()), header);
+  EXPECT_NE(find(bytes, "Zulu   " + std::string(12, '\0')), std::string::npos);
+  EXPECT_EQ(count(bytes, "( ) ( )"), 1u);
+}
+
+TEST(ReporterLoad, FullLogOfFourThousandContacts) {
+  ReporterRun r;
+  std::vector<Contact> contacts(kMaxContacts + 1);
+  for (int i = 0; i < kMaxContacts + 1; ++i) {
+    char call[11];
+    // A scrambled order, so that the sort has work in every pass.
+    std::snprintf(call, sizeof call, "N%04d", (i * 1237) % kMaxContacts);
+    contacts[i].call_sign = call;
+  }
+  contacts[kMaxContacts].call_sign = "BEYOND";  // record 4001 is never read
+  r.write_log(contacts);
+  r.start().press("A N");
+  const auto started = std::chrono::steady_clock::now();
+  r.run();
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_LT(took, std::chrono::seconds(20));
+  // The running counts of loading and sorting reach the terminal a few dozen times a second
+  // at most, not once per record or exchange.
+  const double seconds = std::chrono::duration<double>(took).count();
+  EXPECT_LT(static_cast<double>(r.terminal.shown.size()), 20.0 + 30.0 * seconds);
+  const std::string bytes = r.report_bytes();
+  EXPECT_EQ(count(bytes, "( ) ( )"), static_cast<std::size_t>(kMaxContacts));
+  EXPECT_EQ(find(bytes, "BEYOND"), std::string::npos);
+  EXPECT_EQ(count(bytes, "\f"), 80u);
+  EXPECT_NE(find(bytes, "PAGE 80 "), std::string::npos);
+  // Sorted: N0000 to N3999, each once.
+  std::vector<std::string> calls;
+  for (std::size_t from = 0, to; (to = bytes.find("\r\n", from)) != std::string::npos;
+       from = to + 2) {
+    const std::string line = bytes.substr(from, to - from);
+    if (line.size() == 79 && line.ends_with("( ) ( )")) calls.push_back(line.substr(3, 10));
+  }
+  ASSERT_EQ(calls.size(), static_cast<std::size_t>(kMaxContacts));
+  for (int n = 0; n < kMaxContacts; ++n) {
+    char call[11];
+    std::snprintf(call, sizeof call, "N%04d     ", n);
+    ASSERT_EQ(calls[n], call);
+  }
+}
+
+TEST(ReporterLoad, RecordFailingTheEndTestEndsTheLog) {
+  ReporterRun r;
+  Contact a, b, d;
+  a.call_sign = "FIRST";
+  b.call_sign = "SECOND";
+  d.call_sign = "FOURTH";
+  r.tp.write_file(
+      'A', kContactFile,
+      contact_bytes(a, 1) + contact_bytes(b, 2) + std::string(87, '\0') + contact_bytes(d, 4));
+  r.start().press("I N");
+  r.run();
+  const std::string bytes = r.report_bytes();
+  EXPECT_EQ(count(bytes, "( ) ( )"), 2u);
+  EXPECT_EQ(find(bytes, "FOURTH"), std::string::npos);
+}
+
+TEST(ReporterLoad, EveryReportReadsTheFilesAgain) {
+  ReporterRun r;
+  Contact first, second;
+  first.call_sign = "OLD1";
+  second.call_sign = "NEW2";
+  r.write_log({first});
+  r.start().press("A N").then([&] {
+    r.write_log({second});
+    SetupRecord setup = test_setup();
+    setup.contest_name = "SWEEPSTAKES";
+    r.tp.write_file('A', kSetupFile, encode(setup));
+  });
+  r.terminal.press("A N");
+  r.run();
+  const std::string bytes = r.report_bytes();
+  const std::size_t second_report = find(bytes, "NEW2");
+  ASSERT_NE(second_report, std::string::npos);
+  EXPECT_EQ(count(bytes, "OLD1"), 1u);
+  EXPECT_LT(find(bytes, "OLD1"), second_report);
+  EXPECT_GT(find(bytes, "SWEEPSTAKES"), find(bytes, "OLD1"));
+  EXPECT_EQ(count(bytes, "FIELD DAY"), 1u);
+}
+
+TEST(ReporterFaults, PrinterFaultStopsTheProgram) {
+  for (const bool at_start : {true, false}) {
+    SCOPED_TRACE(at_start ? "at the reset" : "in a report");
+    ReporterRun r;
+    r.write_log({Contact{}});
+    if (at_start) {
+      r.tp.printer.failing = true;
+      r.start();
+    } else {
+      r.start().then([&] { r.tp.printer.failing = true; }).press("A");
+    }
+    try {
+      run_reporter(r.console, r.platform);
+      ADD_FAILURE() << "run_reporter returned";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.number(), 25);
+    }
+  }
+}
+
+TEST(ReporterScreens, SpansFitTheScreenAndDoNotOverlap) {
+  for (const NamedScreen& screen : reporter::reporter_screens()) {
+    SCOPED_TRACE(std::string(screen.name));
+    std::vector<std::vector<int>> used(kRows + 1, std::vector<int>(kColumns + 1, 0));
+    for (const Span& span : screen.spans) {
+      const int length = static_cast<int>(span.text.size());
+      EXPECT_GE(span.row, 1);
+      EXPECT_LE(span.row, 23);
+      EXPECT_GE(span.column, 1);
+      EXPECT_LE(span.column + length - 1, kColumns) << span.text;
+      for (int c = span.column; c < span.column + length && c <= kColumns; ++c) {
+        EXPECT_EQ(++used[span.row][c], 1) << "row " << span.row << " column " << c;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qvlox
