@@ -278,12 +278,19 @@ void move_old_log_aside(LogProgram& p) {
   drives.move_aside(drive, files, folder);
 }
 
-// The first setup write of a new log.
+// The first setup write of a new log. A drive that cannot be checked for an older log is
+// not written over: the operator picks the data drive again.
 void start_new_log(LogProgram& p) {
-  try {
-    move_old_log_aside(p);
-  } catch (const RunError& error) {
-    error_recovery(p, error.number());
+  for (;;) {
+    try {
+      move_old_log_aside(p);
+      break;
+    } catch (const RunError& error) {
+      error_recovery(p, error.number());
+    }
+    do {
+      ask_data_drive(p);
+    } while (!prepare_blank_disk(p));
   }
   write_setup(p);
 }

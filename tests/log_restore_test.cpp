@@ -267,5 +267,20 @@ TEST(LogRestore, UnreadableDriveShowsTheErrorAndAsksAgain) {
   run.run();
 }
 
+TEST(LogRestore, DriveThatCannotBeCheckedForAnOldLogIsChosenAgain) {
+  LogRun run;
+  run.tp.folder_drives.map('C', run.tp.home / "missing");
+  run.start().term.type("c");
+  run.setup("k1abc", "sprint", "rst", "", "y");
+  run.term.then([&] { EXPECT_EQ(run.screen(20, 1, 16), "Error number 71 "); });
+  run.term.press("Space").then(
+      [&] { EXPECT_EQ(run.screen(3, 3, 44), "To which drive do you want to save the data?"); });
+  run.term.type("d").type("j").type("2");
+  run.contact("w1aw", "");
+  run.run();
+  EXPECT_EQ(run.tp.file_bytes('D', kSetupFile).substr(10, 6), "SPRINT");
+  EXPECT_EQ(run.records('D'), 1);
+}
+
 }  // namespace
 }  // namespace qvlox::testing
