@@ -9,19 +9,19 @@
 namespace qvlox {
 
 struct Band {
-  char letter;                 // menu key, A to P
-  std::string_view menu_name;  // "23 Centimeters"
-  std::string_view range;      // "1240.0 MHz to 1300.0 MHz", empty for O and P
+  char letter;                  // menu key, A to P
+  std::string_view menu_name;   // "23 Centimeters"
+  std::string_view range;       // "1240.0 MHz to 1300.0 MHz", empty for O and P
   std::string_view short_name;  // stamped on contacts; empty for O (operator's) and P
-  int grid_row;                // 0 for P
+  int grid_row;                 // 0 for P
   std::string_view grid_label;  // at column 3 of the grid row (code page 437)
 };
 
 struct Mode {
-  char key;                         // menu key, '1' to '9'
-  std::string_view description;     // "Ordinary Voice"
-  std::string_view short_name;      // "VOICE"; empty for 8 (operator's) and 9
-  int grid_column;                  // 0 for 9
+  char key;                      // menu key, '1' to '9'
+  std::string_view description;  // "Ordinary Voice"
+  std::string_view short_name;   // "VOICE"; empty for 8 (operator's) and 9
+  int grid_column;               // 0 for 9
 };
 
 inline constexpr char kExtraBandLetter = 'O';

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,13 +21,17 @@ class Printer;
 struct Spaces {
   int count;
 };
-inline Spaces spaces(int count) { return Spaces{count}; }
+inline Spaces spaces(int count) {
+  return Spaces{count};
+}
 
 // `tab_to(column)`: blanks up to the column; a line end first when already past it.
 struct TabTo {
   int column;
 };
-inline TabTo tab_to(int column) { return TabTo{column}; }
+inline TabTo tab_to(int column) {
+  return TabTo{column};
+}
 
 // One item of put_text or printer_put: text (code page 437 bytes), a number in display form,
 // spaces or a tab.
@@ -126,17 +131,18 @@ class Console {
   std::string next_key(std::chrono::milliseconds timeout);
   bool take_hot_key(std::string_view key);
 
+  void new_row();
   void put_char(std::uint8_t ch);
   void line_end();
+  int effective_column() const;
   void write_item(const Item& item);
   void erase_previous_char();
 
-  void print_bytes(std::string_view bytes);
-  void print_char(std::uint8_t ch);
-  void print_line_end();
-  void print_item(const Item& item);
+  void print_char(std::uint8_t ch, std::string& bytes);
+  void print_line_end(std::string& bytes);
+  void print_item(const Item& item, std::string& bytes);
 
-  std::string read_line(std::string_view prompt);
+  std::string read_line();
 
   Terminal& terminal_;
   Printer& printer_;

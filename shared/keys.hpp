@@ -18,7 +18,9 @@ inline std::string extended(int scan_code) {
   return std::string{'\0', static_cast<char>(scan_code)};
 }
 
-inline bool is_extended(std::string_view key) { return key.size() == 2 && key[0] == '\0'; }
+inline bool is_extended(std::string_view key) {
+  return key.size() == 2 && key[0] == '\0';
+}
 
 inline constexpr int kScanF1 = 59;
 inline constexpr int kScanF2 = 60;

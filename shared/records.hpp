@@ -129,8 +129,8 @@ inline constexpr std::array<NumberField<FieldDayRecord>, 9> kFieldDayLayout{{
 // A value stored left-justified, blank-filled, cut to `width`.
 std::string fit_field(std::string_view value, int width);
 
-std::string encode(const ContactRecord& record);  // 87 bytes
-std::string encode(const SetupRecord& record);    // 106 bytes
+std::string encode(const ContactRecord& record);   // 87 bytes
+std::string encode(const SetupRecord& record);     // 106 bytes
 std::string encode(const FieldDayRecord& record);  // 36 bytes
 
 // Shorter input reads as if filled with zero bytes.

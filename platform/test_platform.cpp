@@ -1,0 +1,82 @@
+#include "platform/test_platform.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "shared/run_error.hpp"
+
+namespace qvlox {
+namespace fs = std::filesystem;
+namespace {
+
+fs::path make_temporary_home() {
+  std::string pattern = (fs::temp_directory_path() / "qvlox-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+}  // namespace
+
+void CapturePrinter::send(std::string_view sent) {
+  if (failing) throw RunError(error_number::device_fault, "test printer off");
+  bytes += sent;
+}
+
+std::string FaultyDrives::read_record(char drive, std::string_view file, int length, int number) {
+  return inner_.read_record(drive, file, length, number);
+}
+
+void FaultyDrives::write_record(char drive, std::string_view file, int length, int number,
+                                std::string_view bytes) {
+  if (write_error != 0) throw RunError(write_error, "test drive fault");
+  inner_.write_record(drive, file, length, number, bytes);
+}
+
+std::vector<std::string> FaultyDrives::list_files(char drive) {
+  return inner_.list_files(drive);
+}
+
+int FaultyDrives::erase_files(char drive) {
+  return inner_.erase_files(drive);
+}
+
+void FaultyDrives::move_aside(char drive, const std::vector<std::string>& files,
+                              std::string_view folder) {
+  inner_.move_aside(drive, files, folder);
+}
+
+TestPlatform::TestPlatform()
+    : home(make_temporary_home()),
+      clock([this] { return now_ms_; }),
+      folder_drives(home),
+      drives(folder_drives) {
+  set_time(2024, 6, 15, 14, 3, 0);
+}
+
+TestPlatform::~TestPlatform() {
+  std::error_code ec;
+  fs::remove_all(home, ec);
+}
+
+void TestPlatform::set_time(int year, int month, int day, int hour, int minute, int second) {
+  now_ms_ = days_from_civil(year, month, day) * 86'400'000LL +
+            (hour * 3600LL + minute * 60LL + second) * 1000LL;
+}
+
+fs::path TestPlatform::drive_folder(char drive) {
+  return folder_drives.folder(drive);
+}
+
+std::string TestPlatform::file_bytes(char drive, std::string_view name) {
+  std::ifstream in(drive_folder(drive) / std::string(name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void TestPlatform::write_file(char drive, std::string_view name, std::string_view content) {
+  std::ofstream out(drive_folder(drive) / std::string(name), std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+}  // namespace qvlox

@@ -1,0 +1,35 @@
+#include "shared/band_mode_tables.hpp"
+
+namespace qvlox {
+
+std::optional<Band> band_for_letter(char letter) {
+  for (const Band& band : kBands) {
+    if (band.letter == letter) return band;
+  }
+  return std::nullopt;
+}
+
+std::optional<Mode> mode_for_key(char key) {
+  for (const Mode& mode : kModes) {
+    if (mode.key == key) return mode;
+  }
+  return std::nullopt;
+}
+
+std::string band_menu_line(const Band& band) {
+  std::string line = " ";
+  line += band.letter;
+  line += "      ";
+  if (band.range.empty()) return line + std::string(band.menu_name);
+  std::string name(band.menu_name);
+  name.resize(22, ' ');
+  return line + name + std::string(band.range);
+}
+
+std::string mode_menu_line(const Mode& mode) {
+  std::string line = " ";
+  line += mode.key;
+  return line + std::string(18, ' ') + std::string(mode.description);
+}
+
+}  // namespace qvlox

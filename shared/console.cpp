@@ -1,0 +1,354 @@
+#include "shared/console.hpp"
+
+#include <cctype>
+
+#include "shared/keys.hpp"
+#include "shared/number_form.hpp"
+#include "shared/platform.hpp"
+
+namespace qvlox {
+namespace {
+
+constexpr int kScrollRows = 24;
+constexpr std::size_t kLongestLine = 255;
+constexpr std::chrono::milliseconds kLineKeyWait{500};
+
+std::optional<HotKey> hot_key_of(std::string_view key) {
+  if (!keys::is_extended(key)) return std::nullopt;
+  if (key[1] == keys::kScanF1) return HotKey::F1;
+  if (key[1] == keys::kScanF2) return HotKey::F2;
+  return std::nullopt;
+}
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// The text item of an input line, or nothing when the line holds more than one item.
+std::optional<std::string> text_item(std::string_view line) {
+  std::size_t start = 0;
+  while (start < line.size() && is_blank(line[start])) ++start;
+  std::string_view rest = line.substr(start);
+  if (!rest.empty() && rest.front() == '"') {
+    const std::size_t close = rest.find('"', 1);
+    if (close == std::string_view::npos) return std::string(rest.substr(1));
+    std::string_view after = rest.substr(close + 1);
+    while (!after.empty() && is_blank(after.front())) after.remove_prefix(1);
+    if (!after.empty()) return std::nullopt;
+    return std::string(rest.substr(1, close - 1));
+  }
+  if (rest.find(',') != std::string_view::npos) return std::nullopt;
+  std::size_t end = rest.size();
+  while (end > 0 && is_blank(rest[end - 1])) --end;
+  return std::string(rest.substr(0, end));
+}
+
+}  // namespace
+
+Console::Console(Terminal& terminal, Printer& printer) : terminal_(terminal), printer_(printer) {
+  for (auto& row : grid_) row.fill(Cell{});
+}
+
+// --- screen ---
+
+void Console::clear_screen() {
+  step();
+  for (int r = 0; r < kScrollRows; ++r)
+    grid_[r].fill(Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)});
+  row_ = 1;
+  column_ = 1;
+  waiting_at_end_ = false;
+}
+
+void Console::move_cursor(int row, int column) {
+  step();
+  row_ = row;
+  column_ = column;
+  waiting_at_end_ = false;
+}
+
+void Console::set_color(int fg, int bg) {
+  step();
+  fg_ = fg;
+  bg_ = bg;
+}
+
+void Console::set_color(int fg) {
+  step();
+  fg_ = fg;
+}
+
+void Console::put_text(std::initializer_list<Item> items, bool end_line) {
+  step();
+  for (const Item& item : items) write_item(item);
+  if (end_line) line_end();
+}
+
+void Console::put_at(int row, int column, std::initializer_list<Item> items) {
+  move_cursor(row, column);
+  put_text(items, false);
+}
+
+std::string Console::text_at(int row, int column, int length) const {
+  std::string text;
+  for (int c = column; c < column + length && c <= kColumns; ++c) {
+    text += static_cast<char>(grid_[row - 1][c - 1].ch);
+  }
+  return text;
+}
+
+void Console::new_row() {
+  if (row_ < kScrollRows) {
+    ++row_;
+  } else {
+    for (int r = 0; r + 1 < kScrollRows; ++r) grid_[r] = grid_[r + 1];
+    grid_[kScrollRows - 1].fill(
+        Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)});
+    row_ = kScrollRows;
+  }
+  column_ = 1;
+}
+
+void Console::put_char(std::uint8_t ch) {
+  if (waiting_at_end_) {
+    waiting_at_end_ = false;
+    new_row();
+  }
+  grid_[row_ - 1][column_ - 1] =
+      Cell{ch, static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
+  if (column_ == kColumns) {
+    waiting_at_end_ = true;
+  } else {
+    ++column_;
+  }
+}
+
+void Console::line_end() {
+  waiting_at_end_ = false;
+  new_row();
+}
+
+int Console::effective_column() const {
+  return waiting_at_end_ ? kColumns + 1 : column_;
+}
+
+void Console::write_item(const Item& item) {
+  switch (item.kind()) {
+    case Item::Kind::text:
+      for (const char ch : item.text()) put_char(static_cast<std::uint8_t>(ch));
+      break;
+    case Item::Kind::number:
+      for (const char ch : display_form(item.number())) put_char(static_cast<std::uint8_t>(ch));
+      break;
+    case Item::Kind::spaces:
+      for (int i = 0; i < item.count(); ++i) put_char(' ');
+      break;
+    case Item::Kind::tab:
+      if (effective_column() > item.count()) line_end();
+      while (column_ < item.count()) put_char(' ');
+      break;
+  }
+}
+
+void Console::erase_previous_char() {
+  if (waiting_at_end_) {
+    waiting_at_end_ = false;
+  } else if (column_ > 1) {
+    --column_;
+  } else if (row_ > 1) {
+    --row_;
+    column_ = kColumns;
+  }
+  grid_[row_ - 1][column_ - 1] =
+      Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
+}
+
+void Console::refresh() {
+  terminal_.show(grid_, row_, waiting_at_end_ ? kColumns : column_, cursor_visible_);
+  last_refresh_ = std::chrono::steady_clock::now();
+}
+
+void Console::refresh_if_due(std::chrono::milliseconds min_interval) {
+  if (std::chrono::steady_clock::now() - last_refresh_ >= min_interval) refresh();
+}
+
+// --- keyboard and hot keys ---
+
+std::string Console::next_key(std::chrono::milliseconds timeout) {
+  refresh();
+  std::string key = terminal_.read_key(timeout);
+  if (take_hot_key(key)) return {};
+  return key;
+}
+
+bool Console::take_hot_key(std::string_view key) {
+  const auto hot = hot_key_of(key);
+  if (!hot) return false;
+  HotEntry& entry = hot_[static_cast<std::size_t>(*hot)];
+  if (entry.state == HotState::not_enabled) return false;
+  entry.pending = true;
+  return true;
+}
+
+void Console::step() {
+  // A press made while a handler ran is due at the boundary its return makes.
+  for (bool ran = true; ran;) {
+    ran = false;
+    for (HotEntry& entry : hot_) {
+      if (entry.state == HotState::on && entry.pending) {
+        run_hot_key(entry);
+        ran = true;
+      }
+    }
+  }
+}
+
+void Console::run_hot_key(HotEntry& entry) {
+  entry.pending = false;
+  entry.state = HotState::stopped;
+  // A handler that leaves for good (by an exception) leaves its key stopped.
+  entry.handler();
+  entry.state = HotState::on;
+}
+
+std::string Console::poll_key() {
+  step();
+  std::string key = next_key(poll_interval_);
+  step();
+  return key;
+}
+
+void Console::install_hot_key(HotKey key, std::function<void()> handler) {
+  HotEntry& entry = hot_[static_cast<std::size_t>(key)];
+  entry.state = HotState::not_enabled;
+  entry.pending = false;
+  entry.handler = std::move(handler);
+}
+
+void Console::hot_key_on(HotKey key) {
+  hot_[static_cast<std::size_t>(key)].state = HotState::on;
+  step();
+}
+
+void Console::hot_key_stop(HotKey key) {
+  HotEntry& entry = hot_[static_cast<std::size_t>(key)];
+  if (entry.state != HotState::not_enabled) entry.state = HotState::stopped;
+}
+
+std::string Console::read_line() {
+  std::string line;
+  cursor_visible_ = true;
+  for (;;) {
+    const std::string key = next_key(kLineKeyWait);
+    if (key.size() != 1) continue;  // nothing, or a key without a character
+    const auto ch = static_cast<std::uint8_t>(key[0]);
+    if (ch == keys::kEnter) break;
+    if (ch == keys::kBackspace) {
+      if (!line.empty()) {
+        line.pop_back();
+        erase_previous_char();
+      }
+    } else if (ch >= 32 && line.size() < kLongestLine) {
+      line += static_cast<char>(ch);
+      put_char(ch);
+    }
+  }
+  cursor_visible_ = false;
+  line_end();
+  return line;
+}
+
+std::string Console::input_line(std::string_view prompt, InputKind kind) {
+  step();
+  for (;;) {
+    write_item(Item(prompt));
+    const std::string line = read_line();
+    std::optional<std::string> value;
+    switch (kind) {
+      case InputKind::raw_line:
+        value = line;
+        break;
+      case InputKind::text_item:
+        value = text_item(line);
+        break;
+      case InputKind::number_item: {
+        if (line.find(',') == std::string::npos && parse_number_item(line)) {
+          const auto item = text_item(line);
+          value = item && !item->empty() ? *item : "0";
+        }
+        break;
+      }
+    }
+    if (value) {
+      step();
+      return *value;
+    }
+    line_end();
+    write_item(Item("Redo from start"));
+    line_end();
+  }
+}
+
+float Console::input_number(std::string_view prompt) {
+  return parse_number_item(input_line(prompt, InputKind::number_item)).value_or(0.0f);
+}
+
+// --- sound ---
+
+void Console::sound(int frequency, int ticks) {
+  step();
+  terminal_.tone(frequency, ticks);
+}
+
+void Console::beep() {
+  step();
+  terminal_.bell();
+}
+
+// --- printer ---
+
+void Console::print_line_end(std::string& bytes) {
+  bytes += "\r\n";
+  print_column_ = 0;
+}
+
+void Console::print_char(std::uint8_t ch, std::string& bytes) {
+  if (ch == '\r') {
+    print_line_end(bytes);
+  } else if (ch >= 32) {
+    bytes += static_cast<char>(ch);
+    if (++print_column_ >= kColumns) print_line_end(bytes);
+  } else {
+    bytes += static_cast<char>(ch);
+  }
+}
+
+void Console::print_item(const Item& item, std::string& bytes) {
+  switch (item.kind()) {
+    case Item::Kind::text:
+      for (const char ch : item.text()) print_char(static_cast<std::uint8_t>(ch), bytes);
+      break;
+    case Item::Kind::number:
+      for (const char ch : display_form(item.number())) {
+        print_char(static_cast<std::uint8_t>(ch), bytes);
+      }
+      break;
+    case Item::Kind::spaces:
+      for (int i = 0; i < item.count(); ++i) print_char(' ', bytes);
+      break;
+    case Item::Kind::tab:
+      if (print_column_ > item.count() - 1) print_line_end(bytes);
+      while (print_column_ < item.count() - 1) print_char(' ', bytes);
+      break;
+  }
+}
+
+void Console::printer_put(std::initializer_list<Item> items, bool end_line) {
+  step();
+  std::string bytes;
+  for (const Item& item : items) print_item(item, bytes);
+  if (end_line) print_line_end(bytes);
+  printer_.send(bytes);
+}
+
+}  // namespace qvlox

@@ -1,0 +1,192 @@
+// The screen model, input rules, printer bytes and hot keys of Console, through a fake terminal.
+
+#include "shared/console.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake_terminal.hpp"
+#include "platform/test_platform.hpp"
+#include "shared/keys.hpp"
+#include "shared/run_error.hpp"
+
+namespace qvlox {
+namespace {
+
+struct ConsoleFixture : ::testing::Test {
+  FakeTerminal terminal;
+  CapturePrinter printer;
+  Console console{terminal, printer};
+};
+
+TEST_F(ConsoleFixture, RowFilledToColumn80ThenEndedMakesNoEmptyRow) {
+  console.move_cursor(23, 1);
+  console.put_text({std::string(80, 'x')}, true);
+  EXPECT_EQ(console.cursor_row(), 24);
+  EXPECT_EQ(console.cursor_column(), 1);
+  EXPECT_EQ(console.text_at(23, 80, 1), "x");
+  EXPECT_EQ(console.text_at(24, 1, 1), " ");
+}
+
+TEST_F(ConsoleFixture, CharacterAfterColumn80GoesToNextRow) {
+  console.move_cursor(5, 79);
+  console.put_text({"abc"}, false);
+  EXPECT_EQ(console.text_at(5, 79, 2), "ab");
+  EXPECT_EQ(console.text_at(6, 1, 1), "c");
+  EXPECT_EQ(console.cursor_column(), 2);
+}
+
+TEST_F(ConsoleFixture, LineEndOnRow24ScrollsRowsOneTo24Only) {
+  console.put_at(1, 1, {"top"});
+  console.put_at(2, 1, {"second"});
+  console.put_at(24, 1, {"bottom"});
+  console.put_text({}, true);
+  EXPECT_EQ(console.text_at(1, 1, 6), "second");
+  EXPECT_EQ(console.text_at(23, 1, 6), "bottom");
+  EXPECT_EQ(console.text_at(24, 1, 6), "      ");
+  EXPECT_EQ(console.cursor_row(), 24);
+  EXPECT_EQ(console.cell(25, 1), Cell{});
+}
+
+TEST_F(ConsoleFixture, ColoursAndOneArgumentFormKeepsBackground) {
+  console.set_color(0, 7);
+  console.set_color(15);
+  console.put_at(3, 3, {"A"});
+  EXPECT_EQ(console.cell(3, 3), (Cell{'A', 15, 7}));
+  console.set_color(7, 0);
+  console.clear_screen();
+  EXPECT_EQ(console.cell(3, 3), (Cell{' ', 7, 0}));
+  EXPECT_EQ(console.cursor_row(), 1);
+}
+
+TEST_F(ConsoleFixture, ItemsNumbersSpacesAndTabs) {
+  console.put_at(2, 1, {"N", 12, spaces(2), -3, tab_to(20), "T"});
+  EXPECT_EQ(console.text_at(2, 1, 21), "N 12   -3          T ");
+  // tab_to a column already passed starts a new row first
+  console.put_at(4, 30, {tab_to(10), "x"});
+  EXPECT_EQ(console.text_at(5, 10, 1), "x");
+  EXPECT_EQ(console.text_at(5, 1, 9), "         ");
+}
+
+TEST_F(ConsoleFixture, InputLineKinds) {
+  terminal.line("  a, \"b\" ").line("  \"x, y  z\"  ").line("  plain  ").line("").line("7.5");
+  console.move_cursor(1, 1);
+  EXPECT_EQ(console.input_line("", InputKind::raw_line), "  a, \"b\" ");
+  EXPECT_EQ(console.input_line("Q? ", InputKind::text_item), "x, y  z");
+  EXPECT_EQ(console.text_at(2, 1, 3), "Q? ");
+  EXPECT_EQ(console.input_line("", InputKind::text_item), "plain");
+  EXPECT_EQ(console.input_number(""), 0.0f);
+  EXPECT_EQ(console.input_number(""), 7.5f);
+  EXPECT_EQ(console.cursor_row(), 6);
+  EXPECT_EQ(console.cursor_column(), 1);
+}
+
+TEST_F(ConsoleFixture, RedoFromStartForTwoItemsOrNoNumber) {
+  terminal.line("1,2").line("abc").line("a,b").line("42");
+  console.move_cursor(1, 1);
+  EXPECT_EQ(console.input_number("N? "), 42.0f);
+  EXPECT_EQ(console.text_at(1, 1, 6), "N? 1,2");
+  EXPECT_EQ(console.text_at(3, 1, 15), "Redo from start");
+  EXPECT_EQ(console.text_at(4, 1, 6), "N? abc");
+  EXPECT_EQ(console.text_at(6, 1, 15), "Redo from start");
+  terminal.line("a,b").line("ok");
+  console.move_cursor(12, 1);
+  EXPECT_EQ(console.input_line("", InputKind::text_item), "ok");
+  EXPECT_EQ(console.text_at(14, 1, 15), "Redo from start");
+}
+
+TEST_F(ConsoleFixture, BackspaceEditsTheLineAcrossTheRowEnd) {
+  terminal.type("abc").press("Backspace").type("d").press("Enter");
+  console.move_cursor(3, 78);
+  EXPECT_EQ(console.input_line("", InputKind::raw_line), "abd");
+  EXPECT_EQ(console.text_at(3, 78, 3), "abd");
+  terminal.type("xyz").press("Backspace Backspace Enter");
+  console.move_cursor(5, 79);
+  EXPECT_EQ(console.input_line("", InputKind::raw_line), "x");
+  EXPECT_EQ(console.text_at(5, 79, 2), "x ");
+}
+
+TEST_F(ConsoleFixture, PrinterByteRules) {
+  console.printer_put({"\x1b@"}, false);
+  console.printer_put({"AB\rC", 12}, true);
+  EXPECT_EQ(printer.bytes, "\x1b@AB\r\nC 12 \r\n");
+  EXPECT_EQ(console.print_column(), 0);
+  printer.bytes.clear();
+  // A number whose trailing blank lands in column 80: the line end comes at once.
+  console.printer_put({std::string(74, '.'), 1234}, true);
+  EXPECT_EQ(printer.bytes, std::string(74, '.') + " 1234 \r\n\r\n");
+  printer.bytes.clear();
+  console.printer_put({tab_to(41 - 5), "\x0e", "TITLE"}, true);
+  EXPECT_EQ(printer.bytes, std::string(35, ' ') + "\x0eTITLE\r\n");
+  printer.bytes.clear();
+  console.printer_put({"\x0c"}, false);
+  console.printer_put({"abc", tab_to(2), "x"}, false);
+  EXPECT_EQ(printer.bytes,
+            "\x0c"
+            "abc\r\n x");
+  EXPECT_EQ(console.print_column(), 2);
+}
+
+TEST_F(ConsoleFixture, PrinterFaultIsError25) {
+  printer.failing = true;
+  try {
+    console.printer_put({"x"}, true);
+    FAIL() << "no error";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.number(), 25);
+  }
+}
+
+TEST_F(ConsoleFixture, HotKeysNotEnabledOnAndStopped) {
+  int runs = 0;
+  console.install_hot_key(HotKey::F1, [&] { ++runs; });
+  terminal.press("F1");
+  EXPECT_EQ(console.poll_key(), keys::extended(59));  // not enabled: an ordinary key
+
+  console.hot_key_on(HotKey::F1);
+  terminal.press("F1 x");
+  EXPECT_EQ(console.poll_key(), "");
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(console.poll_key(), "x");
+
+  console.hot_key_stop(HotKey::F1);
+  terminal.press("F1 F1 y");
+  EXPECT_EQ(console.poll_key(), "");
+  EXPECT_EQ(console.poll_key(), "");
+  EXPECT_EQ(runs, 1);
+  console.hot_key_on(HotKey::F1);  // the remembered press runs once
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(console.poll_key(), "y");
+  EXPECT_EQ(runs, 2);
+}
+
+TEST_F(ConsoleFixture, HotKeyDuringInputLineRunsAfterEnter) {
+  int runs = 0;
+  console.install_hot_key(HotKey::F2, [&] { ++runs; });
+  console.hot_key_on(HotKey::F2);
+  terminal.type("ab").press("F2").type("c").press("Enter");
+  console.move_cursor(1, 1);
+  const std::string line = console.input_line("", InputKind::raw_line);
+  EXPECT_EQ(line, "abc");
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(ConsoleFixture, HandlerKeyIsStoppedWhileItRuns) {
+  int runs = 0;
+  console.install_hot_key(HotKey::F1, [&] {
+    if (++runs > 1) return;
+    terminal.press("F1");
+    EXPECT_EQ(console.poll_key(), "");  // remembered, not run inside itself
+    EXPECT_EQ(runs, 1);
+  });
+  console.hot_key_on(HotKey::F1);
+  terminal.press("F1");
+  console.poll_key();
+  EXPECT_EQ(runs, 2);  // the press made during the handler runs after it returned
+}
+
+TEST_F(ConsoleFixture, ScriptRunningOutEndsTheRun) {
+  EXPECT_THROW(console.poll_key(), ScriptEnded);
+}
+
+}  // namespace
+}  // namespace qvlox
