@@ -40,7 +40,7 @@ TEST(NumberForm, DisplayAndTextForms) {
 
 TEST(NumberForm, TextToNumberTakesTheLongestPrefix) {
   struct Case {
-    const char* text;
+    std::string_view text;
     float value;
   };
   const Case cases[] = {
@@ -55,7 +55,7 @@ TEST(NumberForm, TextToNumberTakesTheLongestPrefix) {
       {".5", .5f},
       {"+7", 7},
       {"300 seconds", 300},
-      {std::string("\0\0\0\0", 4).c_str(), 0},
+      {std::string_view("\0\0\0\0", 4), 0},
       {"1e99", 3.4028235E38f},
   };
   for (const Case& c : cases) EXPECT_EQ(text_to_number(c.text), c.value) << c.text;

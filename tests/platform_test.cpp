@@ -1,0 +1,131 @@
+// The offset clock, the drive folders and the band and mode tables.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/drives.hpp"
+#include "platform/test_platform.hpp"
+#include "shared/band_mode_tables.hpp"
+#include "shared/records.hpp"
+#include "shared/run_error.hpp"
+
+namespace qvlox {
+namespace {
+namespace fs = std::filesystem;
+
+int error_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+TEST(Clock, OffsetFollowsTheSetDateAndTime) {
+  TestPlatform test;
+  EXPECT_EQ(test.clock.now().date_text(), "06-15-2024");
+  EXPECT_EQ(test.clock.now().time_text(), "14:03:00");
+  test.clock.set_date("1/2/99");
+  EXPECT_EQ(test.clock.now().date_text(), "01-02-1999");
+  EXPECT_EQ(test.clock.now().time_text(), "14:03:00");
+  test.clock.set_date("02-29-2000");
+  test.clock.set_time("23:59:30");
+  test.advance(45'000);
+  EXPECT_EQ(test.clock.now().date_text(), "03-01-2000");
+  EXPECT_EQ(test.clock.now().time_text(), "00:00:15");
+  test.clock.set_time("7:05");
+  EXPECT_EQ(test.clock.now().time_text(), "07:05:00");
+  EXPECT_EQ(test.clock.now().seconds_since_midnight(), 7 * 3600 + 5 * 60);
+}
+
+TEST(Clock, RefusedDatesAndTimesAreError5) {
+  TestPlatform test;
+  for (const char* date : {"2/30/2024", "13/1/2024", "1/1/124", "1.1.2024", "", "1/1", "x"}) {
+    EXPECT_EQ(error_of([&] { test.clock.set_date(date); }), 5) << date;
+  }
+  for (const char* time : {"24:00", "12:60", "12", "12:30:61", "1:2:3:4", "ab:cd"}) {
+    EXPECT_EQ(error_of([&] { test.clock.set_time(time); }), 5) << time;
+  }
+  EXPECT_EQ(test.clock.now().date_text(), "06-15-2024");
+}
+
+TEST(Drives, RecordsByNumberWithGapsAndCreation) {
+  TestPlatform test;
+  FolderDrives& drives = test.folder_drives;
+  EXPECT_EQ(drives.read_record('A', kContactFile, 87, 1), std::string(87, '\0'));
+  EXPECT_EQ(test.file_bytes('A', kContactFile), "");  // created empty
+  drives.write_record('A', kContactFile, 4, 3, "abcd");
+  EXPECT_EQ(test.file_bytes('A', kContactFile), std::string(8, '\0') + "abcd");
+  EXPECT_EQ(drives.read_record('A', kContactFile, 4, 3), "abcd");
+  EXPECT_EQ(drives.read_record('A', kContactFile, 4, 2), std::string(4, '\0'));
+  EXPECT_EQ(drives.read_record('A', kContactFile, 4, 9), std::string(4, '\0'));
+  test.write_file('A', kSetupFile, "short");
+  EXPECT_EQ(drives.read_record('A', kSetupFile, 8, 1), std::string("short\0\0\0", 8));
+}
+
+TEST(Drives, MissingMappedFolderIsNotReadyAndReadOnlyIsProtected) {
+  TestPlatform test;
+  test.folder_drives.map('B', test.home / "nowhere");
+  EXPECT_EQ(error_of([&] { test.folder_drives.read_record('B', kContactFile, 87, 1); }), 71);
+  EXPECT_FALSE(fs::exists(test.home / "nowhere"));
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  const fs::path folder = test.drive_folder('C');
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(error_of([&] { test.folder_drives.write_record('C', kContactFile, 87, 1, "x"); }), 70);
+  fs::permissions(folder, fs::perms::owner_all);
+}
+
+TEST(Drives, FullDiskIsError61) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TestPlatform test;
+  const fs::path folder = test.home / "full";
+  fs::create_directory(folder);
+  fs::create_symlink("/dev/full", folder / std::string(kContactFile));
+  test.folder_drives.map('D', folder);
+  EXPECT_EQ(error_of([&] { test.folder_drives.write_record('D', kContactFile, 87, 1, "x"); }), 61);
+}
+
+TEST(Drives, EraseTakesOnlyRegularFilesAndMoveAsideKeepsThem) {
+  TestPlatform test;
+  const fs::path folder = test.drive_folder('A');
+  test.write_file('A', "ONE.TXT", "1");
+  test.write_file('A', kContactFile, "contact");
+  fs::create_directory(folder / "SUB");
+  std::ofstream(folder / "SUB" / "KEEP") << "k";
+  const fs::path outside = test.home / "outside.txt";
+  std::ofstream(outside) << "o";
+  fs::create_symlink(outside, folder / "LINK");
+  EXPECT_EQ(test.folder_drives.list_files('A'),
+            (std::vector<std::string>{"LINK", "ONE.TXT", "QVLOX.DTA", "SUB"}));
+  EXPECT_EQ(test.folder_drives.erase_files('A'), 2);
+  EXPECT_TRUE(fs::exists(folder / "SUB" / "KEEP"));
+  EXPECT_TRUE(fs::exists(outside));
+  EXPECT_TRUE(fs::is_symlink(folder / "LINK"));
+
+  test.write_file('A', kContactFile, "contact");
+  test.folder_drives.move_aside('A', {"QVLOX.DTA", "QVLOX-1.DTA"}, "OLD-20240615-140300");
+  EXPECT_FALSE(fs::exists(folder / "QVLOX.DTA"));
+  EXPECT_EQ(test.file_bytes('A', "OLD-20240615-140300/QVLOX.DTA"), "contact");
+}
+
+TEST(BandModeTables, MenuLinesAndLookups) {
+  EXPECT_EQ(band_menu_line(*band_for_letter('A')),
+            " A      23 Centimeters        1240.0 MHz to 1300.0 MHz");
+  EXPECT_EQ(band_menu_line(*band_for_letter('O')), " O      Extra Band");
+  EXPECT_EQ(mode_menu_line(*mode_for_key('1')), " 1                  Ordinary Voice");
+  EXPECT_EQ(band_for_letter('E')->short_name, " 2 Mtr");
+  EXPECT_EQ(band_for_letter('E')->grid_row, 8);
+  EXPECT_EQ(mode_for_key('2')->short_name, "CW");
+  EXPECT_EQ(mode_for_key('7')->grid_column, 50);
+  EXPECT_FALSE(band_for_letter('Q'));
+  EXPECT_FALSE(band_for_letter('a'));
+  EXPECT_FALSE(mode_for_key('0'));
+}
+
+}  // namespace
+}  // namespace qvlox
