@@ -51,6 +51,7 @@ void show_heading(LogProgram& p) {
   c.put_at(3, 56, {p.setup.exch3_name});
   c.put_at(3, 71, {"TIME"});
   c.put_at(4, 1, {std::string(80, '\xCD')});
+  c.put_text({}, true);
 }
 
 void show_contact(LogProgram& p, const ContactRecord& r) {

@@ -58,7 +58,7 @@ struct HelpRun {
   // One contact after a moment of idling: the call sign and its items ("" is Enter alone).
   HelpRun& contact(std::string_view call, std::string_view exch2 = "",
                    std::string_view exch3 = "") {
-    term.wait(100ms).line(call).line(exch2);
+    term.wait(10ms).line(call).line(exch2);
     if (!exch3.empty()) term.line(exch3);
     return *this;
   }

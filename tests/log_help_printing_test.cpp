@@ -33,10 +33,10 @@ std::string placed(const std::vector<std::pair<int, std::string>>& items) {
 // reset before page 1 ends in "@", which the print column counts: the call sign of that page
 // starts one blank earlier.
 std::string header(int page) {
-  return blanks(page == 1 ? 34 : 35) + kSo + "K1ABC" + kCrLf + blanks(72) + "PAGE " + std::to_string(page) + " " +
-         kCrLf + placed({{14, kSo + "***  ZEPHYRQUILLBINDER  ***"}}) + kCrLf +
-         placed({{28, kSo + "SPRING SPRINT"}}) + kCrLf + placed({{32, kSo + "15 Jun 24"}}) + kCrLf +
-         placed({{2, "CONTACT"}, {11, "TIME"}, {75, "QSL"}}) +
+  return blanks(page == 1 ? 34 : 35) + kSo + "K1ABC" + kCrLf + blanks(72) + "PAGE " +
+         std::to_string(page) + " " + kCrLf + placed({{14, kSo + "***  ZEPHYRQUILLBINDER  ***"}}) +
+         kCrLf + placed({{28, kSo + "SPRING SPRINT"}}) + kCrLf + placed({{32, kSo + "15 Jun 24"}}) +
+         kCrLf + placed({{2, "CONTACT"}, {11, "TIME"}, {75, "QSL"}}) +
          placed({{5, "#"},
                  {10, "(Local)"},
                  {20, "CALL SIGN"},
