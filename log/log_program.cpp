@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -423,20 +424,6 @@ bool validate_call(LogProgram& p) {
   return true;
 }
 
-// The duplicate scan over the live slots; false after "WORKED BEFORE".
-bool check_duplicate(LogProgram& p) {
-  const int n = p.session.contact_count;
-  auto& slots = p.contacts.slots;
-  slots[static_cast<std::size_t>(n)] = p.entry.dupe_key;
-  const auto live_end = slots.begin() + n;
-  if (std::find(slots.begin(), live_end, p.entry.dupe_key) != live_end) {
-    flash_message(p, kWorkedBefore);
-    p.entry.dupe_key.clear();
-    return false;
-  }
-  return true;
-}
-
 struct ExchangeItem {
   const std::string& name;
   int label_column;
@@ -450,8 +437,12 @@ bool enter_item(LogProgram& p, const ExchangeItem& item, std::string& value) {
   const std::string label = item.name + ": ";
   for (;;) {
     put_in(c, 20, item.label_column, 31, 0, label);
+    // Keys without a character and control keys other than Enter type nothing.
     std::string key = wait_key(p);
-    while (keys::is_extended(key)) key = wait_key(p);
+    while (keys::is_extended(key) ||
+           (static_cast<unsigned char>(key[0]) < 32 && key[0] != keys::kEnter)) {
+      key = wait_key(p);
+    }
     c.put_at(12, 63, {spaces(17)});
     if (key[0] == keys::kEnter) {
       if (item.name == "RST") {
@@ -573,6 +564,9 @@ void main_loop_pass(LogProgram& p) {
   c.put_at(10, 63, {spaces(17)});
   put_in(c, 20, 8, 31, 0, "CALL SIGN: ");
   c.put_at(23, 1, {"Fn1, Help:  Fn2, Abbr."});
+  // The clock and the time stamp are fresh before the first poll, so that even a key that
+  // is already waiting stamps its contact with the time it was started.
+  idle_tick(p);
   for (;;) {
     const std::string key = c.poll_key();
     if (key.empty()) {
@@ -629,16 +623,37 @@ void mark_current_cell(LogProgram& p) {
   put_in(p.console, p.session.band_row, p.session.mode_col, 0, 7, "   ");
 }
 
+bool check_duplicate(LogProgram& p) {
+  const int n = p.session.contact_count;
+  auto& slots = p.contacts.slots;
+  slots[static_cast<std::size_t>(n)] = p.entry.dupe_key;
+  const auto live_end = slots.begin() + n;
+  if (std::find(slots.begin(), live_end, p.entry.dupe_key) != live_end) {
+    flash_message(p, kWorkedBefore);
+    p.entry.dupe_key.clear();
+    return false;
+  }
+  return true;
+}
+
 // --- the contact entry loop ---
 
 void main_loop(LogProgram& p) {
+  // An error is answered inside the try of the next pass: the redraw arms the hot keys, and
+  // a handler that jumps back here must find this loop's catch.
+  std::optional<int> error_number;
   for (;;) {
     try {
+      if (error_number) {
+        const int number = *error_number;
+        error_number.reset();
+        error_recovery(p, number);
+        redraw_contest_screen(p);
+      }
       main_loop_pass(p);
     } catch (const RestartMainLoop&) {
     } catch (const RunError& error) {
-      error_recovery(p, error.number());
-      redraw_contest_screen(p);
+      error_number = error.number();
     }
   }
 }

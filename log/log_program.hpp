@@ -37,6 +37,9 @@ void mark_current_cell(LogProgram& p);
 // The contact entry loop; never returns. Catches RestartMainLoop at its top, and answers
 // run-time errors met there with the error box and a redraw of the contest screen.
 [[noreturn]] void main_loop(LogProgram& p);
+// Puts p.entry.dupe_key in the scratch slot and compares it with every live slot; on a hit
+// shows "  WORKED BEFORE  ", empties the key and returns false.
+bool check_duplicate(LogProgram& p);
 // Draws the contest screen for the current setup and session (the bwd module).
 void draw_contest_screen(LogProgram& p);
 // The contest screen drawn again with counts, total, score and the current cell; hot keys
@@ -105,7 +108,8 @@ void show_abbreviations_and_return(LogProgram& p);
 
 // The error box with the error number, a key press, and the continuations of the handler:
 // 25 asks the printout question again. The caller goes on from where the error leaves it
-// (set_clock starts itself again after 5; main_loop redraws the contest screen).
+// (set_clock starts itself again after 5; main_loop redraws the contest screen). An empty
+// blank disk (53) never comes here: the blank-disk dialogue goes on to the printout question.
 void error_recovery(LogProgram& p, int error_number);
 
 }  // namespace qvlox

@@ -1,0 +1,104 @@
+// The costs that grow with the log: the duplicate check and the storing of one contact with
+// 4000 contacts in the log, and the restore of a log of 4000 contacts.
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "log/log_program.hpp"
+#include "platform/fake_terminal.hpp"
+#include "platform/test_platform.hpp"
+#include "shared/number_form.hpp"
+#include "shared/records.hpp"
+
+namespace {
+
+using Timer = std::chrono::steady_clock;
+
+double microseconds_since(Timer::time_point start, int repeats) {
+  const std::chrono::duration<double, std::micro> passed = Timer::now() - start;
+  return passed.count() / repeats;
+}
+
+std::string call_of(int i) {
+  std::string call = "W1";
+  call += static_cast<char>('A' + (i / 676) % 26);
+  call += static_cast<char>('A' + (i / 26) % 26);
+  call += static_cast<char>('A' + i % 26);
+  return call;
+}
+
+}  // namespace
+
+int main() {
+  using namespace qvlox;
+  constexpr int kContacts = kMaxContacts;
+  TestPlatform tp;
+  FakeTerminal term;
+  Console console(term, tp.printer);
+  Platform platform = tp.platform();
+  LogProgram p(console, platform);
+  p.setup.data_drive = 'A';
+  p.setup.contest_name = "SPRINT";
+  p.setup.same_station_rule = "Y";
+  p.session.current_band = "20 Mtr";
+  p.session.current_mode = "CW";
+
+  // A saved log of 4000 contacts on drive A, with its setup record.
+  std::string file;
+  for (int i = 1; i <= kContacts; ++i) {
+    ContactRecord r{call_of(i) + "20 Mtr",
+                    call_of(i),
+                    "15 Jun 24",
+                    "14:03:00L",
+                    "20 Mtr",
+                    "CW",
+                    "599",
+                    "",
+                    text_form(static_cast<float>(i))};
+    file += encode(r);
+  }
+  tp.write_file('A', kContactFile, file);
+  SetupRecord setup;
+  setup.operator_call = "K1ABC";
+  setup.contest_name = "SPRINT";
+  setup.exch2_name = "RST";
+  setup.same_station_rule = "Y";
+  setup.print_while_logging = "N";
+  setup.multiplier = 1;
+  tp.write_file('A', kSetupFile, encode(setup));
+
+  // Restore: the whole read of the three files, screen updates included.
+  constexpr int kRestores = 5;
+  for (int i = 0; i < kRestores; ++i) term.press("Space");
+  auto start = Timer::now();
+  for (int i = 0; i < kRestores; ++i) restore_log(p);
+  const double restore_us = microseconds_since(start, kRestores);
+
+  // Duplicate check of a new call against 4000 live keys (a miss scans them all).
+  p.session.contact_count = kContacts - 1;
+  p.entry.call_sign = "K9ZZZ";
+  p.entry.dupe_key = "K9ZZZ20 Mtr";
+  constexpr int kChecks = 2000;
+  start = Timer::now();
+  int misses = 0;
+  for (int i = 0; i < kChecks; ++i) {
+    p.entry.dupe_key = "K9ZZZ20 Mtr";
+    misses += check_duplicate(p) ? 1 : 0;
+  }
+  const double check_us = microseconds_since(start, kChecks);
+
+  // One stored contact: record 4000 written and made durable.
+  constexpr int kWrites = 50;
+  p.entry.exchange_2 = "599";
+  start = Timer::now();
+  for (int i = 0; i < kWrites; ++i) write_contact(p);
+  const double write_us = microseconds_since(start, kWrites);
+
+  std::printf("log: duplicate check, %d contacts in the log: %.1f us (%d misses)\n", kContacts - 1,
+              check_us, misses);
+  std::printf("log: one stored contact (record %d, written durably): %.1f us\n", kContacts,
+              write_us);
+  std::printf("log: restore of %d contacts: %.1f ms\n", p.restored_count, restore_us / 1000.0);
+  return 0;
+}

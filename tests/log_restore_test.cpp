@@ -1,0 +1,271 @@
+// Restoring a saved log, the score, and the faults of the data files the program guards
+// against: an old log under a new one, a drive without a log, a full log, failed writes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "shared/number_form.hpp"
+#include "tests/log_test_kit.hpp"
+
+namespace qvlox::testing {
+namespace {
+
+std::string setup_bytes(std::string_view contest, std::string_view exch2, std::string_view exch3,
+                        std::string_view rule,
+                        std::string_view numbers = "0   0   0   0   0   0   0   0   0   1   ") {
+  return fit_field("K1ABC", 10) + fit_field(contest, 26) + fit_field(exch2, 12) +
+         fit_field(exch3, 12) + "2024" + "N" + std::string(rule) + std::string(numbers);
+}
+
+// A contact file of `count` contacts of calls W1AA, W1AB, ... on 20 m CW.
+std::string contact_file(int count) {
+  std::string bytes;
+  for (int i = 1; i <= count; ++i) {
+    std::string call = "W1";
+    call += static_cast<char>('A' + (i / 676) % 26);
+    call += static_cast<char>('A' + (i / 26) % 26);
+    call += static_cast<char>('A' + i % 26);
+    bytes += contact_bytes(call + "20 Mtr", call, "14 Jun 24", "10:00:00L", "20 Mtr", "CW", "599",
+                           "", text_form(static_cast<float>(i)));
+  }
+  return bytes;
+}
+
+// Drive A holding a saved log; the run restores it and picks 20 m CW.
+void restore(LogRun& run, int contacts, std::string_view setup) {
+  run.tp.write_file('A', kContactFile, contact_file(contacts));
+  run.tp.write_file('A', kSetupFile, setup);
+  run.start(true).term.press("Space").type("j").type("2");
+}
+
+TEST(LogRestore, ThreeContactsRestoreAndTheNextIsNumberFour) {
+  LogRun run;
+  restore(run, 3, setup_bytes("SPRINT", "RST", "", "Y"));
+  run.term.then([&] {
+    EXPECT_EQ(run.screen(7, 70, 2), " 3");
+    EXPECT_EQ(run.screen(13, 12, 9), " -       ");  // no count in the marked CW cell
+    EXPECT_EQ(run.screen(1, 37, 6), "SPRINT");
+  });
+  run.term.line("w1aab");  // a restored call: worked before
+  run.term.then([&] { EXPECT_EQ(run.screen(12, 63, 17), "  WORKED BEFORE  "); });
+  run.contact("k9zz", "");
+  run.run();
+  EXPECT_EQ(run.records('A'), 4);
+  EXPECT_EQ(run.record('A', 4), contact_bytes("K9ZZ20 Mtr", "K9ZZ", "15 Jun 24", "14:03:00L",
+                                              "20 Mtr", "CW", "599", "", " 4"));
+  EXPECT_EQ(run.screen(7, 70, 2), " 4");
+  EXPECT_EQ(run.screen(13, 18, 3), " 1 ");  // the grid counts only this run's contact
+}
+
+TEST(LogRestore, TotalColumnFollowsItsLength) {
+  struct Case {
+    int contacts;
+    int column;
+    const char* text;
+  };
+  for (const Case& c : {Case{12, 69, " 12"}, Case{1234, 68, " 1234"}}) {
+    SCOPED_TRACE(c.text);
+    LogRun run;
+    restore(run, c.contacts, setup_bytes("SPRINT", "RST", "", "Y"));
+    run.run();
+    EXPECT_EQ(run.screen(7, c.column, static_cast<int>(std::string(c.text).size())), c.text);
+    EXPECT_EQ(run.screen(7, 64, 4), "    ");
+  }
+}
+
+TEST(LogRestore, ScoreSumsModeTotalsTimesPointsTimesMultiplierPlusBonus) {
+  // Bonus 100, VOICE 2 points, CW 1 point, multiplier 2.
+  LogRun run;
+  restore(run, 2,
+          setup_bytes("SPRINT", "RST", "", "Y", "100 2   1   0   0   0   0   0   0   2   "));
+  run.term.then([&] { EXPECT_EQ(run.screen(14, 70, 3), "NOT"); });
+  run.contact("k1aa", "").contact("k1bb", "").contact("k1cc", "");
+  run.term.then([&] { EXPECT_EQ(run.screen(14, 69, 4), " 106"); });
+  run.run();
+  // No mode change is reachable yet without the help menu: a second run adds VOICE.
+  LogRun second;
+  second.tp.write_file('A', kContactFile, run.tp.file_bytes('A', kContactFile));
+  second.tp.write_file('A', kSetupFile, run.tp.file_bytes('A', kSetupFile));
+  second.start(true).term.press("Space").type("j").type("1");
+  second.contact("k1dd", "");
+  second.run();
+  // Restored contacts do not score: bonus 100 + 2 x (1 VOICE x 2) = 104.
+  EXPECT_EQ(second.screen(14, 69, 4), " 104");
+  EXPECT_EQ(second.screen(15, 65, 12), "   POINTS   ");
+  EXPECT_EQ(second.screen(7, 70, 2), " 6");
+}
+
+TEST(LogRestore, EmptyContactFileRestoresAsNoContacts) {
+  LogRun run;
+  restore(run, 0, setup_bytes("SPRINT", "RST", "", "Y"));
+  run.term.then([&] { EXPECT_EQ(run.screen(7, 70, 2), " 0"); });
+  run.contact("k1aa", "");
+  run.run();
+  EXPECT_EQ(run.records('A'), 1);
+  EXPECT_EQ(run.record('A', 1).substr(82, 5), " 1   ");
+}
+
+TEST(LogRestore, CqContestShowsNoScoreAndStoresThePlainNumber) {
+  LogRun run;
+  restore(run, 0,
+          setup_bytes("CQ WW", "RST", "ZONE", "Y", "100 2   1   0   0   0   0   0   0   2   "));
+  run.contact("k1aa", "", "5");
+  run.run();
+  EXPECT_EQ(run.record('A', 1).substr(82, 5), " 1   ");
+  EXPECT_EQ(run.screen(14, 70, 3), "NOT");
+  EXPECT_EQ(run.screen(15, 66, 11), "CALCULATING");
+}
+
+TEST(LogRestore, FieldDayLogReadsTheBonusRecord) {
+  const std::string setup =
+      setup_bytes("FIELD DAY", "CLASS", "SECTION", " ", "400 0   0   0   0   0   0   0   0   2   ");
+  LogRun run;
+  run.tp.write_file('A', kFieldDayFile, "100 300 0   0   0   0   0   0   10  ");
+  restore(run, 1, setup);
+  run.contact("k1aa", "2a", "ct");
+  run.run();
+  EXPECT_EQ(run.screen(20, 59, 9), "SECTION: ");
+  EXPECT_EQ(run.screen(7, 70, 2), " 2");
+  EXPECT_EQ(run.screen(14, 69, 4), " 400");  // the bonus alone: contacts are worth 0
+  EXPECT_EQ(run.record('A', 2).substr(0, 18), "K1AA20 MtrCW      ");
+
+  // What the restore read, seen from inside.
+  FakeTerminal term;
+  Console console{term, run.tp.printer};
+  Platform platform = run.tp.platform();
+  LogProgram p{console, platform};
+  read_field_day_record(p);
+  EXPECT_EQ(p.field_day.packet_radio, 100);
+  EXPECT_EQ(p.field_day.emergency_power, 300);
+  EXPECT_EQ(p.field_day.mars_contact, 10);
+}
+
+TEST(LogRestore, DriveWithoutALogGoesOnToANewSetup) {
+  LogRun run;
+  run.start(true).term.press("Space").then(
+      [&] { EXPECT_EQ(run.screen(12, 26, 28), "Drive A: holds no saved log."); });
+  run.term.press("Space").then(
+      [&] { EXPECT_EQ(run.screen(3, 3, 44), "To which drive do you want to save the data?"); });
+  run.term.type("c");
+  run.setup("k1abc", "sprint", "rst", "", "y");
+  run.term.type("j").type("2");
+  run.contact("w1aw", "");
+  run.run();
+  EXPECT_EQ(run.records('C'), 1);
+  EXPECT_EQ(run.record('C', 1).substr(82, 5), " 1   ");
+}
+
+TEST(LogRestore, FullLogRefusesTheNextCallSign) {
+  LogRun run;
+  restore(run, kMaxContacts, setup_bytes("SPRINT", "RST", "", "Y"));
+  run.term.then([&] { EXPECT_EQ(run.screen(7, 68, 5), " 4000"); });
+  run.term.line("k9zz");
+  run.run();
+  EXPECT_EQ(run.screen(12, 63, 17), "    LOG  FULL    ");
+  EXPECT_EQ(run.records('A'), kMaxContacts);
+  EXPECT_EQ(run.screen(7, 68, 5), " 4000");
+}
+
+TEST(LogRestore, KeysOfRestoredAndNewContactsCompareAlike) {
+  // A Field Day key cut to 18 characters, and the 1.25 m band.
+  LogRun first;
+  first.start().term.type("c");
+  first.setup("k1abc", "fieldday");
+  first.term.type("n").type("1");  // 160 m, VOICE
+  first.contact("kb1abcdefg", "1a", "ct");
+  first.run();
+  EXPECT_EQ(first.record('C', 1).substr(0, 18), "KB1ABCDEFG160 MtrV");
+
+  LogRun second;
+  for (auto name : {kContactFile, kSetupFile, kFieldDayFile}) {
+    second.tp.write_file('A', name, first.tp.file_bytes('C', name));
+  }
+  second.start(true).term.press("Space").type("n").type("1");
+  second.term.line("kb1abcdefg").then([&] {
+    EXPECT_EQ(second.screen(12, 63, 17), "  WORKED BEFORE  ");
+  });
+  second.run();
+  EXPECT_EQ(second.records('A'), 1);
+
+  LogRun band;
+  band.new_log("sprint", "rst", "", "y", "d", "2");
+  band.contact("w1aw", "");
+  band.term.line("w1aw");
+  band.run();
+  EXPECT_EQ(band.records('C'), 1);
+  EXPECT_EQ(band.record('C', 1).substr(0, 18), fit_field("W1AW1.2 Mtr", 18));
+  EXPECT_EQ(band.record('C', 1).substr(46, 7), "1.2 Mtr");
+  EXPECT_EQ(band.screen(12, 63, 17), "  WORKED BEFORE  ");
+}
+
+TEST(LogRestore, NewLogMovesAnOldLogAsideUnchanged) {
+  LogRun run;
+  const std::string old_contacts = contact_file(5);
+  const std::string old_setup = setup_bytes("OLD ONE", "RST", "", "Y");
+  run.tp.write_file('C', kContactFile, old_contacts);
+  run.tp.write_file('C', kSetupFile, old_setup);
+  run.new_log("sprint", "rst", "", "y");
+  run.contact("w1aw", "");
+  run.run();
+  const auto aside = run.tp.drive_folder('C') / "OLD-20240615-140300";
+  ASSERT_TRUE(std::filesystem::is_directory(aside));
+  std::ifstream in(aside / std::string(kContactFile), std::ios::binary);
+  const std::string moved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(moved, old_contacts);
+  EXPECT_EQ(run.records('C'), 1);  // the new log holds its own contact alone
+  EXPECT_EQ(run.tp.file_bytes('C', kSetupFile).substr(10, 6), "SPRINT");
+}
+
+TEST(LogRestore, FailedContactWriteShowsTheErrorAndCountsNothing) {
+  LogRun run;
+  run.new_log("sprint", "rst", "", "y");
+  run.term.then([&] { run.tp.drives.write_error = 61; });
+  run.contact("w1aw", "");
+  run.term.then([&] {
+    EXPECT_EQ(run.screen(10, 19, 42), " THERE HAS BEEN AN ERROR IN YOUR RESPONSE ");
+    EXPECT_EQ(run.screen(20, 1, 16), "Error number 61 ");
+    EXPECT_EQ(run.screen(23, 1, 28), "Press any key to continue...");
+  });
+  run.term.press("Space").then([&] {
+    EXPECT_EQ(run.screen(7, 70, 2), " 0");
+    EXPECT_EQ(run.screen(13, 18, 3), "   ");  // the marked cell, no count
+    EXPECT_EQ(run.screen(1, 37, 6), "SPRINT");
+    run.tp.drives.write_error = 0;
+  });
+  run.contact("w1aw", "");  // not a duplicate: the failed one was not stored
+  run.run();
+  EXPECT_EQ(run.records('C'), 1);
+  EXPECT_EQ(run.record('C', 1).substr(82, 5), " 1   ");
+  EXPECT_EQ(run.screen(7, 70, 2), " 1");
+}
+
+TEST(LogRestore, FailedSetupWriteShowsTheErrorAndTheSetupGoesOn) {
+  LogRun run;
+  run.tp.drives.write_error = 70;
+  run.start().term.type("c");
+  run.setup("k1abc", "sprint", "rst", "", "y");
+  run.term.then([&] { EXPECT_EQ(run.screen(20, 1, 16), "Error number 70 "); });
+  run.term.press("Space").type("j").type("2").then(
+      [&] { EXPECT_EQ(run.screen(1, 37, 6), "SPRINT"); });
+  run.run();
+  EXPECT_EQ(run.tp.file_bytes('C', kSetupFile), "");
+}
+
+TEST(LogRestore, UnreadableDriveShowsTheErrorAndAsksAgain) {
+  LogRun run;
+  run.tp.folder_drives.map('A', run.tp.home / "missing");
+  run.start(true).term.press("Space").then(
+      [&] { EXPECT_EQ(run.screen(20, 1, 16), "Error number 71 "); });
+  run.term.press("Space").then(
+      [&] { EXPECT_EQ(run.screen(10, 21, 39), "Are you RESTORing the memory (Y or N) ?"); });
+  run.term.type("n").then(
+      [&] { EXPECT_EQ(run.screen(3, 3, 44), "To which drive do you want to save the data?"); });
+  run.run();
+}
+
+}  // namespace
+}  // namespace qvlox::testing
