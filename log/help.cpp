@@ -404,15 +404,16 @@ constexpr auto kThirdCharacter = note_screen(
 // clang-format on
 
 struct BandScreen {
+  char letter;  // of the band table; Alt with this letter opens the screen from the help menu
   std::string_view code;
-  int alt_scan_code;  // the help menu key that opens it
   std::span<const Span> spans;
 };
 
 constexpr BandScreen kBandScreens[] = {
-    {"23", 30, k23Cm}, {"33", 48, k33Cm}, {"70", 46, k70Cm}, {"1.25", 32, k125M}, {"2", 18, k2M},
-    {"6", 33, k6M},    {"10", 34, k10M},  {"12", 35, k12M},  {"15", 23, k15M},    {"20", 36, k20M},
-    {"30", 37, k30M},  {"40", 38, k40M},  {"80", 50, k80M},  {"160", 49, k160M},
+    {'A', "23", k23Cm}, {'B', "33", k33Cm},  {'C', "70", k70Cm}, {'D', "1.25", k125M},
+    {'E', "2", k2M},    {'F', "6", k6M},     {'G', "10", k10M},  {'H', "12", k12M},
+    {'I', "15", k15M},  {'J', "20", k20M},   {'K', "30", k30M},  {'L', "40", k40M},
+    {'M', "80", k80M},  {'N', "160", k160M},
 };
 
 constexpr NamedScreen kScreens[] = {
@@ -466,7 +467,7 @@ void show_frequency_allocations(Console& console, std::string_view band_code) {
 std::optional<std::string_view> allocation_band_code(std::string_view key) {
   if (!keys::is_extended(key)) return std::nullopt;
   for (const BandScreen& band : kBandScreens) {
-    if (static_cast<unsigned char>(key[1]) == band.alt_scan_code) return band.code;
+    if (static_cast<unsigned char>(key[1]) == keys::alt_scan_code(band.letter)) return band.code;
   }
   return std::nullopt;
 }

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "log/abbr.hpp"
@@ -128,17 +131,10 @@ TEST_F(ScreenTest, TwoMetreBandScreenGolden) {
               "\n"
               "\n");
     // The whole of row 1 is a reverse-video bar; the headings are blue, the rest normal.
-    EXPECT_EQ(terminal.row_colors(1), "0/7x80");
-    for (int column : {1, 35, 76, 80})
-      EXPECT_EQ(terminal.cell(1, column), (Cell{terminal.cell(1, column).ch, 0, 7}));
-    EXPECT_EQ(terminal.cell(3, 15), (Cell{'C', 1, 0}));
-    EXPECT_EQ(terminal.cell(3, 54), (Cell{'E', 1, 0}));
-    EXPECT_EQ(terminal.cell(15, 1), (Cell{'E', 1, 0}));
-    EXPECT_EQ(terminal.cell(15, 79), (Cell{'S', 1, 0}));
-    EXPECT_EQ(terminal.cell(5, 1), (Cell{'N', 7, 0}));
-    EXPECT_EQ(terminal.cell(19, 73), (Cell{'N', 7, 0}));
-    EXPECT_EQ(terminal.cell(23, 1), (Cell{'P', 7, 0}));
-    EXPECT_EQ(terminal.cell(24, 1), (Cell{' ', 7, 0}));
+    EXPECT_EQ(terminal.row_colors(1), "1-80:0/7");
+    EXPECT_EQ(terminal.row_colors(3), "1-14:7/0 15-18:1/0 19-49:7/0 50-54:1/0 55-80:7/0");
+    EXPECT_EQ(terminal.row_colors(15), "1-18:1/0 19-68:7/0 69-79:1/0 80-80:7/0");
+    for (int row : {5, 19, 22, 23, 24}) EXPECT_EQ(terminal.row_colors(row), "1-80:7/0") << row;
   });
   terminal.press("Enter");
   show_frequency_allocations(console, "2");
@@ -150,31 +146,30 @@ TEST_F(ScreenTest, TwoMetreBandScreenGolden) {
 TEST_F(ScreenTest, EveryHelpMenuAltKeyOpensItsBandScreen) {
   struct Case {
     const char* key;
+    int scan_code;
     const char* code;
     const char* title;
     int column;
   };
   const Case cases[] = {
-      {"Alt+A", "23", "23 CENTIMETER BAND", 32}, {"Alt+B", "33", "33 CENTIMETER BAND", 32},
-      {"Alt+C", "70", "70 CENTIMETER BAND", 32}, {"Alt+D", "1.25", "1.25 METER BAND", 33},
-      {"Alt+E", "2", "2 METER BAND", 35},        {"Alt+F", "6", "6 METER BAND", 35},
-      {"Alt+G", "10", "10 METER BAND", 34},      {"Alt+H", "12", "12 METER BAND", 34},
-      {"Alt+I", "15", "15 METER BAND", 34},      {"Alt+J", "20", "20 METER BAND", 34},
-      {"Alt+K", "30", "30 METER BAND", 34},      {"Alt+L", "40", "40 METER BAND", 34},
-      {"Alt+M", "80", "80 METER BAND", 34},      {"Alt+N", "160", "160 METER BAND", 34},
+      {"Alt+A", 30, "23", "23 CENTIMETER BAND", 32}, {"Alt+B", 48, "33", "33 CENTIMETER BAND", 32},
+      {"Alt+C", 46, "70", "70 CENTIMETER BAND", 32}, {"Alt+D", 32, "1.25", "1.25 METER BAND", 33},
+      {"Alt+E", 18, "2", "2 METER BAND", 35},        {"Alt+F", 33, "6", "6 METER BAND", 35},
+      {"Alt+G", 34, "10", "10 METER BAND", 34},      {"Alt+H", 35, "12", "12 METER BAND", 34},
+      {"Alt+I", 23, "15", "15 METER BAND", 34},      {"Alt+J", 36, "20", "20 METER BAND", 34},
+      {"Alt+K", 37, "30", "30 METER BAND", 34},      {"Alt+L", 38, "40", "40 METER BAND", 34},
+      {"Alt+M", 50, "80", "80 METER BAND", 34},      {"Alt+N", 49, "160", "160 METER BAND", 34},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    const auto key = keys::key_from_name(c.key);
-    ASSERT_TRUE(key.has_value());
-    const auto code = allocation_band_code(*key);
+    const auto code = allocation_band_code(keys::extended(c.scan_code));
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, c.code);
     const std::string title(c.title);
     terminal.then([&] {
       EXPECT_EQ(terminal.text_at(1, c.column, static_cast<int>(title.size())), title);
       EXPECT_EQ(terminal.text_at(1, 76, 5), "1/88 ");
-      EXPECT_EQ(terminal.row_colors(1), "0/7x80");
+      EXPECT_EQ(terminal.row_colors(1), "1-80:0/7");
       EXPECT_EQ(terminal.text_at(22, 1, 59),
                 "Press L for limitations or E for emissions designators or -");
     });
@@ -214,7 +209,7 @@ TEST_F(ScreenTest, BandScreenKeysLeadToTheNotesOrBack) {
 
 TEST_F(ScreenTest, UnknownBandCodeShowsNothingAndAsksForNoKey) {
   show_frequency_allocations(console, "17");
-  EXPECT_EQ(terminal.screen_text(), std::string(25, '\n'));
+  EXPECT_TRUE(console.grid() == Grid{});  // nothing drawn, and no key asked for
 }
 
 TEST_F(ScreenTest, AbbreviationPagesTurnOnAnyKeyAfterDroppingATypedAheadKey) {
