@@ -121,6 +121,29 @@ TEST(CorrectEntry, ANumberBeyondTheLastContactWritesARecordNoReaderCounts) {
                                          "CW", "599", "", " 3"));
 }
 
+// A disk that refuses the corrected record: the error box with its number, then the contest
+// screen, where logging goes on and the menu opens again.
+TEST(CorrectEntry, ADiskErrorEndsOnTheContestScreenWithTheHandlerStillInForce) {
+  HelpRun run;
+  run.new_log("SPRING SPRINT", "RST");
+  run.contact("w1aw");
+  run.term.wait(10ms).press("F1").type("c").line("1").line("a");
+  run.term.then([&] { run.tp.drives.write_error = 70; }).line("w9zz").then([&] {
+    EXPECT_EQ(run.screen(10, 20, 41), "THERE HAS BEEN AN ERROR IN YOUR RESPONSE ");
+    EXPECT_EQ(run.screen(20, 1, 16), "Error number 70 ");
+  });
+  run.term.then([&] { run.tp.drives.write_error = 0; }).press("Space").then([&] {
+    EXPECT_EQ(run.screen(20, 8, 11), "CALL SIGN: ");
+    EXPECT_EQ(run.screen(7, 70, 2), " 1");
+  });
+  run.contact("k2xyz");
+  run.term.wait(10ms).press("F1").then(
+      [&] { EXPECT_NE(run.row(1).find("HELP SCREEN MENU"), std::string::npos); });
+  run.run();
+  EXPECT_EQ(run.record(1).substr(18, 10), fit_field("W1AW", 10));
+  EXPECT_EQ(run.record(2).substr(18, 10), fit_field("K2XYZ", 10));
+}
+
 TEST(ListContacts, FortyContactsComeInPagesOfFifteen) {
   HelpRun run;
   run.new_log("SPRING SPRINT", "RST");
