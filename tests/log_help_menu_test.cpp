@@ -74,8 +74,9 @@ TEST(HelpMenu, F1TypedDuringAContactOpensTheMenuOnlyAfterTheContactIsStored) {
     EXPECT_TRUE(menu_shown(run));
     EXPECT_EQ(run.record(1).substr(18, 10), "W1AW      ");
   });
-  // Space: back on the contest screen with the contact counted, and F1 works again.
-  run.term.press("Space").then([&] {
+  // Ctrl+A, like the space bar: back on the contest screen with the contact counted, and F1
+  // works again.
+  run.term.press("Ctrl+A").then([&] {
     EXPECT_EQ(run.screen(20, 8, 11), "CALL SIGN: ");
     EXPECT_EQ(run.screen(7, 70, 2), " 1");
     // The current cell is marked (a white block over its count).

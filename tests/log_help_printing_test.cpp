@@ -131,6 +131,29 @@ TEST(Printing, APrinterThatIsOffAsksAgainAndNLetsLoggingGoOnWithoutPrinting) {
   EXPECT_EQ(run.file(kSetupFile).substr(64, 1), "Y");  // the printout choice is not stored again
 }
 
+// A restored log that prints starts again at page 1 with the next contact, without a reset.
+TEST(Printing, ARestoredLogPrintsFromPageOneWithoutAReset) {
+  HelpRun run;
+  run.tp.write_file('A', kSetupFile,
+                    fit_field("K1ABC", 10) + fit_field("SPRING SPRINT", 26) + fit_field("RST", 12) +
+                        fit_field("", 12) + "2024" + "Y" + "Y" +
+                        "0   0   0   0   0   0   0   0   0   1   ");
+  std::string contacts;
+  for (int i = 1; i <= 3; ++i) {
+    contacts += contact_bytes(call_of(i) + "20 Mtr", call_of(i), "14 Jun 24", "10:00:00L", "20 Mtr",
+                              "CW", "599", "", " " + std::to_string(i));
+  }
+  run.tp.write_file('A', kContactFile, contacts);
+  run.term.press("Space").type("y").type("y").press("Space").type("j").type("2");
+  run.contact("k2xyz");
+  run.run();
+  std::string expected = header(1);
+  expected.erase(0, 34).insert(0, std::string(35, ' '));  // no reset before it
+  EXPECT_EQ(run.tp.printer.bytes, expected + contact_line(4, "14:03:00", "K2XYZ"));
+  EXPECT_EQ(run.record(4, 'A'), contact_bytes("K2XYZ20 Mtr", "K2XYZ", "15 Jun 24", "14:03:00L",
+                                              "20 Mtr", "CW", "599", "", " 4"));
+}
+
 // A printer that stops inside a header: once it is on again, the next contact gets the whole
 // header before its line.
 TEST(Printing, AHeaderCutShortIsPrintedWholeWithTheNextContact) {
