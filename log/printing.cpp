@@ -91,7 +91,8 @@ void print_contact_line(LogProgram& p) {
   s.last_time = now;
   s.line_count += 1;
   write_contact(p);
-  if (s.line_count == kPageLines + 1) {
+  // At or past: a disk fault in the write above skips one page break, not every later one.
+  if (s.line_count >= kPageLines + 1) {
     s.line_count = 1;
     try {
       c.printer_put({"\x0c"}, false);
