@@ -43,6 +43,7 @@ TEST(CorrectEntry, EachItemChangesOnlyItsFieldOfTheRecord) {
       [&] { EXPECT_EQ(run.screen(18, 1, 34), "What should the new CALL SIGN be ?"); });
   run.term.line("w9zz");
   run.term.line("3").line("b").type("i");          // band 15 m
+  run.term.line("2").line("b").type("d");          // 1.25 m, stored as for a new contact
   run.term.line("4").line("c").type("1");          // mode VOICE
   run.term.line("5").line("d").line("10:11:12z");  // typed as it is, not upper-cased
   run.term.line("6").line("e").then([&] {
@@ -83,6 +84,9 @@ TEST(CorrectEntry, EachItemChangesOnlyItsFieldOfTheRecord) {
   r = stored(3);
   r.replace(46, 7, fit_field("15 Mtr", 7));
   EXPECT_EQ(run.record(3), r);
+  r = stored(2);
+  r.replace(46, 7, fit_field("1.2 Mtr", 7));
+  EXPECT_EQ(run.record(2), r);
   r = stored(4);
   r.replace(53, 5, fit_field("VOICE", 5));
   EXPECT_EQ(run.record(4), r);
