@@ -14,7 +14,9 @@ struct DecodedKey {
 };
 
 // Decodes the first key of UTF-8 terminal input (escape sequences of xterm and the Linux
-// console, Alt as Escape + letter or as the letter with its eighth bit set).
-DecodedKey decode_key(std::string_view input);
+// console, Alt as Escape + letter or as the letter with its eighth bit set). `input_ended`
+// says that no more bytes are coming (the wait for the rest of a sequence has run out): a
+// prefix is then decoded as far as it goes (a lone Escape is the Esc key) and never incomplete.
+DecodedKey decode_key(std::string_view input, bool input_ended = false);
 
 }  // namespace qvlox

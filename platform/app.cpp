@@ -1,0 +1,92 @@
+#include "platform/app.hpp"
+
+#include <time.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "platform/drives.hpp"
+#include "platform/ncurses_terminal.hpp"
+#include "platform/options.hpp"
+#include "platform/printer_target.hpp"
+#include "shared/run_error.hpp"
+
+namespace qvlox {
+
+namespace {
+
+constexpr const char* kVersion = "4.0";
+
+// The system's local wall-clock time as milliseconds since 1970-01-01 00:00 local.
+std::int64_t local_milliseconds() {
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct tm local {};
+  localtime_r(&now.tv_sec, &local);
+  return (static_cast<std::int64_t>(now.tv_sec) + local.tm_gmtoff) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Builds the platform, opens the terminal and runs the program. The terminal is closed
+// (the screen restored) when this returns or throws.
+int run_program(const Options& options, const std::function<void(Console&, Platform&)>& program) {
+  // The home folder holds the default drive folders and the default printer file.
+  std::error_code ignored;
+  std::filesystem::create_directories(options.home, ignored);
+
+  FolderDrives drives(options.home);
+  for (std::size_t d = 0; d < options.drives.size(); ++d) {
+    if (options.drives[d]) drives.map(static_cast<char>('A' + d), *options.drives[d]);
+  }
+  std::unique_ptr<Printer> printer = open_printer_target(options.printer);
+  Clock clock(local_milliseconds);
+  Platform platform{clock, drives, *printer};
+
+  std::unique_ptr<Terminal> terminal = open_ncurses_terminal();
+  Console console(*terminal, *printer);
+  program(console, platform);
+  return 0;
+}
+
+}  // namespace
+
+int run_app(int argc, char** argv, const std::string& program_name,
+            const std::function<void(Console&, Platform&)>& program) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  OptionsResult parsed = parse_options(args, [](const char* name) { return std::getenv(name); });
+  if (!parsed.options) {
+    std::cerr << program_name << ": " << parsed.error << "\n\n" << usage_text(program_name);
+    return 2;
+  }
+  const Options& options = *parsed.options;
+  if (options.show_help) {
+    std::cout << usage_text(program_name);
+    return 0;
+  }
+  if (options.show_version) {
+    std::cout << program_name << " (qvlox) " << kVersion << "\n";
+    return 0;
+  }
+
+  // Everything that holds the terminal lives inside run_program, so it has been closed by
+  // the time a handler below writes to standard error.
+  try {
+    return run_program(options, program);
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  } catch (const RunError& error) {
+    std::cerr << program_name << ": error " << error.number() << ": "
+              << error_meaning(error.number()) << "\n";
+    if (!error.detail().empty()) std::cerr << program_name << ": " << error.detail() << "\n";
+    return 1;
+  } catch (const std::exception& error) {
+    std::cerr << program_name << ": " << error.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace qvlox

@@ -1,0 +1,259 @@
+// The real programs on a real terminal: each runs in a private tmux server, 80 x 25, with a
+// data home in a temporary folder; keys go in with send-keys and the screen comes back with
+// capture-pane. Every wait polls the screen against a deadline.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "platform/options.hpp"
+#include "shared/run_error.hpp"
+
+namespace qvlox {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kDeadline = std::chrono::seconds(20);
+
+// Runs a shell command and returns its standard output.
+std::string run(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
+bool have_tmux() {
+  return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
+
+// Whether terminal output selects bold (1) or bright white (97) in one of its SGR sequences.
+bool sets_bright(const std::string& output) {
+  for (std::size_t at = output.find("\x1b["); at != std::string::npos;
+       at = output.find("\x1b[", at + 1)) {
+    std::size_t end = output.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || output[end] != 'm') continue;
+    std::string params = ";" + output.substr(at + 2, end - at - 2) + ";";
+    if (params.find(";1;") != std::string::npos || params.find(";97;") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+class TerminalEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    std::string pattern = (fs::temp_directory_path() / "qvlox-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    socket_ = "qvlox-e2e-" + std::to_string(getpid()) + "-" + dir_.filename().string();
+  }
+
+  void TearDown() override {
+    if (dir_.empty()) return;
+    tmux("kill-server");
+    fs::remove_all(dir_);
+  }
+
+  std::string tmux(const std::string& args) {
+    return run("LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+  }
+
+  // Starts `program` in an 80 x 25 pane. When it ends, the pane shows its exit status and
+  // whether the terminal modes are back to normal (line editing and echo on).
+  void start(const std::string& program, const std::string& options = "") {
+    std::string binary = std::string(QVLOX_BINARY_DIR) + "/" + program;
+    ASSERT_TRUE(fs::exists(binary)) << binary;
+    fs::create_directories(dir_ / "home");
+    std::ofstream script(dir_ / "run.sh");
+    script << "unset QVLOX_HOME QVLOX_PRINTER QVLOX_DRIVE_A QVLOX_DRIVE_B QVLOX_DRIVE_C "
+              "QVLOX_DRIVE_D\n"
+           << "sh -c 'echo $$ > \"$0/pid\"; exec \"$1\" --home \"$0/home\" " << options << "' '"
+           << dir_.string() << "' '" << binary << "'\n"
+           << "status=$?\n"
+           << "if stty -a | grep -q -w -e -icanon -e -echo; then modes=raw; else modes=normal; "
+              "fi\n"
+           << "echo \"ENDED status=$status modes=$modes\"\n"
+           << "exec sleep 600\n";
+    script.close();
+    tmux("new-session -d -x 80 -y 25 -s qv 'env LC_ALL=C.UTF-8 sh " + (dir_ / "run.sh").string() +
+         "'");
+  }
+
+  std::string screen() { return tmux("capture-pane -p -t qv"); }
+
+  // Polls the screen until `pattern` shows; the screen as last seen.
+  std::string wait_for(const std::string& pattern) {
+    auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    std::string shown;
+    while (std::chrono::steady_clock::now() < deadline) {
+      shown = screen();
+      if (shown.find(pattern) != std::string::npos) return shown;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "\"" << pattern << "\" never showed; the screen:\n" << shown;
+    return shown;
+  }
+
+  pid_t program_pid() {
+    std::ifstream in(dir_ / "pid");
+    pid_t pid = 0;
+    in >> pid;
+    return pid;
+  }
+
+  // After the program has ended: the terminal is back as it was.
+  void expect_restored(const std::string& ended_line) {
+    std::string shown = wait_for(ended_line);
+    EXPECT_NE(shown.find("modes=normal"), std::string::npos) << shown;
+    EXPECT_EQ(tmux("display -p -t qv '#{alternate_on}'"), "0\n") << "still on the full screen";
+    EXPECT_EQ(tmux("display -p -t qv '#{cursor_flag}'"), "1\n") << "cursor left hidden";
+    pid_t pid = program_pid();
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(kill(pid, 0), 0) << "the program is still running";
+  }
+
+  fs::path dir_;
+  std::string socket_;
+};
+
+TEST_F(TerminalEndToEnd, LogShowsItsTitleAndCtrlCEndsItWithTheTerminalRestored) {
+  start("log");
+  std::string shown = wait_for("ZEPHYRQUILLBINDER");
+  EXPECT_NE(shown.find("QVLOX"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Version C.4"), std::string::npos) << shown;
+  // Code page 437 box lines come out as their Unicode characters.
+  EXPECT_NE(shown.find("\u2554\u2550"), std::string::npos) << shown;  // ╔═
+  // The title box is bright: bright white, or white with bold where 8 colours are all.
+  std::string coloured = tmux("capture-pane -p -e -t qv");
+  std::size_t title = coloured.find("ZEPHYRQUILLBINDER");
+  ASSERT_NE(title, std::string::npos);
+  std::size_t line_start = coloured.rfind('\n', title);
+  std::string line = coloured.substr(line_start == std::string::npos ? 0 : line_start + 1,
+                                     title - (line_start == std::string::npos ? 0 : line_start));
+  EXPECT_TRUE(sets_bright(line)) << line;
+  EXPECT_EQ(tmux("display -p -t qv '#{alternate_on}'"), "1\n");
+
+  tmux("send-keys -t qv C-c");
+  expect_restored("ENDED status=");
+}
+
+TEST_F(TerminalEndToEnd, ReporterShowsItsTitleAndCtrlCEndsItWithTheTerminalRestored) {
+  start("reporter");
+  std::string shown = wait_for("PRINT PROGRAM");
+  EXPECT_NE(shown.find("ZEPHYRQUILLBINDER"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Version B.8"), std::string::npos) << shown;
+  tmux("send-keys -t qv C-c");
+  expect_restored("ENDED status=");
+}
+
+TEST_F(TerminalEndToEnd, TerminationSignalEndsTheProgramWithTheTerminalRestored) {
+  start("log");
+  wait_for("ZEPHYRQUILLBINDER");
+  pid_t pid = program_pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  expect_restored("ENDED status=143");
+}
+
+TEST_F(TerminalEndToEnd, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
+  start("log");
+  wait_for("ZEPHYRQUILLBINDER");
+  tmux("resize-window -t qv -x 70 -y 25");
+  std::string shown = wait_for("at least 80 x 25");
+  EXPECT_EQ(shown.find("ZEPHYRQUILLBINDER"), std::string::npos) << shown;
+  tmux("resize-window -t qv -x 80 -y 25");
+  shown = wait_for("ZEPHYRQUILLBINDER");  // drawn again whole
+  EXPECT_NE(shown.find("Version C.4"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("at least 80 x 25"), std::string::npos) << shown;
+}
+
+// A run-time error that reporter does not handle (a printer that cannot be opened) ends it
+// with the terminal restored first, then the error on standard error: the message is still
+// there on the normal screen after the full-screen display has gone.
+TEST_F(TerminalEndToEnd, ReporterPrinterFaultIsReportedAfterTheTerminalIsRestored) {
+  start("reporter", "--printer \"$0/no-such-folder/PRINTER.PRN\"");
+  wait_for("PRINT PROGRAM");
+  tmux("send-keys -t qv x");
+  wait_for("Make sure the printer is on");
+  tmux("send-keys -t qv x");
+  expect_restored("ENDED status=1 ");
+  std::string shown = screen();
+  EXPECT_NE(shown.find("reporter: error 25: " + std::string(error_meaning(25))), std::string::npos)
+      << shown;
+}
+
+// The options that end a program before the terminal is opened.
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome run_binary(const std::string& program, const std::string& args) {
+  std::string base = fs::temp_directory_path() / ("qvlox-app-" + std::to_string(getpid()));
+  std::string command = std::string(QVLOX_BINARY_DIR) + "/" + program + " " + args + " >" + base +
+                        ".out 2>" + base + ".err </dev/null";
+  int raw = std::system(command.c_str());
+  auto slurp = [](const std::string& path) {
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(path);
+    return text;
+  };
+  return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(base + ".out"),
+                 slurp(base + ".err")};
+}
+
+TEST(ProgramOptions, VersionHelpAndBadOptions) {
+  for (const char* program : {"log", "reporter"}) {
+    SCOPED_TRACE(program);
+    std::string name = program;
+    Outcome version = run_binary(name, "--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, name + " (qvlox) 4.0\n");
+    EXPECT_EQ(version.err, "");
+
+    Outcome help = run_binary(name, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, usage_text(name));
+    EXPECT_EQ(help.err, "");
+
+    Outcome bad = run_binary(name, "--drive=E=/tmp");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')),
+              name + ": bad value \"E=/tmp\" for --drive: give X=DIR with X one of A, B, C, D");
+    EXPECT_NE(bad.err.find(usage_text(name)), std::string::npos) << bad.err;
+  }
+}
+
+// Without a terminal a program says so and ends, instead of drawing into a pipe.
+TEST(ProgramOptions, NoTerminalIsAClearError) {
+  fs::path home = fs::temp_directory_path() / ("qvlox-noterm-" + std::to_string(getpid()));
+  Outcome outcome = run_binary("log", "--home " + home.string());
+  fs::remove_all(home);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "log: standard input and output must be a terminal\n");
+}
+
+}  // namespace
+}  // namespace qvlox
