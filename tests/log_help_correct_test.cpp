@@ -198,6 +198,20 @@ TEST(ListContacts, FortyContactsComeInPagesOfFifteen) {
   run.run();
 }
 
+// A deleted entry still counts: the listing shows its number with every other column blank.
+TEST(ListContacts, ADeletedEntryShowsItsNumberAndBlanks) {
+  HelpRun run;
+  run.new_log("SPRING SPRINT", "RST");
+  for (int i = 1; i <= 3; ++i) run.contact(call_of(i));
+  run.term.wait(10ms).press("F1").type("c").line("2").line("h").line("y").line("q");
+  run.term.type("l").press("Enter").then([&] {
+    EXPECT_EQ(run.screen(6, 1, 11), " 1     W1AB");
+    EXPECT_EQ(run.row(7), " 2" + std::string(78, ' '));
+    EXPECT_EQ(run.screen(8, 1, 11), " 3     W1AD");
+  });
+  run.run();
+}
+
 TEST(ListContacts, ARefusedStartGoesBackToTheEntryLoopWithItsMessage) {
   for (const std::string typed : {"12345", "1a"}) {
     SCOPED_TRACE(typed);
