@@ -27,7 +27,7 @@ std::string describe(const Span& span) {
          std::string(span.text) + "\"";
 }
 
-TEST(StaticScreens, EverySpanFitsTheScreenAndNoSpansOverlap) {
+TEST(ReferenceScreenSpans, EverySpanFitsTheScreenAndNoSpansOverlap) {
   std::vector<NamedScreen> screens;
   for (const NamedScreen& s : abbr_screens()) screens.push_back(s);
   for (const NamedScreen& s : help_screens()) screens.push_back(s);
@@ -63,7 +63,7 @@ TEST(StaticScreens, EverySpanFitsTheScreenAndNoSpansOverlap) {
   }
 }
 
-struct ScreenTest : ::testing::Test {
+struct ReferenceScreens : ::testing::Test {
   FakeTerminal terminal;
   CapturePrinter printer;
   Console console{terminal, printer};
@@ -102,7 +102,7 @@ struct ScreenTest : ::testing::Test {
 };
 
 // The 2 metre screen as the operator sees it, to the character.
-TEST_F(ScreenTest, TwoMetreBandScreenGolden) {
+TEST_F(ReferenceScreens, TwoMetreBandScreenGolden) {
   terminal.then([this] {
     EXPECT_EQ(terminal.screen_text(),
               "                                  2 METER BAND                             1/88\n"
@@ -143,7 +143,7 @@ TEST_F(ScreenTest, TwoMetreBandScreenGolden) {
 
 // Each Alt key of the help menu names a band code, and the code opens the screen with that
 // title at its column.
-TEST_F(ScreenTest, EveryHelpMenuAltKeyOpensItsBandScreen) {
+TEST_F(ReferenceScreens, EveryHelpMenuAltKeyOpensItsBandScreen) {
   struct Case {
     const char* key;
     int scan_code;
@@ -181,7 +181,7 @@ TEST_F(ScreenTest, EveryHelpMenuAltKeyOpensItsBandScreen) {
   EXPECT_FALSE(allocation_band_code(keys::extended(keys::kScanF1)).has_value());
 }
 
-TEST_F(ScreenTest, BandScreenKeysLeadToTheNotesOrBack) {
+TEST_F(ReferenceScreens, BandScreenKeysLeadToTheNotesOrBack) {
   struct Case {
     const char* keys;
     std::vector<std::string> titles;  // the screen shown at each key
@@ -207,12 +207,12 @@ TEST_F(ScreenTest, BandScreenKeysLeadToTheNotesOrBack) {
   }
 }
 
-TEST_F(ScreenTest, UnknownBandCodeShowsNothingAndAsksForNoKey) {
+TEST_F(ReferenceScreens, UnknownBandCodeShowsNothingAndAsksForNoKey) {
   show_frequency_allocations(console, "17");
   EXPECT_TRUE(console.grid() == Grid{});  // nothing drawn, and no key asked for
 }
 
-TEST_F(ScreenTest, AbbreviationPagesTurnOnAnyKeyAfterDroppingATypedAheadKey) {
+TEST_F(ReferenceScreens, AbbreviationPagesTurnOnAnyKeyAfterDroppingATypedAheadKey) {
   const auto page_one = [this] {
     EXPECT_EQ(terminal.text_at(1, 29, 23), " SECTION ABBREVIATIONS ");
     EXPECT_EQ(terminal.text_at(3, 1, 6), "CANADA");
@@ -235,7 +235,7 @@ TEST_F(ScreenTest, AbbreviationPagesTurnOnAnyKeyAfterDroppingATypedAheadKey) {
   EXPECT_EQ(terminal.text_at(1, 78, 2), "\u2550\u2550");
 }
 
-TEST_F(ScreenTest, F1PressedOnTheAbbreviationPagesWaitsUntilItIsOnAgain) {
+TEST_F(ReferenceScreens, F1PressedOnTheAbbreviationPagesWaitsUntilItIsOnAgain) {
   int help_opened = 0;
   console.install_hot_key(HotKey::F1, [&] { ++help_opened; });
   console.hot_key_on(HotKey::F1);
