@@ -1132,10 +1132,6 @@ void read_field_day_record(LogProgram& p) {
                                 r.natural_power,       r.w1aw_message,    r.mars_contact};
 }
 
-void print_contact(LogProgram& p) {
-  write_contact(p);
-}
-
 // --- scoring ---
 
 void show_score(LogProgram& p) {
@@ -1168,12 +1164,6 @@ void show_score(LogProgram& p) {
   c.put_at(14, panel_column(length(text)), {text});
   c.put_at(15, 65, {"   POINTS   "});
 }
-
-// --- hot keys ---
-
-void help_menu(LogProgram& /*p*/) {}
-
-void show_abbreviations_and_return(LogProgram& /*p*/) {}
 
 // --- errors ---
 

@@ -101,7 +101,7 @@ void show_score(LogProgram& p);
 // --- hot keys ---
 
 // The F1 and F2 handlers, installed at start-up and on only while the entry loop idles.
-// For now they do nothing; the help menu and the section abbreviations fill them.
+// Both end on the contest screen at the top of main_loop, or end the program (log/help_menu.hpp).
 void help_menu(LogProgram& p);
 void show_abbreviations_and_return(LogProgram& p);
 

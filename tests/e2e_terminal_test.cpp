@@ -255,5 +255,31 @@ TEST(ProgramOptions, NoTerminalIsAClearError) {
   EXPECT_EQ(outcome.err, "log: standard input and output must be a terminal\n");
 }
 
+// The help menu on a real terminal: F1 from the contest screen opens it, Q ends the program
+// with the terminal restored and the setup on disk.
+TEST_F(TerminalEndToEnd, LogHelpMenuQuitEndsWithTheTerminalRestored) {
+  start("log");
+  wait_for("ZEPHYRQUILLBINDER");
+  tmux("send-keys -t qv Space");
+  wait_for("Are these correct");
+  tmux("send-keys -t qv y n c n");
+  wait_for("Enter your call sign");
+  tmux("send-keys -t qv k1abc Enter");
+  wait_for("Enter the name of the contest");
+  tmux("send-keys -t qv sprint Enter");
+  wait_for("2nd piece");
+  tmux("send-keys -t qv rst Enter");
+  wait_for("3rd piece");
+  tmux("send-keys -t qv Enter");
+  wait_for("same station");
+  tmux("send-keys -t qv y j 2");
+  wait_for("CALL SIGN:");
+  tmux("send-keys -t qv F1");
+  std::string shown = wait_for("HELP SCREEN MENU");
+  EXPECT_NE(shown.find("(Q)uit to DOS"), std::string::npos) << shown;
+  tmux("send-keys -t qv q");
+  expect_restored("ENDED status=0");
+  EXPECT_TRUE(fs::exists(dir_ / "home" / "C" / "QVLOX-1.DTA"));
+}
 }  // namespace
 }  // namespace qvlox

@@ -1,0 +1,158 @@
+#include "log/correct_entry.hpp"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "log/log_program.hpp"
+#include "shared/console.hpp"
+#include "shared/number_form.hpp"
+#include "shared/records.hpp"
+
+namespace qvlox {
+namespace {
+
+const std::string kTitle = std::string(30, ' ') + "CORRECT AN ENTRY" + std::string(33, ' ');
+constexpr std::string_view kDottedLabel = "          ..................: ";
+
+std::string upper(std::string text) {
+  for (char& ch : text) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return text;
+}
+
+// A field as shown: the zero bytes of a record never written show as blanks.
+std::string shown(std::string text) {
+  for (char& ch : text) {
+    if (ch == '\0') ch = ' ';
+  }
+  return text;
+}
+
+// The contact number typed, or 0 when it is refused: it must start with a digit and name a
+// record of the log (1 to 4000).
+int contact_number(const std::string& answer) {
+  if (answer.empty() || answer[0] < '0' || answer[0] > '9') return 0;
+  const float value = text_to_number(answer);
+  if (value < 1 || value > kMaxContacts) return 0;
+  return static_cast<int>(std::lround(value));
+}
+
+void show_entry(LogProgram& p, const ContactRecord& r) {
+  Console& c = p.console;
+  c.put_at(6, 1, {"(A) The CALL SIGN is .......: ", shown(r.call_sign)});
+  c.put_at(7, 1, {"(B) The BAND is ............: ", shown(r.band)});
+  c.put_at(8, 1, {"(C) The MODE is ............: ", shown(r.mode)});
+  c.put_at(9, 1, {"(D) The TIME is ............: ", shown(r.time)});
+  c.put_at(10, 1, {kDottedLabel, shown(r.exchange_2)});
+  c.put_at(10, 1, {"(E) The ", p.setup.exch2_name, " is ."});
+  c.put_at(11, 1, {kDottedLabel, shown(r.exchange_3)});
+  c.put_at(11, 1, {"(F) The ", p.setup.exch3_name, " is ."});
+  c.put_at(12, 1, {"(G) No changes"});
+  c.put_at(13, 1, {"(H) Delete the entire entry"});
+}
+
+// Asks for the new value of an exchange item beside its question on row 18.
+std::string ask_exchange(Console& c, const std::string& name) {
+  c.put_at(18, 1, {"What should the new ", name, " be ?"});
+  c.move_cursor(18, static_cast<int>(name.size()) + 27);
+  return upper(c.input_line("", InputKind::text_item));
+}
+
+// The item question and its change; true when the record was changed.
+bool change_item(LogProgram& p, ContactRecord& record) {
+  Console& c = p.console;
+  LogSession& s = p.session;
+  for (;;) {
+    c.put_at(15, 1, {spaces(80)});
+    c.move_cursor(15, 1);
+    const std::string item =
+        upper(c.input_line("Which item do you wish to change ? ", InputKind::text_item));
+    c.put_text({}, true);
+    c.put_text({}, true);
+    if (item == "A") {
+      record.call_sign =
+          upper(c.input_line("What should the new CALL SIGN be ?", InputKind::text_item));
+      return true;
+    }
+    if (item == "B") {
+      const std::string band = s.current_band;
+      const int row = s.band_row;
+      const std::string label = s.extra_band_label;
+      choose_band(p);
+      record.band = s.current_band == "1.25 Mtr" ? "1.2 Mtr" : s.current_band;
+      s.current_band = band;
+      s.band_row = row;
+      s.extra_band_label = label;
+      return true;
+    }
+    if (item == "C") {
+      const std::string mode = s.current_mode;
+      const int column = s.mode_col;
+      const std::string label = s.extra_mode_label;
+      choose_mode(p);
+      record.mode = s.current_mode;
+      s.current_mode = mode;
+      s.mode_col = column;
+      s.extra_mode_label = label;
+      return true;
+    }
+    if (item == "D") {
+      record.time = c.input_line("What should the new TIME be (00:00:00) ?", InputKind::text_item);
+      return true;
+    }
+    if (item == "E") {
+      record.exchange_2 = ask_exchange(c, p.setup.exch2_name);
+      return true;
+    }
+    if (item == "F") {
+      record.exchange_3 = ask_exchange(c, p.setup.exch3_name);
+      return true;
+    }
+    if (item == "G") return false;
+    if (item == "H") {
+      const std::string sure = upper(c.input_line(
+          "Are you sure you want to delete this entry ? (Y or N) ", InputKind::text_item));
+      if (sure != "Y") return false;
+      for (std::string* field : {&record.call_sign, &record.band, &record.mode, &record.time,
+                                 &record.exchange_2, &record.exchange_3}) {
+        field->clear();
+      }
+      return true;
+    }
+    c.beep();
+  }
+}
+
+}  // namespace
+
+void correct_entry(LogProgram& p) {
+  Console& c = p.console;
+  Drives& drives = p.platform.drives;
+  for (;;) {
+    c.set_color(7, 0);
+    c.clear_screen();
+    c.set_color(0, 7);
+    c.put_at(1, 1, {kTitle});
+    c.set_color(7, 0);
+    c.move_cursor(3, 1);
+    const std::string answer = upper(c.input_line(
+        "Enter the number of the contact you wish to change. (Q) to quit ", InputKind::text_item));
+    if (answer == "Q") return;
+    const int number = contact_number(answer);
+    if (number == 0) {
+      c.beep();
+      continue;
+    }
+    ContactRecord record = decode_contact(
+        drives.read_record(p.setup.data_drive, kContactFile, kContactRecordLength, number));
+    show_entry(p, record);
+    if (change_item(p, record)) {
+      drives.write_record(p.setup.data_drive, kContactFile, kContactRecordLength, number,
+                          encode(record));
+    }
+  }
+}
+
+}  // namespace qvlox

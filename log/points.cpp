@@ -1,0 +1,261 @@
+#include "log/points.hpp"
+
+#include <array>
+#include <string>
+
+#include "shared/console.hpp"
+#include "shared/keys.hpp"
+#include "shared/number_form.hpp"
+
+namespace qvlox {
+namespace {
+
+constexpr std::string_view kFieldDayName = "FIELD DAY";
+constexpr std::string_view kPointsSuffix = " Points     ";
+
+// An 80-column reverse title bar with texts at their columns.
+std::string title_bar(std::initializer_list<std::pair<int, std::string_view>> texts) {
+  std::string bar(80, ' ');
+  for (const auto& [column, text] : texts)
+    bar.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+  return bar;
+}
+
+const std::string kDoubleRule(80, '\xCD');
+const std::string kValuesTitle = title_bar({{27, "BONUS POINTS & MULTIPLIERS"}});
+const std::string kFieldDayTitle = title_bar({{29, "FIELD DAY BONUS POINTS"}, {73, "QST 5/88"}});
+
+constexpr std::string_view kChoosePrompt = "Press the letter of the catagory you wish to change";
+
+// The point values screen below its title, drawn again after every entry.
+const std::array<Span, 13> kValuesMenu{{
+    {5, 5, 7, 0, "(A) Total Bonus Points"},
+    {6, 5, 7, 0, "(B) Point Value of the VOICE Contacts"},
+    {7, 5, 7, 0, "(C) Point Value of the CW Contacts"},
+    {8, 5, 7, 0, "(D) Point Value of the RTTY Contacts"},
+    {9, 5, 7, 0, "(E) Point Value of the SSTV Contacts"},
+    {10, 5, 7, 0, "(F) Point Value of the ASCII Contacts"},
+    {11, 5, 7, 0, "(G) Point Value of the AMTOR Contacts"},
+    {12, 5, 7, 0, "(H) Point Value of the PACKET Contacts"},
+    {13, 5, 7, 0, "(I) Point Value of the EXTRA Contacts"},
+    {14, 5, 7, 0, "(J) Reset the multiplier"},
+    {15, 5, 7, 0, "(K) Return to contest"},
+    {18, 1, 7, 0, kDoubleRule},
+    {19, 1, 7, 0, kChoosePrompt},
+}};
+
+const std::array<Span, 17> kFieldDayMenu{{
+    {4, 1, 7, 0, "BONUS POINTS"},
+    {5, 5, 7, 0, "(A) Packet Radio"},
+    {6, 5, 7, 0, "(B) Emergency Power"},
+    {7, 5, 7, 0, "(C) Public Relations"},
+    {8, 5, 7, 0, "(D) Message Origination"},
+    {9, 5, 7, 0, "(E) Message Relay"},
+    {10, 5, 7, 0, "(F) Satellite QSO"},
+    {11, 5, 7, 0, "(G) Natural Power"},
+    {12, 5, 7, 0, "(H) W1AW Message"},
+    {13, 5, 7, 0, "(I) MARS Contact"},
+    {14, 5, 7, 0, "(J) QST Contacts"},
+    {15, 5, 7, 0, "(K) Change the contact point values"},
+    {16, 5, 7, 0, "(L) Return to contest"},
+    {16, 55, 7, 0, "Total Bonus Points:"},
+    {17, 55, 7, 0, "Your Multiplier is:"},
+    {18, 1, 7, 0, kDoubleRule},
+    {19, 1, 7, 0, kChoosePrompt},
+}};
+
+const std::array<Span, 1> kValuesTitleSpans{{{1, 1, 0, 7, kValuesTitle}}};
+const std::array<Span, 1> kFieldDayTitleSpans{{{1, 1, 0, 7, kFieldDayTitle}}};
+
+std::string wait_menu_key(Console& c) {
+  std::string key;
+  while (key.empty()) key = c.poll_key();
+  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
+  return key;
+}
+
+// The numeric value of a single key: a digit gives 0 to 9, any other key 0.
+float key_value(const std::string& key) {
+  return keys::is_extended(key) ? 0.0f : text_to_number(key);
+}
+
+void clear_answer_row(Console& c) {
+  c.put_at(21, 1, {spaces(80)});
+}
+
+float ask_number(Console& c, std::string_view prompt) {
+  c.move_cursor(21, 1);
+  return c.input_number(prompt);
+}
+
+// A value shown at `column` of `row`, its old text blanked to the end of the row first so
+// that a shorter value leaves nothing of a longer one.
+void show_value(Console& c, int row, int column, float value, std::string_view suffix) {
+  c.put_at(row, column, {spaces(80 - column)});
+  c.put_at(row, column, {value, suffix});
+}
+
+struct PointValue {
+  int row;
+  float PointSchedule::*value;
+  std::string_view suffix;
+  std::string_view prompt;
+};
+
+const std::array<PointValue, 9> kPointValues{{
+    {5, &PointSchedule::bonus_points, " Points     ",
+     "How many BONUS points are you entitled to ? "},
+    {6, &PointSchedule::voice, " Points     ", "How much will each VOICE contact be worth ? "},
+    {7, &PointSchedule::code, " Points     ", "How much will each CODE contact be worth ? "},
+    {8, &PointSchedule::rtty, " Points     ", "How much will each RTTY contact be worth ? "},
+    {9, &PointSchedule::sstv, " Points      ", "How much will each SSTV contact be worth ? "},
+    {10, &PointSchedule::ascii, " Points       ", "How much will each ASCII contact be worth ? "},
+    {11, &PointSchedule::amtor, " Points      ", "How much will each AMTOR contact be worth ? "},
+    {12, &PointSchedule::packet, " Points      ", "How much will each PACKET contact be worth ? "},
+    {13, &PointSchedule::extra, " Points      ", "How much will each EXTRA contact be worth ? "},
+}};
+
+void point_values_screen(Console& c, std::string_view contest_name, PointSchedule& points,
+                         float& multiplier) {
+  c.set_color(7, 0);
+  c.clear_screen();
+  paint(c, kValuesTitleSpans);
+  for (;;) {
+    paint(c, kValuesMenu);
+    for (const PointValue& v : kPointValues) show_value(c, v.row, 50, points.*v.value, v.suffix);
+    show_value(c, 14, 50, multiplier, "");
+    for (;;) {
+      c.put_at(19, 1, {kChoosePrompt});
+      const std::string key = wait_menu_key(c);
+      if (key == "K") return;
+      if (key == "J") {
+        multiplier = ask_number(c, "What will the multiplier be ? ");
+        if (multiplier == 0) multiplier = 1;
+        break;
+      }
+      const int index = key.size() == 1 ? key[0] - 'A' : -1;
+      if (index < 0 || index >= static_cast<int>(kPointValues.size()) ||
+          (index == 0 && contest_name == kFieldDayName)) {
+        // The bonus of a Field Day comes from its bonus screen.
+        c.beep();
+        continue;
+      }
+      const PointValue& v = kPointValues[static_cast<std::size_t>(index)];
+      points.*v.value = ask_number(c, v.prompt);
+      break;
+    }
+    clear_answer_row(c);
+  }
+}
+
+struct YesNoItem {
+  char key;
+  float FieldDayBonuses::*value;
+  std::string_view question;
+};
+
+const std::array<YesNoItem, 7> kYesNoItems{{
+    {'A', &FieldDayBonuses::packet_radio, "Do you qualify for the Packet Bonus (Y or N) ?"},
+    {'C', &FieldDayBonuses::public_relations,
+     "Does your station qualify for a Public Relations bonus (Y or N) ?"},
+    {'D', &FieldDayBonuses::message_origination,
+     "Did your station originate a qualifying message (Y or N) ?"},
+    {'F', &FieldDayBonuses::satellite_qso,
+     "Does your station qualify for the Satellite contact bonus (Y or N) ?"},
+    {'G', &FieldDayBonuses::natural_power,
+     "Does your station qualify for the Natural Power bonus (Y or N) ?"},
+    {'H', &FieldDayBonuses::w1aw_message,
+     "Did your station copy the special W1AW message (Y or N) ?"},
+    {'I', &FieldDayBonuses::mars_contact, "Did your station contact a MARS station (Y or N) ?"},
+}};
+
+// The item rows of the Field Day screen, in screen order.
+constexpr std::array<float FieldDayBonuses::*, 9> kFieldDayRows{
+    &FieldDayBonuses::packet_radio,     &FieldDayBonuses::emergency_power,
+    &FieldDayBonuses::public_relations, &FieldDayBonuses::message_origination,
+    &FieldDayBonuses::message_relay,    &FieldDayBonuses::satellite_qso,
+    &FieldDayBonuses::natural_power,    &FieldDayBonuses::w1aw_message,
+    &FieldDayBonuses::mars_contact};
+
+// Returns true when the operator asked for the point values screen, false to leave.
+bool field_day_screen(Console& c, PointSchedule& points, float multiplier,
+                      FieldDayBonuses& bonuses) {
+  float qst_contacts = 0;  // held only while the screen is open
+  c.set_color(7, 0);
+  c.clear_screen();
+  paint(c, kFieldDayTitleSpans);
+  for (;;) {
+    paint(c, kFieldDayMenu);
+    int row = 5;
+    for (const auto item : kFieldDayRows) show_value(c, row++, 40, bonuses.*item, kPointsSuffix);
+    show_value(c, 14, 40, qst_contacts, kPointsSuffix);
+    const FieldDayBonuses& b = bonuses;
+    points.bonus_points = b.packet_radio + qst_contacts + b.emergency_power +
+                          b.message_origination + b.public_relations + b.message_relay +
+                          b.satellite_qso + b.natural_power + b.w1aw_message + b.mars_contact;
+    show_value(c, 16, 74, points.bonus_points, "");
+    show_value(c, 17, 74, multiplier, "");
+    for (;;) {
+      c.put_at(19, 1, {kChoosePrompt});
+      const std::string key = wait_menu_key(c);
+      if (key == "K") return true;
+      if (key == "L") return false;
+      const char letter = key.size() == 1 ? key[0] : '\0';
+      bool answered = true;
+      if (letter == 'B') {
+        c.put_at(21, 1, {"How many transmitters are on Emergency Power ?"});
+        bonuses.emergency_power = 100 * key_value(wait_menu_key(c));
+      } else if (letter == 'E') {
+        const float relayed =
+            10 * ask_number(c, "How many messages did your station relay? (10 Maximum) ");
+        bonuses.message_relay = relayed > 100 ? 100 : relayed;
+      } else if (letter == 'J') {
+        c.put_at(21, 1, {"How many QST Stations have you contacted ?"});
+        const float v = key_value(wait_menu_key(c));
+        qst_contacts = v > 1 ? 10 * v + 90 : 100;
+      } else {
+        answered = false;
+        for (const YesNoItem& item : kYesNoItems) {
+          if (item.key != letter) continue;
+          c.put_at(21, 1, {item.question});
+          const std::string answer = wait_menu_key(c);
+          if (answer == "Y") bonuses.*item.value = 100;
+          if (answer == "N") bonuses.*item.value = 0;
+          answered = true;
+        }
+      }
+      if (answered) break;
+      c.beep();
+    }
+    clear_answer_row(c);
+  }
+}
+
+}  // namespace
+
+void edit_point_schedule(Console& console, std::string_view contest_name, PointSchedule& points,
+                         float& multiplier, FieldDayBonuses& field_day) {
+  if (contest_name == kFieldDayName && !field_day_screen(console, points, multiplier, field_day)) {
+    return;
+  }
+  point_values_screen(console, contest_name, points, multiplier);
+}
+
+std::span<const NamedScreen> points_screens() {
+  static const std::array<Span, kValuesMenu.size() + 1> values = [] {
+    std::array<Span, kValuesMenu.size() + 1> all{};
+    all[0] = kValuesTitleSpans[0];
+    std::copy(kValuesMenu.begin(), kValuesMenu.end(), all.begin() + 1);
+    return all;
+  }();
+  static const std::array<Span, kFieldDayMenu.size() + 1> field_day = [] {
+    std::array<Span, kFieldDayMenu.size() + 1> all{};
+    all[0] = kFieldDayTitleSpans[0];
+    std::copy(kFieldDayMenu.begin(), kFieldDayMenu.end(), all.begin() + 1);
+    return all;
+  }();
+  static const NamedScreen screens[] = {{"point values", values}, {"field day bonuses", field_day}};
+  return screens;
+}
+
+}  // namespace qvlox

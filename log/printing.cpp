@@ -1,0 +1,107 @@
+#include "log/printing.hpp"
+
+#include <string>
+
+#include "log/log_program.hpp"
+#include "shared/console.hpp"
+#include "shared/run_error.hpp"
+
+namespace qvlox {
+namespace {
+
+constexpr char kDoubleWidth = 14;  // SO: the rest of the line in double width
+constexpr int kPageLines = 50;
+
+const std::string kSo(1, kDoubleWidth);
+
+int length(const std::string& text) {
+  return static_cast<int>(text.size());
+}
+
+// The header lines; the page number is raised once its line is out.
+void print_header_lines(LogProgram& p) {
+  Console& c = p.console;
+  const ContestSetup& setup = p.setup;
+  LogSession& s = p.session;
+  c.printer_put({tab_to(41 - length(setup.operator_call)), kSo, setup.operator_call, "\r",
+                 tab_to(73), "PAGE", s.page_number},
+                true);
+  s.page_number += 1;
+  c.printer_put({tab_to(14), kSo, "***  ZEPHYRQUILLBINDER  ***"}, true);
+  c.printer_put({}, true);
+  c.printer_put({tab_to(41 - length(setup.contest_name)), kSo, setup.contest_name}, true);
+  c.printer_put({}, true);
+  c.printer_put({tab_to(32), kSo, s.date_text}, true);
+  c.printer_put({}, true);
+  c.printer_put({tab_to(2), "CONTACT", tab_to(11), "TIME", tab_to(75), "QSL"}, true);
+  c.printer_put({tab_to(5), "#", tab_to(10), s.zone_text, tab_to(20), "CALL SIGN", tab_to(32),
+                 "BAND", tab_to(40), "MODE", tab_to(47), setup.exch2_name, tab_to(60),
+                 setup.exch3_name, tab_to(73), "(S) (R)"},
+                true);
+  c.printer_put({std::string(79, '-')}, true);
+  c.printer_put({}, true);
+}
+
+// A header cut short by the printer is printed whole before the next contact's line.
+void header_due_again(LogSession& s) {
+  s.line_count = 0;
+  s.first_header_pending = true;
+}
+
+}  // namespace
+
+void print_contact(LogProgram& p) {
+  if (p.setup.print_while_logging == "N") {
+    write_contact(p);
+    return;
+  }
+  if (p.session.line_count == 0) {
+    p.session.line_count = 1;
+    print_page_header(p);
+  } else {
+    print_contact_line(p);
+  }
+}
+
+void print_page_header(LogProgram& p) {
+  LogSession& s = p.session;
+  const int page_number = s.page_number;
+  try {
+    print_header_lines(p);
+  } catch (const RunError&) {
+    s.page_number = page_number;
+    header_due_again(s);
+    throw;
+  }
+  if (s.first_header_pending) {
+    s.first_header_pending = false;
+    print_contact_line(p);
+  }
+}
+
+void print_contact_line(LogProgram& p) {
+  Console& c = p.console;
+  LogSession& s = p.session;
+  const ContactEntry& e = p.entry;
+  const std::string now = p.platform.clock.now().time_text();
+  c.printer_put({tab_to(3), s.contact_number_text, tab_to(10), now, tab_to(20), e.call_sign,
+                 tab_to(32), s.current_band, tab_to(40), s.current_mode, tab_to(47), e.exchange_2,
+                 tab_to(60), e.exchange_3, tab_to(73), "( ) ( )"},
+                true);
+  s.last_time = now;
+  s.line_count += 1;
+  write_contact(p);
+  // At or past: a disk fault in the write above skips one page break, not every later one.
+  if (s.line_count >= kPageLines + 1) {
+    s.line_count = 1;
+    try {
+      c.printer_put({"\x0c"}, false);
+    } catch (const RunError&) {
+      header_due_again(s);
+      throw;
+    }
+    print_page_header(p);
+  }
+}
+
+}  // namespace qvlox

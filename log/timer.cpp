@@ -1,0 +1,57 @@
+#include "log/timer.hpp"
+
+#include <array>
+#include <string>
+
+#include "shared/console.hpp"
+#include "shared/number_form.hpp"
+
+namespace qvlox {
+namespace {
+
+constexpr float kNoAlarm = 86400;
+
+const std::string kTop = "\xC9" + std::string(40, '\xCD') + "\xBB";
+const std::string kBottom = "\xC8" + std::string(40, '\xCD') + "\xBC";
+
+const std::array<Span, 6> kTimerSpans{{
+    {5, 19, 7, 0, kTop},
+    {6, 19, 7, 0, "\xBA All entries must be entered as SECONDS \xBA"},
+    {7, 19, 7, 0, "\xBA        86400 seconds = 24 Hours.       \xBA"},
+    {8, 19, 7, 0, "\xBA        Zero turns the timer off        \xBA"},
+    {9, 19, 7, 0, kBottom},
+    {23, 1, 7, 0, "Press ENTER to return or no changes"},
+}};
+
+}  // namespace
+
+void set_alarm_interval(LogProgram& p) {
+  Console& c = p.console;
+  float& interval = p.session.alarm_interval;
+  for (;;) {
+    c.set_color(7, 0);
+    c.clear_screen();
+    c.put_at(3, 3, {"The Elapsed time indicator has been set for"});
+    c.set_color(15, 0);
+    c.put_text({interval}, false);
+    c.set_color(7, 0);
+    c.put_text({"seconds"}, false);
+    const float shown = interval;
+    paint(c, kTimerSpans);
+    c.move_cursor(11, 3);
+    const std::string typed = c.input_line("Set the new time delay at: ", InputKind::raw_line);
+    interval = text_to_number(typed);
+    if (typed.empty()) {
+      interval = shown;
+      return;
+    }
+    if (interval > kNoAlarm || interval == 0) interval = kNoAlarm;
+  }
+}
+
+std::span<const NamedScreen> timer_screens() {
+  static const NamedScreen screens[] = {{"timer", kTimerSpans}};
+  return screens;
+}
+
+}  // namespace qvlox

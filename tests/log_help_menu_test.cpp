@@ -1,0 +1,199 @@
+// The help menu behind F1 and the abbreviations behind F2, through whole runs of the logging
+// program: the menu screen, when the hot keys act, every command and its way back, quitting.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/log_help_kit.hpp"
+
+namespace qvlox::help_testing {
+namespace {
+
+std::string blanks(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
+std::string repeat(std::string_view glyph, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += glyph;
+  return s;
+}
+
+bool menu_shown(const HelpRun& run) {
+  return run.row(1).find("HELP SCREEN MENU") != std::string::npos;
+}
+
+TEST(HelpMenu, F1WhileIdleOpensTheMenuScreen) {
+  HelpRun run;
+  run.new_log("SPRING SPRINT");
+  run.term.wait(100ms).press("F1").then([&] {
+    const std::string change_gap = blanks(17);
+    const std::string misc_gap = blanks(14);
+    const std::string expected =
+        blanks(31) + "HELP SCREEN MENU\n" + "\n" + "Press the appropriate key(s):\n" + "\n" +
+        blanks(4) + "╔Change" + repeat("═", 12) + "╗" + change_gap + "╔Frequency allocations" +
+        repeat("═", 5) + "╗\n" +                                                              //
+        blanks(4) + "║  (M)ode  (B)and  ║" + change_gap + "║ Alt A ... 23 Centimeters ║\n" +  //
+        blanks(4) + "║  (T)ime  (D)ate  ║" + change_gap + "║ Alt B ... 33 Centimeters ║\n" +  //
+        blanks(4) + "║  Contest (N)ame  ║" + change_gap + "║ Alt C ... 70 Centimeters ║\n" +  //
+        blanks(4) + "║ (P)oint schedule ║" + change_gap + "║ Alt D ... 1¼ Meters      ║\n" +  //
+        blanks(4) + "║  (2)nd Exchange  ║" + change_gap + "║ Alt E ... 2 Meters       ║\n" +  //
+        blanks(4) + "║  (3)rd Exchange  ║" + change_gap + "║ Alt F ... 6 Meters       ║\n" +  //
+        blanks(4) + "║ (Y)our call sign ║" + change_gap + "║ Alt G ... 10 Meters      ║\n" +  //
+        blanks(4) + "╚" + repeat("═", 18) + "╝" + change_gap + "║ Alt H ... 12 Meters      ║\n" +
+        blanks(41) + "║ Alt I ... 15 Meters      ║\n" +  //
+        blanks(2) + "╔Misc" + repeat("═", 19) + "╗" + misc_gap + "║ Alt J ... 20 Meters      ║\n" +
+        blanks(2) + "║  (L)ist all contacts  ║" + misc_gap + "║ Alt K ... 30 Meters      ║\n" +
+        blanks(2) + "║ (C)hange contact info ║" + misc_gap + "║ Alt L ... 40 Meters      ║\n" +
+        blanks(2) + "║    (S)et the timer    ║" + misc_gap + "║ Alt M ... 80 Meters      ║\n" +
+        blanks(2) + "║     (Q)uit to DOS     ║" + misc_gap + "║ Alt N ... 160 Meters     ║\n" +
+        blanks(2) + "╚" + repeat("═", 23) + "╝" + misc_gap + "╚" + repeat("═", 26) + "╝\n" +
+        "\n\nPress \"SPACEBAR\" to return to the program.\n\n\n";
+    EXPECT_EQ(run.term.screen_text(), expected);
+    // The title bar in reverse video over 79 columns; the command keys in bright white.
+    EXPECT_EQ(run.term.row_colors(1), "1-79:0/7 80-80:7/0");
+    EXPECT_EQ(run.term.row_colors(6),
+              "1-8:7/0 9-9:15/0 10-16:7/0 17-17:15/0 18-43:7/0 "
+              "44-48:15/0 49-80:7/0");
+    EXPECT_EQ(run.term.row_colors(8), "1-16:7/0 17-17:15/0 18-43:7/0 44-48:15/0 49-80:7/0");
+    EXPECT_EQ(run.term.row_colors(19), "1-9:7/0 10-10:15/0 11-43:7/0 44-48:15/0 49-80:7/0");
+    EXPECT_EQ(run.term.row_colors(23), "1-7:7/0 8-15:15/0 16-80:7/0");
+  });
+  run.run();
+}
+
+TEST(HelpMenu, F1TypedDuringAContactOpensTheMenuOnlyAfterTheContactIsStored) {
+  HelpRun run;
+  run.new_log("SPRING SPRINT");
+  run.term.wait(100ms).type("w1a").press("F1").then([&] {
+    EXPECT_FALSE(menu_shown(run));
+    EXPECT_EQ(run.screen(21, 9, 3), "w1a");
+  });
+  run.term.type("w").press("Enter").press("Enter").then([&] {
+    EXPECT_TRUE(menu_shown(run));
+    EXPECT_EQ(run.record(1).substr(18, 10), "W1AW      ");
+  });
+  // Ctrl+A, like the space bar: back on the contest screen with the contact counted, and F1
+  // works again.
+  run.term.press("Ctrl+A").then([&] {
+    EXPECT_EQ(run.screen(20, 8, 11), "CALL SIGN: ");
+    EXPECT_EQ(run.screen(7, 70, 2), " 1");
+    // The current cell is marked (a white block over its count).
+    EXPECT_EQ(run.term.cell(13, 18).bg, 7);
+  });
+  run.term.wait(100ms).press("F1").then([&] { EXPECT_TRUE(menu_shown(run)); });
+  run.run();
+}
+
+TEST(HelpMenu, F2PressedInTheMenuShowsTheAbbreviationsAfterTheSpaceBar) {
+  HelpRun run;
+  run.new_log("SPRING SPRINT");
+  run.contact("w1aw");
+  run.term.wait(100ms).press("F1").press("F2").then([&] { EXPECT_TRUE(menu_shown(run)); });
+  run.term.press("Space").then(
+      [&] { EXPECT_NE(run.row(1).find("SECTION ABBREVIATIONS"), std::string::npos); });
+  run.term.wait(100ms).press("Space").wait(100ms).press("Space").then([&] {
+    EXPECT_EQ(run.screen(20, 8, 11), "CALL SIGN: ");
+    EXPECT_EQ(run.screen(7, 70, 2), " 1");
+  });
+  // F2 from the idle loop: the pages, then the contest screen again.
+  run.term.wait(100ms).press("F2").then(
+      [&] { EXPECT_NE(run.row(1).find("SECTION ABBREVIATIONS"), std::string::npos); });
+  run.term.wait(100ms).press("x").wait(100ms).press("x").then([&] {
+    EXPECT_EQ(run.screen(20, 8, 11), "CALL SIGN: ");
+    EXPECT_EQ(run.screen(7, 70, 2), " 1");
+  });
+  run.run();
+}
+
+struct Command {
+  std::string key;    // key names, as FakeTerminal::press takes them
+  int row;            // where the command's screen shows
+  std::string text;   // what it shows there
+  std::string leave;  // key names that end the command
+};
+
+TEST(HelpMenu, EveryCommandOpensItsScreenAndComesBackToTheMenu) {
+  const std::vector<Command> commands{
+      {"M", 1, "MODE", "9"},
+      {"B", 1, "BAND", "p"},
+      {"T", 1, "TIME & DATE SET", "y"},
+      {"D", 1, "TIME & DATE SET", "y"},
+      {"S", 3, "The Elapsed time indicator has been set for 86400 seconds", "Enter"},
+      {"L", 16, "║Add Starting Number ", "Enter Space"},
+      {"C", 1, "CORRECT AN ENTRY", "q Enter"},
+      {"2", 8, "Enter the name of the 2nd piece", "r s t Enter"},
+      {"3", 8, "Enter the name of the 3rd piece", "Enter"},
+      {"Y", 9, "Enter your call sign here:", "k 1 a b c Enter"},
+      {"N", 9, "Enter the name of the contest", "s p r i n t Enter"},
+      {"P", 1, "BONUS POINTS & MULTIPLIERS", "k"},
+      {"Alt+A", 23, "Press any key to continue...", "x"},
+      {"Alt+N", 23, "Press any key to continue...", "x"},
+  };
+  HelpRun run;
+  run.new_log("SPRING SPRINT");
+  run.term.wait(100ms).press("F1");
+  for (const Command& command : commands) {
+    run.term.then([&run, command] { EXPECT_TRUE(menu_shown(run)) << "before " << command.key; });
+    run.term.press(command.key).then([&run, command] {
+      EXPECT_NE(run.row(command.row).find(command.text), std::string::npos)
+          << command.key << " shows: " << run.row(command.row);
+    });
+    run.term.press(command.leave);
+  }
+  // Keys that are no command beep and show the menu again.
+  int bells = 0;
+  run.term.then([&] {
+    EXPECT_TRUE(menu_shown(run));
+    bells = run.term.bells();
+  });
+  run.term.press("7 F3 Up").then([&] {
+    EXPECT_TRUE(menu_shown(run));
+    EXPECT_EQ(run.term.bells(), bells + 3);
+  });
+  run.run();
+  // The new contest name is on disk.
+  EXPECT_EQ(run.file(kSetupFile).substr(10, 26), fit_field("SPRINT", 26));
+}
+
+TEST(HelpMenu, QuitEndsTheProgramOnAClearedScreenWithTheLogOnDisk) {
+  HelpRun run;
+  run.new_log("SPRING SPRINT");
+  run.contact("w1aw").contact("k2xyz", "57");
+  run.term.wait(100ms).press("F1").type("q").then([] { ADD_FAILURE() << "still running"; });
+  run.run();
+  EXPECT_TRUE(run.ended_by_quit);
+  run.console.refresh();
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ(run.row(row), blanks(80)) << "row " << row;
+  EXPECT_EQ(run.record(1), contact_bytes("W1AW20 Mtr", "W1AW", "15 Jun 24", "14:03:00L", "20 Mtr",
+                                         "CW", "599", "", " 1"));
+  EXPECT_EQ(run.record(2), contact_bytes("K2XYZ20 Mtr", "K2XYZ", "15 Jun 24", "14:03:00L", "20 Mtr",
+                                         "CW", "57", "", " 2"));
+  EXPECT_EQ(run.file(kSetupFile).substr(0, 10), fit_field("K1ABC", 10));
+}
+
+// A Field Day renamed into another contest gets the same-station question before the setup
+// is written, so that a duplicate rule holds again.
+TEST(HelpMenu, ContestNameChangedFromFieldDayAsksTheSameStationRule) {
+  HelpRun run;
+  run.new_log("field day", "");
+  run.term.wait(100ms).press("F1").type("n").line("spring sprint").then([&] {
+    EXPECT_EQ(run.screen(8, 25, 36), "Is it OK to contact the same station");
+  });
+  run.term.type("n").then([&] { EXPECT_TRUE(menu_shown(run)); });
+  run.term.press("Space");
+  run.contact("w1aw", "a", "b");
+  run.term.wait(100ms).press("F1").type("b").type("i").press("Space");
+  run.term.wait(100ms).line("w1aw").then(
+      [&] { EXPECT_EQ(run.screen(12, 63, 17), "  WORKED BEFORE  "); });
+  run.run();
+  const std::string setup = run.file(kSetupFile);
+  EXPECT_EQ(setup.substr(10, 26), fit_field("SPRING SPRINT", 26));
+  EXPECT_EQ(setup.substr(36, 24), fit_field("CLASS", 12) + fit_field("SECTION", 12));
+  EXPECT_EQ(setup.substr(65, 1), "N");
+  EXPECT_EQ(run.record(1).substr(0, 18), fit_field("W1AW", 18));
+}
+
+}  // namespace
+}  // namespace qvlox::help_testing

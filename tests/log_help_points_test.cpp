@@ -1,0 +1,149 @@
+// The point schedule and the timer through the help menu: the Field Day bonus answers, the
+// point values screen, what reaches the setup and Field Day records; the alarm interval.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/log_help_kit.hpp"
+
+namespace qvlox::help_testing {
+namespace {
+
+bool menu_shown(const HelpRun& run) {
+  return run.row(1).find("HELP SCREEN MENU") != std::string::npos;
+}
+
+// The value shown for a Field Day item of `row`.
+std::string field_day_value(const HelpRun& run, int row) {
+  return run.screen(row, 40, 20);
+}
+
+TEST(PointSchedule, FieldDayBonusAnswersAndTheirTotal) {
+  HelpRun run;
+  run.new_log("field day", "");
+  run.term.wait(10ms).press("F1").type("p").then([&] {
+    EXPECT_EQ(run.screen(1, 29, 22), "FIELD DAY BONUS POINTS");
+    EXPECT_EQ(run.screen(1, 73, 8), "QST 5/88");
+    EXPECT_EQ(run.term.row_colors(1), "1-80:0/7");
+    EXPECT_EQ(run.screen(5, 5, 16), "(A) Packet Radio");
+    EXPECT_EQ(field_day_value(run, 5), " 0  Points          ");
+    EXPECT_EQ(field_day_value(run, 14), " 0  Points          ");  // QST contacts
+    EXPECT_EQ(run.screen(16, 55, 23), "Total Bonus Points: 0  ");
+    EXPECT_EQ(run.screen(17, 55, 23), "Your Multiplier is: 1  ");
+  });
+  const auto expect_value = [&](int row, std::string value, std::string total) {
+    run.term.then([&run, row, value, total] {
+      EXPECT_EQ(field_day_value(run, row).substr(0, value.size() + 8), value + " Points ")
+          << "row " << row;
+      EXPECT_EQ(run.screen(16, 74, 6), total + std::string(6 - total.size(), ' '));
+      EXPECT_EQ(run.screen(21, 1, 80), std::string(80, ' '));
+    });
+  };
+  run.term.type("b").then(
+      [&] { EXPECT_EQ(run.screen(21, 1, 46), "How many transmitters are on Emergency Power ?"); });
+  run.term.type("3");
+  expect_value(6, " 300 ", " 300 ");
+  run.term.type("b").type("x");  // not a digit: 0
+  expect_value(6, " 0 ", " 0 ");
+  run.term.type("b").type("3");
+  run.term.type("e").line("7");
+  expect_value(9, " 70 ", " 370 ");
+  run.term.type("e").line("12");
+  expect_value(9, " 100 ", " 400 ");
+  run.term.type("e").line("-2");
+  expect_value(9, "-20 ", " 280 ");
+  run.term.type("j").type("0");
+  expect_value(14, " 100 ", " 380 ");
+  run.term.type("j").type("1");
+  expect_value(14, " 100 ", " 380 ");
+  run.term.type("j").type("2");
+  expect_value(14, " 110 ", " 390 ");
+  run.term.type("j").type("9");
+  expect_value(14, " 180 ", " 460 ");
+  run.term.type("a").type("x");  // neither Y nor N: unchanged
+  expect_value(5, " 0 ", " 460 ");
+  run.term.type("a").type("y");
+  expect_value(5, " 100 ", " 560 ");
+  run.term.type("i").type("Y").type("i").type("n");
+  expect_value(13, " 0 ", " 560 ");
+  // Keys that are no category beep.
+  int bells = 0;
+  run.term.then([&] { bells = run.term.bells(); });
+  run.term.type("z").then([&] { EXPECT_EQ(run.term.bells(), bells + 1); });
+  // K: the point values screen, where A is refused for Field Day; K there returns to the menu.
+  run.term.type("k").then([&] {
+    EXPECT_EQ(run.screen(1, 27, 26), "BONUS POINTS & MULTIPLIERS");
+    EXPECT_EQ(run.screen(5, 50, 10), " 560  Poin");
+    bells = run.term.bells();
+  });
+  run.term.type("a").then([&] {
+    EXPECT_EQ(run.term.bells(), bells + 1);
+    EXPECT_EQ(run.screen(21, 1, 10), std::string(10, ' '));
+  });
+  run.term.type("j").line("0").then([&] { EXPECT_EQ(run.screen(14, 50, 4), " 1  "); });
+  run.term.type("b").line("2").then([&] { EXPECT_EQ(run.screen(6, 50, 14), " 2  Points    "); });
+  run.term.type("k").then([&] { EXPECT_TRUE(menu_shown(run)); });
+  // Opened again, the screen starts the QST item at 0 and the total without it.
+  run.term.type("p").then([&] { EXPECT_EQ(run.screen(16, 74, 6), " 380  "); });
+  run.term.type("l").then([&] { EXPECT_TRUE(menu_shown(run)); });
+  run.run();
+
+  const std::string setup = run.file(kSetupFile);
+  EXPECT_EQ(setup.substr(66, 40),
+            std::string("380 ") + "2   " + "0   0   0   0   0   0   0   " + "1   ");
+  EXPECT_EQ(run.file(kFieldDayFile), std::string("100 300 0   0   -20 0   0   0   0   "));
+}
+
+TEST(PointSchedule, FieldDayWithoutItsBlankGetsThePointValuesScreen) {
+  HelpRun run;
+  run.new_log("fieldday", "");
+  run.term.wait(10ms).press("F1").type("p").then([&] {
+    EXPECT_EQ(run.screen(1, 27, 26), "BONUS POINTS & MULTIPLIERS");
+    EXPECT_EQ(run.term.row_colors(1), "1-80:0/7");
+    EXPECT_EQ(run.screen(5, 5, 22), "(A) Total Bonus Points");
+    EXPECT_EQ(run.screen(5, 50, 12), " 0  Points  ");
+    EXPECT_EQ(run.screen(14, 5, 24), "(J) Reset the multiplier");
+    EXPECT_EQ(run.screen(14, 50, 4), " 1  ");
+    EXPECT_EQ(run.screen(19, 1, 51), "Press the letter of the catagory you wish to change");
+  });
+  run.term.type("a").then(
+      [&] { EXPECT_EQ(run.screen(21, 1, 44), "How many BONUS points are you entitled to ? "); });
+  run.term.line("25");
+  run.term.type("j").line("5").then([&] { EXPECT_EQ(run.screen(14, 50, 4), " 5  "); });
+  run.term.type("c").line("12.5").type("h").line("-3").type("k");
+  run.run();
+  EXPECT_EQ(run.file(kSetupFile).substr(66, 40),
+            std::string("25  ") + "0   " + "12.5" + "0   0   0   0   " + "-3  " + "0   " + "5   ");
+  // FIELDDAY counts as Field Day elsewhere: its bonus record is written too.
+  EXPECT_EQ(run.file(kFieldDayFile), "0   0   0   0   0   0   0   0   0   ");
+}
+
+TEST(Timer, TheIntervalTakesSecondsAndZeroOrTooMuchMeansADay) {
+  HelpRun run;
+  run.new_log("SPRING SPRINT");
+  run.term.wait(10ms).press("F1").type("s").then([&] {
+    EXPECT_EQ(run.screen(3, 3, 57), "The Elapsed time indicator has been set for 86400 seconds");
+    EXPECT_EQ(run.term.cell(3, 47).fg, 15);
+    EXPECT_EQ(run.term.cell(3, 53).fg, 7);
+    EXPECT_EQ(run.screen(7, 19, 42), "║        86400 seconds = 24 Hours.       ║");
+    EXPECT_EQ(run.screen(11, 3, 27), "Set the new time delay at: ");
+    EXPECT_EQ(run.screen(23, 1, 35), "Press ENTER to return or no changes");
+  });
+  for (const std::string typed : {"0", "100000", "abc"}) {
+    run.term.line(typed).then(
+        [&run, typed] { EXPECT_EQ(run.screen(3, 46, 7), " 86400 ") << typed; });
+  }
+  run.term.line("300").then([&] { EXPECT_EQ(run.screen(3, 46, 12), " 300 seconds"); });
+  run.term.press("Enter").then([&] { EXPECT_TRUE(menu_shown(run)); });
+  // 300 seconds in force: idle for five minutes and the label flashes.
+  run.term.press("Space").wait(299s).then([&] { EXPECT_EQ(run.term.cell(9, 65).fg, 7); });
+  run.term.wait(2s).then([&] {
+    EXPECT_EQ(run.screen(9, 65, 13), "Elapsed  Time");
+    EXPECT_EQ(run.term.cell(9, 65).fg, 31);
+  });
+  run.run();
+}
+
+}  // namespace
+}  // namespace qvlox::help_testing

@@ -1,0 +1,171 @@
+// Printing while logging, through whole runs: the page header, the contact lines, the page
+// break after 50 lines, the time of printing in the record, and a printer that is off.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/log_help_kit.hpp"
+
+namespace qvlox::help_testing {
+namespace {
+
+const std::string kSo = "\x0e";
+const std::string kCrLf = "\r\n";
+
+std::string blanks(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+// One printed line: each text placed at its column (counted from 1), then CR LF.
+std::string placed(const std::vector<std::pair<int, std::string>>& items) {
+  std::string line;
+  for (const auto& [column, text] : items) {
+    line.resize(std::max(line.size(), static_cast<std::size_t>(column - 1)), ' ');
+    line += text;
+  }
+  return line + kCrLf;
+}
+
+// The header of a page for K1ABC in SPRING SPRINT, 2nd exchange RST, no 3rd. The printer
+// reset before page 1 ends in "@", which the print column counts: the call sign of that page
+// starts one blank earlier.
+std::string header(int page) {
+  return blanks(page == 1 ? 34 : 35) + kSo + "K1ABC" + kCrLf + blanks(72) + "PAGE " +
+         std::to_string(page) + " " + kCrLf + placed({{14, kSo + "***  ZEPHYRQUILLBINDER  ***"}}) +
+         kCrLf + placed({{28, kSo + "SPRING SPRINT"}}) + kCrLf + placed({{32, kSo + "15 Jun 24"}}) +
+         kCrLf + placed({{2, "CONTACT"}, {11, "TIME"}, {75, "QSL"}}) +
+         placed({{5, "#"},
+                 {10, "(Local)"},
+                 {20, "CALL SIGN"},
+                 {32, "BAND"},
+                 {40, "MODE"},
+                 {47, "RST"},
+                 {73, "(S) (R)"}}) +
+         std::string(79, '-') + kCrLf + kCrLf;
+}
+
+std::string contact_line(int number, const std::string& time, const std::string& call) {
+  return placed({{3, " " + std::to_string(number)},
+                 {10, time},
+                 {20, call},
+                 {32, "20 Mtr"},
+                 {40, "CW"},
+                 {47, "599"},
+                 {73, "( ) ( )"}});
+}
+
+std::string call_of(int i) {
+  return std::string("W1") + static_cast<char>('A' + i / 26) + static_cast<char>('A' + i % 26);
+}
+
+TEST(Printing, FiftyLinesToAPageWithTheNextHeaderAtOnce) {
+  HelpRun run;
+  run.new_log("SPRING SPRINT", "RST", "", "Y", true);
+  for (int i = 1; i <= 50; ++i) run.term.line(call_of(i)).press("Enter");
+  // Contact 50 filled page 1: the form feed and the page 2 header are out before contact 51.
+  std::string after_50;
+  run.term.then([&] { after_50 = run.tp.printer.bytes; });
+  run.term.line(call_of(51)).press("Enter");
+  run.run();
+
+  std::string expected = "\x1b@" + header(1);
+  for (int i = 1; i <= 50; ++i) expected += contact_line(i, "14:03:00", call_of(i));
+  expected += "\x0c" + header(2);
+  EXPECT_EQ(after_50, expected);
+  expected += contact_line(51, "14:03:00", call_of(51));
+  EXPECT_EQ(run.tp.printer.bytes, expected);
+  EXPECT_EQ(run.record(51), contact_bytes(call_of(51) + "20 Mtr", call_of(51), "15 Jun 24",
+                                          "14:03:00L", "20 Mtr", "CW", "599", "", " 51"));
+}
+
+TEST(Printing, TheRecordKeepsTheTimeOfPrinting) {
+  for (const bool print : {true, false}) {
+    SCOPED_TRACE(print ? "printing on" : "printing off");
+    HelpRun run;
+    run.new_log("SPRING SPRINT", "RST", "", "Y", print);
+    // Entered at 14:03:00, stored five seconds later when the RST is given.
+    run.term.wait(100ms).line("w1aw").wait(5s).press("Enter");
+    run.run();
+    const std::string time = print ? "14:03:05L" : "14:03:00L";
+    EXPECT_EQ(run.record(1), contact_bytes("W1AW20 Mtr", "W1AW", "15 Jun 24", time, "20 Mtr", "CW",
+                                           "599", "", " 1"));
+    if (print) {
+      EXPECT_EQ(run.tp.printer.bytes, "\x1b@" + header(1) + contact_line(1, "14:03:05", "W1AW"));
+    } else {
+      EXPECT_EQ(run.tp.printer.bytes, "");
+    }
+  }
+}
+
+TEST(Printing, APrinterThatIsOffAsksAgainAndNLetsLoggingGoOnWithoutPrinting) {
+  HelpRun run;
+  run.new_log("SPRING SPRINT", "RST", "", "Y", true);
+  run.term.then([&] { run.tp.printer.failing = true; });
+  run.term.wait(100ms).line("w1aw").press("Enter").then([&] {
+    EXPECT_EQ(run.screen(10, 18, 44), "║ THERE HAS BEEN AN ERROR IN YOUR RESPONSE ║");
+    EXPECT_EQ(run.screen(20, 1, 23), "Turn the printer on ...");
+    EXPECT_EQ(run.term.cell(20, 1).fg, 31);
+    EXPECT_EQ(run.screen(23, 1, 28), "Press any key to continue...");
+  });
+  run.term.press("Space").then([&] {
+    EXPECT_EQ(run.screen(10, 13, 55), "Do you wish a printout while making contacts (Y or N) ?");
+  });
+  // After N the contest screen is drawn whole again, with the contact counted.
+  run.term.type("n").then([&] {
+    EXPECT_EQ(run.screen(20, 8, 11), "CALL SIGN: ");
+    EXPECT_EQ(run.screen(7, 70, 2), " 1");
+    EXPECT_EQ(run.screen(10, 18, 44).find("THERE HAS BEEN"), std::string::npos);
+    EXPECT_EQ(run.term.cell(13, 18).bg, 7);
+  });
+  run.contact("k2xyz", "57");
+  run.run();
+  EXPECT_EQ(run.tp.printer.bytes, "\x1b@");  // nothing more reached the printer
+  EXPECT_EQ(run.record(1), contact_bytes("W1AW20 Mtr", "W1AW", "15 Jun 24", "14:03:00L", "20 Mtr",
+                                         "CW", "599", "", " 1"));
+  EXPECT_EQ(run.record(2), contact_bytes("K2XYZ20 Mtr", "K2XYZ", "15 Jun 24", "14:03:00L", "20 Mtr",
+                                         "CW", "57", "", " 2"));
+  EXPECT_EQ(run.screen(7, 70, 2), " 2");
+  EXPECT_EQ(run.file(kSetupFile).substr(64, 1), "Y");  // the printout choice is not stored again
+}
+
+// A restored log that prints starts again at page 1 with the next contact, without a reset.
+TEST(Printing, ARestoredLogPrintsFromPageOneWithoutAReset) {
+  HelpRun run;
+  run.tp.write_file('A', kSetupFile,
+                    fit_field("K1ABC", 10) + fit_field("SPRING SPRINT", 26) + fit_field("RST", 12) +
+                        fit_field("", 12) + "2024" + "Y" + "Y" +
+                        "0   0   0   0   0   0   0   0   0   1   ");
+  std::string contacts;
+  for (int i = 1; i <= 3; ++i) {
+    contacts += contact_bytes(call_of(i) + "20 Mtr", call_of(i), "14 Jun 24", "10:00:00L", "20 Mtr",
+                              "CW", "599", "", " " + std::to_string(i));
+  }
+  run.tp.write_file('A', kContactFile, contacts);
+  run.term.press("Space").type("y").type("y").press("Space").type("j").type("2");
+  run.contact("k2xyz");
+  run.run();
+  std::string expected = header(1);
+  expected.erase(0, 34).insert(0, std::string(35, ' '));  // no reset before it
+  EXPECT_EQ(run.tp.printer.bytes, expected + contact_line(4, "14:03:00", "K2XYZ"));
+  EXPECT_EQ(run.record(4, 'A'), contact_bytes("K2XYZ20 Mtr", "K2XYZ", "15 Jun 24", "14:03:00L",
+                                              "20 Mtr", "CW", "599", "", " 4"));
+}
+
+// A printer that stops inside a header: once it is on again, the next contact gets the whole
+// header before its line.
+TEST(Printing, AHeaderCutShortIsPrintedWholeWithTheNextContact) {
+  HelpRun run;
+  run.new_log("SPRING SPRINT", "RST", "", "Y", true);
+  run.term.then([&] { run.tp.printer.failing = true; });
+  run.term.wait(100ms).line("w1aw").press("Enter").press("Space");
+  run.term.then([&] { run.tp.printer.failing = false; }).type("y").press("Space");
+  run.contact("k2xyz");
+  run.run();
+  EXPECT_EQ(run.tp.printer.bytes, "\x1b@\x1b@" + header(1) + contact_line(2, "14:03:00", "K2XYZ"));
+}
+
+}  // namespace
+}  // namespace qvlox::help_testing
