@@ -1057,19 +1057,8 @@ void write_setup(LogProgram& p) {
 }
 
 void write_field_day_record(LogProgram& p) {
-  const FieldDayBonuses& f = p.field_day;
-  FieldDayRecord record;
-  record.packet_radio = f.packet_radio;
-  record.emergency_power = f.emergency_power;
-  record.public_relations = f.public_relations;
-  record.message_origination = f.message_origination;
-  record.message_relay = f.message_relay;
-  record.satellite_qso = f.satellite_qso;
-  record.natural_power = f.natural_power;
-  record.w1aw_message = f.w1aw_message;
-  record.mars_contact = f.mars_contact;
   p.platform.drives.write_record(p.setup.data_drive, kFieldDayFile, kFieldDayRecordLength, 1,
-                                 encode(record));
+                                 encode(p.field_day));
 }
 
 bool restore_log(LogProgram& p) {
@@ -1125,11 +1114,8 @@ bool restore_log(LogProgram& p) {
 }
 
 void read_field_day_record(LogProgram& p) {
-  const FieldDayRecord r =
+  p.field_day =
       decode_field_day(p.platform.drives.read_record('A', kFieldDayFile, kFieldDayRecordLength, 1));
-  p.field_day = FieldDayBonuses{r.packet_radio,        r.emergency_power, r.public_relations,
-                                r.message_origination, r.message_relay,   r.satellite_qso,
-                                r.natural_power,       r.w1aw_message,    r.mars_contact};
 }
 
 // --- scoring ---

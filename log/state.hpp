@@ -102,18 +102,8 @@ struct PointSchedule {
   float extra = 0;
 };
 
-// The Field Day bonus items, each in points.
-struct FieldDayBonuses {
-  float packet_radio = 0;
-  float emergency_power = 0;
-  float public_relations = 0;
-  float message_origination = 0;
-  float message_relay = 0;
-  float satellite_qso = 0;
-  float natural_power = 0;
-  float w1aw_message = 0;
-  float mars_contact = 0;
-};
+// The Field Day bonus items, each in points: the fields of the Field Day record itself.
+using FieldDayBonuses = FieldDayRecord;
 
 // Everything the logging program keeps, with its console and platform.
 struct LogProgram {
