@@ -418,9 +418,11 @@ void idle_tick(LogProgram& p) {
     while (s.elapsed_start >= 86400) s.elapsed_start -= 86400;
     if (minutes > 1) s.elapsed_seconds %= 60;
   }
-  c.put_at(10, 64,
-           {text_form(static_cast<float>(s.elapsed_minutes)), " Min ",
-            text_form(static_cast<float>(s.elapsed_seconds)), " Sec "});
+  // The time stays inside its panel (columns 64 to 79): past 99 minutes the trailing blank
+  // would land on the frame.
+  const std::string elapsed = text_form(static_cast<float>(s.elapsed_minutes)) + " Min " +
+                              text_form(static_cast<float>(s.elapsed_seconds)) + " Sec ";
+  c.put_at(10, 64, {std::string_view(elapsed).substr(0, 16)});
   if (60.0f * static_cast<float>(s.elapsed_minutes) + static_cast<float>(s.elapsed_seconds) >
       s.alarm_interval) {
     elapsed_alarm(p);

@@ -28,6 +28,7 @@ TEST(LogElapsedTime, ClockChangesAndLongAbsencesKeepTheCountAndThePanel) {
       {"clock set forward", "18:30:00", 0, " 0 Min  5 Sec "},
       {"two hours in the help screens", "", 7'260'000, " 121 Min  5 Sec "},
       {"ninety seconds away", "", 85'000, " 1 Min  30 Sec "},
+      {"a night without a contact", "", 28'810'000, " 480 Min  15 Sec"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
