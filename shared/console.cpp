@@ -322,9 +322,12 @@ void Console::print_line_end(std::string& bytes) {
 }
 
 void Console::print_char(std::uint8_t ch, std::string& bytes) {
+  // The "@" of the reset command ESC @ is part of the command, not a printed character.
+  const bool ends_reset = escape_sent_ && ch == '@';
+  escape_sent_ = ch == 27;
   if (ch == '\r') {
     print_line_end(bytes);
-  } else if (ch >= 32) {
+  } else if (ch >= 32 && !ends_reset) {
     bytes += static_cast<char>(ch);
     if (++print_column_ >= kColumns) print_line_end(bytes);
   } else {

@@ -154,6 +154,7 @@ class Console {
   int bg_ = 0;
   bool cursor_visible_ = false;
   int print_column_ = 0;
+  bool escape_sent_ = false;  // the last byte printed was ESC
   std::array<HotEntry, 2> hot_{};
   std::chrono::milliseconds poll_interval_{100};
   std::chrono::steady_clock::time_point last_refresh_{};

@@ -110,6 +110,7 @@ TEST_F(ConsoleFixture, BackspaceEditsTheLineAcrossTheRowEnd) {
 
 TEST_F(ConsoleFixture, PrinterByteRules) {
   console.printer_put({"\x1b@"}, false);
+  EXPECT_EQ(console.print_column(), 0);  // the reset command prints nothing
   console.printer_put({"AB\rC", 12}, true);
   EXPECT_EQ(printer.bytes, "\x1b@AB\r\nC 12 \r\n");
   EXPECT_EQ(console.print_column(), 0);

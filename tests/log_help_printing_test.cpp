@@ -29,14 +29,12 @@ std::string placed(const std::vector<std::pair<int, std::string>>& items) {
   return line + kCrLf;
 }
 
-// The header of a page for K1ABC in SPRING SPRINT, 2nd exchange RST, no 3rd. The printer
-// reset before page 1 ends in "@", which the print column counts: the call sign of that page
-// starts one blank earlier.
+// The header of a page for K1ABC in SPRING SPRINT, 2nd exchange RST, no 3rd.
 std::string header(int page) {
-  return blanks(page == 1 ? 34 : 35) + kSo + "K1ABC" + kCrLf + blanks(72) + "PAGE " +
-         std::to_string(page) + " " + kCrLf + placed({{14, kSo + "***  ZEPHYRQUILLBINDER  ***"}}) +
-         kCrLf + placed({{28, kSo + "SPRING SPRINT"}}) + kCrLf + placed({{32, kSo + "15 Jun 24"}}) +
-         kCrLf + placed({{2, "CONTACT"}, {11, "TIME"}, {75, "QSL"}}) +
+  return blanks(35) + kSo + "K1ABC" + kCrLf + blanks(72) + "PAGE " + std::to_string(page) + " " +
+         kCrLf + placed({{14, kSo + "***  ZEPHYRQUILLBINDER  ***"}}) + kCrLf +
+         placed({{28, kSo + "SPRING SPRINT"}}) + kCrLf + placed({{32, kSo + "15 Jun 24"}}) + kCrLf +
+         placed({{2, "CONTACT"}, {11, "TIME"}, {75, "QSL"}}) +
          placed({{5, "#"},
                  {10, "(Local)"},
                  {20, "CALL SIGN"},
@@ -147,9 +145,7 @@ TEST(Printing, ARestoredLogPrintsFromPageOneWithoutAReset) {
   run.term.press("Space").type("y").type("y").press("Space").type("j").type("2");
   run.contact("k2xyz");
   run.run();
-  std::string expected = header(1);
-  expected.erase(0, 34).insert(0, std::string(35, ' '));  // no reset before it
-  EXPECT_EQ(run.tp.printer.bytes, expected + contact_line(4, "14:03:00", "K2XYZ"));
+  EXPECT_EQ(run.tp.printer.bytes, header(1) + contact_line(4, "14:03:00", "K2XYZ"));
   EXPECT_EQ(run.record(4, 'A'), contact_bytes("K2XYZ20 Mtr", "K2XYZ", "15 Jun 24", "14:03:00L",
                                               "20 Mtr", "CW", "599", "", " 4"));
 }

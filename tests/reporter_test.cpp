@@ -380,8 +380,8 @@ TEST(ReporterPrint, OneContactByteForByte) {
     r.write_log({c});
     r.start().press(lc.letter).press("n");
     r.run();
-    // The reset's "@" counts as a printed character, so the first header starts in column 1.
-    const std::string expected = page_header("W1XYZ", 1, "FIELD DAY", "2024", 1) + lc.heading_1 +
+    // The reset leaves the print column at the margin: page 1 starts like every other page.
+    const std::string expected = page_header("W1XYZ", 1, "FIELD DAY", "2024") + lc.heading_1 +
                                  lc.heading_2 + hyphens() + lc.line + "\f";
     EXPECT_EQ(r.report_bytes(), expected);
   }
@@ -732,10 +732,9 @@ TEST(ReporterPrint, YesAtTheCopyQuestionPrintsAgainFromPageOne) {
   EXPECT_EQ(count(bytes, "PAGE 1 "), 2u);
   EXPECT_EQ(count(bytes, "PAGE 2 "), 2u);
   EXPECT_EQ(count(bytes, "PAGE 3 "), 0u);
-  // The second copy is the first, but starts at the left margin where the first started
-  // after the reset's "@".
+  // The second copy is the first again, byte for byte.
   const std::size_t second = bytes.find('\f', bytes.find('\f') + 1) + 1;
-  EXPECT_EQ(bytes.substr(second), " " + bytes.substr(0, second));
+  EXPECT_EQ(bytes.substr(second), bytes.substr(0, second));
 }
 
 TEST(ReporterPrint, HeaderTrimsCallAndCentresTheContestName) {
@@ -748,7 +747,7 @@ TEST(ReporterPrint, HeaderTrimsCallAndCentresTheContestName) {
   r.start().press("A N");
   r.run();
   const std::string bytes = r.report_bytes();
-  const std::string header = page_header(" ", 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "2024", 1);
+  const std::string header = page_header(" ", 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "2024");
   EXPECT_EQ(bytes.substr(0, header.size()), header);
   EXPECT_NE(find(bytes, "\r\n" + std::string(14, ' ') + kSO + "ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n"),
             std::string::npos);
@@ -763,7 +762,7 @@ TEST(ReporterPrint, EmptySetupFilePrintsItsZeroBytes) {
   r.run();
   const std::string bytes = r.report_bytes();
   const std::string header =
-      page_header(std::string(10, '\0'), 1, std::string(26, '\0'), std::string(4, '\0'), 1);
+      page_header(std::string(10, '\0'), 1, std::string(26, '\0'), std::string(4, '\0'));
   ASSERT_GE(bytes.size(), header.size());
   EXPECT_EQ(bytes.substr(0, header.size()), header);
   EXPECT_NE(find(bytes, "Zulu   " + std::string(12, '\0')), std::string::npos);
