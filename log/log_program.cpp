@@ -380,6 +380,15 @@ double seconds_now(LogProgram& p) {
   return p.platform.clock.now().seconds_since_midnight();
 }
 
+// A clock set forward or back is no time spent without a contact: the start of the elapsed
+// count moves with the clock.
+void keep_elapsed_across(LogProgram& p, double before) {
+  double start = p.session.elapsed_start + (seconds_now(p) - before);
+  while (start < 0) start += 86400;
+  while (start >= 86400) start -= 86400;
+  p.session.elapsed_start = start;
+}
+
 // Seconds since `start` (seconds since midnight), carried across midnight.
 double seconds_since(double now, double start) {
   double passed = now - start;
@@ -399,12 +408,21 @@ void idle_tick(LogProgram& p) {
   c.put_at(1, 69, {now.time_text() + "(" + s.zone_letter + ")"});
   s.elapsed_seconds = static_cast<int>(seconds_since(seconds, s.elapsed_start));
   if (s.elapsed_seconds > 59) {
-    s.elapsed_minutes += 1;
-    s.elapsed_start = seconds;
+    // Every whole minute counts, also after a long stay in the help screens, and the seconds
+    // beyond them run on. The pass that completes one minute shows its seconds as counted;
+    // after a longer absence the seconds shown are those beyond the minutes, so that the
+    // display stays inside its panel.
+    const int minutes = s.elapsed_seconds / 60;
+    s.elapsed_minutes += minutes;
+    s.elapsed_start += 60.0 * minutes;
+    while (s.elapsed_start >= 86400) s.elapsed_start -= 86400;
+    if (minutes > 1) s.elapsed_seconds %= 60;
   }
-  c.put_at(10, 64,
-           {text_form(static_cast<float>(s.elapsed_minutes)), " Min ",
-            text_form(static_cast<float>(s.elapsed_seconds)), " Sec "});
+  // The time stays inside its panel (columns 64 to 79): past 99 minutes the trailing blank
+  // would land on the frame.
+  const std::string elapsed = text_form(static_cast<float>(s.elapsed_minutes)) + " Min " +
+                              text_form(static_cast<float>(s.elapsed_seconds)) + " Sec ";
+  c.put_at(10, 64, {std::string_view(elapsed).substr(0, 16)});
   if (60.0f * static_cast<float>(s.elapsed_minutes) + static_cast<float>(s.elapsed_seconds) >
       s.alarm_interval) {
     elapsed_alarm(p);
@@ -764,13 +782,19 @@ bool clock_screen(LogProgram& p) {
     if (key == "D") {
       c.put_at(13, 1, {"Enter the new DATE here: MM/DD/YY"});
       c.move_cursor(13, 26);
-      p.platform.clock.set_date(c.input_line("", InputKind::text_item));
+      const std::string text = c.input_line("", InputKind::text_item);
+      const double before = seconds_now(p);
+      p.platform.clock.set_date(text);
+      keep_elapsed_across(p, before);
       return false;
     }
     if (key == "T") {
       c.put_at(13, 1, {"Enter the new TIME here: HH:MM:SS"});
       c.move_cursor(13, 26);
-      p.platform.clock.set_time(c.input_line("", InputKind::text_item));
+      const std::string text = c.input_line("", InputKind::text_item);
+      const double before = seconds_now(p);
+      p.platform.clock.set_time(text);
+      keep_elapsed_across(p, before);
       for (;;) {
         c.put_text({"Is this (L)ocal, (Z)ulu, or (U)tc time ?"}, true);
         key = wait_key(p);

@@ -99,8 +99,13 @@ fs::path FolderDrives::folder(char drive) {
 std::string FolderDrives::read_record(char drive, std::string_view file, int length, int number) {
   const fs::path path = folder(drive) / std::string(file);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0 && (errno == EACCES || errno == EROFS))
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+    // A write-protected drive still reads; a file missing there cannot be created, and
+    // that is the error to report, not the missing file.
+    const int refused = errno;
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) raise_errno(refused, path);
+  }
   if (fd < 0) raise_errno(errno, path);
   FileHandle handle(fd);
   std::string record(static_cast<std::size_t>(length), '\0');

@@ -195,7 +195,7 @@ void Console::step() {
   for (bool ran = true; ran;) {
     ran = false;
     for (HotEntry& entry : hot_) {
-      if (entry.state == HotState::on && entry.pending) {
+      if (entry.state == HotState::on && entry.pending && !entry.running) {
         run_hot_key(entry);
         ran = true;
       }
@@ -206,8 +206,17 @@ void Console::step() {
 void Console::run_hot_key(HotEntry& entry) {
   entry.pending = false;
   entry.state = HotState::stopped;
-  // A handler that leaves for good (by an exception) leaves its key stopped.
-  entry.handler();
+  // While the handler runs its key counts as stopped, even when the handler switches it on
+  // again (a redraw of the screen it returns to does): a press is only remembered.
+  entry.running = true;
+  try {
+    entry.handler();
+  } catch (...) {
+    // A handler that leaves for good leaves its key as it stands, stopped unless switched on.
+    entry.running = false;
+    throw;
+  }
+  entry.running = false;
   entry.state = HotState::on;
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "platform/fake_terminal.hpp"
 #include "platform/test_platform.hpp"
 #include "shared/keys.hpp"
@@ -182,6 +185,38 @@ TEST_F(ConsoleFixture, HandlerKeyIsStoppedWhileItRuns) {
   terminal.press("F1");
   console.poll_key();
   EXPECT_EQ(runs, 2);  // the press made during the handler runs after it returned
+}
+
+// A handler that switches its own key on again (as a redraw of the contest screen does)
+// still does not run inside itself; a handler that leaves for good can run again later.
+TEST_F(ConsoleFixture, HandlerTurningItsOwnKeyOnDoesNotRunInsideItself) {
+  int depth = 0;
+  int deepest = 0;
+  int runs = 0;
+  console.install_hot_key(HotKey::F1, [&] {
+    ++runs;
+    ++depth;
+    deepest = std::max(deepest, depth);
+    if (runs == 1) {
+      terminal.press("F1");
+      EXPECT_EQ(console.poll_key(), "");
+      console.hot_key_on(HotKey::F1);
+      console.put_at(1, 1, {"step"});
+      EXPECT_EQ(runs, 1);
+    }
+    --depth;
+    if (runs == 2) throw std::runtime_error("leaves for good");
+  });
+  console.hot_key_on(HotKey::F1);
+  terminal.press("F1");
+  EXPECT_THROW(console.poll_key(), std::runtime_error);
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(deepest, 1);
+  depth = 0;
+  console.hot_key_on(HotKey::F1);
+  terminal.press("F1");
+  console.poll_key();
+  EXPECT_EQ(runs, 3);
 }
 
 TEST_F(ConsoleFixture, ScriptRunningOutEndsTheRun) {

@@ -77,6 +77,8 @@ TEST(Drives, MissingMappedFolderIsNotReadyAndReadOnlyIsProtected) {
   const fs::path folder = test.drive_folder('C');
   fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(error_of([&] { test.folder_drives.write_record('C', kContactFile, 87, 1, "x"); }), 70);
+  // A file missing on a write-protected drive cannot be created: write protected, not absent.
+  EXPECT_EQ(error_of([&] { test.folder_drives.read_record('C', kSetupFile, 64, 1); }), 70);
   fs::permissions(folder, fs::perms::owner_all);
 }
 

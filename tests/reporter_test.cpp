@@ -487,6 +487,138 @@ TEST(ReporterSort, IdenticalKeysPrintOneAfterTheOther) {
   EXPECT_EQ(count(bytes, "( ) ( )"), 3u);
 }
 
+// Where each field starts in the key of every report letter (from 1), and the key length.
+TEST(ReporterSort, KeyLayoutsPlaceEveryFieldWhole) {
+  ContactRecord record;
+  record.dupe_key = "DUPE";
+  record.call_sign = "CALL";
+  record.band = "BAND";
+  record.mode = "MODE";
+  record.time = "TIME";
+  record.date = "DATE";
+  record.exchange_2 = "EXTWO";
+  record.exchange_3 = "EXTHREE";
+  record.number = " 12";
+  record = decode_contact(encode(record));  // every field at its width, as read back
+  struct KeyCase {
+    char letter;
+    std::vector<std::pair<std::string, int>> starts;
+    std::size_t length;
+  };
+  const std::vector<KeyCase> cases = {
+      {'A',
+       {{"CALL", 1},
+        {"BAND", 11},
+        {"MODE", 18},
+        {"TIME", 23},
+        {"DATE", 32},
+        {"EXTWO", 41},
+        {"EXTHREE", 53},
+        {" 12", 65}},
+       69},
+      {'B',
+       {{"CALL", 1},
+        {"MODE", 11},
+        {"BAND", 16},
+        {"TIME", 23},
+        {"DATE", 32},
+        {"EXTWO", 41},
+        {"EXTHREE", 53},
+        {" 12", 65}},
+       69},
+      {'C',
+       {{"BAND", 1},
+        {"MODE", 8},
+        {"CALL", 13},
+        {"TIME", 23},
+        {"DATE", 32},
+        {"EXTWO", 41},
+        {"EXTHREE", 53},
+        {" 12", 65}},
+       69},
+      {'D',
+       {{"BAND", 1},
+        {"CALL", 8},
+        {"MODE", 18},
+        {"TIME", 23},
+        {"DATE", 32},
+        {"EXTWO", 41},
+        {"EXTHREE", 53},
+        {" 12", 65}},
+       69},
+      {'E',
+       {{"MODE", 1},
+        {"BAND", 6},
+        {"CALL", 13},
+        {"TIME", 23},
+        {"DATE", 32},
+        {"EXTWO", 41},
+        {"EXTHREE", 53},
+        {" 12", 65}},
+       69},
+      {'F',
+       {{"MODE", 1},
+        {"CALL", 6},
+        {"BAND", 16},
+        {"TIME", 23},
+        {"DATE", 32},
+        {"EXTWO", 41},
+        {"EXTHREE", 53},
+        {" 12", 65}},
+       69},
+      {'G',
+       {{"EXTWO", 1},
+        {"CALL", 13},
+        {"BAND", 23},
+        {"MODE", 30},
+        {"TIME", 35},
+        {"DATE", 44},
+        {"EXTHREE", 53},
+        {" 12", 65}},
+       69},
+      {'H',
+       {{"EXTHREE", 1},
+        {"CALL", 13},
+        {"BAND", 23},
+        {"MODE", 30},
+        {"TIME", 35},
+        {"DATE", 44},
+        {"EXTWO", 53},
+        {" 12", 65}},
+       69},
+      {'I',
+       {{" 12", 1},
+        {"TIME", 6},
+        {"CALL", 15},
+        {"BAND", 25},
+        {"MODE", 32},
+        {"EXTWO", 37},
+        {"EXTHREE", 49},
+        {"DATE", 61}},
+       69},
+      {'J',
+       {{" 12", 1},
+        {"TIME", 6},
+        {"CALL", 15},
+        {"BAND", 25},
+        {"MODE", 32},
+        {"EXTWO", 37},
+        {"EXTHREE", 49},
+        {"DATE", 61}},
+       69},
+      {'N', {{"BAND", 1}, {"MODE", 8}, {"CALL", 13}, {"DATE", 23}}, 31},
+  };
+  for (const KeyCase& lc : cases) {
+    SCOPED_TRACE(std::string("report ") + lc.letter);
+    const std::string key = reporter::build_key(lc.letter, record);
+    EXPECT_EQ(key.size(), lc.length);
+    for (const auto& [text, start] : lc.starts) {
+      EXPECT_EQ(key.substr(static_cast<std::size_t>(start - 1), text.size()), text) << text;
+    }
+    EXPECT_EQ(key.find("DUPE"), std::string::npos);
+  }
+}
+
 TEST(ReporterSort, KeysCompareAsUnsignedBytesShorterFirst) {
   const std::vector<std::pair<std::string, std::string>> lower_first = {
       {"", "A"}, {"AB", "ABC"}, {" 2", "10"}, {"10", "A"}, {"Z", "\x80"}, {"A\x00", "A\x01"}};
@@ -676,6 +808,35 @@ TEST(ReporterLoad, FullLogOfFourThousandContacts) {
     std::snprintf(call, sizeof call, "N%04d     ", n);
     ASSERT_EQ(calls[n], call);
   }
+}
+
+TEST(ReporterLoad, ThreeContactsLeaveAnEmptyEndEntry) {
+  ReporterRun r;
+  Contact a, b, c;
+  a.call_sign = "FIRST";
+  b.call_sign = "SECOND";
+  c.call_sign = "THIRD";
+  r.write_log({a, b, c});
+  reporter::ReportSession session;
+  session.choice = 'A';
+  session.report_keys[4] = "left over";
+  reporter::load_log(session, r.console, r.platform);
+  EXPECT_EQ(session.record_end, 4);
+  EXPECT_EQ(session.report_keys[1].substr(0, 10), "FIRST     ");
+  EXPECT_EQ(session.report_keys[3].substr(0, 10), "THIRD     ");
+  EXPECT_EQ(session.report_keys[4], "");
+  EXPECT_EQ(r.console.text_at(8, 30, 21), "OBTAINING THE RECORDS");
+  EXPECT_EQ(r.console.text_at(10, 38, 3), " 3 ");  // the last of the running count
+  // The setup fields as stored, blanks kept.
+  EXPECT_EQ(session.operator_call, "W1XYZ     ");
+  EXPECT_EQ(session.contest_name, "FIELD DAY" + std::string(17, ' '));
+  EXPECT_EQ(session.exch3_name, "SECTION     ");
+  EXPECT_EQ(session.year, "2024");
+
+  reporter::sort_keys(session, r.console);
+  EXPECT_EQ(session.report_keys[1], "");  // the end entry moves to the front
+  EXPECT_EQ(session.report_keys[2].substr(0, 10), "FIRST     ");
+  EXPECT_EQ(session.report_keys[4].substr(0, 10), "THIRD     ");
 }
 
 TEST(ReporterLoad, RecordFailingTheEndTestEndsTheLog) {
