@@ -141,12 +141,14 @@ void draw_menu(LogProgram& p) {
   paint(c, menu_screen().spans());
 }
 
-// "Contest (N)ame": a contest renamed from Field Day has no same-station rule yet, and
-// without one no duplicate rule would hold, so the question of the setup is asked first.
+// "Contest (N)ame": a contest renamed from Field Day has no same-station rule yet (empty, or
+// the blank a restored Field Day log holds), and without one no duplicate rule would hold,
+// so the question of the setup is asked first.
 void change_contest_name(LogProgram& p) {
   p.console.clear_screen();
   ask_contest_name(p);
-  if (!p.setup.is_field_day() && p.setup.same_station_rule.empty()) ask_same_station_rule(p);
+  const std::string& rule = p.setup.same_station_rule;
+  if (!p.setup.is_field_day() && rule != "Y" && rule != "N") ask_same_station_rule(p);
   write_setup(p);
 }
 

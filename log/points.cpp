@@ -90,9 +90,20 @@ float ask_number(Console& c, std::string_view prompt) {
 
 // A value shown at `column` of `row`, its old text blanked to the end of the row first so
 // that a shorter value leaves nothing of a longer one.
-void show_value(Console& c, int row, int column, float value, std::string_view suffix) {
+void show_at(Console& c, int row, int column, std::initializer_list<Item> items) {
   c.put_at(row, column, {spaces(80 - column)});
-  c.put_at(row, column, {value, suffix});
+  c.put_at(row, column, items);
+}
+
+// An item's value as its text (the leading blank or minus sign, no trailing blank) and
+// its suffix: " 5 Points     ".
+void show_value(Console& c, int row, int column, float value, std::string_view suffix) {
+  show_at(c, row, column, {text_form(value), suffix});
+}
+
+// A value printed as a number (display form, with its trailing blank): " 5 ".
+void show_number(Console& c, int row, int column, float value) {
+  show_at(c, row, column, {value});
 }
 
 struct PointValue {
@@ -123,7 +134,7 @@ void point_values_screen(Console& c, std::string_view contest_name, PointSchedul
   for (;;) {
     paint(c, kValuesMenu);
     for (const PointValue& v : kPointValues) show_value(c, v.row, 50, points.*v.value, v.suffix);
-    show_value(c, 14, 50, multiplier, "");
+    show_number(c, 14, 50, multiplier);
     for (;;) {
       c.put_at(19, 1, {kChoosePrompt});
       const std::string key = wait_menu_key(c);
@@ -193,8 +204,8 @@ bool field_day_screen(Console& c, PointSchedule& points, float multiplier,
     points.bonus_points = b.packet_radio + qst_contacts + b.emergency_power +
                           b.message_origination + b.public_relations + b.message_relay +
                           b.satellite_qso + b.natural_power + b.w1aw_message + b.mars_contact;
-    show_value(c, 16, 74, points.bonus_points, "");
-    show_value(c, 17, 74, multiplier, "");
+    show_number(c, 16, 74, points.bonus_points);
+    show_number(c, 17, 74, multiplier);
     for (;;) {
       c.put_at(19, 1, {kChoosePrompt});
       const std::string key = wait_menu_key(c);

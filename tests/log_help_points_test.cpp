@@ -27,14 +27,14 @@ TEST(PointSchedule, FieldDayBonusAnswersAndTheirTotal) {
     EXPECT_EQ(run.screen(1, 73, 8), "QST 5/88");
     EXPECT_EQ(run.term.row_colors(1), "1-80:0/7");
     EXPECT_EQ(run.screen(5, 5, 16), "(A) Packet Radio");
-    EXPECT_EQ(field_day_value(run, 5), " 0  Points          ");
-    EXPECT_EQ(field_day_value(run, 14), " 0  Points          ");  // QST contacts
+    EXPECT_EQ(field_day_value(run, 5), " 0 Points           ");
+    EXPECT_EQ(field_day_value(run, 14), " 0 Points           ");  // QST contacts
     EXPECT_EQ(run.screen(16, 55, 23), "Total Bonus Points: 0  ");
     EXPECT_EQ(run.screen(17, 55, 23), "Your Multiplier is: 1  ");
   });
   const auto expect_value = [&](int row, std::string value, std::string total) {
     run.term.then([&run, row, value, total] {
-      EXPECT_EQ(field_day_value(run, row).substr(0, value.size() + 8), value + " Points ")
+      EXPECT_EQ(field_day_value(run, row).substr(0, value.size() + 12), value + " Points     ")
           << "row " << row;
       EXPECT_EQ(run.screen(16, 74, 6), total + std::string(6 - total.size(), ' '));
       EXPECT_EQ(run.screen(21, 1, 80), std::string(80, ' '));
@@ -43,30 +43,30 @@ TEST(PointSchedule, FieldDayBonusAnswersAndTheirTotal) {
   run.term.type("b").then(
       [&] { EXPECT_EQ(run.screen(21, 1, 46), "How many transmitters are on Emergency Power ?"); });
   run.term.type("3");
-  expect_value(6, " 300 ", " 300 ");
+  expect_value(6, " 300", " 300 ");
   run.term.type("b").type("x");  // not a digit: 0
-  expect_value(6, " 0 ", " 0 ");
+  expect_value(6, " 0", " 0 ");
   run.term.type("b").type("3");
   run.term.type("e").line("7");
-  expect_value(9, " 70 ", " 370 ");
+  expect_value(9, " 70", " 370 ");
   run.term.type("e").line("12");
-  expect_value(9, " 100 ", " 400 ");
+  expect_value(9, " 100", " 400 ");
   run.term.type("e").line("-2");
-  expect_value(9, "-20 ", " 280 ");
+  expect_value(9, "-20", " 280 ");
   run.term.type("j").type("0");
-  expect_value(14, " 100 ", " 380 ");
+  expect_value(14, " 100", " 380 ");
   run.term.type("j").type("1");
-  expect_value(14, " 100 ", " 380 ");
+  expect_value(14, " 100", " 380 ");
   run.term.type("j").type("2");
-  expect_value(14, " 110 ", " 390 ");
+  expect_value(14, " 110", " 390 ");
   run.term.type("j").type("9");
-  expect_value(14, " 180 ", " 460 ");
+  expect_value(14, " 180", " 460 ");
   run.term.type("a").type("x");  // neither Y nor N: unchanged
-  expect_value(5, " 0 ", " 460 ");
+  expect_value(5, " 0", " 460 ");
   run.term.type("a").type("y");
-  expect_value(5, " 100 ", " 560 ");
+  expect_value(5, " 100", " 560 ");
   run.term.type("i").type("Y").type("i").type("n");
-  expect_value(13, " 0 ", " 560 ");
+  expect_value(13, " 0", " 560 ");
   // Keys that are no category beep.
   int bells = 0;
   run.term.then([&] { bells = run.term.bells(); });
@@ -74,7 +74,7 @@ TEST(PointSchedule, FieldDayBonusAnswersAndTheirTotal) {
   // K: the point values screen, where A is refused for Field Day; K there returns to the menu.
   run.term.type("k").then([&] {
     EXPECT_EQ(run.screen(1, 27, 26), "BONUS POINTS & MULTIPLIERS");
-    EXPECT_EQ(run.screen(5, 50, 10), " 560  Poin");
+    EXPECT_EQ(run.screen(5, 50, 12), " 560 Points ");
     bells = run.term.bells();
   });
   run.term.type("a").then([&] {
@@ -82,7 +82,7 @@ TEST(PointSchedule, FieldDayBonusAnswersAndTheirTotal) {
     EXPECT_EQ(run.screen(21, 1, 10), std::string(10, ' '));
   });
   run.term.type("j").line("0").then([&] { EXPECT_EQ(run.screen(14, 50, 4), " 1  "); });
-  run.term.type("b").line("2").then([&] { EXPECT_EQ(run.screen(6, 50, 14), " 2  Points    "); });
+  run.term.type("b").line("2").then([&] { EXPECT_EQ(run.screen(6, 50, 14), " 2 Points     "); });
   run.term.type("k").then([&] { EXPECT_TRUE(menu_shown(run)); });
   // Opened again, the screen starts the QST item at 0 and the total without it.
   run.term.type("p").then([&] { EXPECT_EQ(run.screen(16, 74, 6), " 380  "); });
@@ -102,7 +102,7 @@ TEST(PointSchedule, FieldDayWithoutItsBlankGetsThePointValuesScreen) {
     EXPECT_EQ(run.screen(1, 27, 26), "BONUS POINTS & MULTIPLIERS");
     EXPECT_EQ(run.term.row_colors(1), "1-80:0/7");
     EXPECT_EQ(run.screen(5, 5, 22), "(A) Total Bonus Points");
-    EXPECT_EQ(run.screen(5, 50, 12), " 0  Points  ");
+    EXPECT_EQ(run.screen(5, 50, 12), " 0 Points   ");
     EXPECT_EQ(run.screen(14, 5, 24), "(J) Reset the multiplier");
     EXPECT_EQ(run.screen(14, 50, 4), " 1  ");
     EXPECT_EQ(run.screen(19, 1, 51), "Press the letter of the catagory you wish to change");
