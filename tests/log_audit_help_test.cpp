@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "tests/log_help_kit.hpp"
+#include "tests/log_test_kit.hpp"
 
-namespace qvlox::help_testing {
+namespace qvlox::testing {
 namespace {
 
 // A Field Day log saved on drive A: its setup record holds a blank same-station rule.
-void restore_field_day(HelpRun& run) {
+void restore_field_day(LogRun& run) {
   run.tp.write_file('A', kSetupFile,
                     fit_field("K1ABC", 10) + fit_field("FIELD DAY", 26) + fit_field("CLASS", 12) +
                         fit_field("SECTION", 12) + "2024" + "N" + " " +
@@ -23,23 +23,23 @@ void restore_field_day(HelpRun& run) {
 // Renamed into another contest, a restored Field Day log is asked the same-station question
 // as a new one is, and the answer is stored with the new name.
 TEST(AuditHelpMenu, RestoredFieldDayRenamedAsksTheSameStationRule) {
-  HelpRun run;
+  LogRun run;
   restore_field_day(run);
   run.term.wait(10ms).press("F1").type("n").line("sprint").then(
-      [&] { EXPECT_EQ(run.screen(8, 25, 36), "Is it OK to contact the same station"); });
+      [&] { EXPECT_EQ(run.shown(8, 25, 36), "Is it OK to contact the same station"); });
   run.term.type("n").then(
       [&] { EXPECT_NE(run.row(1).find("HELP SCREEN MENU"), std::string::npos); });
   run.term.press("Space");
-  run.contact("w1aw", "3a", "ct");
+  run.contact_after_idle("w1aw", "3a", "ct");
   // Rule N: the same station on another band is worked before.
   run.term.wait(10ms).press("F1").type("b").type("i").press("Space");
   run.term.wait(10ms).line("w1aw").then(
-      [&] { EXPECT_EQ(run.screen(12, 63, 17), "  WORKED BEFORE  "); });
+      [&] { EXPECT_EQ(run.shown(12, 63, 17), "  WORKED BEFORE  "); });
   run.run();
   const std::string setup = run.file(kSetupFile, 'A');
   EXPECT_EQ(setup.substr(10, 26), fit_field("SPRINT", 26));
   EXPECT_EQ(setup.substr(65, 1), "N");
-  EXPECT_EQ(run.record(1, 'A').substr(0, 18), fit_field("W1AW", 18));
+  EXPECT_EQ(run.record('A', 1).substr(0, 18), fit_field("W1AW", 18));
 }
 
 // A starting number with a sign, a blank or a fraction passes the character check; its value
@@ -55,11 +55,11 @@ TEST(AuditListContacts, TheStartingValueDecidesTheFirstContactListed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("typed \"" + c.typed + "\"");
-    HelpRun run;
+    LogRun run;
     run.new_log("SPRING SPRINT", "RST");
-    run.contact("k1aa").contact("k2bb").contact("k3cc");
+    run.contact_after_idle("k1aa").contact_after_idle("k2bb").contact_after_idle("k3cc");
     run.term.wait(10ms).press("F1").type("l").line(c.typed).then([&] {
-      EXPECT_EQ(run.screen(6, 1, 11), c.first_row);
+      EXPECT_EQ(run.shown(6, 1, 11), c.first_row);
       EXPECT_NE(run.row(1).find("CONTACT LISTING"), std::string::npos);
     });
     run.run();
@@ -68,21 +68,21 @@ TEST(AuditListContacts, TheStartingValueDecidesTheFirstContactListed) {
 
 // Fractions and negative intervals stand as typed; only 0 and more than a day become a day.
 TEST(AuditTimer, FractionsAndNegativeIntervalsStand) {
-  HelpRun run;
+  LogRun run;
   run.new_log("SPRING SPRINT");
   run.term.wait(10ms).press("F1").type("s");
-  run.term.line("2.5").then([&] { EXPECT_EQ(run.screen(3, 46, 12), " 2.5 seconds"); });
+  run.term.line("2.5").then([&] { EXPECT_EQ(run.shown(3, 46, 12), " 2.5 seconds"); });
   run.term.line("-5").then([&] {
-    EXPECT_EQ(run.screen(3, 3, 53), "The Elapsed time indicator has been set for-5 seconds");
+    EXPECT_EQ(run.shown(3, 3, 53), "The Elapsed time indicator has been set for-5 seconds");
     EXPECT_EQ(run.term.cell(3, 46).fg, 15);
   });
   // Back on the contest screen the negative interval shows the alarm at once.
   run.term.press("Enter").press("Space").wait(1s).then([&] {
-    EXPECT_EQ(run.screen(9, 65, 13), "Elapsed  Time");
+    EXPECT_EQ(run.shown(9, 65, 13), "Elapsed  Time");
     EXPECT_EQ(run.term.cell(9, 65).fg, 31);
   });
   run.run();
 }
 
 }  // namespace
-}  // namespace qvlox::help_testing
+}  // namespace qvlox::testing

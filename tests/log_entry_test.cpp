@@ -66,7 +66,7 @@ TEST(LogEntry, AcceptedContactsAreStoredCountedAndTotalled) {
 
 TEST(LogEntry, RstDefaultIs59OutsideCwAndOtherNamesAskAgain) {
   LogRun run;
-  run.new_log("sprint", "rst", "grid", "y", "j", "1");
+  run.new_log("sprint", "rst", "grid", "y", Printout::off, "j", "1");
   run.term.type("w1aw").press("Enter").press("Enter").then(
       [&] { EXPECT_EQ(run.screen(21, 34, 2), "59"); });
   run.term.press("Enter").then([&] {

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "tests/log_help_kit.hpp"
+#include "tests/log_test_kit.hpp"
 
-namespace qvlox::help_testing {
+namespace qvlox::testing {
 namespace {
 
 std::string call_of(int i) {
@@ -21,33 +21,33 @@ std::string stored(int i, std::string_view exch3 = "FN42") {
 }
 
 TEST(CorrectEntry, EachItemChangesOnlyItsFieldOfTheRecord) {
-  HelpRun run;
+  LogRun run;
   run.new_log("SPRING SPRINT", "RST", "GRID");
-  for (int i = 1; i <= 12; ++i) run.contact(call_of(i), "", "fn42");
+  for (int i = 1; i <= 12; ++i) run.contact_after_idle(call_of(i), "", "fn42");
   run.term.wait(100ms).press("F1").type("c");
   // "12X" names contact 12.
   run.term.line("12x").then([&] {
     EXPECT_EQ(run.row(1).substr(30, 16), "CORRECT AN ENTRY");
     EXPECT_EQ(run.term.cell(1, 79).bg, 7);
-    EXPECT_EQ(run.screen(6, 1, 40), "(A) The CALL SIGN is .......: W1AM      ");
-    EXPECT_EQ(run.screen(7, 1, 37), "(B) The BAND is ............: 20 Mtr ");
-    EXPECT_EQ(run.screen(8, 1, 35), "(C) The MODE is ............: CW   ");
-    EXPECT_EQ(run.screen(9, 1, 39), "(D) The TIME is ............: 14:03:00L");
-    EXPECT_EQ(run.screen(10, 1, 33), "(E) The RST is .............: 599");
-    EXPECT_EQ(run.screen(11, 1, 34), "(F) The GRID is ............: FN42");
-    EXPECT_EQ(run.screen(12, 1, 14), "(G) No changes");
-    EXPECT_EQ(run.screen(13, 1, 27), "(H) Delete the entire entry");
-    EXPECT_EQ(run.screen(15, 1, 35), "Which item do you wish to change ? ");
+    EXPECT_EQ(run.shown(6, 1, 40), "(A) The CALL SIGN is .......: W1AM      ");
+    EXPECT_EQ(run.shown(7, 1, 37), "(B) The BAND is ............: 20 Mtr ");
+    EXPECT_EQ(run.shown(8, 1, 35), "(C) The MODE is ............: CW   ");
+    EXPECT_EQ(run.shown(9, 1, 39), "(D) The TIME is ............: 14:03:00L");
+    EXPECT_EQ(run.shown(10, 1, 33), "(E) The RST is .............: 599");
+    EXPECT_EQ(run.shown(11, 1, 34), "(F) The GRID is ............: FN42");
+    EXPECT_EQ(run.shown(12, 1, 14), "(G) No changes");
+    EXPECT_EQ(run.shown(13, 1, 27), "(H) Delete the entire entry");
+    EXPECT_EQ(run.shown(15, 1, 35), "Which item do you wish to change ? ");
   });
   run.term.line("a").then(
-      [&] { EXPECT_EQ(run.screen(18, 1, 34), "What should the new CALL SIGN be ?"); });
+      [&] { EXPECT_EQ(run.shown(18, 1, 34), "What should the new CALL SIGN be ?"); });
   run.term.line("w9zz");
   run.term.line("3").line("b").type("i");          // band 15 m
   run.term.line("2").line("b").type("d");          // 1.25 m, stored as for a new contact
   run.term.line("4").line("c").type("1");          // mode VOICE
   run.term.line("5").line("d").line("10:11:12z");  // typed as it is, not upper-cased
   run.term.line("6").line("e").then([&] {
-    EXPECT_EQ(run.screen(18, 1, 29), "What should the new RST be ? ");
+    EXPECT_EQ(run.shown(18, 1, 29), "What should the new RST be ? ");
     EXPECT_EQ(run.term.cursor_row(), 18);
     EXPECT_EQ(run.term.cursor_column(), 30);
   });
@@ -61,101 +61,102 @@ TEST(CorrectEntry, EachItemChangesOnlyItsFieldOfTheRecord) {
   run.term.line("11").then([&] { bells = run.term.bells(); });
   run.term.line("z").then([&] {
     EXPECT_EQ(run.term.bells(), bells + 1);
-    EXPECT_EQ(run.screen(6, 31, 4), "W1AL");
+    EXPECT_EQ(run.shown(6, 31, 4), "W1AL");
   });
   run.term.line("g");
   // Numbers that do not start with a digit, or are below 1, beep and clear the screen.
   run.term.then([&] { bells = run.term.bells(); });
   run.term.line("x12").line("0").line("").then([&] {
     EXPECT_EQ(run.term.bells(), bells + 3);
-    EXPECT_EQ(run.screen(6, 1, 40), std::string(40, ' '));
+    EXPECT_EQ(run.shown(6, 1, 40), std::string(40, ' '));
   });
   run.term.line("q").then(
       [&] { EXPECT_NE(run.row(1).find("HELP SCREEN MENU"), std::string::npos); });
   // The old call of contact 12 is still worked before; the new one is not.
   run.term.press("Space").wait(100ms).line("w1am").then(
-      [&] { EXPECT_EQ(run.screen(12, 63, 17), "  WORKED BEFORE  "); });
-  run.contact("w9zz", "", "fn42");
+      [&] { EXPECT_EQ(run.shown(12, 63, 17), "  WORKED BEFORE  "); });
+  run.contact_after_idle("w9zz", "", "fn42");
   run.run();
 
   std::string r = stored(12);
   r.replace(18, 10, fit_field("W9ZZ", 10));
-  EXPECT_EQ(run.record(12), r);  // the dupe_key keeps W1AM
+  EXPECT_EQ(run.record('C', 12), r);  // the dupe_key keeps W1AM
   r = stored(3);
   r.replace(46, 7, fit_field("15 Mtr", 7));
-  EXPECT_EQ(run.record(3), r);
+  EXPECT_EQ(run.record('C', 3), r);
   r = stored(2);
   r.replace(46, 7, fit_field("1.2 Mtr", 7));
-  EXPECT_EQ(run.record(2), r);
+  EXPECT_EQ(run.record('C', 2), r);
   r = stored(4);
   r.replace(53, 5, fit_field("VOICE", 5));
-  EXPECT_EQ(run.record(4), r);
+  EXPECT_EQ(run.record('C', 4), r);
   r = stored(5);
   r.replace(37, 9, "10:11:12z");
-  EXPECT_EQ(run.record(5), r);
+  EXPECT_EQ(run.record('C', 5), r);
   r = stored(6);
   r.replace(58, 12, fit_field("57", 12));
-  EXPECT_EQ(run.record(6), r);
+  EXPECT_EQ(run.record('C', 6), r);
   r = stored(7);
   r.replace(70, 12, fit_field("EM10", 12));
-  EXPECT_EQ(run.record(7), r);
-  EXPECT_EQ(run.record(8), stored(8));
+  EXPECT_EQ(run.record('C', 7), r);
+  EXPECT_EQ(run.record('C', 8), stored(8));
   // Deleted: only the key, the date and the number are left.
-  EXPECT_EQ(run.record(9), fit_field(call_of(9) + "20 Mtr", 18) + fit_field("", 10) + "15 Jun 24" +
-                               std::string(9 + 7 + 5 + 12 + 12, ' ') + fit_field(" 9", 5));
-  EXPECT_EQ(run.record(10), stored(10));
-  EXPECT_EQ(run.record(11), stored(11));
-  EXPECT_EQ(run.record(13), contact_bytes("W9ZZ20 Mtr", "W9ZZ", "15 Jun 24", "14:03:00L", "20 Mtr",
-                                          "CW", "599", "FN42", " 13"));
+  EXPECT_EQ(run.record('C', 9), fit_field(call_of(9) + "20 Mtr", 18) + fit_field("", 10) +
+                                    "15 Jun 24" + std::string(9 + 7 + 5 + 12 + 12, ' ') +
+                                    fit_field(" 9", 5));
+  EXPECT_EQ(run.record('C', 10), stored(10));
+  EXPECT_EQ(run.record('C', 11), stored(11));
+  EXPECT_EQ(run.record('C', 13), contact_bytes("W9ZZ20 Mtr", "W9ZZ", "15 Jun 24", "14:03:00L",
+                                               "20 Mtr", "CW", "599", "FN42", " 13"));
 }
 
 // A number beyond the last contact shows an empty entry; a change writes that record, which
 // no reader counts as a contact, and a later contact takes its place.
 TEST(CorrectEntry, ANumberBeyondTheLastContactWritesARecordNoReaderCounts) {
-  HelpRun run;
+  LogRun run;
   run.new_log("SPRING SPRINT", "RST");
-  run.contact("w1aw");
+  run.contact_after_idle("w1aw");
   run.term.wait(100ms).press("F1").type("c").line("3").then(
-      [&] { EXPECT_EQ(run.screen(6, 1, 40), "(A) The CALL SIGN is .......:           "); });
+      [&] { EXPECT_EQ(run.shown(6, 1, 40), "(A) The CALL SIGN is .......:           "); });
   run.term.line("a").line("k9xx").line("q").press("Space");
-  run.contact("k2aa").contact("k3bb");
+  run.contact_after_idle("k2aa").contact_after_idle("k3bb");
   run.run();
-  EXPECT_EQ(run.record(2).substr(18, 10), fit_field("K2AA", 10));
-  EXPECT_EQ(run.record(3), contact_bytes("K3BB20 Mtr", "K3BB", "15 Jun 24", "14:03:00L", "20 Mtr",
-                                         "CW", "599", "", " 3"));
+  EXPECT_EQ(run.record('C', 2).substr(18, 10), fit_field("K2AA", 10));
+  EXPECT_EQ(run.record('C', 3), contact_bytes("K3BB20 Mtr", "K3BB", "15 Jun 24", "14:03:00L",
+                                              "20 Mtr", "CW", "599", "", " 3"));
 }
 
 // A disk that refuses the corrected record: the error box with its number, then the contest
 // screen, where logging goes on and the menu opens again.
 TEST(CorrectEntry, ADiskErrorEndsOnTheContestScreenWithTheHandlerStillInForce) {
-  HelpRun run;
+  LogRun run;
   run.new_log("SPRING SPRINT", "RST");
-  run.contact("w1aw");
+  run.contact_after_idle("w1aw");
   run.term.wait(10ms).press("F1").type("c").line("1").line("a");
   run.term.then([&] { run.tp.drives.write_error = 70; }).line("w9zz").then([&] {
-    EXPECT_EQ(run.screen(10, 20, 41), "THERE HAS BEEN AN ERROR IN YOUR RESPONSE ");
-    EXPECT_EQ(run.screen(20, 1, 16), "Error number 70 ");
+    EXPECT_EQ(run.shown(10, 20, 41), "THERE HAS BEEN AN ERROR IN YOUR RESPONSE ");
+    EXPECT_EQ(run.shown(20, 1, 16), "Error number 70 ");
   });
   run.term.then([&] { run.tp.drives.write_error = 0; }).press("Space").then([&] {
-    EXPECT_EQ(run.screen(20, 8, 11), "CALL SIGN: ");
-    EXPECT_EQ(run.screen(7, 70, 2), " 1");
+    EXPECT_EQ(run.shown(20, 8, 11), "CALL SIGN: ");
+    EXPECT_EQ(run.shown(7, 70, 2), " 1");
   });
-  run.contact("k2xyz");
+  run.contact_after_idle("k2xyz");
   run.term.wait(10ms).press("F1").then(
       [&] { EXPECT_NE(run.row(1).find("HELP SCREEN MENU"), std::string::npos); });
   run.run();
-  EXPECT_EQ(run.record(1).substr(18, 10), fit_field("W1AW", 10));
-  EXPECT_EQ(run.record(2).substr(18, 10), fit_field("K2XYZ", 10));
+  EXPECT_EQ(run.record('C', 1).substr(18, 10), fit_field("W1AW", 10));
+  EXPECT_EQ(run.record('C', 2).substr(18, 10), fit_field("K2XYZ", 10));
 }
 
 TEST(ListContacts, FortyContactsComeInPagesOfFifteen) {
-  HelpRun run;
+  LogRun run;
   run.new_log("SPRING SPRINT", "RST");
-  for (int i = 1; i <= 40; ++i) run.contact(call_of(i));
+  for (int i = 1; i <= 40; ++i) run.contact_after_idle(call_of(i));
   run.term.wait(100ms).press("F1").type("l").then([&] {
-    EXPECT_EQ(run.screen(16, 4, 20), "Add Starting Number ");
+    EXPECT_EQ(run.shown(16, 4, 20), "Add Starting Number ");
     EXPECT_EQ(run.term.cell(16, 4).fg, 15);
-    EXPECT_EQ(run.screen(16, 24, 1), " ");  // the menu line is emptied
+    EXPECT_EQ(run.shown(16, 24, 1), " ");  // the menu line is emptied
   });
   const std::string line1 =
       " 1     W1AB         20 Mtr     CW       599                           14:03:00  ";
@@ -165,33 +166,33 @@ TEST(ListContacts, FortyContactsComeInPagesOfFifteen) {
     EXPECT_EQ(run.row(3),
               " #     CALL SIGN    BAND       MODE     RST" + std::string(27, ' ') + "TIME      ");
     EXPECT_EQ(run.row(6), line1);
-    EXPECT_EQ(run.screen(20, 1, 11), " 15    W1AP");
-    EXPECT_EQ(run.screen(21, 1, 10), std::string(10, ' '));
-    EXPECT_EQ(run.screen(23, 1, 28), "Press any key to continue...");
+    EXPECT_EQ(run.shown(20, 1, 11), " 15    W1AP");
+    EXPECT_EQ(run.shown(21, 1, 10), std::string(10, ' '));
+    EXPECT_EQ(run.shown(23, 1, 28), "Press any key to continue...");
   });
   run.term.press("Space").then([&] {
-    EXPECT_EQ(run.screen(6, 1, 11), " 16    W1AQ");
-    EXPECT_EQ(run.screen(20, 1, 11), " 30    W1BE");
+    EXPECT_EQ(run.shown(6, 1, 11), " 16    W1AQ");
+    EXPECT_EQ(run.shown(20, 1, 11), " 30    W1BE");
   });
   run.term.press("x").then([&] {
-    EXPECT_EQ(run.screen(6, 1, 11), " 31    W1BF");
-    EXPECT_EQ(run.screen(15, 1, 11), " 40    W1BO");
+    EXPECT_EQ(run.shown(6, 1, 11), " 31    W1BF");
+    EXPECT_EQ(run.shown(15, 1, 11), " 40    W1BO");
     EXPECT_EQ(run.row(16), std::string(80, ' '));
-    EXPECT_EQ(run.screen(17, 1, 11), "       END ");
+    EXPECT_EQ(run.shown(17, 1, 11), "       END ");
     EXPECT_EQ(run.term.cell(17, 8).fg, 15);
   });
   // Enter at a page prompt ends the listing at once; the next one starts at row 6 again.
   run.term.press("x").type("l").press("Enter").press("Enter").then(
       [&] { EXPECT_NE(run.row(1).find("HELP SCREEN MENU"), std::string::npos); });
   run.term.type("l").line("39").then([&] {
-    EXPECT_EQ(run.screen(6, 1, 11), " 39    W1BN");
-    EXPECT_EQ(run.screen(7, 1, 11), " 40    W1BO");
-    EXPECT_EQ(run.screen(9, 1, 10), "       END");
+    EXPECT_EQ(run.shown(6, 1, 11), " 39    W1BN");
+    EXPECT_EQ(run.shown(7, 1, 11), " 40    W1BO");
+    EXPECT_EQ(run.shown(9, 1, 10), "       END");
   });
   // A start beyond the last contact lists nothing.
   run.term.press("x").type("l").line("41").then([&] {
-    EXPECT_EQ(run.screen(5, 1, 10), std::string(10, ' '));
-    EXPECT_EQ(run.screen(6, 1, 10), "       END");
+    EXPECT_EQ(run.shown(5, 1, 10), std::string(10, ' '));
+    EXPECT_EQ(run.shown(6, 1, 10), "       END");
   });
   run.term.press("x").then(
       [&] { EXPECT_NE(run.row(1).find("HELP SCREEN MENU"), std::string::npos); });
@@ -200,14 +201,14 @@ TEST(ListContacts, FortyContactsComeInPagesOfFifteen) {
 
 // A deleted entry still counts: the listing shows its number with every other column blank.
 TEST(ListContacts, ADeletedEntryShowsItsNumberAndBlanks) {
-  HelpRun run;
+  LogRun run;
   run.new_log("SPRING SPRINT", "RST");
-  for (int i = 1; i <= 3; ++i) run.contact(call_of(i));
+  for (int i = 1; i <= 3; ++i) run.contact_after_idle(call_of(i));
   run.term.wait(10ms).press("F1").type("c").line("2").line("h").line("y").line("q");
   run.term.type("l").press("Enter").then([&] {
-    EXPECT_EQ(run.screen(6, 1, 11), " 1     W1AB");
+    EXPECT_EQ(run.shown(6, 1, 11), " 1     W1AB");
     EXPECT_EQ(run.row(7), " 2" + std::string(78, ' '));
-    EXPECT_EQ(run.screen(8, 1, 11), " 3     W1AD");
+    EXPECT_EQ(run.shown(8, 1, 11), " 3     W1AD");
   });
   run.run();
 }
@@ -215,22 +216,22 @@ TEST(ListContacts, ADeletedEntryShowsItsNumberAndBlanks) {
 TEST(ListContacts, ARefusedStartGoesBackToTheEntryLoopWithItsMessage) {
   for (const std::string typed : {"12345", "1a"}) {
     SCOPED_TRACE(typed);
-    HelpRun run;
+    LogRun run;
     run.new_log("SPRING SPRINT", "RST");
-    run.contact("w1aw");
+    run.contact_after_idle("w1aw");
     run.term.wait(100ms).press("F1").type("l").line(typed).then([&] {
-      EXPECT_EQ(run.screen(12, 63, 17), "  BAD CALL SIGN  ");
+      EXPECT_EQ(run.shown(12, 63, 17), "  BAD CALL SIGN  ");
       EXPECT_EQ(run.term.cell(12, 63).fg, 16);
-      EXPECT_EQ(run.screen(20, 8, 11), "CALL SIGN: ");
+      EXPECT_EQ(run.shown(20, 8, 11), "CALL SIGN: ");
     });
     // Logging goes on, and F1 opens the menu again.
-    run.contact("k2xyz");
+    run.contact_after_idle("k2xyz");
     run.term.wait(100ms).press("F1").then(
         [&] { EXPECT_NE(run.row(1).find("HELP SCREEN MENU"), std::string::npos); });
     run.run();
-    EXPECT_EQ(run.record(2).substr(18, 10), fit_field("K2XYZ", 10));
+    EXPECT_EQ(run.record('C', 2).substr(18, 10), fit_field("K2XYZ", 10));
   }
 }
 
 }  // namespace
-}  // namespace qvlox::help_testing
+}  // namespace qvlox::testing

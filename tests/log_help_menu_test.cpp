@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/log_help_kit.hpp"
+#include "tests/log_test_kit.hpp"
 
-namespace qvlox::help_testing {
+namespace qvlox::testing {
 namespace {
 
 std::string blanks(int n) {
@@ -20,12 +20,12 @@ std::string repeat(std::string_view glyph, int n) {
   return s;
 }
 
-bool menu_shown(const HelpRun& run) {
+bool menu_shown(const LogRun& run) {
   return run.row(1).find("HELP SCREEN MENU") != std::string::npos;
 }
 
 TEST(HelpMenu, F1WhileIdleOpensTheMenuScreen) {
-  HelpRun run;
+  LogRun run;
   run.new_log("SPRING SPRINT");
   run.term.wait(100ms).press("F1").then([&] {
     const std::string change_gap = blanks(17);
@@ -64,21 +64,21 @@ TEST(HelpMenu, F1WhileIdleOpensTheMenuScreen) {
 }
 
 TEST(HelpMenu, F1TypedDuringAContactOpensTheMenuOnlyAfterTheContactIsStored) {
-  HelpRun run;
+  LogRun run;
   run.new_log("SPRING SPRINT");
   run.term.wait(100ms).type("w1a").press("F1").then([&] {
     EXPECT_FALSE(menu_shown(run));
-    EXPECT_EQ(run.screen(21, 9, 3), "w1a");
+    EXPECT_EQ(run.shown(21, 9, 3), "w1a");
   });
   run.term.type("w").press("Enter").press("Enter").then([&] {
     EXPECT_TRUE(menu_shown(run));
-    EXPECT_EQ(run.record(1).substr(18, 10), "W1AW      ");
+    EXPECT_EQ(run.record('C', 1).substr(18, 10), "W1AW      ");
   });
   // Ctrl+A, like the space bar: back on the contest screen with the contact counted, and F1
   // works again.
   run.term.press("Ctrl+A").then([&] {
-    EXPECT_EQ(run.screen(20, 8, 11), "CALL SIGN: ");
-    EXPECT_EQ(run.screen(7, 70, 2), " 1");
+    EXPECT_EQ(run.shown(20, 8, 11), "CALL SIGN: ");
+    EXPECT_EQ(run.shown(7, 70, 2), " 1");
     // The current cell is marked (a white block over its count).
     EXPECT_EQ(run.term.cell(13, 18).bg, 7);
   });
@@ -87,22 +87,22 @@ TEST(HelpMenu, F1TypedDuringAContactOpensTheMenuOnlyAfterTheContactIsStored) {
 }
 
 TEST(HelpMenu, F2PressedInTheMenuShowsTheAbbreviationsAfterTheSpaceBar) {
-  HelpRun run;
+  LogRun run;
   run.new_log("SPRING SPRINT");
-  run.contact("w1aw");
+  run.contact_after_idle("w1aw");
   run.term.wait(100ms).press("F1").press("F2").then([&] { EXPECT_TRUE(menu_shown(run)); });
   run.term.press("Space").then(
       [&] { EXPECT_NE(run.row(1).find("SECTION ABBREVIATIONS"), std::string::npos); });
   run.term.wait(100ms).press("Space").wait(100ms).press("Space").then([&] {
-    EXPECT_EQ(run.screen(20, 8, 11), "CALL SIGN: ");
-    EXPECT_EQ(run.screen(7, 70, 2), " 1");
+    EXPECT_EQ(run.shown(20, 8, 11), "CALL SIGN: ");
+    EXPECT_EQ(run.shown(7, 70, 2), " 1");
   });
   // F2 from the idle loop: the pages, then the contest screen again.
   run.term.wait(100ms).press("F2").then(
       [&] { EXPECT_NE(run.row(1).find("SECTION ABBREVIATIONS"), std::string::npos); });
   run.term.wait(100ms).press("x").wait(100ms).press("x").then([&] {
-    EXPECT_EQ(run.screen(20, 8, 11), "CALL SIGN: ");
-    EXPECT_EQ(run.screen(7, 70, 2), " 1");
+    EXPECT_EQ(run.shown(20, 8, 11), "CALL SIGN: ");
+    EXPECT_EQ(run.shown(7, 70, 2), " 1");
   });
   run.run();
 }
@@ -131,7 +131,7 @@ TEST(HelpMenu, EveryCommandOpensItsScreenAndComesBackToTheMenu) {
       {"Alt+A", 23, "Press any key to continue...", "x"},
       {"Alt+N", 23, "Press any key to continue...", "x"},
   };
-  HelpRun run;
+  LogRun run;
   run.new_log("SPRING SPRINT");
   run.term.wait(100ms).press("F1");
   for (const Command& command : commands) {
@@ -158,42 +158,42 @@ TEST(HelpMenu, EveryCommandOpensItsScreenAndComesBackToTheMenu) {
 }
 
 TEST(HelpMenu, QuitEndsTheProgramOnAClearedScreenWithTheLogOnDisk) {
-  HelpRun run;
+  LogRun run;
   run.new_log("SPRING SPRINT");
-  run.contact("w1aw").contact("k2xyz", "57");
+  run.contact_after_idle("w1aw").contact_after_idle("k2xyz", "57");
   run.term.wait(100ms).press("F1").type("q").then([] { ADD_FAILURE() << "still running"; });
   run.run();
   EXPECT_TRUE(run.ended_by_quit);
   run.console.refresh();
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(run.row(row), blanks(80)) << "row " << row;
-  EXPECT_EQ(run.record(1), contact_bytes("W1AW20 Mtr", "W1AW", "15 Jun 24", "14:03:00L", "20 Mtr",
-                                         "CW", "599", "", " 1"));
-  EXPECT_EQ(run.record(2), contact_bytes("K2XYZ20 Mtr", "K2XYZ", "15 Jun 24", "14:03:00L", "20 Mtr",
-                                         "CW", "57", "", " 2"));
+  EXPECT_EQ(run.record('C', 1), contact_bytes("W1AW20 Mtr", "W1AW", "15 Jun 24", "14:03:00L",
+                                              "20 Mtr", "CW", "599", "", " 1"));
+  EXPECT_EQ(run.record('C', 2), contact_bytes("K2XYZ20 Mtr", "K2XYZ", "15 Jun 24", "14:03:00L",
+                                              "20 Mtr", "CW", "57", "", " 2"));
   EXPECT_EQ(run.file(kSetupFile).substr(0, 10), fit_field("K1ABC", 10));
 }
 
 // A Field Day renamed into another contest gets the same-station question before the setup
 // is written, so that a duplicate rule holds again.
 TEST(HelpMenu, ContestNameChangedFromFieldDayAsksTheSameStationRule) {
-  HelpRun run;
+  LogRun run;
   run.new_log("field day", "");
   run.term.wait(100ms).press("F1").type("n").line("spring sprint").then([&] {
-    EXPECT_EQ(run.screen(8, 25, 36), "Is it OK to contact the same station");
+    EXPECT_EQ(run.shown(8, 25, 36), "Is it OK to contact the same station");
   });
   run.term.type("n").then([&] { EXPECT_TRUE(menu_shown(run)); });
   run.term.press("Space");
-  run.contact("w1aw", "a", "b");
+  run.contact_after_idle("w1aw", "a", "b");
   run.term.wait(100ms).press("F1").type("b").type("i").press("Space");
   run.term.wait(100ms).line("w1aw").then(
-      [&] { EXPECT_EQ(run.screen(12, 63, 17), "  WORKED BEFORE  "); });
+      [&] { EXPECT_EQ(run.shown(12, 63, 17), "  WORKED BEFORE  "); });
   run.run();
   const std::string setup = run.file(kSetupFile);
   EXPECT_EQ(setup.substr(10, 26), fit_field("SPRING SPRINT", 26));
   EXPECT_EQ(setup.substr(36, 24), fit_field("CLASS", 12) + fit_field("SECTION", 12));
   EXPECT_EQ(setup.substr(65, 1), "N");
-  EXPECT_EQ(run.record(1).substr(0, 18), fit_field("W1AW", 18));
+  EXPECT_EQ(run.record('C', 1).substr(0, 18), fit_field("W1AW", 18));
 }
 
 }  // namespace
-}  // namespace qvlox::help_testing
+}  // namespace qvlox::testing

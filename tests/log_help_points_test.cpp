@@ -5,43 +5,43 @@
 
 #include <string>
 
-#include "tests/log_help_kit.hpp"
+#include "tests/log_test_kit.hpp"
 
-namespace qvlox::help_testing {
+namespace qvlox::testing {
 namespace {
 
-bool menu_shown(const HelpRun& run) {
+bool menu_shown(const LogRun& run) {
   return run.row(1).find("HELP SCREEN MENU") != std::string::npos;
 }
 
 // The value shown for a Field Day item of `row`.
-std::string field_day_value(const HelpRun& run, int row) {
-  return run.screen(row, 40, 20);
+std::string field_day_value(const LogRun& run, int row) {
+  return run.shown(row, 40, 20);
 }
 
 TEST(PointSchedule, FieldDayBonusAnswersAndTheirTotal) {
-  HelpRun run;
+  LogRun run;
   run.new_log("field day", "");
   run.term.wait(10ms).press("F1").type("p").then([&] {
-    EXPECT_EQ(run.screen(1, 29, 22), "FIELD DAY BONUS POINTS");
-    EXPECT_EQ(run.screen(1, 73, 8), "QST 5/88");
+    EXPECT_EQ(run.shown(1, 29, 22), "FIELD DAY BONUS POINTS");
+    EXPECT_EQ(run.shown(1, 73, 8), "QST 5/88");
     EXPECT_EQ(run.term.row_colors(1), "1-80:0/7");
-    EXPECT_EQ(run.screen(5, 5, 16), "(A) Packet Radio");
+    EXPECT_EQ(run.shown(5, 5, 16), "(A) Packet Radio");
     EXPECT_EQ(field_day_value(run, 5), " 0 Points           ");
     EXPECT_EQ(field_day_value(run, 14), " 0 Points           ");  // QST contacts
-    EXPECT_EQ(run.screen(16, 55, 23), "Total Bonus Points: 0  ");
-    EXPECT_EQ(run.screen(17, 55, 23), "Your Multiplier is: 1  ");
+    EXPECT_EQ(run.shown(16, 55, 23), "Total Bonus Points: 0  ");
+    EXPECT_EQ(run.shown(17, 55, 23), "Your Multiplier is: 1  ");
   });
   const auto expect_value = [&](int row, std::string value, std::string total) {
     run.term.then([&run, row, value, total] {
       EXPECT_EQ(field_day_value(run, row).substr(0, value.size() + 12), value + " Points     ")
           << "row " << row;
-      EXPECT_EQ(run.screen(16, 74, 6), total + std::string(6 - total.size(), ' '));
-      EXPECT_EQ(run.screen(21, 1, 80), std::string(80, ' '));
+      EXPECT_EQ(run.shown(16, 74, 6), total + std::string(6 - total.size(), ' '));
+      EXPECT_EQ(run.shown(21, 1, 80), std::string(80, ' '));
     });
   };
   run.term.type("b").then(
-      [&] { EXPECT_EQ(run.screen(21, 1, 46), "How many transmitters are on Emergency Power ?"); });
+      [&] { EXPECT_EQ(run.shown(21, 1, 46), "How many transmitters are on Emergency Power ?"); });
   run.term.type("3");
   expect_value(6, " 300", " 300 ");
   run.term.type("b").type("x");  // not a digit: 0
@@ -73,19 +73,19 @@ TEST(PointSchedule, FieldDayBonusAnswersAndTheirTotal) {
   run.term.type("z").then([&] { EXPECT_EQ(run.term.bells(), bells + 1); });
   // K: the point values screen, where A is refused for Field Day; K there returns to the menu.
   run.term.type("k").then([&] {
-    EXPECT_EQ(run.screen(1, 27, 26), "BONUS POINTS & MULTIPLIERS");
-    EXPECT_EQ(run.screen(5, 50, 12), " 560 Points ");
+    EXPECT_EQ(run.shown(1, 27, 26), "BONUS POINTS & MULTIPLIERS");
+    EXPECT_EQ(run.shown(5, 50, 12), " 560 Points ");
     bells = run.term.bells();
   });
   run.term.type("a").then([&] {
     EXPECT_EQ(run.term.bells(), bells + 1);
-    EXPECT_EQ(run.screen(21, 1, 10), std::string(10, ' '));
+    EXPECT_EQ(run.shown(21, 1, 10), std::string(10, ' '));
   });
-  run.term.type("j").line("0").then([&] { EXPECT_EQ(run.screen(14, 50, 4), " 1  "); });
-  run.term.type("b").line("2").then([&] { EXPECT_EQ(run.screen(6, 50, 14), " 2 Points     "); });
+  run.term.type("j").line("0").then([&] { EXPECT_EQ(run.shown(14, 50, 4), " 1  "); });
+  run.term.type("b").line("2").then([&] { EXPECT_EQ(run.shown(6, 50, 14), " 2 Points     "); });
   run.term.type("k").then([&] { EXPECT_TRUE(menu_shown(run)); });
   // Opened again, the screen starts the QST item at 0 and the total without it.
-  run.term.type("p").then([&] { EXPECT_EQ(run.screen(16, 74, 6), " 380  "); });
+  run.term.type("p").then([&] { EXPECT_EQ(run.shown(16, 74, 6), " 380  "); });
   run.term.type("l").then([&] { EXPECT_TRUE(menu_shown(run)); });
   run.run();
 
@@ -96,21 +96,21 @@ TEST(PointSchedule, FieldDayBonusAnswersAndTheirTotal) {
 }
 
 TEST(PointSchedule, FieldDayWithoutItsBlankGetsThePointValuesScreen) {
-  HelpRun run;
+  LogRun run;
   run.new_log("fieldday", "");
   run.term.wait(10ms).press("F1").type("p").then([&] {
-    EXPECT_EQ(run.screen(1, 27, 26), "BONUS POINTS & MULTIPLIERS");
+    EXPECT_EQ(run.shown(1, 27, 26), "BONUS POINTS & MULTIPLIERS");
     EXPECT_EQ(run.term.row_colors(1), "1-80:0/7");
-    EXPECT_EQ(run.screen(5, 5, 22), "(A) Total Bonus Points");
-    EXPECT_EQ(run.screen(5, 50, 12), " 0 Points   ");
-    EXPECT_EQ(run.screen(14, 5, 24), "(J) Reset the multiplier");
-    EXPECT_EQ(run.screen(14, 50, 4), " 1  ");
-    EXPECT_EQ(run.screen(19, 1, 51), "Press the letter of the catagory you wish to change");
+    EXPECT_EQ(run.shown(5, 5, 22), "(A) Total Bonus Points");
+    EXPECT_EQ(run.shown(5, 50, 12), " 0 Points   ");
+    EXPECT_EQ(run.shown(14, 5, 24), "(J) Reset the multiplier");
+    EXPECT_EQ(run.shown(14, 50, 4), " 1  ");
+    EXPECT_EQ(run.shown(19, 1, 51), "Press the letter of the catagory you wish to change");
   });
   run.term.type("a").then(
-      [&] { EXPECT_EQ(run.screen(21, 1, 44), "How many BONUS points are you entitled to ? "); });
+      [&] { EXPECT_EQ(run.shown(21, 1, 44), "How many BONUS points are you entitled to ? "); });
   run.term.line("25");
-  run.term.type("j").line("5").then([&] { EXPECT_EQ(run.screen(14, 50, 4), " 5  "); });
+  run.term.type("j").line("5").then([&] { EXPECT_EQ(run.shown(14, 50, 4), " 5  "); });
   run.term.type("c").line("12.5").type("h").line("-3").type("k");
   run.run();
   EXPECT_EQ(run.file(kSetupFile).substr(66, 40),
@@ -120,30 +120,30 @@ TEST(PointSchedule, FieldDayWithoutItsBlankGetsThePointValuesScreen) {
 }
 
 TEST(Timer, TheIntervalTakesSecondsAndZeroOrTooMuchMeansADay) {
-  HelpRun run;
+  LogRun run;
   run.new_log("SPRING SPRINT");
   run.term.wait(10ms).press("F1").type("s").then([&] {
-    EXPECT_EQ(run.screen(3, 3, 57), "The Elapsed time indicator has been set for 86400 seconds");
+    EXPECT_EQ(run.shown(3, 3, 57), "The Elapsed time indicator has been set for 86400 seconds");
     EXPECT_EQ(run.term.cell(3, 47).fg, 15);
     EXPECT_EQ(run.term.cell(3, 53).fg, 7);
-    EXPECT_EQ(run.screen(7, 19, 42), "║        86400 seconds = 24 Hours.       ║");
-    EXPECT_EQ(run.screen(11, 3, 27), "Set the new time delay at: ");
-    EXPECT_EQ(run.screen(23, 1, 35), "Press ENTER to return or no changes");
+    EXPECT_EQ(run.shown(7, 19, 42), "║        86400 seconds = 24 Hours.       ║");
+    EXPECT_EQ(run.shown(11, 3, 27), "Set the new time delay at: ");
+    EXPECT_EQ(run.shown(23, 1, 35), "Press ENTER to return or no changes");
   });
   for (const std::string typed : {"0", "100000", "abc"}) {
     run.term.line(typed).then(
-        [&run, typed] { EXPECT_EQ(run.screen(3, 46, 7), " 86400 ") << typed; });
+        [&run, typed] { EXPECT_EQ(run.shown(3, 46, 7), " 86400 ") << typed; });
   }
-  run.term.line("300").then([&] { EXPECT_EQ(run.screen(3, 46, 12), " 300 seconds"); });
+  run.term.line("300").then([&] { EXPECT_EQ(run.shown(3, 46, 12), " 300 seconds"); });
   run.term.press("Enter").then([&] { EXPECT_TRUE(menu_shown(run)); });
   // 300 seconds in force: idle for five minutes and the label flashes.
   run.term.press("Space").wait(299s).then([&] { EXPECT_EQ(run.term.cell(9, 65).fg, 7); });
   run.term.wait(2s).then([&] {
-    EXPECT_EQ(run.screen(9, 65, 13), "Elapsed  Time");
+    EXPECT_EQ(run.shown(9, 65, 13), "Elapsed  Time");
     EXPECT_EQ(run.term.cell(9, 65).fg, 31);
   });
   run.run();
 }
 
 }  // namespace
-}  // namespace qvlox::help_testing
+}  // namespace qvlox::testing

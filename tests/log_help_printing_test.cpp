@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "tests/log_help_kit.hpp"
+#include "tests/log_test_kit.hpp"
 
-namespace qvlox::help_testing {
+namespace qvlox::testing {
 namespace {
 
 const std::string kSo = "\x0e";
@@ -60,8 +60,8 @@ std::string call_of(int i) {
 }
 
 TEST(Printing, FiftyLinesToAPageWithTheNextHeaderAtOnce) {
-  HelpRun run;
-  run.new_log("SPRING SPRINT", "RST", "", "Y", true);
+  LogRun run;
+  run.new_log("SPRING SPRINT", "RST", "", "Y", Printout::on);
   for (int i = 1; i <= 50; ++i) run.term.line(call_of(i)).press("Enter");
   // Contact 50 filled page 1: the form feed and the page 2 header are out before contact 51.
   std::string after_50;
@@ -75,21 +75,21 @@ TEST(Printing, FiftyLinesToAPageWithTheNextHeaderAtOnce) {
   EXPECT_EQ(after_50, expected);
   expected += contact_line(51, "14:03:00", call_of(51));
   EXPECT_EQ(run.tp.printer.bytes, expected);
-  EXPECT_EQ(run.record(51), contact_bytes(call_of(51) + "20 Mtr", call_of(51), "15 Jun 24",
-                                          "14:03:00L", "20 Mtr", "CW", "599", "", " 51"));
+  EXPECT_EQ(run.record('C', 51), contact_bytes(call_of(51) + "20 Mtr", call_of(51), "15 Jun 24",
+                                               "14:03:00L", "20 Mtr", "CW", "599", "", " 51"));
 }
 
 TEST(Printing, TheRecordKeepsTheTimeOfPrinting) {
   for (const bool print : {true, false}) {
     SCOPED_TRACE(print ? "printing on" : "printing off");
-    HelpRun run;
-    run.new_log("SPRING SPRINT", "RST", "", "Y", print);
+    LogRun run;
+    run.new_log("SPRING SPRINT", "RST", "", "Y", print ? Printout::on : Printout::off);
     // Entered at 14:03:00, stored five seconds later when the RST is given.
     run.term.wait(100ms).line("w1aw").wait(5s).press("Enter");
     run.run();
     const std::string time = print ? "14:03:05L" : "14:03:00L";
-    EXPECT_EQ(run.record(1), contact_bytes("W1AW20 Mtr", "W1AW", "15 Jun 24", time, "20 Mtr", "CW",
-                                           "599", "", " 1"));
+    EXPECT_EQ(run.record('C', 1), contact_bytes("W1AW20 Mtr", "W1AW", "15 Jun 24", time, "20 Mtr",
+                                                "CW", "599", "", " 1"));
     if (print) {
       EXPECT_EQ(run.tp.printer.bytes, "\x1b@" + header(1) + contact_line(1, "14:03:05", "W1AW"));
     } else {
@@ -99,39 +99,39 @@ TEST(Printing, TheRecordKeepsTheTimeOfPrinting) {
 }
 
 TEST(Printing, APrinterThatIsOffAsksAgainAndNLetsLoggingGoOnWithoutPrinting) {
-  HelpRun run;
-  run.new_log("SPRING SPRINT", "RST", "", "Y", true);
+  LogRun run;
+  run.new_log("SPRING SPRINT", "RST", "", "Y", Printout::on);
   run.term.then([&] { run.tp.printer.failing = true; });
   run.term.wait(100ms).line("w1aw").press("Enter").then([&] {
-    EXPECT_EQ(run.screen(10, 18, 44), "║ THERE HAS BEEN AN ERROR IN YOUR RESPONSE ║");
-    EXPECT_EQ(run.screen(20, 1, 23), "Turn the printer on ...");
+    EXPECT_EQ(run.shown(10, 18, 44), "║ THERE HAS BEEN AN ERROR IN YOUR RESPONSE ║");
+    EXPECT_EQ(run.shown(20, 1, 23), "Turn the printer on ...");
     EXPECT_EQ(run.term.cell(20, 1).fg, 31);
-    EXPECT_EQ(run.screen(23, 1, 28), "Press any key to continue...");
+    EXPECT_EQ(run.shown(23, 1, 28), "Press any key to continue...");
   });
   run.term.press("Space").then([&] {
-    EXPECT_EQ(run.screen(10, 13, 55), "Do you wish a printout while making contacts (Y or N) ?");
+    EXPECT_EQ(run.shown(10, 13, 55), "Do you wish a printout while making contacts (Y or N) ?");
   });
   // After N the contest screen is drawn whole again, with the contact counted.
   run.term.type("n").then([&] {
-    EXPECT_EQ(run.screen(20, 8, 11), "CALL SIGN: ");
-    EXPECT_EQ(run.screen(7, 70, 2), " 1");
-    EXPECT_EQ(run.screen(10, 18, 44).find("THERE HAS BEEN"), std::string::npos);
+    EXPECT_EQ(run.shown(20, 8, 11), "CALL SIGN: ");
+    EXPECT_EQ(run.shown(7, 70, 2), " 1");
+    EXPECT_EQ(run.shown(10, 18, 44).find("THERE HAS BEEN"), std::string::npos);
     EXPECT_EQ(run.term.cell(13, 18).bg, 7);
   });
-  run.contact("k2xyz", "57");
+  run.contact_after_idle("k2xyz", "57");
   run.run();
   EXPECT_EQ(run.tp.printer.bytes, "\x1b@");  // nothing more reached the printer
-  EXPECT_EQ(run.record(1), contact_bytes("W1AW20 Mtr", "W1AW", "15 Jun 24", "14:03:00L", "20 Mtr",
-                                         "CW", "599", "", " 1"));
-  EXPECT_EQ(run.record(2), contact_bytes("K2XYZ20 Mtr", "K2XYZ", "15 Jun 24", "14:03:00L", "20 Mtr",
-                                         "CW", "57", "", " 2"));
-  EXPECT_EQ(run.screen(7, 70, 2), " 2");
+  EXPECT_EQ(run.record('C', 1), contact_bytes("W1AW20 Mtr", "W1AW", "15 Jun 24", "14:03:00L",
+                                              "20 Mtr", "CW", "599", "", " 1"));
+  EXPECT_EQ(run.record('C', 2), contact_bytes("K2XYZ20 Mtr", "K2XYZ", "15 Jun 24", "14:03:00L",
+                                              "20 Mtr", "CW", "57", "", " 2"));
+  EXPECT_EQ(run.shown(7, 70, 2), " 2");
   EXPECT_EQ(run.file(kSetupFile).substr(64, 1), "Y");  // the printout choice is not stored again
 }
 
 // A restored log that prints starts again at page 1 with the next contact, without a reset.
 TEST(Printing, ARestoredLogPrintsFromPageOneWithoutAReset) {
-  HelpRun run;
+  LogRun run;
   run.tp.write_file('A', kSetupFile,
                     fit_field("K1ABC", 10) + fit_field("SPRING SPRINT", 26) + fit_field("RST", 12) +
                         fit_field("", 12) + "2024" + "Y" + "Y" +
@@ -143,25 +143,25 @@ TEST(Printing, ARestoredLogPrintsFromPageOneWithoutAReset) {
   }
   run.tp.write_file('A', kContactFile, contacts);
   run.term.press("Space").type("y").type("y").press("Space").type("j").type("2");
-  run.contact("k2xyz");
+  run.contact_after_idle("k2xyz");
   run.run();
   EXPECT_EQ(run.tp.printer.bytes, header(1) + contact_line(4, "14:03:00", "K2XYZ"));
-  EXPECT_EQ(run.record(4, 'A'), contact_bytes("K2XYZ20 Mtr", "K2XYZ", "15 Jun 24", "14:03:00L",
+  EXPECT_EQ(run.record('A', 4), contact_bytes("K2XYZ20 Mtr", "K2XYZ", "15 Jun 24", "14:03:00L",
                                               "20 Mtr", "CW", "599", "", " 4"));
 }
 
 // A printer that stops inside a header: once it is on again, the next contact gets the whole
 // header before its line.
 TEST(Printing, AHeaderCutShortIsPrintedWholeWithTheNextContact) {
-  HelpRun run;
-  run.new_log("SPRING SPRINT", "RST", "", "Y", true);
+  LogRun run;
+  run.new_log("SPRING SPRINT", "RST", "", "Y", Printout::on);
   run.term.then([&] { run.tp.printer.failing = true; });
   run.term.wait(100ms).line("w1aw").press("Enter").press("Space");
   run.term.then([&] { run.tp.printer.failing = false; }).type("y").press("Space");
-  run.contact("k2xyz");
+  run.contact_after_idle("k2xyz");
   run.run();
   EXPECT_EQ(run.tp.printer.bytes, "\x1b@\x1b@" + header(1) + contact_line(2, "14:03:00", "K2XYZ"));
 }
 
 }  // namespace
-}  // namespace qvlox::help_testing
+}  // namespace qvlox::testing

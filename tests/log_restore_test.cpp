@@ -192,7 +192,7 @@ TEST(LogRestore, KeysOfRestoredAndNewContactsCompareAlike) {
   EXPECT_EQ(second.records('A'), 1);
 
   LogRun band;
-  band.new_log("sprint", "rst", "", "y", "d", "2");
+  band.new_log("sprint", "rst", "", "y", Printout::off, "d", "2");
   band.contact("w1aw", "");
   band.term.line("w1aw");
   band.run();

@@ -1,7 +1,8 @@
 #pragma once
-// A whole run of the logging program against the fake terminal and the test platform, with
-// the key sequences of the usual dialogues.
+// A whole run of the logging program against the fake terminal and the test platform: the key
+// sequences of the usual dialogues, and readers of the screen and the data files.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -14,21 +15,29 @@
 
 namespace qvlox::testing {
 
+using namespace std::chrono_literals;
+
+// The answer to the printout question of the setup.
+enum class Printout { off, on };
+
 struct LogRun {
   FakeTerminal term;
   TestPlatform tp;
   Console console{term, tp.printer};
+  bool ended_by_quit = false;
 
   LogRun() {
     term.on_idle = [this](std::chrono::milliseconds passed) { tp.advance(passed.count()); };
   }
 
-  // Runs the program until the script runs out.
+  // Runs the program until the script runs out or the operator quits.
   void run() {
     Platform platform = tp.platform();
     try {
       run_log(console, platform);
     } catch (const ScriptEnded&) {
+    } catch (const ProgramExit&) {
+      ended_by_quit = true;
     }
   }
 
@@ -38,25 +47,35 @@ struct LogRun {
     return *this;
   }
 
-  // The setup from the printout question on, printing off; an empty exch3 skips the 3rd item.
+  // The setup from the printout question on; an empty exch2 (Field Day) skips the exchange
+  // questions. Printing on is confirmed with the space bar.
   LogRun& setup(std::string_view call, std::string_view contest, std::string_view exch2 = "",
-                std::string_view exch3 = "", std::string_view rule = "") {
-    term.type("n").line(call).line(contest);
+                std::string_view exch3 = "", std::string_view rule = "",
+                Printout printout = Printout::off) {
+    if (printout == Printout::on) {
+      term.type("y").press("Space");
+    } else {
+      term.type("n");
+    }
+    term.line(call).line(contest);
     if (!exch2.empty()) term.line(exch2).line(exch3).type(rule);
     return *this;
   }
 
-  // A new log on drive C with the band and mode chosen by their menu keys.
-  LogRun& new_log(std::string_view contest, std::string_view exch2, std::string_view exch3,
-                  std::string_view rule, std::string_view band = "j", std::string_view mode = "2") {
+  // A new log on drive C for K1ABC with the band and mode chosen by their menu keys.
+  LogRun& new_log(std::string_view contest, std::string_view exch2 = "RST",
+                  std::string_view exch3 = "", std::string_view rule = "Y",
+                  Printout printout = Printout::off, std::string_view band = "j",
+                  std::string_view mode = "2") {
     start();
     term.type("c");
-    setup("k1abc", contest, exch2, exch3, rule);
+    setup("k1abc", contest, exch2, exch3, rule, printout);
     term.type(band).type(mode);
     return *this;
   }
 
-  // One contact: the call sign and the items ("" presses Enter alone).
+  // One contact: the call sign and the items ("" presses Enter alone). A call sign ending in
+  // '/', or an exch2 of "/", ends the script of the contact after the call sign.
   LogRun& contact(std::string_view call, std::string_view exch2 = "", std::string_view exch3 = "") {
     term.line(call);
     if (exch2 == "/" || call.ends_with('/')) return *this;
@@ -65,17 +84,33 @@ struct LogRun {
     return *this;
   }
 
+  // One contact after 10 ms of idling, which lets the program's idle loop run first.
+  LogRun& contact_after_idle(std::string_view call, std::string_view exch2 = "",
+                             std::string_view exch3 = "") {
+    term.wait(10ms);
+    return contact(call, exch2, exch3);
+  }
+
+  // The console's own cells (one byte each).
   std::string screen(int row, int column, int length) const {
     return console.text_at(row, column, length);
   }
+  // What the terminal shows (UTF-8), a part of a row or a whole row.
+  std::string shown(int row, int column, int length) const {
+    return term.text_at(row, column, length);
+  }
+  std::string row(int r) const { return term.row_text(r); }
+
+  std::string file(std::string_view name, char drive = 'C') { return tp.file_bytes(drive, name); }
+  // Contact record `number` (from 1) on `drive`; empty where the file is shorter.
   std::string record(char drive, int number) {
-    const std::string bytes = tp.file_bytes(drive, kContactFile);
+    const std::string bytes = file(kContactFile, drive);
     const std::size_t start = static_cast<std::size_t>(number - 1) * kContactRecordLength;
     if (bytes.size() < start + kContactRecordLength) return {};
     return bytes.substr(start, kContactRecordLength);
   }
   int records(char drive) {
-    return static_cast<int>(tp.file_bytes(drive, kContactFile).size() / kContactRecordLength);
+    return static_cast<int>(file(kContactFile, drive).size() / kContactRecordLength);
   }
 };
 
