@@ -12,12 +12,9 @@ namespace {
 
 // A Field Day log saved on drive A: its setup record holds a blank same-station rule.
 void restore_field_day(LogRun& run) {
-  run.tp.write_file('A', kSetupFile,
-                    fit_field("K1ABC", 10) + fit_field("FIELD DAY", 26) + fit_field("CLASS", 12) +
-                        fit_field("SECTION", 12) + "2024" + "N" + " " +
-                        "0   0   0   0   0   0   0   0   0   1   ");
+  run.tp.write_file('A', kSetupFile, setup_bytes("FIELD DAY", "CLASS", "SECTION", " "));
   run.tp.write_file('A', kFieldDayFile, std::string(36, ' '));
-  run.term.press("Space").type("y").type("y").press("Space").type("j").type("2");
+  run.restore_saved();
 }
 
 // Renamed into another contest, a restored Field Day log is asked the same-station question

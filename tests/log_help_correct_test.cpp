@@ -11,10 +11,6 @@
 namespace qvlox::testing {
 namespace {
 
-std::string call_of(int i) {
-  return std::string("W1") + static_cast<char>('A' + i / 26) + static_cast<char>('A' + i % 26);
-}
-
 std::string stored(int i, std::string_view exch3 = "FN42") {
   return contact_bytes(call_of(i) + "20 Mtr", call_of(i), "15 Jun 24", "14:03:00L", "20 Mtr", "CW",
                        "599", exch3, " " + std::to_string(i));

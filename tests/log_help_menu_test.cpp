@@ -11,17 +11,10 @@
 namespace qvlox::testing {
 namespace {
 
-std::string blanks(int n) {
-  return std::string(static_cast<std::size_t>(n), ' ');
-}
 std::string repeat(std::string_view glyph, int n) {
   std::string s;
   for (int i = 0; i < n; ++i) s += glyph;
   return s;
-}
-
-bool menu_shown(const LogRun& run) {
-  return run.row(1).find("HELP SCREEN MENU") != std::string::npos;
 }
 
 TEST(HelpMenu, F1WhileIdleOpensTheMenuScreen) {
@@ -67,11 +60,11 @@ TEST(HelpMenu, F1TypedDuringAContactOpensTheMenuOnlyAfterTheContactIsStored) {
   LogRun run;
   run.new_log("SPRING SPRINT");
   run.term.wait(100ms).type("w1a").press("F1").then([&] {
-    EXPECT_FALSE(menu_shown(run));
+    EXPECT_FALSE(run.menu_shown());
     EXPECT_EQ(run.shown(21, 9, 3), "w1a");
   });
   run.term.type("w").press("Enter").press("Enter").then([&] {
-    EXPECT_TRUE(menu_shown(run));
+    EXPECT_TRUE(run.menu_shown());
     EXPECT_EQ(run.record('C', 1).substr(18, 10), "W1AW      ");
   });
   // Ctrl+A, like the space bar: back on the contest screen with the contact counted, and F1
@@ -82,7 +75,7 @@ TEST(HelpMenu, F1TypedDuringAContactOpensTheMenuOnlyAfterTheContactIsStored) {
     // The current cell is marked (a white block over its count).
     EXPECT_EQ(run.term.cell(13, 18).bg, 7);
   });
-  run.term.wait(100ms).press("F1").then([&] { EXPECT_TRUE(menu_shown(run)); });
+  run.term.wait(100ms).press("F1").then([&] { EXPECT_TRUE(run.menu_shown()); });
   run.run();
 }
 
@@ -90,7 +83,7 @@ TEST(HelpMenu, F2PressedInTheMenuShowsTheAbbreviationsAfterTheSpaceBar) {
   LogRun run;
   run.new_log("SPRING SPRINT");
   run.contact_after_idle("w1aw");
-  run.term.wait(100ms).press("F1").press("F2").then([&] { EXPECT_TRUE(menu_shown(run)); });
+  run.term.wait(100ms).press("F1").press("F2").then([&] { EXPECT_TRUE(run.menu_shown()); });
   run.term.press("Space").then(
       [&] { EXPECT_NE(run.row(1).find("SECTION ABBREVIATIONS"), std::string::npos); });
   run.term.wait(100ms).press("Space").wait(100ms).press("Space").then([&] {
@@ -135,7 +128,7 @@ TEST(HelpMenu, EveryCommandOpensItsScreenAndComesBackToTheMenu) {
   run.new_log("SPRING SPRINT");
   run.term.wait(100ms).press("F1");
   for (const Command& command : commands) {
-    run.term.then([&run, command] { EXPECT_TRUE(menu_shown(run)) << "before " << command.key; });
+    run.term.then([&run, command] { EXPECT_TRUE(run.menu_shown()) << "before " << command.key; });
     run.term.press(command.key).then([&run, command] {
       EXPECT_NE(run.row(command.row).find(command.text), std::string::npos)
           << command.key << " shows: " << run.row(command.row);
@@ -145,11 +138,11 @@ TEST(HelpMenu, EveryCommandOpensItsScreenAndComesBackToTheMenu) {
   // Keys that are no command beep and show the menu again.
   int bells = 0;
   run.term.then([&] {
-    EXPECT_TRUE(menu_shown(run));
+    EXPECT_TRUE(run.menu_shown());
     bells = run.term.bells();
   });
   run.term.press("7 F3 Up").then([&] {
-    EXPECT_TRUE(menu_shown(run));
+    EXPECT_TRUE(run.menu_shown());
     EXPECT_EQ(run.term.bells(), bells + 3);
   });
   run.run();
@@ -181,7 +174,7 @@ TEST(HelpMenu, ContestNameChangedFromFieldDayAsksTheSameStationRule) {
   run.term.wait(100ms).press("F1").type("n").line("spring sprint").then([&] {
     EXPECT_EQ(run.shown(8, 25, 36), "Is it OK to contact the same station");
   });
-  run.term.type("n").then([&] { EXPECT_TRUE(menu_shown(run)); });
+  run.term.type("n").then([&] { EXPECT_TRUE(run.menu_shown()); });
   run.term.press("Space");
   run.contact_after_idle("w1aw", "a", "b");
   run.term.wait(100ms).press("F1").type("b").type("i").press("Space");

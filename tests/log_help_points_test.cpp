@@ -10,10 +10,6 @@
 namespace qvlox::testing {
 namespace {
 
-bool menu_shown(const LogRun& run) {
-  return run.row(1).find("HELP SCREEN MENU") != std::string::npos;
-}
-
 // The value shown for a Field Day item of `row`.
 std::string field_day_value(const LogRun& run, int row) {
   return run.shown(row, 40, 20);
@@ -83,10 +79,10 @@ TEST(PointSchedule, FieldDayBonusAnswersAndTheirTotal) {
   });
   run.term.type("j").line("0").then([&] { EXPECT_EQ(run.shown(14, 50, 4), " 1  "); });
   run.term.type("b").line("2").then([&] { EXPECT_EQ(run.shown(6, 50, 14), " 2 Points     "); });
-  run.term.type("k").then([&] { EXPECT_TRUE(menu_shown(run)); });
+  run.term.type("k").then([&] { EXPECT_TRUE(run.menu_shown()); });
   // Opened again, the screen starts the QST item at 0 and the total without it.
   run.term.type("p").then([&] { EXPECT_EQ(run.shown(16, 74, 6), " 380  "); });
-  run.term.type("l").then([&] { EXPECT_TRUE(menu_shown(run)); });
+  run.term.type("l").then([&] { EXPECT_TRUE(run.menu_shown()); });
   run.run();
 
   const std::string setup = run.file(kSetupFile);
@@ -135,7 +131,7 @@ TEST(Timer, TheIntervalTakesSecondsAndZeroOrTooMuchMeansADay) {
         [&run, typed] { EXPECT_EQ(run.shown(3, 46, 7), " 86400 ") << typed; });
   }
   run.term.line("300").then([&] { EXPECT_EQ(run.shown(3, 46, 12), " 300 seconds"); });
-  run.term.press("Enter").then([&] { EXPECT_TRUE(menu_shown(run)); });
+  run.term.press("Enter").then([&] { EXPECT_TRUE(run.menu_shown()); });
   // 300 seconds in force: idle for five minutes and the label flashes.
   run.term.press("Space").wait(299s).then([&] { EXPECT_EQ(run.term.cell(9, 65).fg, 7); });
   run.term.wait(2s).then([&] {

@@ -15,10 +15,6 @@ namespace {
 const std::string kSo = "\x0e";
 const std::string kCrLf = "\r\n";
 
-std::string blanks(int n) {
-  return std::string(static_cast<std::size_t>(n), ' ');
-}
-
 // One printed line: each text placed at its column (counted from 1), then CR LF.
 std::string placed(const std::vector<std::pair<int, std::string>>& items) {
   std::string line;
@@ -53,10 +49,6 @@ std::string contact_line(int number, const std::string& time, const std::string&
                  {40, "CW"},
                  {47, "599"},
                  {73, "( ) ( )"}});
-}
-
-std::string call_of(int i) {
-  return std::string("W1") + static_cast<char>('A' + i / 26) + static_cast<char>('A' + i % 26);
 }
 
 TEST(Printing, FiftyLinesToAPageWithTheNextHeaderAtOnce) {
@@ -133,16 +125,14 @@ TEST(Printing, APrinterThatIsOffAsksAgainAndNLetsLoggingGoOnWithoutPrinting) {
 TEST(Printing, ARestoredLogPrintsFromPageOneWithoutAReset) {
   LogRun run;
   run.tp.write_file('A', kSetupFile,
-                    fit_field("K1ABC", 10) + fit_field("SPRING SPRINT", 26) + fit_field("RST", 12) +
-                        fit_field("", 12) + "2024" + "Y" + "Y" +
-                        "0   0   0   0   0   0   0   0   0   1   ");
+                    setup_bytes("SPRING SPRINT", "RST", "", "Y", kNewSetupPoints, Printout::on));
   std::string contacts;
   for (int i = 1; i <= 3; ++i) {
     contacts += contact_bytes(call_of(i) + "20 Mtr", call_of(i), "14 Jun 24", "10:00:00L", "20 Mtr",
                               "CW", "599", "", " " + std::to_string(i));
   }
   run.tp.write_file('A', kContactFile, contacts);
-  run.term.press("Space").type("y").type("y").press("Space").type("j").type("2");
+  run.restore_saved();
   run.contact_after_idle("k2xyz");
   run.run();
   EXPECT_EQ(run.tp.printer.bytes, header(1) + contact_line(4, "14:03:00", "K2XYZ"));

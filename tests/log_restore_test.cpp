@@ -14,13 +14,6 @@
 namespace qvlox::testing {
 namespace {
 
-std::string setup_bytes(std::string_view contest, std::string_view exch2, std::string_view exch3,
-                        std::string_view rule,
-                        std::string_view numbers = "0   0   0   0   0   0   0   0   0   1   ") {
-  return fit_field("K1ABC", 10) + fit_field(contest, 26) + fit_field(exch2, 12) +
-         fit_field(exch3, 12) + "2024" + "N" + std::string(rule) + std::string(numbers);
-}
-
 // A contact file of `count` contacts of calls W1AA, W1AB, ... on 20 m CW.
 std::string contact_file(int count) {
   std::string bytes;
@@ -39,7 +32,7 @@ std::string contact_file(int count) {
 void restore(LogRun& run, int contacts, std::string_view setup) {
   run.tp.write_file('A', kContactFile, contact_file(contacts));
   run.tp.write_file('A', kSetupFile, setup);
-  run.start(true).term.press("Space").type("j").type("2");
+  run.restore_saved();
 }
 
 TEST(LogRestore, ThreeContactsRestoreAndTheNextIsNumberFour) {
@@ -90,7 +83,7 @@ TEST(LogRestore, ScoreSumsModeTotalsTimesPointsTimesMultiplierPlusBonus) {
   LogRun second;
   second.tp.write_file('A', kContactFile, run.tp.file_bytes('A', kContactFile));
   second.tp.write_file('A', kSetupFile, run.tp.file_bytes('A', kSetupFile));
-  second.start(true).term.press("Space").type("j").type("1");
+  second.restore_saved("j", "1");
   second.contact("k1dd", "");
   second.run();
   // Restored contacts do not score: bonus 100 + 2 x (1 VOICE x 2) = 104.
@@ -184,7 +177,7 @@ TEST(LogRestore, KeysOfRestoredAndNewContactsCompareAlike) {
   for (auto name : {kContactFile, kSetupFile, kFieldDayFile}) {
     second.tp.write_file('A', name, first.tp.file_bytes('C', name));
   }
-  second.start(true).term.press("Space").type("n").type("1");
+  second.restore_saved("n", "1");
   second.term.line("kb1abcdefg").then([&] {
     EXPECT_EQ(second.screen(12, 63, 17), "  WORKED BEFORE  ");
   });

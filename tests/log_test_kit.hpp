@@ -74,6 +74,13 @@ struct LogRun {
     return *this;
   }
 
+  // Title, clock accepted, the saved log restored past the disk prompt, band and mode by
+  // their menu keys.
+  LogRun& restore_saved(std::string_view band = "j", std::string_view mode = "2") {
+    start(true).term.press("Space").type(band).type(mode);
+    return *this;
+  }
+
   // One contact: the call sign and the items ("" presses Enter alone). A call sign ending in
   // '/', or an exch2 of "/", ends the script of the contact after the call sign.
   LogRun& contact(std::string_view call, std::string_view exch2 = "", std::string_view exch3 = "") {
@@ -100,6 +107,7 @@ struct LogRun {
     return term.text_at(row, column, length);
   }
   std::string row(int r) const { return term.row_text(r); }
+  bool menu_shown() const { return row(1).find("HELP SCREEN MENU") != std::string::npos; }
 
   std::string file(std::string_view name, char drive = 'C') { return tp.file_bytes(drive, name); }
   // Contact record `number` (from 1) on `drive`; empty where the file is shorter.
@@ -113,6 +121,28 @@ struct LogRun {
     return static_cast<int>(file(kContactFile, drive).size() / kContactRecordLength);
   }
 };
+
+inline std::string blanks(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+// Call signs W1AB, W1AC, ... for contact `i`.
+inline std::string call_of(int i) {
+  return std::string("W1") + static_cast<char>('A' + i / 26) + static_cast<char>('A' + i % 26);
+}
+
+// The point fields of a new setup: no bonus, no point values, multiplier 1.
+inline constexpr std::string_view kNewSetupPoints = "0   0   0   0   0   0   0   0   0   1   ";
+
+// The bytes of a setup record for K1ABC in 2024.
+inline std::string setup_bytes(std::string_view contest, std::string_view exch2,
+                               std::string_view exch3, std::string_view rule,
+                               std::string_view points = kNewSetupPoints,
+                               Printout printout = Printout::off) {
+  return fit_field("K1ABC", 10) + fit_field(contest, 26) + fit_field(exch2, 12) +
+         fit_field(exch3, 12) + "2024" + (printout == Printout::on ? "Y" : "N") +
+         std::string(rule) + std::string(points);
+}
 
 // The bytes of a stored contact, field by field.
 inline std::string contact_bytes(std::string_view key, std::string_view call, std::string_view date,
