@@ -6,6 +6,7 @@
 
 #include "log/log_program.hpp"
 #include "shared/console.hpp"
+#include "shared/keys.hpp"
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
 
@@ -14,21 +15,6 @@ namespace {
 
 const std::string kTitle = std::string(30, ' ') + "CORRECT AN ENTRY" + std::string(33, ' ');
 constexpr std::string_view kDottedLabel = "          ..................: ";
-
-std::string upper(std::string text) {
-  for (char& ch : text) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  return text;
-}
-
-// A field as shown: the zero bytes of a record never written show as blanks.
-std::string shown(std::string text) {
-  for (char& ch : text) {
-    if (ch == '\0') ch = ' ';
-  }
-  return text;
-}
 
 // The contact number typed, or 0 when it is refused: it must start with a digit and name a
 // record of the log (1 to 4000).
@@ -57,7 +43,7 @@ void show_entry(LogProgram& p, const ContactRecord& r) {
 std::string ask_exchange(Console& c, const std::string& name) {
   c.put_at(18, 1, {"What should the new ", name, " be ?"});
   c.move_cursor(18, static_cast<int>(name.size()) + 27);
-  return upper(c.input_line("", InputKind::text_item));
+  return keys::upper_case(c.input_line("", InputKind::text_item));
 }
 
 // The item question and its change; true when the record was changed.
@@ -68,12 +54,12 @@ bool change_item(LogProgram& p, ContactRecord& record) {
     c.put_at(15, 1, {spaces(80)});
     c.move_cursor(15, 1);
     const std::string item =
-        upper(c.input_line("Which item do you wish to change ? ", InputKind::text_item));
+        keys::upper_case(c.input_line("Which item do you wish to change ? ", InputKind::text_item));
     c.put_text({}, true);
     c.put_text({}, true);
     if (item == "A") {
-      record.call_sign =
-          upper(c.input_line("What should the new CALL SIGN be ?", InputKind::text_item));
+      record.call_sign = keys::upper_case(
+          c.input_line("What should the new CALL SIGN be ?", InputKind::text_item));
       return true;
     }
     if (item == "B") {
@@ -112,7 +98,7 @@ bool change_item(LogProgram& p, ContactRecord& record) {
     }
     if (item == "G") return false;
     if (item == "H") {
-      const std::string sure = upper(c.input_line(
+      const std::string sure = keys::upper_case(c.input_line(
           "Are you sure you want to delete this entry ? (Y or N) ", InputKind::text_item));
       if (sure != "Y") return false;
       for (std::string* field : {&record.call_sign, &record.band, &record.mode, &record.time,
@@ -137,7 +123,7 @@ void correct_entry(LogProgram& p) {
     c.put_at(1, 1, {kTitle});
     c.set_color(7, 0);
     c.move_cursor(3, 1);
-    const std::string answer = upper(c.input_line(
+    const std::string answer = keys::upper_case(c.input_line(
         "Enter the number of the contact you wish to change. (Q) to quit ", InputKind::text_item));
     if (answer == "Q") return;
     const int number = contact_number(answer);

@@ -17,15 +17,6 @@ constexpr int kPageRows = 15;
 constexpr int kFirstListRow = 6;
 const std::string kTitle = std::string(32, ' ') + "CONTACT LISTING" + std::string(33, ' ');
 
-// A field as shown: zero bytes show as blanks.
-std::string shown(std::string_view text) {
-  std::string result(text);
-  for (char& ch : result) {
-    if (ch == '\0') ch = ' ';
-  }
-  return result;
-}
-
 // The starting number as typed, or nothing when it is refused: at most four characters, none
 // above "9" (blanks, signs and points pass; their value decides).
 bool valid_start(const std::string& typed) {

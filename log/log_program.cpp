@@ -52,14 +52,6 @@ std::string repeat(char ch, int count) {
   return std::string(static_cast<std::size_t>(count), ch);
 }
 
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (char& ch : result) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  return result;
-}
-
 int length(std::string_view text) {
   return static_cast<int>(text.size());
 }
@@ -248,7 +240,7 @@ std::string read_bracketed(LogProgram& p, int bracket_column, int width, int tra
   Console& c = p.console;
   c.put_at(11, bracket_column, {"[", spaces(width), "]", spaces(trailing)});
   c.move_cursor(11, bracket_column + 1);
-  return upper(c.input_line("", InputKind::raw_line));
+  return keys::upper_case(c.input_line("", InputKind::raw_line));
 }
 
 // Moves an older log of the data drive aside before a new log begins there, so that none of
@@ -363,7 +355,7 @@ void ask_extra_mode(LogProgram& p) {
       c.beep();
       continue;
     }
-    p.session.extra_mode_label = upper(p.session.extra_mode_label);
+    p.session.extra_mode_label = keys::upper_case(p.session.extra_mode_label);
     c.put_at(7, 23, {p.session.extra_mode_label});
     if (p.session.extra_mode_label.size() > 5) {
       c.beep();
@@ -496,7 +488,7 @@ bool enter_item(LogProgram& p, const ExchangeItem& item, std::string& value) {
     c.move_cursor(21, item.value_column + 1);
     value = key + c.input_line("", InputKind::raw_line);
     if (value.ends_with('/')) return false;
-    value = upper(value);
+    value = keys::upper_case(value);
     c.put_at(21, item.value_column, {value});
     if (value.size() > 12) {
       flash_message(p, kTooLong);
@@ -546,7 +538,7 @@ void enter_contact(LogProgram& p, const std::string& first_key) {
     return;
   }
   c.move_cursor(21, 10);
-  p.entry.call_sign = upper(first_key + c.input_line("", InputKind::raw_line));
+  p.entry.call_sign = keys::upper_case(first_key + c.input_line("", InputKind::raw_line));
   c.put_at(21, 9, {p.entry.call_sign});
   if (p.entry.call_sign.ends_with('/')) {
     c.put_at(21, 9, {spaces(10)});
@@ -625,9 +617,17 @@ void main_loop_pass(LogProgram& p) {
 std::string wait_key(LogProgram& p) {
   std::string key;
   while (key.empty()) key = poll_key(p.console);
-  if (!keys::is_extended(key)) key = upper(key);
+  key = keys::upper_case(key);
   p.session.last_key = key;
   return key;
+}
+
+std::string shown(std::string_view field) {
+  std::string text(field);
+  for (char& ch : text) {
+    if (ch == '\0') ch = ' ';
+  }
+  return text;
 }
 
 std::string press_any_key(LogProgram& p) {

@@ -23,6 +23,8 @@ namespace qvlox {
 // extended key (NUL and scan code) is returned unchanged. Ctrl+C ends the program
 // (ProgramExit{0}), here and at the other key polls of the program.
 std::string wait_key(LogProgram& p);
+// A record field as shown on screen: the zero bytes of a record never written show as blanks.
+std::string shown(std::string_view field);
 // "Press any key to continue..." at row 23, column 1, then wait_key.
 std::string press_any_key(LogProgram& p);
 // The error tone, then the 17-character text in the message cell (row 12, column 63) in

@@ -70,8 +70,7 @@ const std::array<Span, 1> kFieldDayTitleSpans{{{1, 1, 0, 7, kFieldDayTitle}}};
 std::string wait_menu_key(Console& c) {
   std::string key;
   while (key.empty()) key = c.poll_key();
-  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
-  return key;
+  return keys::upper_case(key);
 }
 
 // The numeric value of a single key: a digit gives 0 to 9, any other key 0.

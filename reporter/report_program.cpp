@@ -7,6 +7,7 @@
 
 #include "reporter/report_session.hpp"
 #include "reporter/reporter_program.hpp"
+#include "shared/keys.hpp"
 #include "shared/run_error.hpp"
 
 namespace qvlox {
@@ -136,10 +137,7 @@ std::string read_choice(Console& console) {
     if (key.empty()) continue;
     // The break key is the way out of the program: it has no exit command of its own.
     if (key.size() == 1 && key[0] == kCtrlC) throw ProgramExit{0};
-    if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') {
-      key[0] = static_cast<char>(key[0] - 'a' + 'A');
-    }
-    return key;
+    return keys::upper_case(key);
   }
 }
 

@@ -52,6 +52,15 @@ std::optional<std::string> key_from_name(std::string_view name) {
   return std::nullopt;
 }
 
+std::string upper_case(std::string_view text) {
+  std::string result(text);
+  if (is_extended(text)) return result;
+  for (char& ch : result) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return result;
+}
+
 std::string key_name(std::string_view key) {
   if (is_extended(key)) {
     const int scan = static_cast<unsigned char>(key[1]);

@@ -32,6 +32,10 @@ int alt_scan_code(char letter);
 // "Ctrl+C", "Up", "PgDn"; a single character names itself. Empty when the name is unknown.
 std::optional<std::string> key_from_name(std::string_view name);
 
+// Typed text or a key upper-cased: letters a to z become A to Z; an extended key is returned
+// unchanged (its scan code is not a letter).
+std::string upper_case(std::string_view text);
+
 // The name of a key, for messages: the inverse of key_from_name.
 std::string key_name(std::string_view key);
 
