@@ -52,10 +52,19 @@ int run_program(const Options& options, const std::function<void(Console&, Platf
   return 0;
 }
 
+// The name the program was started by, for its messages and usage: qvlox-log when installed,
+// log in the build folder.
+std::string invoked_name(int argc, char** argv, const std::string& program_name) {
+  if (argc < 1 || argv[0] == nullptr) return program_name;
+  const std::string name = std::filesystem::path(argv[0]).filename().string();
+  return name.empty() ? program_name : name;
+}
+
 }  // namespace
 
-int run_app(int argc, char** argv, const std::string& program_name,
+int run_app(int argc, char** argv, const std::string& fixed_name,
             const std::function<void(Console&, Platform&)>& program) {
+  const std::string program_name = invoked_name(argc, argv, fixed_name);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   OptionsResult parsed = parse_options(args, [](const char* name) { return std::getenv(name); });
   if (!parsed.options) {

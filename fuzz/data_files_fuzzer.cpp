@@ -1,0 +1,226 @@
+// Bad data files through both programs. The input becomes the three data files of drive A:;
+// reporter loads, sorts and prints a report of them, then log restores them, stores a contact,
+// lists the log, corrects one contact and opens the point values. Both run whole, on the fake
+// terminal and the test platform as the whole-program tests run them.
+//
+// The input: four steering bytes, then QVLOX-1.DTA (the setup, 106 bytes), QVLOX-2.DTA (the
+// Field Day bonuses, 36 bytes) and QVLOX.DTA (the contacts, the rest). A short input leaves
+// the later files short or empty.
+//   byte 0  the report: an index into reporter's menu letters
+//   byte 1  the number of the contact to correct, typed as digits (0 is refused)
+//   byte 2  the item of the correction, A to H
+//   byte 3  the listing's starting number, typed as digits (0: Enter alone)
+//
+// A fault is a crash, a sanitizer report, or an exception other than the ways a run ends: the
+// script running out, the program's own exit, and a run-time error, which the real programs
+// report on standard error.
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "log/log_program.hpp"
+#include "platform/fake_terminal.hpp"
+#include "platform/test_platform.hpp"
+#include "reporter/report_session.hpp"
+#include "reporter/reporter_program.hpp"
+#include "shared/console.hpp"
+#include "shared/records.hpp"
+#include "shared/run_error.hpp"
+
+namespace qvlox {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct FuzzInput {
+  char report_letter;
+  std::string correct_number;  // as typed
+  char correct_item;           // A to H
+  std::string list_start;      // as typed
+  std::string setup_file;
+  std::string field_day_file;
+  std::string contact_file;
+};
+
+FuzzInput split_input(std::string_view data) {
+  const auto take = [&data](std::size_t count) {
+    const std::string_view part = data.substr(0, count);
+    data.remove_prefix(part.size());
+    return std::string(part);
+  };
+  const auto steering = [&take] {
+    const std::string byte = take(1);
+    return byte.empty() ? 0 : static_cast<unsigned char>(byte[0]);
+  };
+  FuzzInput input;
+  input.report_letter = reporter::kReportLetters[steering() % reporter::kReportLetters.size()];
+  input.correct_number = std::to_string(steering());
+  input.correct_item = static_cast<char>('A' + steering() % 8);
+  const int start = steering();
+  input.list_start = start == 0 ? "" : std::to_string(start);
+  input.setup_file = take(kSetupRecordLength);
+  input.field_day_file = take(kFieldDayRecordLength);
+  input.contact_file = std::string(data);
+  return input;
+}
+
+void write_drive_a(TestPlatform& tp, const FuzzInput& input) {
+  tp.write_file('A', kSetupFile, input.setup_file);
+  tp.write_file('A', kFieldDayFile, input.field_day_file);
+  tp.write_file('A', kContactFile, input.contact_file);
+}
+
+// Runs a program until its script runs out or it ends by itself.
+template <class Program>
+void run_to_the_end(Program program) {
+  try {
+    program();
+  } catch (const ScriptEnded&) {
+  } catch (const ProgramExit&) {
+  } catch (const RunError&) {
+  }
+}
+
+void run_reporter_on(const FuzzInput& input) {
+  TestPlatform tp;
+  write_drive_a(tp, input);
+  FakeTerminal term;
+  Console console(term, tp.printer);
+  // Title, printer notice, the report, no second copy; the menu again ends the script.
+  term.press("Space").type("x").type(std::string(1, input.report_letter)).type("n");
+  Platform platform = tp.platform();
+  run_to_the_end([&] { run_reporter(console, platform); });
+}
+
+// A script given stage by stage: each stage adds its keys when the program has read every key
+// before it, so a stage can look at the screen first. The data decide what the screens ask:
+// a listing of many pages, a refused contact number, a Field Day log's bonus screen.
+class StagedScript {
+ public:
+  using Stage = std::function<void(FakeTerminal&)>;
+  explicit StagedScript(FakeTerminal& term) : term_(term) {}
+  StagedScript& then(Stage stage) {
+    stages_.push_back(std::move(stage));
+    return *this;
+  }
+  // Repeats `keys` while `showing` holds, at most `times` times.
+  StagedScript& repeat_while(std::function<bool(const FakeTerminal&)> showing,
+                             std::function<void(FakeTerminal&)> keys, int times) {
+    for (int i = 0; i < times; ++i) {
+      then([showing, keys](FakeTerminal& term) {
+        if (showing(term)) keys(term);
+      });
+    }
+    return *this;
+  }
+  void start() { next(); }
+
+ private:
+  void next() {
+    if (stages_.empty()) return;
+    Stage stage = std::move(stages_.front());
+    stages_.pop_front();
+    stage(term_);
+    term_.then([this] { next(); });
+  }
+  FakeTerminal& term_;
+  std::deque<Stage> stages_;
+};
+
+bool title_is(const FakeTerminal& term, std::string_view title) {
+  return term.row_text(1).find(title) != std::string::npos;
+}
+
+// The keys of one correction item and its new value.
+void correct_item(FakeTerminal& term, char item) {
+  term.line(std::string(1, item));
+  switch (item) {
+    case 'A':
+      term.line("w9zz");
+      break;
+    case 'B':
+      term.type("i");  // 15 m
+      break;
+    case 'C':
+      term.type("1");  // VOICE
+      break;
+    case 'D':
+      term.line("10:11:12");
+      break;
+    case 'E':
+      term.line("57");
+      break;
+    case 'F':
+      term.line("em10");
+      break;
+    case 'H':
+      term.line("y");
+      break;
+    default:  // G: no change
+      break;
+  }
+}
+
+void run_log_on(const FuzzInput& input) {
+  TestPlatform tp;
+  write_drive_a(tp, input);
+  FakeTerminal term;
+  term.on_idle = [&tp](std::chrono::milliseconds passed) { tp.advance(passed.count()); };
+  Console console(term, tp.printer);
+  const auto in_menu = [](const FakeTerminal& t) { return title_is(t, "HELP SCREEN MENU"); };
+  StagedScript script(term);
+  // Title, clock accepted, the saved log restored past the disk prompt, 20 m CW.
+  script.then([](FakeTerminal& t) { t.press("Space").type("y").type("y").press("Space"); });
+  script.then([](FakeTerminal& t) { t.type("j").type("2"); });
+  // The listing from the chosen number, page by page.
+  script.then(
+      [&input](FakeTerminal& t) { t.wait(100ms).press("F1").type("l").line(input.list_start); });
+  script.repeat_while([](const FakeTerminal& t) { return title_is(t, "CONTACT LISTING"); },
+                      [](FakeTerminal& t) { t.type("x"); }, 12);
+  // One correction, and out of the correction screen whatever it asks.
+  script.then([&input](FakeTerminal& t) {
+    t.type("c").line(input.correct_number);
+    correct_item(t, input.correct_item);
+  });
+  script.repeat_while([](const FakeTerminal& t) { return title_is(t, "CORRECT AN ENTRY"); },
+                      [](FakeTerminal& t) { t.line("g").line("q"); }, 4);
+  // The point values (a Field Day log shows its bonuses first), left with K.
+  script.then([](FakeTerminal& t) { t.type("p"); });
+  script.repeat_while([in_menu](const FakeTerminal& t) { return !in_menu(t); },
+                      [](FakeTerminal& t) { t.type("k"); }, 3);
+  // Back at the contest screen, one contact, checked against the restored keys.
+  script.then([](FakeTerminal& t) { t.press("Space").wait(10ms).line("w1aw").line("59"); });
+  script.then([](FakeTerminal& t) { t.line("em10"); });
+  script.start();
+  Platform platform = tp.platform();
+  run_to_the_end([&] { run_log(console, platform); });
+}
+
+}  // namespace
+}  // namespace qvlox
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Every run writes its drive folders anew and syncs each record written: a memory file
+  // system keeps that quick.
+  struct stat shm {};
+  if (std::getenv("TMPDIR") == nullptr && ::stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode)) {
+    ::setenv("TMPDIR", "/dev/shm", 0);
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const qvlox::FuzzInput input =
+      qvlox::split_input(std::string_view(reinterpret_cast<const char*>(data), size));
+  qvlox::run_reporter_on(input);
+  qvlox::run_log_on(input);
+  return 0;
+}
