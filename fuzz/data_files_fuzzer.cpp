@@ -17,14 +17,17 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "log/log_program.hpp"
 #include "platform/fake_terminal.hpp"
@@ -139,34 +142,60 @@ bool title_is(const FakeTerminal& term, std::string_view title) {
   return term.row_text(1).find(title) != std::string::npos;
 }
 
-// The keys of one correction item and its new value.
-void correct_item(FakeTerminal& term, char item) {
-  term.line(std::string(1, item));
-  switch (item) {
-    case 'A':
-      term.line("w9zz");
-      break;
-    case 'B':
-      term.type("i");  // 15 m
-      break;
-    case 'C':
-      term.type("1");  // VOICE
-      break;
-    case 'D':
-      term.line("10:11:12");
-      break;
-    case 'E':
-      term.line("57");
-      break;
-    case 'F':
-      term.line("em10");
-      break;
-    case 'H':
-      term.line("y");
-      break;
-    default:  // G: no change
-      break;
+// One item of the correction: its key, the keys of its new value, the fields it changes and
+// the value they get.
+struct CorrectionItem {
+  char key;
+  std::string_view value_keys;  // typed; "\r" is Enter
+  std::vector<std::string ContactRecord::*> fields;
+  std::string_view new_value;
+};
+
+const std::array<CorrectionItem, 8> kCorrectionItems{{
+    {'A', "w9zz\r", {&ContactRecord::call_sign}, "W9ZZ"},
+    {'B', "i", {&ContactRecord::band}, "15 Mtr"},
+    {'C', "1", {&ContactRecord::mode}, "VOICE"},
+    {'D', "10:11:12\r", {&ContactRecord::time}, "10:11:12"},
+    {'E', "57\r", {&ContactRecord::exchange_2}, "57"},
+    {'F', "em10\r", {&ContactRecord::exchange_3}, "EM10"},
+    {'G', "", {}, ""},
+    {'H',
+     "y\r",
+     {&ContactRecord::call_sign, &ContactRecord::band, &ContactRecord::mode, &ContactRecord::time,
+      &ContactRecord::exchange_2, &ContactRecord::exchange_3},
+     ""},
+}};
+
+const CorrectionItem& correction_item(char key) {
+  return kCorrectionItems[static_cast<std::size_t>(key - 'A')];
+}
+
+// The contact file after the correction of record `number`: the item's fields of that record
+// changed, every other byte as it was. A record past the end of the file is written after
+// zero bytes.
+std::string corrected_file(std::string file, int number, const CorrectionItem& item) {
+  const auto start = static_cast<std::size_t>(number - 1) * kContactRecordLength;
+  if (file.size() < start + kContactRecordLength) file.resize(start + kContactRecordLength, '\0');
+  for (const auto member : item.fields) {
+    for (const auto& field : kContactLayout) {
+      if (field.member != member) continue;
+      file.replace(start + static_cast<std::size_t>(field.offset),
+                   static_cast<std::size_t>(field.width), fit_field(item.new_value, field.width));
+    }
   }
+  return file;
+}
+
+// The correction must change nothing but its fields, whatever the bytes around them hold.
+void check_correction(TestPlatform& tp, const FuzzInput& input) {
+  const CorrectionItem& item = correction_item(input.correct_item);
+  const std::string expected =
+      corrected_file(input.contact_file, std::stoi(input.correct_number), item);
+  const std::string found = tp.file_bytes('A', kContactFile);
+  if (found == expected) return;
+  std::fprintf(stderr, "correction %c of contact %s left the contact file as\n%s\ninstead of\n%s\n",
+               item.key, input.correct_number.c_str(), found.c_str(), expected.c_str());
+  std::abort();
 }
 
 void run_log_on(const FuzzInput& input) {
@@ -185,10 +214,17 @@ void run_log_on(const FuzzInput& input) {
       [&input](FakeTerminal& t) { t.wait(100ms).press("F1").type("l").line(input.list_start); });
   script.repeat_while([](const FakeTerminal& t) { return title_is(t, "CONTACT LISTING"); },
                       [](FakeTerminal& t) { t.type("x"); }, 12);
-  // One correction, and out of the correction screen whatever it asks.
-  script.then([&input](FakeTerminal& t) {
-    t.type("c").line(input.correct_number);
-    correct_item(t, input.correct_item);
+  // One correction, checked when the screen showed the contact; then out of the correction
+  // screen whatever it asks.
+  script.then([&input](FakeTerminal& t) { t.type("c").line(input.correct_number); });
+  bool contact_shown = false;
+  script.then([&](FakeTerminal& t) {
+    contact_shown = t.row_text(6).starts_with("(A) The CALL SIGN is");
+    t.line(std::string(1, input.correct_item));
+    t.type(correction_item(input.correct_item).value_keys);
+  });
+  script.then([&](FakeTerminal&) {
+    if (contact_shown) check_correction(tp, input);
   });
   script.repeat_while([](const FakeTerminal& t) { return title_is(t, "CORRECT AN ENTRY"); },
                       [](FakeTerminal& t) { t.line("g").line("q"); }, 4);
