@@ -11,9 +11,10 @@
 //   byte 2  the item of the correction, A to H
 //   byte 3  the listing's starting number, typed as digits (0: Enter alone)
 //
-// A fault is a crash, a sanitizer report, or an exception other than the ways a run ends: the
+// A fault is a crash, a sanitizer report, an exception other than the ways a run ends (the
 // script running out, the program's own exit, and a run-time error, which the real programs
-// report on standard error.
+// report on standard error), or a correction that changes any byte of the contact file but
+// those of its fields.
 
 #include <sys/stat.h>
 

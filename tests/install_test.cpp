@@ -8,13 +8,15 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/options.hpp"
 
@@ -152,12 +154,51 @@ TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
   }
 }
 
-// The names of the options (--home) or variables (QVLOX_HOME) that `pattern` finds in `text`.
-std::set<std::string> names_in(const std::string& text, const std::regex& pattern) {
+// The lines of `text`.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The options --help lists: its lines that begin "  --name".
+std::set<std::string> usage_options(const std::string& usage) {
+  std::set<std::string> options;
+  for (const std::string& line : lines_of(usage)) {
+    if (line.starts_with("  --")) options.insert(line.substr(2, line.find(' ', 2) - 2));
+  }
+  return options;
+}
+
+// The options a page's OPTIONS section documents: its lines ".B \-\-name" and ".BI \-\-name".
+std::set<std::string> page_options(const std::string& options_section) {
+  std::set<std::string> options;
+  for (const std::string& line : lines_of(options_section)) {
+    const std::size_t start = line.starts_with(".B \\-\\-")    ? 3
+                              : line.starts_with(".BI \\-\\-") ? 4
+                                                               : 0;
+    if (start == 0) continue;
+    std::string name;
+    for (std::size_t i = start; i < line.size() && line[i] != ' ' && line[i] != '"'; ++i) {
+      if (line[i] != '\\') name += line[i];
+    }
+    options.insert(name);
+  }
+  return options;
+}
+
+// The variables QVLOX_... that `text` names.
+std::set<std::string> variables_in(const std::string& text) {
   std::set<std::string> names;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern);
-       it != std::sregex_iterator(); ++it) {
-    names.insert((*it)[1].str());
+  for (std::size_t at = text.find("QVLOX_"); at != std::string::npos;
+       at = text.find("QVLOX_", at + 1)) {
+    std::size_t end = at;
+    while (end < text.size() &&
+           (std::isupper(static_cast<unsigned char>(text[end])) || text[end] == '_')) {
+      ++end;
+    }
+    names.insert(text.substr(at, end - at));
   }
   return names;
 }
@@ -174,9 +215,6 @@ std::string section(const std::string& page, const std::string& name) {
 
 TEST(ManualPages, FormatWithoutWarningsAndDocumentEveryOptionOfHelp) {
   ASSERT_EQ(run("command -v groff").status, 0) << "groff is not installed";
-  const std::regex usage_option(R"(\n  (--[a-z][a-z-]*))");
-  const std::regex page_option(R"(\n\.BI? \\-\\-([a-z][a-z\\-]*))");
-  const std::regex variable(R"((QVLOX_[A-Z_]+))");
   for (const std::string program : {"qvlox-log", "qvlox-reporter"}) {
     SCOPED_TRACE(program);
     const fs::path page_path = kSourceDir / "man" / (program + ".1");
@@ -190,14 +228,10 @@ TEST(ManualPages, FormatWithoutWarningsAndDocumentEveryOptionOfHelp) {
       EXPECT_NE(section(page, name), "") << "no section " << name;
     }
     const std::string usage = usage_text(program);
-    std::set<std::string> documented;
-    for (std::string name : names_in(section(page, "OPTIONS"), page_option)) {
-      documented.insert("--" + std::regex_replace(name, std::regex(R"(\\-)"), "-"));
-    }
-    EXPECT_EQ(documented, names_in(usage, usage_option))
+    EXPECT_EQ(page_options(section(page, "OPTIONS")), usage_options(usage))
         << "OPTIONS of man/" << program << ".1 and --help differ";
-    std::set<std::string> variables = names_in(section(page, "ENVIRONMENT"), variable);
-    for (const std::string& name : names_in(usage, variable)) {
+    const std::set<std::string> variables = variables_in(section(page, "ENVIRONMENT"));
+    for (const std::string& name : variables_in(usage)) {
       // --help writes the drive variables as one, QVLOX_DRIVE_X.
       if (name == "QVLOX_DRIVE_X") continue;
       EXPECT_TRUE(variables.count(name)) << name << " is not in ENVIRONMENT";
