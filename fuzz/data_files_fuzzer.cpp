@@ -173,8 +173,9 @@ const CorrectionItem& correction_item(char key) {
 
 // The contact file after the correction of record `number`: the item's fields of that record
 // changed, every other byte as it was. A record past the end of the file is written after
-// zero bytes.
+// zero bytes; no change writes nothing.
 std::string corrected_file(std::string file, int number, const CorrectionItem& item) {
+  if (item.fields.empty()) return file;
   const auto start = static_cast<std::size_t>(number - 1) * kContactRecordLength;
   if (file.size() < start + kContactRecordLength) file.resize(start + kContactRecordLength, '\0');
   for (const auto member : item.fields) {
@@ -194,8 +195,13 @@ void check_correction(TestPlatform& tp, const FuzzInput& input) {
       corrected_file(input.contact_file, std::stoi(input.correct_number), item);
   const std::string found = tp.file_bytes('A', kContactFile);
   if (found == expected) return;
-  std::fprintf(stderr, "correction %c of contact %s left the contact file as\n%s\ninstead of\n%s\n",
-               item.key, input.correct_number.c_str(), found.c_str(), expected.c_str());
+  std::size_t at = 0;
+  while (at < found.size() && at < expected.size() && found[at] == expected[at]) ++at;
+  std::fprintf(stderr,
+               "correction %c of contact %s: the contact file is %zu bytes, %zu expected; they "
+               "differ first at byte %zu (record %zu, byte %zu)\n",
+               item.key, input.correct_number.c_str(), found.size(), expected.size(), at,
+               at / kContactRecordLength + 1, at % kContactRecordLength);
   std::abort();
 }
 
