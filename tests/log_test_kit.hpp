@@ -126,6 +126,12 @@ inline std::string blanks(int n) {
   return std::string(static_cast<std::size_t>(n), ' ');
 }
 
+// A whole number as the programs write it: a blank where a minus sign would go, then the
+// digits (" 12").
+inline std::string number_text(int n) {
+  return std::string(1, ' ').append(std::to_string(n));
+}
+
 // Call signs W1AB, W1AC, ... for contact `i`.
 inline std::string call_of(int i) {
   return std::string("W1") + static_cast<char>('A' + i / 26) + static_cast<char>('A' + i % 26);
