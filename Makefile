@@ -1,4 +1,5 @@
-# The README's commands. Everything is configured and built on demand.
+# The README's commands. Each one first makes sure the build's Debian packages are there, then
+# has CMake configure (CMake itself decides what changed) and build; warnings are errors here.
 BUILD ?= build
 CMAKE_FLAGS ?=
 # make install PREFIX=DIR DESTDIR=DIR; make uninstall takes the same DESTDIR.
@@ -7,13 +8,16 @@ DESTDIR ?=
 # make fuzz FUZZ_SECONDS=N
 FUZZ_SECONDS ?= 300
 
-.PHONY: all run report test bench fuzz install uninstall clean configure
+.PHONY: all deps configure run report test bench fuzz install uninstall clean
 
 all: configure
 	cmake --build $(BUILD)
 
-configure:
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+deps:
+	@tools/deps
+
+configure: deps
+	cmake -S . -B $(BUILD) -G Ninja -DQVLOX_WERROR=ON $(CMAKE_FLAGS)
 
 run: all
 	./$(BUILD)/log
@@ -33,8 +37,8 @@ fuzz: all
 install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-uninstall: configure
-	DESTDIR="$(DESTDIR)" cmake --build $(BUILD) --target uninstall
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P cmake/uninstall.cmake
 
 clean:
 	rm -rf $(BUILD)

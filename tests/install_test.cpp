@@ -97,8 +97,10 @@ class KeptManifest {
   std::optional<std::string> saved_;
 };
 
+// The make command of `target` for this build. make install builds first; here the build is
+// the one this test runs from, so -o all keeps make from configuring and building it again.
 std::string make(const std::string& target, const fs::path& destdir, const std::string& prefix) {
-  std::string command = "make -s -C " + quoted(kSourceDir) + " " + target +
+  std::string command = "make -s -o all -C " + quoted(kSourceDir) + " " + target +
                         " BUILD=" + quoted(kBinaryDir) + " DESTDIR=" + quoted(destdir);
   if (!prefix.empty()) command += " PREFIX=" + prefix;
   return command;
