@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -180,18 +179,24 @@ struct PdfWord {
   double x_min, y_min, x_max, y_max;
 };
 
+// The number in attribute `name="..."` of the tag that starts at `tag`.
+inline double attribute(const std::string& html, std::size_t tag, const std::string& name) {
+  const std::size_t at = html.find(name + "=\"", tag);
+  return at == std::string::npos ? 0 : std::stod(html.substr(at + name.size() + 2));
+}
+
 inline std::vector<PdfWord> pdf_words(const std::filesystem::path& pdf, int page) {
   const std::string n = std::to_string(page);
   const CommandResult html =
       run_command("pdftotext -bbox -f " + n + " -l " + n + " " + quoted(pdf) + " - 2>&1");
   EXPECT_EQ(html.status, 0) << html.out;
-  static const std::regex word(
-      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
   std::vector<PdfWord> words;
-  for (std::sregex_iterator it(html.out.begin(), html.out.end(), word), end; it != end; ++it) {
-    const std::smatch& m = *it;
-    words.push_back(
-        PdfWord{m[5], std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
+  for (std::size_t tag = html.out.find("<word "); tag != std::string::npos;
+       tag = html.out.find("<word ", tag + 1)) {
+    const std::size_t text = html.out.find('>', tag) + 1;
+    words.push_back(PdfWord{html.out.substr(text, html.out.find("</word>", text) - text),
+                            attribute(html.out, tag, "xMin"), attribute(html.out, tag, "yMin"),
+                            attribute(html.out, tag, "xMax"), attribute(html.out, tag, "yMax")});
   }
   return words;
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -45,11 +46,12 @@ void write_two_page_log(ReporterRun& r) {
   r.write_log(contacts);
 }
 
-// Report A with a second copy, then report N: three jobs, six pages.
-void print_a_twice_then_n(ReporterRun& r, const std::function<void(int jobs)>& at_copy_question) {
-  r.start().press("A").then([&] { at_copy_question(1); });
-  r.terminal.press("y").then([&] { at_copy_question(2); });
-  r.terminal.press("n N").then([&] { at_copy_question(3); });
+// Report A with a second copy, then report N: three jobs, six pages. The check runs at each
+// copy question with the number of jobs printed so far.
+void print_a_twice_then_n(ReporterRun& r, std::function<void(int jobs)> at_copy_question) {
+  r.start().press("A").then([at_copy_question] { at_copy_question(1); });
+  r.terminal.press("y").then([at_copy_question] { at_copy_question(2); });
+  r.terminal.press("n N").then([at_copy_question] { at_copy_question(3); });
   r.terminal.press("n");
 }
 
