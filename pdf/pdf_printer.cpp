@@ -29,7 +29,7 @@ void PdfPrinter::end_job() {
   try {
     write_printout_pdf(printout_, path_, paper_);
   } catch (const PdfError& error) {
-    throw RunError(error_number::device_fault, "printer " + path_.string() + ": " + error.what());
+    throw RunError(error_number::device_fault, std::string("PDF printer: ") + error.what());
   }
   written_ = printout_.size();
 }

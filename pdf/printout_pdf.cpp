@@ -141,8 +141,8 @@ void draw_page(cairo_t* cr, const PrintedPage& page, PaperSize paper, double adv
   cairo_show_page(cr);
 }
 
-[[noreturn]] void fail(const fs::path& path, const std::string& what, int err) {
-  throw PdfError(what + " " + path.string() + ": " + std::strerror(err));
+[[noreturn]] void cannot_write(const fs::path& path, int err) {
+  throw PdfError("cannot write " + path.string() + ": " + std::strerror(err));
 }
 
 // A new file beside `target`, hidden by a leading dot; removed again unless renamed over the
@@ -153,7 +153,7 @@ class TemporaryFile {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) fail(target, "cannot create a file beside", errno);
+    if (fd_ < 0) cannot_write(target, errno);
     path_ = pattern;
     // mkostemp makes the file private; the PDF gets the mode any new file would get.
     const mode_t mask = ::umask(0);
@@ -171,11 +171,11 @@ class TemporaryFile {
 
   // On disk in full, then under the target's name.
   void commit() {
-    if (::fsync(fd_) != 0) fail(target_, "cannot write", errno);
+    if (::fsync(fd_) != 0) cannot_write(target_, errno);
     const int closed = ::close(fd_);
     fd_ = -1;
-    if (closed != 0) fail(target_, "cannot write", errno);
-    if (::rename(path_.c_str(), target_.c_str()) != 0) fail(target_, "cannot write", errno);
+    if (closed != 0) cannot_write(target_, errno);
+    if (::rename(path_.c_str(), target_.c_str()) != 0) cannot_write(target_, errno);
     path_.clear();
   }
 
@@ -231,7 +231,7 @@ int write_printout_pdf(std::string_view printer_bytes, const fs::path& out, Pape
     }
   }
   cairo_surface_finish(surface.get());
-  if (sink.error != 0) fail(out, "cannot write", sink.error);
+  if (sink.error != 0) cannot_write(out, sink.error);
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
     throw PdfError("cannot write " + out.string() + ": " +
                    cairo_status_to_string(cairo_surface_status(surface.get())));

@@ -225,8 +225,8 @@ TEST_F(Prn2Pdf, RefusalsAndFailuresLeaveTheFolderAsItWas) {
       {quoted(dir_ / "RESET.PRN") + " " + quoted(dir_ / "old.pdf"), 1,
        "qvlox-prn2pdf: " + (dir_ / "RESET.PRN").string() + " prints no page; nothing written"},
       {in + " " + quoted(dir_ / "no-such-folder" / "new.pdf"), 1,
-       "qvlox-prn2pdf: cannot create a file beside " +
-           (dir_ / "no-such-folder" / "new.pdf").string() + ": No such file or directory"},
+       "qvlox-prn2pdf: cannot write " + (dir_ / "no-such-folder" / "new.pdf").string() +
+           ": No such file or directory"},
       {in + " " + quoted(dir_ / "folder.pdf"), 1,
        "qvlox-prn2pdf: cannot write " + (dir_ / "folder.pdf").string() + ": Is a directory"},
   };

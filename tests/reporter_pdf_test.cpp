@@ -125,8 +125,8 @@ TEST(ReporterPdf, PdfThatCannotBeWrittenIsAPrinterFault) {
     ADD_FAILURE() << "run_reporter returned";
   } catch (const RunError& error) {
     EXPECT_EQ(error.number(), 25);
-    EXPECT_NE(error.detail().find((folder / "report.pdf").string()), std::string::npos)
-        << error.detail();
+    EXPECT_EQ(error.detail(), "PDF printer: cannot write " + (folder / "report.pdf").string() +
+                                  ": No such file or directory");
   }
   EXPECT_TRUE(r.terminal.was_shown("Printing Selection A"));
   EXPECT_FALSE(r.terminal.was_shown("Do you wish another copy"));
