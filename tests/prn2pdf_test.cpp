@@ -204,6 +204,26 @@ TEST_F(Prn2Pdf, DoubleWidthIsTwiceAsWideAndLongLinesFitThePage) {
   EXPECT_NEAR(right, kLeft + 80 * kColumn, 0.2);
 }
 
+// A page of more lines than the 66 a Letter page holds keeps them all, in order, on the page.
+TEST_F(Prn2Pdf, LongPageKeepsEveryLineOnItsPage) {
+  std::string printout;
+  for (int n = 1; n <= 100; ++n) printout += "LINE" + std::to_string(1000 + n) + kLineEnd;
+  write(dir_ / "LONG.PRN", printout + kFF);
+  const fs::path pdf = dir_ / "long.pdf";
+  ASSERT_EQ(convert(quoted(dir_ / "LONG.PRN") + " " + quoted(pdf)).status, 0);
+  ASSERT_EQ(pdf_page_count(pdf), 1);
+  const std::vector<PdfWord> words = pdf_words(pdf, 1);
+  ASSERT_EQ(words.size(), 100u);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    EXPECT_EQ(words[i].text, "LINE" + std::to_string(1001 + i));
+    if (i > 0) {
+      EXPECT_GT(words[i].y_min, words[i - 1].y_min) << words[i].text;
+    }
+  }
+  EXPECT_GE(words.front().y_min, 0);
+  EXPECT_LE(words.back().y_max, 792);
+}
+
 TEST_F(Prn2Pdf, RefusalsAndFailuresLeaveTheFolderAsItWas) {
   write(dir_ / "old.pdf", "kept");
   write(dir_ / "RESET.PRN", "\x1b@");
