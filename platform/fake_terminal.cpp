@@ -38,6 +38,11 @@ FakeTerminal& FakeTerminal::wait(std::chrono::milliseconds duration) {
   return *this;
 }
 
+FakeTerminal& FakeTerminal::after(std::chrono::milliseconds delay) {
+  script_.emplace_back(Delay{delay});
+  return *this;
+}
+
 FakeTerminal& FakeTerminal::then(std::function<void()> check) {
   script_.emplace_back(std::move(check));
   return *this;
@@ -65,6 +70,16 @@ std::string FakeTerminal::read_key(std::chrono::milliseconds timeout) {
       if (wait->left <= std::chrono::milliseconds::zero()) script_.pop_front();
       if (on_idle) on_idle(passed);
       return {};
+    }
+    if (auto* delay = std::get_if<Delay>(&step)) {
+      if (timeout < delay->left) {
+        delay->left -= timeout;
+        if (on_idle) on_idle(timeout);
+        return {};
+      }
+      if (on_idle) on_idle(delay->left);
+      script_.pop_front();
+      continue;
     }
     auto check = std::move(std::get<std::function<void()>>(step));
     script_.pop_front();
