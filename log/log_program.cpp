@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "log/bwd.hpp"
@@ -657,20 +657,20 @@ bool check_duplicate(LogProgram& p) {
 
 void main_loop(LogProgram& p) {
   // An error is answered inside the try of the next pass: the redraw arms the hot keys, and
-  // a handler that jumps back here must find this loop's catch.
-  std::optional<int> error_number;
+  // a handler that jumps back here must find this loop's catch. Error numbers start at 1, so 0
+  // is no error.
+  int pending_error = 0;
   for (;;) {
     try {
-      if (error_number) {
-        const int number = *error_number;
-        error_number.reset();
+      if (pending_error != 0) {
+        const int number = std::exchange(pending_error, 0);
         error_recovery(p, number);
         redraw_contest_screen(p);
       }
       main_loop_pass(p);
     } catch (const RestartMainLoop&) {
     } catch (const RunError& error) {
-      error_number = error.number();
+      pending_error = error.number();
     }
   }
 }

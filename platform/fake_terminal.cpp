@@ -87,6 +87,19 @@ std::string FakeTerminal::read_key(std::chrono::milliseconds timeout) {
   }
 }
 
+std::string FakeTerminal::unread_script() const {
+  std::string steps;
+  for (const Step& step : script_) {
+    if (!steps.empty()) steps += ' ';
+    if (const auto* key = std::get_if<std::string>(&step)) {
+      steps += keys::key_name(*key);
+    } else {
+      steps += std::holds_alternative<Wait>(step) ? "wait" : "check";
+    }
+  }
+  return steps;
+}
+
 void FakeTerminal::tone(int /*frequency*/, int /*ticks*/) {
   ++tones_;
 }

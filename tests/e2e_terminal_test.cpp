@@ -51,7 +51,7 @@ bool sets_bright(const std::string& output) {
        at = output.find("\x1b[", at + 1)) {
     std::size_t end = output.find_first_not_of("0123456789;", at + 2);
     if (end == std::string::npos || output[end] != 'm') continue;
-    std::string params = ";" + output.substr(at + 2, end - at - 2) + ";";
+    const std::string params = std::string(";").append(output, at + 2, end - at - 2).append(";");
     if (params.find(";1;") != std::string::npos || params.find(";97;") != std::string::npos) {
       return true;
     }
