@@ -93,8 +93,12 @@ std::string FakeTerminal::unread_script() const {
     if (!steps.empty()) steps += ' ';
     if (const auto* key = std::get_if<std::string>(&step)) {
       steps += keys::key_name(*key);
+    } else if (std::holds_alternative<Wait>(step)) {
+      steps += "wait";
+    } else if (std::holds_alternative<Delay>(step)) {
+      steps += "after";
     } else {
-      steps += std::holds_alternative<Wait>(step) ? "wait" : "check";
+      steps += "check";
     }
   }
   return steps;

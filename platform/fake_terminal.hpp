@@ -57,8 +57,8 @@ class FakeTerminal : public Terminal {
   int bells() const { return bells_; }
   int tones() const { return tones_; }  // error tones (150 Hz for 10 ticks) included
   bool script_done() const { return script_.empty(); }
-  // What the program has not reached of the script, for failure messages: key names, "wait"
-  // and "check", blank-separated.
+  // What the program has not reached of the script, for failure messages: key names, "wait",
+  // "after" and "check", blank-separated.
   std::string unread_script() const;
 
  private:

@@ -1,11 +1,10 @@
 // The break key (Ctrl+C) ends the logging program from every screen that waits for a key or a
-// typed line: the run ends in order with status 0, no key of the script is left unread, and
+// typed line: the run ends in order with status 0 once it has read the whole script, and
 // nothing already stored is lost.
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,19 +12,6 @@
 
 namespace qvlox::testing {
 namespace {
-
-// Runs the program to its end: the status it ended with, or nothing when the script ran out
-// first.
-std::optional<int> run_to_end(LogRun& run) {
-  Platform platform = run.tp.platform();
-  try {
-    run_log(run.console, platform);
-  } catch (const ProgramExit& exit) {
-    return exit.status;
-  } catch (const ScriptEnded&) {
-  }
-  return std::nullopt;
-}
 
 struct BreakCase {
   std::string screen;
@@ -137,8 +123,7 @@ TEST(BreakKey, CtrlCEndsTheLogProgramOnEveryScreen) {
     c.reach(run);
     run.term.then([&] { EXPECT_NE(run.term.screen_text().find(c.shows), std::string::npos); })
         .press("Ctrl+C");
-    EXPECT_EQ(run_to_end(run), std::optional<int>(0)) << "Ctrl+C did not end the program";
-    EXPECT_TRUE(run.term.script_done()) << "keys left unread";
+    run.expect_exit(0).run();
   }
 }
 
@@ -148,7 +133,7 @@ TEST(BreakKey, CtrlCDuringAContactKeepsTheStoredOnes) {
   LogRun run;
   logging(run);
   run.term.line("w2aw").type("57").press("Ctrl+C");
-  EXPECT_EQ(run_to_end(run), std::optional<int>(0));
+  run.expect_exit(0).run();
   EXPECT_EQ(run.records('C'), 1);
   EXPECT_EQ(run.record('C', 1).substr(18, 4), "W1AW");
 }
