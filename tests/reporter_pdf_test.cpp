@@ -66,7 +66,6 @@ TEST(ReporterPdf, PagesAndTextsMatchThePrintoutToAFile) {
     write_two_page_log(r);
     print_a_twice_then_n(r, [](int) {});
     r.run();
-    EXPECT_TRUE(r.terminal.script_done());
     printout_pages = printout_page_texts(file_bytes(file));
   }
   ASSERT_EQ(printout_pages.size(), 6u);
@@ -84,7 +83,6 @@ TEST(ReporterPdf, PagesAndTextsMatchThePrintoutToAFile) {
     EXPECT_EQ(pdf_page_texts(pdf, Paper::letter), first_pages(printout_pages, 2u * jobs));
   });
   r.run();
-  EXPECT_TRUE(r.terminal.script_done());
 
   EXPECT_EQ(pdf_info(pdf, "Page size"), "612 x 792 pts (letter)");
   const std::vector<std::string> pdf_pages = pdf_page_texts(pdf, Paper::letter);
@@ -108,7 +106,6 @@ TEST(ReporterPdf, EmptyLogPrintsOneBlankPageOnA4) {
     EXPECT_EQ(pdf_page_texts(pdf, Paper::a4), std::vector<std::string>{""});
   });
   r.run();
-  EXPECT_TRUE(r.terminal.script_done());
 }
 
 // A PDF that cannot be written stops the program as a printer fault, at the end of the report,

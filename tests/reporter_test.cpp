@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +22,7 @@
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
 #include "tests/reporter_test_kit.hpp"
+#include "tests/script_run.hpp"
 
 namespace qvlox::testing {
 namespace {
@@ -190,12 +193,16 @@ TEST(ReporterMenu, LowerCaseLetterChoosesItsReport) {
 TEST(ReporterMenu, CtrlCEndsTheProgramNormally) {
   ReporterRun r;
   r.start().press("Ctrl+C");
-  try {
-    run_reporter(r.console, r.platform);
-    ADD_FAILURE() << "run_reporter returned";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.status, 0);
-  }
+  r.expect_exit(0).run();
+}
+
+// The kit: a key the program never read fails the run, even when the test expects the end.
+TEST(ReporterKit, KeysLeftAfterCtrlCFailTheRun) {
+  ReporterRun r;
+  r.start().press("Ctrl+C A");
+  const std::vector<std::string> failures = failures_of([&] { r.expect_exit(0).run(); });
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("not reached: A"), std::string::npos) << failures[0];
 }
 
 // Header, headings and contact line of one contact, byte for byte, per report letter.

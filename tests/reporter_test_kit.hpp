@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "shared/number_form.hpp"
 #include "shared/platform.hpp"
 #include "shared/records.hpp"
+#include "tests/script_run.hpp"
 
 namespace qvlox::testing {
 
@@ -79,8 +82,8 @@ class RecordingTerminal : public FakeTerminal {
   std::vector<std::string> shown;
 };
 
-// Runs the program until the script ends. The printer is the test platform's capture unless
-// another is given.
+// Runs the program until the script ends, or until it ends itself where the test expects it.
+// The printer is the test platform's capture unless another is given.
 class ReporterRun {
  public:
   explicit ReporterRun(Printer* target = nullptr)
@@ -88,16 +91,28 @@ class ReporterRun {
     tp.write_file('A', kSetupFile, encode(test_setup()));
     console.set_poll_interval(std::chrono::milliseconds(0));
   }
+  // A script that is never run, or left unread by a test that calls run_reporter itself, fails.
+  ~ReporterRun() {
+    if (!ran && !terminal.script_done()) {
+      ADD_FAILURE() << "left unread: " << terminal.unread_script();
+    }
+  }
+  ReporterRun(const ReporterRun&) = delete;
+  ReporterRun& operator=(const ReporterRun&) = delete;
   void write_log(const std::vector<Contact>& contacts) {
     tp.write_file('A', kContactFile, log_bytes(contacts));
   }
   // Past the title and the printer check.
   FakeTerminal& start() { return terminal.press("Space Space"); }
-  void run() {
-    try {
-      run_reporter(console, platform);
-    } catch (const ScriptEnded&) {
-    }
+  // Says that the script ends the program (Ctrl+C) with `status`.
+  ReporterRun& expect_exit(int status = 0) {
+    expected_exit = status;
+    return *this;
+  }
+  void run(std::source_location where = std::source_location::current()) {
+    ran = true;
+    const auto program = [this] { run_reporter(console, platform); };
+    run_script(terminal, program, expected_exit, where);
   }
   // The printer bytes after the reset that start-up sends.
   std::string report_bytes() const {
@@ -111,6 +126,8 @@ class ReporterRun {
   Printer& printer;
   Console console{terminal, printer};
   Platform platform{tp.clock, tp.drives, printer};
+  std::optional<int> expected_exit;
+  bool ran = false;
 };
 
 }  // namespace qvlox::testing
