@@ -14,11 +14,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/options.hpp"
 #include "shared/run_error.hpp"
+#include "tests/pdf_test_kit.hpp"
 
 namespace qvlox {
 namespace {
@@ -77,17 +80,20 @@ class TerminalEndToEnd : public ::testing::Test {
     return run("LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
   }
 
-  // Starts `program` in an 80 x 25 pane. When it ends, the pane shows its exit status and
-  // whether the terminal modes are back to normal (line editing and echo on).
-  void start(const std::string& program, const std::string& options = "") {
+  // Starts `program` in an 80 x 25 pane, with `environment` (NAME=VALUE words) added to its
+  // environment. When it ends, the pane shows its exit status and whether the terminal modes
+  // are back to normal (line editing and echo on).
+  void start(const std::string& program, const std::string& options = "",
+             const std::string& environment = "") {
     std::string binary = std::string(QVLOX_BINARY_DIR) + "/" + program;
     ASSERT_TRUE(fs::exists(binary)) << binary;
     fs::create_directories(dir_ / "home");
     std::ofstream script(dir_ / "run.sh");
     script << "unset QVLOX_HOME QVLOX_PRINTER QVLOX_DRIVE_A QVLOX_DRIVE_B QVLOX_DRIVE_C "
               "QVLOX_DRIVE_D\n"
-           << "sh -c 'echo $$ > \"$0/pid\"; exec \"$1\" --home \"$0/home\" " << options << "' '"
-           << dir_.string() << "' '" << binary << "'\n"
+           << "sh -c 'echo $$ > \"$0/pid\"; exec env " << environment
+           << " \"$1\" --home \"$0/home\" " << options << "' '" << dir_.string() << "' '" << binary
+           << "'\n"
            << "status=$?\n"
            << "if stty -a | grep -q -w -e -icanon -e -echo; then modes=raw; else modes=normal; "
               "fi\n"
@@ -102,14 +108,22 @@ class TerminalEndToEnd : public ::testing::Test {
 
   // Polls the screen until `pattern` shows; the screen as last seen.
   std::string wait_for(const std::string& pattern) {
+    return wait_until(pattern, [&](const std::string& shown) {
+      return shown.find(pattern) != std::string::npos;
+    });
+  }
+
+  // Polls the screen until `shows` holds for it; the screen as last seen.
+  std::string wait_until(const std::string& what,
+                         const std::function<bool(const std::string&)>& shows) {
     auto deadline = std::chrono::steady_clock::now() + kDeadline;
     std::string shown;
     while (std::chrono::steady_clock::now() < deadline) {
       shown = screen();
-      if (shown.find(pattern) != std::string::npos) return shown;
+      if (shows(shown)) return shown;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ADD_FAILURE() << "\"" << pattern << "\" never showed; the screen:\n" << shown;
+    ADD_FAILURE() << "\"" << what << "\" never showed; the screen:\n" << shown;
     return shown;
   }
 
@@ -184,6 +198,67 @@ TEST_F(TerminalEndToEnd, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   shown = wait_for("ZEPHYRQUILLBINDER");  // drawn again whole
   EXPECT_NE(shown.find("Version C.4"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("at least 80 x 25"), std::string::npos) << shown;
+}
+
+// The notice is a key wait like any other: Ctrl+C there ends either program.
+TEST_F(TerminalEndToEnd, CtrlCAtTheSmallTerminalNoticeEndsEitherProgram) {
+  for (const std::string program : {"log", "reporter"}) {
+    SCOPED_TRACE(program);
+    start(program);
+    wait_for("ZEPHYRQUILLBINDER");
+    tmux("resize-window -t qv -x 70 -y 20");
+    wait_for("at least 80 x 25");
+    tmux("send-keys -t qv C-c");
+    expect_restored("ENDED status=0 ");
+    tmux("kill-session -t qv");
+  }
+}
+
+// LINES and COLUMNS left in the environment (by a shell, or a script that ran in another
+// window) do not count: the terminal's real size does.
+TEST_F(TerminalEndToEnd, LinesAndColumnsInTheEnvironmentDoNotHideTheScreen) {
+  start("log", "", "LINES=20 COLUMNS=70");
+  std::string shown = wait_for("ZEPHYRQUILLBINDER");
+  EXPECT_EQ(shown.find("at least 80 x 25"), std::string::npos) << shown;
+  tmux("resize-window -t qv -x 75 -y 25");
+  wait_for("(it is 75 x 25 now)");
+}
+
+// In a window narrower than the notice, the notice is folded at its blanks to fit the width.
+TEST_F(TerminalEndToEnd, TheSmallTerminalNoticeFitsANarrowWindow) {
+  start("log");
+  wait_for("ZEPHYRQUILLBINDER");
+  for (int width : {40, 12}) {
+    SCOPED_TRACE(width);
+    const std::string size = std::to_string(width) + " x 25";
+    tmux("resize-window -t qv -x " + std::to_string(width) + " -y 25");
+    const std::string notice =
+        "Please make this terminal at least 80 x 25 (it is " + size + " now).";
+    // The words on the screen, rows joined by single blanks: the whole notice.
+    wait_until(notice, [&](const std::string& shown) {
+      std::string words;
+      std::istringstream in(shown);
+      for (std::string word; in >> word;) words += (words.empty() ? "" : " ") + word;
+      return words == notice;
+    });
+  }
+}
+
+// A terminal type that cannot move the cursor is refused as an unknown one is: a message on
+// standard error, status 1, the terminal as it was.
+TEST_F(TerminalEndToEnd, TerminalTypeWithoutCursorMovesIsRefused) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"dumb", "log: cannot use the terminal type dumb: it cannot move the cursor"},
+      {"no-such-terminal", "log: cannot use the terminal type no-such-terminal"},
+  };
+  for (const auto& [term, message] : cases) {
+    SCOPED_TRACE(term);
+    start("log", "", "TERM=" + term);
+    expect_restored("ENDED status=1 ");
+    std::string shown = screen();
+    EXPECT_EQ(shown.substr(0, shown.find('\n')), message) << shown;
+    tmux("kill-session -t qv");
+  }
 }
 
 // A run-time error that reporter does not handle (a printer that cannot be opened) ends it
@@ -281,5 +356,48 @@ TEST_F(TerminalEndToEnd, LogHelpMenuQuitEndsWithTheTerminalRestored) {
   expect_restored("ENDED status=0");
   EXPECT_TRUE(fs::exists(dir_ / "home" / "C" / "QVLOX-1.DTA"));
 }
+
+// Printing while logging into a PDF printer target on A4: the printout is one job, written as
+// the PDF when log ends.
+TEST_F(TerminalEndToEnd, LogPrintoutToAPdfIsWrittenWhenLogEnds) {
+  const fs::path pdf = dir_ / "log.pdf";
+  start("log", "--printer \"$0/log.pdf\" --paper a4");
+  wait_for("ZEPHYRQUILLBINDER");
+  tmux("send-keys -t qv Space");
+  wait_for("Are these correct");
+  tmux("send-keys -t qv y n c y");
+  wait_for("Press ANY KEY when done");
+  tmux("send-keys -t qv Space");
+  wait_for("Enter your call sign");
+  tmux("send-keys -t qv k1abc Enter");
+  wait_for("Enter the name of the contest");
+  tmux("send-keys -t qv sprint Enter");
+  wait_for("2nd piece");
+  tmux("send-keys -t qv rst Enter");
+  wait_for("3rd piece");
+  tmux("send-keys -t qv Enter");
+  wait_for("same station");
+  tmux("send-keys -t qv y j 2");
+  wait_for("CALL SIGN:");
+  tmux("send-keys -t qv w1aw Enter");
+  wait_for("RST:");
+  tmux("send-keys -t qv 59 Enter");
+  // The help menu opens only once the contact is stored and printed.
+  tmux("send-keys -t qv F1");
+  wait_for("HELP SCREEN MENU");
+  EXPECT_FALSE(fs::exists(pdf)) << "written before log ended";
+  tmux("send-keys -t qv q");
+  expect_restored("ENDED status=0");
+
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(testing::pdf_page_count(pdf), 1);
+  EXPECT_EQ(testing::pdf_info(pdf, "Page size"), "595.276 x 841.89 pts (A4)");
+  const std::vector<std::string> pages = testing::pdf_page_texts(pdf, Paper::a4);
+  ASSERT_EQ(pages.size(), 1u);
+  for (const char* text : {"K1ABC", "PAGE 1", "SPRINT", "W1AW", "( ) ( )"}) {
+    EXPECT_NE(pages[0].find(text), std::string::npos) << text << " missing from\n" << pages[0];
+  }
+}
+
 }  // namespace
 }  // namespace qvlox
