@@ -1,13 +1,17 @@
 #pragma once
 // Command line and environment of both programs: --home, --drive X=DIR, --printer,
-// --help, --version; QVLOX_HOME, QVLOX_DRIVE_A to QVLOX_DRIVE_D, QVLOX_PRINTER.
+// --printer-timeout, --help, --version; QVLOX_HOME, QVLOX_DRIVE_A to QVLOX_DRIVE_D,
+// QVLOX_PRINTER, QVLOX_PRINTER_TIMEOUT.
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/printer_target.hpp"
 
 namespace qvlox {
 
@@ -15,6 +19,8 @@ struct Options {
   std::filesystem::path home;
   std::array<std::optional<std::filesystem::path>, 4> drives{};
   std::string printer;  // target; default <home>/PRINTER.PRN
+  // How long the printer may take no byte before that is a device fault.
+  std::chrono::milliseconds printer_timeout = kDefaultPrinterTimeout;
   bool show_help = false;
   bool show_version = false;
 };
