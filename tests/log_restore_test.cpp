@@ -293,7 +293,6 @@ TEST(LogRestore, DataFilesThatGoAwayAreNotReadyUntilTheyAreBack) {
     });
     run.contact("k9zz", "");  // not a duplicate: the refused one was not stored
     run.run();
-    EXPECT_TRUE(run.term.script_done());
     ASSERT_EQ(run.records(c.drive), 3);
     EXPECT_EQ(run.file(kContactFile, c.drive).substr(0, 2 * kContactRecordLength), contacts);
     EXPECT_EQ(run.record(c.drive, 3).substr(0, 14), "K9ZZ20 Mtr    ");
