@@ -70,8 +70,7 @@ int main() {
   test_platform.write_file('A', qvlox::kSetupFile, qvlox::encode(setup));
 
   const std::filesystem::path printed = test_platform.home / "PRINTER.PRN";
-  std::unique_ptr<qvlox::Printer> printer =
-      qvlox::open_printer_target(printed.string(), qvlox::kDefaultPrinterTimeout);
+  std::unique_ptr<qvlox::Printer> printer = qvlox::open_printer_target(printed.string());
   qvlox::Platform platform{test_platform.clock, test_platform.drives, *printer};
 
   qvlox::FakeTerminal terminal;

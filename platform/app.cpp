@@ -46,14 +46,22 @@ int run_program(const Options& options, const std::function<void(Console&, Platf
   // The printer outlives the terminal: the screen is restored first at the end, then a
   // printer command is given its second to finish.
   std::unique_ptr<PrinterTarget> printer =
-      open_printer_target(options.printer, options.printer_timeout);
+      open_printer_target(options.printer, options.paper, options.printer_timeout);
   Clock clock(local_milliseconds);
   Platform platform{clock, drives, *printer};
 
   std::unique_ptr<RealTerminal> terminal = open_ncurses_terminal();
   printer->watch_while_waiting(terminal->wait_break());
   Console console(*terminal, *printer);
-  program(console, platform);
+  // However the program ends in order, what it printed is a finished job; a run-time error
+  // leaves the job unfinished.
+  try {
+    program(console, platform);
+  } catch (const ProgramExit&) {
+    printer->end_job();
+    throw;
+  }
+  printer->end_job();
   return 0;
 }
 

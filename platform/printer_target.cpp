@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "pdf/pdf_printer.hpp"
 #include "shared/run_error.hpp"
 
 extern char** environ;
@@ -249,13 +250,27 @@ class CommandPrinter : public PatientPrinter {
   pid_t pid_ = -1;
 };
 
+// A PDF file: the printout is gathered in memory and written at the end of each job, so a
+// send never waits.
+class PdfTarget : public PrinterTarget {
+ public:
+  PdfTarget(std::string path, Paper paper) : pdf_(std::move(path), paper) {}
+  void send(std::string_view bytes) override { pdf_.send(bytes); }
+  void end_job() override { pdf_.end_job(); }
+  void watch_while_waiting(WaitBreak /*wait_break*/) override {}
+
+ private:
+  PdfPrinter pdf_;
+};
+
 }  // namespace
 
-std::unique_ptr<PrinterTarget> open_printer_target(const std::string& target,
+std::unique_ptr<PrinterTarget> open_printer_target(const std::string& target, Paper paper,
                                                    std::chrono::milliseconds timeout) {
   if (!target.empty() && target[0] == '|') {
     return std::make_unique<CommandPrinter>(target.substr(1), timeout);
   }
+  if (is_pdf_target(target)) return std::make_unique<PdfTarget>(target, paper);
   return std::make_unique<FilePrinter>(target, timeout);
 }
 

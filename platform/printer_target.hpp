@@ -1,12 +1,15 @@
 #pragma once
 // Printer targets: a file, device or named pipe (bytes appended) or "|command" (bytes on its
-// standard input). Each send reaches the target before it returns; any failure is error 25,
-// and so is a target that takes no byte for the timeout. A command never outlives its printer.
+// standard input), where each send reaches the target before it returns, and a target that
+// takes no byte for the timeout is a fault; or a file whose name ends in ".pdf", written as a
+// PDF on `paper` at the end of each job. Any failure is error 25. A command never outlives
+// its printer.
 
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include "pdf/paper.hpp"
 #include "platform/wait_break.hpp"
 #include "shared/platform.hpp"
 
@@ -21,8 +24,9 @@ class PrinterTarget : public Printer {
 };
 
 // `timeout`: how long the target may take no byte (or a named pipe have no reader).
-std::unique_ptr<PrinterTarget> open_printer_target(const std::string& target,
-                                                   std::chrono::milliseconds timeout);
+std::unique_ptr<PrinterTarget> open_printer_target(
+    const std::string& target, Paper paper = Paper::letter,
+    std::chrono::milliseconds timeout = kDefaultPrinterTimeout);
 
 // For a signal handler ending the program at once: ends a running printer command now.
 // Async-signal-safe.

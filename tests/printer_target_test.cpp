@@ -74,7 +74,7 @@ const std::string kPrintout = "\x1b@\x0e  TITLE\r\nW1AW  \xcd\xba\0x\r\n\x0c"s;
 TEST_F(PrinterTarget, FileGetsTheBytesAppendedExactly) {
   fs::path file = dir_ / "PRINTER.PRN";
   std::ofstream(file, std::ios::binary) << "earlier\r\n";
-  auto printer = open_printer_target(file.string(), kDefaultPrinterTimeout);
+  auto printer = open_printer_target(file.string());
   printer->send(kPrintout.substr(0, 7));
   // Written through: the bytes are in the file before the next send, with no flush.
   EXPECT_EQ(read(file), "earlier\r\n" + kPrintout.substr(0, 7));
@@ -84,7 +84,7 @@ TEST_F(PrinterTarget, FileGetsTheBytesAppendedExactly) {
 
 TEST_F(PrinterTarget, FileIsOpenedOnlyWhenFirstPrinted) {
   fs::path file = dir_ / "later.prn";
-  auto printer = open_printer_target(file.string(), kDefaultPrinterTimeout);
+  auto printer = open_printer_target(file.string());
   EXPECT_FALSE(fs::exists(file));
   printer->send("A");
   EXPECT_EQ(read(file), "A");
@@ -93,21 +93,21 @@ TEST_F(PrinterTarget, FileIsOpenedOnlyWhenFirstPrinted) {
 TEST_F(PrinterTarget, UnopenableTargetIsDeviceFault) {
   for (const fs::path& target : {dir_ / "missing-folder" / "PRINTER.PRN", dir_}) {
     SCOPED_TRACE(target.string());
-    auto printer = open_printer_target(target.string(), kDefaultPrinterTimeout);
+    auto printer = open_printer_target(target.string());
     EXPECT_EQ(send_error(*printer, "A"), error_number::device_fault);
   }
 }
 
 TEST_F(PrinterTarget, FullDeviceIsDeviceFault) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  auto printer = open_printer_target("/dev/full", kDefaultPrinterTimeout);
+  auto printer = open_printer_target("/dev/full");
   EXPECT_EQ(send_error(*printer, "A"), error_number::device_fault);
 }
 
 TEST_F(PrinterTarget, CommandGetsTheBytesOnItsInput) {
   fs::path file = dir_ / "piped.prn";
   {
-    auto printer = open_printer_target("|cat > '" + file.string() + "'", kDefaultPrinterTimeout);
+    auto printer = open_printer_target("|cat > '" + file.string() + "'");
     printer->send(kPrintout.substr(0, 5));
     printer->send(kPrintout.substr(5));
   }  // closing the printer ends the command's input and waits for it
@@ -116,8 +116,7 @@ TEST_F(PrinterTarget, CommandGetsTheBytesOnItsInput) {
 
 TEST_F(PrinterTarget, CommandThatEndsEarlyIsDeviceFaultOnALaterSend) {
   fs::path file = dir_ / "head.prn";
-  auto printer =
-      open_printer_target("|head -c 3 >> '" + file.string() + "'", kDefaultPrinterTimeout);
+  auto printer = open_printer_target("|head -c 3 >> '" + file.string() + "'");
   // The command takes three bytes and ends; a send after that finds the pipe broken.
   int error = 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -143,7 +142,7 @@ TEST_F(PrinterTarget, NamedPipeFaultsAreDeviceFaults) {
     const fs::path fifo = named_pipe();
     int reader = -1;
     if (reader_kind != Reader::none) reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    auto printer = open_printer_target(fifo.string(), kShortTimeout);
+    auto printer = open_printer_target(fifo.string(), Paper::letter, kShortTimeout);
     if (reader_kind == Reader::gone) {
       ASSERT_EQ(send_error(*printer, "\x1b@"), 0);
       char got[2];
@@ -166,7 +165,7 @@ TEST_F(PrinterTarget, NamedPipeReaderGetsTheBytes) {
     received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   });
   {
-    auto printer = open_printer_target(fifo.string(), std::chrono::seconds(10));
+    auto printer = open_printer_target(fifo.string(), Paper::letter, std::chrono::seconds(10));
     EXPECT_EQ(send_error(*printer, kPrintout), 0);
     EXPECT_EQ(send_error(*printer, kLongPrintout), 0);
   }
@@ -178,8 +177,8 @@ TEST_F(PrinterTarget, NamedPipeReaderGetsTheBytes) {
 // command is ended with it.
 TEST_F(PrinterTarget, CommandThatTakesNoByteIsDeviceFaultAndIsEnded) {
   const fs::path pid_file = dir_ / "command.pid";
-  auto printer =
-      open_printer_target("|echo $$ > '" + pid_file.string() + "'; exec sleep 1000", kShortTimeout);
+  auto printer = open_printer_target("|echo $$ > '" + pid_file.string() + "'; exec sleep 1000",
+                                     Paper::letter, kShortTimeout);
   EXPECT_EQ(send_error(*printer, kLongPrintout), error_number::device_fault);
   const pid_t command = testing::pid_written_to(pid_file.string());
   ASSERT_GT(command, 0);
@@ -199,8 +198,9 @@ TEST_F(PrinterTarget, CommandIsEndedASecondAfterItsPrinterCloses) {
     SCOPED_TRACE(c.name);
     const fs::path pid_file = dir_ / "command.pid";
     fs::remove(pid_file);
-    auto printer = open_printer_target(
-        "|sh -c '" + std::string(c.command) + "' '" + pid_file.string() + "'", kShortTimeout);
+    auto printer =
+        open_printer_target("|sh -c '" + std::string(c.command) + "' '" + pid_file.string() + "'",
+                            Paper::letter, kShortTimeout);
     ASSERT_EQ(send_error(*printer, "x"), 0);
     const pid_t watched = testing::pid_written_to(pid_file.string());
     ASSERT_GT(watched, 0);
@@ -226,7 +226,7 @@ TEST_F(PrinterTarget, BreakEndsAWaitForThePrinter) {
     SCOPED_TRACE(c.name);
     int pressed[2];
     ASSERT_EQ(::pipe2(pressed, O_NONBLOCK | O_CLOEXEC), 0);
-    auto printer = open_printer_target(c.target(), std::chrono::minutes(10));
+    auto printer = open_printer_target(c.target(), Paper::letter, std::chrono::minutes(10));
     const int watched = pressed[0];
     printer->watch_while_waiting(WaitBreak{{watched}, [watched] {
                                              char key;
