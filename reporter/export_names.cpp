@@ -9,17 +9,17 @@ namespace {
 // Every band a contact can be stamped with that either format names. The extra band is a
 // number of one to three digits and a unit (Mtr, Cm, GHz), so the bands above 1.3 GHz are
 // written here as the operator would type them.
-constexpr std::array<BandNames, 29> kBandNames{{
+constexpr std::array<BandNames, 28> kBandNames{{
     {"160 Mtr", "1800", "160m"}, {"80 Mtr", "3500", "80m"},   {"60 Mtr", "", "60m"},
     {"40 Mtr", "7000", "40m"},   {"30 Mtr", "10100", "30m"},  {"20 Mtr", "14000", "20m"},
     {"17 Mtr", "18068", "17m"},  {"15 Mtr", "21000", "15m"},  {"12 Mtr", "24890", "12m"},
     {"10 Mtr", "28000", "10m"},  {"6 Mtr", "50", "6m"},       {"4 Mtr", "", "4m"},
-    {"2 Mtr", "144", "2m"},      {"1.2 Mtr", "222", "1.25m"}, {"1.25 Mtr", "222", "1.25m"},
-    {"70 Cm", "432", "70cm"},    {"33 Cm", "902", "33cm"},    {"23 Cm", "1.2G", "23cm"},
-    {"13 Cm", "2.3G", "13cm"},   {"9 Cm", "3.4G", "9cm"},     {"6 Cm", "5.7G", "6cm"},
-    {"3 Cm", "10G", "3cm"},      {"10 GHz", "10G", "3cm"},    {"24 GHz", "24G", "1.25cm"},
-    {"47 GHz", "47G", "6mm"},    {"75 GHz", "75G", ""},       {"122 GHz", "122G", ""},
-    {"134 GHz", "134G", ""},     {"241 GHz", "241G", ""},
+    {"2 Mtr", "144", "2m"},      {"1.2 Mtr", "222", "1.25m"}, {"70 Cm", "432", "70cm"},
+    {"33 Cm", "902", "33cm"},    {"23 Cm", "1.2G", "23cm"},   {"13 Cm", "2.3G", "13cm"},
+    {"9 Cm", "3.4G", "9cm"},     {"6 Cm", "5.7G", "6cm"},     {"3 Cm", "10G", "3cm"},
+    {"10 GHz", "10G", "3cm"},    {"24 GHz", "24G", "1.25cm"}, {"47 GHz", "47G", "6mm"},
+    {"75 GHz", "75G", ""},       {"122 GHz", "122G", ""},     {"134 GHz", "134G", ""},
+    {"241 GHz", "241G", ""},
 }};
 
 struct ModeName {

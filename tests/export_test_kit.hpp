@@ -46,8 +46,8 @@ struct Outcome {
 // Runs build/reporter with `--home <tp.home>` and `args` as cron would: no terminal (standard
 // input from /dev/null, output to files) and an environment of PATH, HOME and `environment`
 // alone, so no TERM.
-inline Outcome run_reporter(TestPlatform& tp, const std::vector<std::string>& args,
-                            const std::vector<std::string>& environment = {"TZ=UTC0"}) {
+inline Outcome run_reporter_job(TestPlatform& tp, const std::vector<std::string>& args,
+                                const std::vector<std::string>& environment = {"TZ=UTC0"}) {
   const fs::path out = tp.home / "run.out";
   const fs::path err = tp.home / "run.err";
   std::string command = "env -i PATH=/usr/bin:/bin HOME=" + shell_quoted(tp.home.string());

@@ -45,7 +45,7 @@ TEST(ReporterReportJob, EveryReportPrintsTheBytesOfTheMenusPrintout) {
     ASSERT_GT(menu.size(), 1000u);  // header, headings and the contacts
 
     const fs::path printer = tp.home / "batch.prn";
-    const Outcome job = run_reporter(tp, {"--report", letter, "--printer", printer.string()});
+    const Outcome job = run_reporter_job(tp, {"--report", letter, "--printer", printer.string()});
     EXPECT_EQ(job.status, 0) << job.err;
     EXPECT_EQ(job.out, "");
     EXPECT_EQ(job.err, "");
@@ -65,7 +65,7 @@ TEST(ReporterReportJob, CopiesPrintAsTheCopyQuestionWould) {
 
   const fs::path printer = tp.home / "batch.prn";
   const Outcome job =
-      run_reporter(tp, {"--report=a", "--copies=3", "--printer=" + printer.string()});
+      run_reporter_job(tp, {"--report=a", "--copies=3", "--printer=" + printer.string()});
   EXPECT_EQ(job.status, 0) << job.err;
   const std::string printed = file_text(printer);
   EXPECT_EQ(printed, menu);
@@ -80,7 +80,7 @@ TEST(ReporterReportJob, CopiesPrintAsTheCopyQuestionWould) {
 TEST(ReporterReportJob, AnEmptyDrivePrintsWhatTheMenuPrints) {
   TestPlatform batch;
   const fs::path printer = batch.home / "batch.prn";
-  const Outcome job = run_reporter(batch, {"--report", "I", "--printer", printer.string()});
+  const Outcome job = run_reporter_job(batch, {"--report", "I", "--printer", printer.string()});
   EXPECT_EQ(job.status, 0) << job.err;
 
   TestPlatform menu;
@@ -94,7 +94,7 @@ TEST(ReporterReportJob, ALetterTheMenuDoesNotOfferIsRefused) {
     TestPlatform tp;
     write_log(tp, field_day_setup(), field_day_contacts());
     const fs::path printer = tp.home / "batch.prn";
-    const Outcome job = run_reporter(tp, {"--report", letter, "--printer", printer.string()});
+    const Outcome job = run_reporter_job(tp, {"--report", letter, "--printer", printer.string()});
     EXPECT_EQ(job.status, 2);
     EXPECT_EQ(job.err, "reporter: unknown report letter \"" + std::string(letter) +
                            "\": give one of A to J, or N\n");
@@ -106,7 +106,7 @@ TEST(ReporterReportJob, APrinterFaultIsReportedWithItsNumber) {
   TestPlatform tp;
   write_log(tp, field_day_setup(), field_day_contacts());
   const Outcome job =
-      run_reporter(tp, {"--report=A", "--printer", (tp.home / "no-folder" / "x.prn").string()});
+      run_reporter_job(tp, {"--report=A", "--printer", (tp.home / "no-folder" / "x.prn").string()});
   EXPECT_EQ(job.status, 1);
   EXPECT_EQ(job.err.rfind("reporter: error 25: ", 0), 0u) << job.err;
 }
@@ -141,8 +141,8 @@ TEST(ReporterCabrillo, FieldDayLineByLine) {
   write_log(tp, field_day_setup(), field_day_contacts());
   const fs::path file = tp.home / "w1xyz.log";
   const Outcome job =
-      run_reporter(tp, {"--cabrillo", file.string(), "--class", "3a", "--section=CT"},
-                   {std::string(kEasternZone)});
+      run_reporter_job(tp, {"--cabrillo", file.string(), "--class", "3a", "--section=CT"},
+                       {std::string(kEasternZone)});
   EXPECT_EQ(job.status, 0) << job.err;
   EXPECT_EQ(job.out, "");
   EXPECT_EQ(job.err,
@@ -180,7 +180,7 @@ TEST(ReporterCabrillo, FieldDayNeedsTheClassAndSectionSent) {
     write_log(tp, field_day_setup(), field_day_contacts());
     std::vector<std::string> args = {"--cabrillo", (tp.home / "fd.log").string()};
     args.insert(args.end(), given.begin(), given.end());
-    const Outcome job = run_reporter(tp, args);
+    const Outcome job = run_reporter_job(tp, args);
     EXPECT_EQ(job.status, 2);
     EXPECT_EQ(job.err,
               "reporter: a Field Day log needs the class and section sent: give --class and "
@@ -220,34 +220,34 @@ std::vector<Stamp> sprint_contacts() {
 TEST(ReporterCabrillo, OtherContestsWithEveryHeaderOption) {
   TestPlatform tp;
   write_log(tp, sprint_setup(), sprint_contacts());
-  const Outcome job = run_reporter(tp,
-                                   {"--cabrillo=-",
-                                    "--sent",
-                                    "599 ma",
-                                    "--contest",
-                                    "na-sprint-cw",
-                                    "--location",
-                                    "ma",
-                                    "--category-operator",
-                                    "single-op",
-                                    "--category-station",
-                                    "fixed",
-                                    "--category-transmitter",
-                                    "one",
-                                    "--category-power",
-                                    "low",
-                                    "--club",
-                                    "Yankee Radio Club",
-                                    "--name",
-                                    "José Ruiz",
-                                    "--email",
-                                    "k1abc@example.org",
-                                    "--operators",
-                                    "k1abc w1aw",
-                                    "--soapbox",
-                                    "Good conditions.",
-                                    "--soapbox=Rain in the evening."},
-                                   {std::string(kEasternZone)});
+  const Outcome job = run_reporter_job(tp,
+                                       {"--cabrillo=-",
+                                        "--sent",
+                                        "599 ma",
+                                        "--contest",
+                                        "na-sprint-cw",
+                                        "--location",
+                                        "ma",
+                                        "--category-operator",
+                                        "single-op",
+                                        "--category-station",
+                                        "fixed",
+                                        "--category-transmitter",
+                                        "one",
+                                        "--category-power",
+                                        "low",
+                                        "--club",
+                                        "Yankee Radio Club",
+                                        "--name",
+                                        "José Ruiz",
+                                        "--email",
+                                        "k1abc@example.org",
+                                        "--operators",
+                                        "k1abc w1aw",
+                                        "--soapbox",
+                                        "Good conditions.",
+                                        "--soapbox=Rain in the evening."},
+                                       {std::string(kEasternZone)});
   EXPECT_EQ(job.status, 0) << job.err;
   EXPECT_EQ(job.err, "reporter: 5 contacts written, none left out\n");
   expect_lines(job.out, {
@@ -319,7 +319,7 @@ TEST(ReporterCabrillo, LocalTimesFollowTheZoneOrTheGivenOffset) {
     write_log(tp, sprint_setup(), sprint_contacts());
     std::vector<std::string> args = {"--cabrillo=-"};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    const Outcome job = run_reporter(tp, args, {c.zone});
+    const Outcome job = run_reporter_job(tp, args, {c.zone});
     ASSERT_EQ(job.status, 0) << job.err;
     const std::vector<std::string> lines = crlf_lines(job.out);
     const auto has = [&lines](const std::string& line) {
@@ -338,12 +338,12 @@ TEST(ReporterCabrillo, LocalTimesFollowTheZoneOrTheGivenOffset) {
 TEST(ReporterCabrillo, ClaimedScoreOfCqContestsOnlyWhenGiven) {
   TestPlatform tp;
   write_log(tp, sprint_setup("CQ WW DX"), sprint_contacts());
-  const Outcome computed = run_reporter(tp, {"--cabrillo=-"});
+  const Outcome computed = run_reporter_job(tp, {"--cabrillo=-"});
   EXPECT_EQ(computed.status, 0) << computed.err;
   EXPECT_NE(computed.out.find("CONTEST: CQ WW DX\r\n"), std::string::npos) << computed.out;
   EXPECT_EQ(computed.out.find("CLAIMED-SCORE"), std::string::npos) << computed.out;
 
-  const Outcome given = run_reporter(tp, {"--cabrillo=-", "--claimed-score=12345"});
+  const Outcome given = run_reporter_job(tp, {"--cabrillo=-", "--claimed-score=12345"});
   EXPECT_NE(given.out.find("\r\nCLAIMED-SCORE: 12345\r\n"), std::string::npos) << given.out;
 }
 
@@ -354,7 +354,7 @@ TEST(ReporterCabrillo, TheCenturyComesFromTheSetupYear) {
   write_log(tp, setup,
             {{"W1AW", "20 Mtr", "CW", "31 Dec 99", "23:59:00Z", "599", "CT"},
              {"W1AW", "40 Mtr", "CW", "01 Jan 00", "00:01:00Z", "599", "CT"}});
-  const Outcome job = run_reporter(tp, {"--cabrillo=-"});
+  const Outcome job = run_reporter_job(tp, {"--cabrillo=-"});
   EXPECT_EQ(job.status, 0) << job.err;
   EXPECT_NE(job.out.find("QSO: 14000 CW 1999-12-31 2359 K1ABC W1AW 599 CT\r\n"), std::string::npos)
       << job.out;
@@ -384,8 +384,8 @@ TEST(ReporterCabrillo, ClaimedScoreIsTheScoreTheLogShows) {
   EXPECT_EQ(shown, "    26      ");
 
   TestPlatform reporter;
-  const Outcome job =
-      run_reporter(reporter, {"--cabrillo=-", "--drive", "A=" + run.tp.drive_folder('C').string()});
+  const Outcome job = run_reporter_job(
+      reporter, {"--cabrillo=-", "--drive", "A=" + run.tp.drive_folder('C').string()});
   EXPECT_EQ(job.status, 0) << job.err;
   EXPECT_NE(job.out.find("\r\nCLAIMED-SCORE: 26\r\n"), std::string::npos) << job.out;
   EXPECT_EQ(job.err, "reporter: 3 contacts written, none left out\n");
@@ -422,13 +422,13 @@ TEST(ReporterExports, AnUnreadableDateOrTimeWritesNothing) {
       const fs::path file = folder / "log.txt";
       write_text(file, "the old file");
 
-      const Outcome to_file = run_reporter(tp, {format, file.string()});
+      const Outcome to_file = run_reporter_job(tp, {format, file.string()});
       EXPECT_EQ(to_file.status, 1);
       EXPECT_EQ(to_file.err, "reporter: contact 2: " + c.message + "; nothing was written\n");
       EXPECT_EQ(file_text(file), "the old file");
       EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 
-      const Outcome to_output = run_reporter(tp, {format, "-"});
+      const Outcome to_output = run_reporter_job(tp, {format, "-"});
       EXPECT_EQ(to_output.status, 1);
       EXPECT_EQ(to_output.out, "");
     }
@@ -437,14 +437,14 @@ TEST(ReporterExports, AnUnreadableDateOrTimeWritesNothing) {
 
 TEST(ReporterExports, ADriveWithoutALogOrAFolderThatIsNotThereIsAnError) {
   TestPlatform empty;
-  const Outcome no_log = run_reporter(empty, {"--adif", (empty.home / "x.adi").string()});
+  const Outcome no_log = run_reporter_job(empty, {"--adif", (empty.home / "x.adi").string()});
   EXPECT_EQ(no_log.status, 1);
   EXPECT_EQ(no_log.err, "reporter: drive A: holds no saved log; nothing was written\n");
   EXPECT_FALSE(fs::exists(empty.home / "x.adi"));
 
   TestPlatform tp;
   write_log(tp, sprint_setup(), sprint_contacts());
-  const Outcome no_folder = run_reporter(tp, {"--adif", (tp.home / "none" / "x.adi").string()});
+  const Outcome no_folder = run_reporter_job(tp, {"--adif", (tp.home / "none" / "x.adi").string()});
   EXPECT_EQ(no_folder.status, 1);
   EXPECT_NE(no_folder.err.find("cannot write " + (tp.home / "none" / "x.adi").string()),
             std::string::npos)
@@ -456,7 +456,7 @@ TEST(ReporterExports, AFileIsReplacedWholeWithTheModeOfANewFile) {
   write_log(tp, sprint_setup(), sprint_contacts());
   const fs::path file = tp.home / "log.adi";
   write_text(file, std::string(100000, '~'));
-  const Outcome job = run_reporter(tp, {"--adif=" + file.string()});
+  const Outcome job = run_reporter_job(tp, {"--adif=" + file.string()});
   EXPECT_EQ(job.status, 0) << job.err;
   const std::string text = file_text(file);
   EXPECT_EQ(text.find('~'), std::string::npos);
@@ -509,8 +509,8 @@ TEST(ReporterAdif, FieldDayFieldByField) {
   TestPlatform tp;
   write_log(tp, field_day_setup(), field_day_contacts());
   const fs::path file = tp.home / "w1xyz.adi";
-  const Outcome job = run_reporter(tp, {"--adif", file.string()},
-                                   {std::string(kEasternZone), "SOURCE_DATE_EPOCH=1719100800"});
+  const Outcome job = run_reporter_job(tp, {"--adif", file.string()},
+                                       {std::string(kEasternZone), "SOURCE_DATE_EPOCH=1719100800"});
   EXPECT_EQ(job.status, 0) << job.err;
   EXPECT_EQ(job.err,
             "reporter: contact 7 left out: ADIF has no band \"3 Mtr\"\n"
@@ -536,7 +536,7 @@ TEST(ReporterAdif, FieldDayFieldByField) {
 TEST(ReporterAdif, OtherContestsTheirRstVoiceModeAndTextOutsideAscii) {
   TestPlatform tp;
   write_log(tp, sprint_setup(), sprint_contacts());
-  const Outcome job = run_reporter(tp, {"--adif=-", "--voice-mode=fm", "--utc-offset=+00:00"});
+  const Outcome job = run_reporter_job(tp, {"--adif=-", "--voice-mode=fm", "--utc-offset=+00:00"});
   EXPECT_EQ(job.status, 0) << job.err;
   EXPECT_EQ(job.err, "reporter: 5 contacts written, none left out\n");
   const AdifFile adif = read_adif(job.out);
@@ -601,7 +601,7 @@ TEST(ReporterAdif, BandsAndModesByTheirAdifNames) {
     contacts.push_back({"W1AW", c.band, c.mode, "15 Jul 24", "13:00:00Z", "599", "CT"});
   }
   write_log(tp, sprint_setup(), contacts);
-  const Outcome job = run_reporter(tp, {"--adif=-"});
+  const Outcome job = run_reporter_job(tp, {"--adif=-"});
   EXPECT_EQ(job.status, 0) << job.err;
   const AdifFile adif = read_adif(job.out);
   std::size_t next = 0;

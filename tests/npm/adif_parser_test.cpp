@@ -27,8 +27,8 @@ TEST(AdifParser, ReadsBackEveryRecordAndField) {
   TestPlatform tp;
   write_log(tp, field_day_setup(), field_day_contacts());
   const fs::path file = tp.home / "w1xyz.adi";
-  const Outcome job = run_reporter(tp, {"--adif", file.string()},
-                                   {std::string(kEasternZone), "SOURCE_DATE_EPOCH=1719100800"});
+  const Outcome job = run_reporter_job(tp, {"--adif", file.string()},
+                                       {std::string(kEasternZone), "SOURCE_DATE_EPOCH=1719100800"});
   ASSERT_EQ(job.status, 0) << job.err;
 
   const fs::path parsed = tp.home / "parsed.txt";
