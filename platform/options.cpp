@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <initializer_list>
 
 namespace qvlox {
 
@@ -66,8 +65,9 @@ std::optional<int> utc_offset_minutes(std::string_view text) {
     minutes = text.substr(2);
   }
   if (hours.empty() || hours.size() > 2) return std::nullopt;
-  const bool digits_only = std::all_of(hours.begin(), hours.end(), ::isdigit) &&
-                           std::all_of(minutes.begin(), minutes.end(), ::isdigit);
+  const auto is_digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+  const bool digits_only = std::all_of(hours.begin(), hours.end(), is_digit) &&
+                           std::all_of(minutes.begin(), minutes.end(), is_digit);
   if (!digits_only) return std::nullopt;
   const auto h = whole_number(hours);
   const auto m = whole_number(minutes);
@@ -92,36 +92,73 @@ enum class Goes { anywhere, with_report, with_export, is_action };
 // Stores an option's value in `given`; an error text, empty when the value is taken.
 using Apply = std::string (*)(Given& given, const std::string& value);
 
+// An option that sets a text of the export settings: as given, or upper-cased like the log's
+// own texts; `choices` (blank-separated) lists the only values it takes, when it has such a list.
+struct TextSetting {
+  std::string ExportSettings::*field;
+  bool upper_cased;
+  std::string_view choices;
+};
+
 struct ValueOption {
   std::string_view name;
   bool reporter_only;
   Goes goes;
-  Apply apply;
+  Apply apply;          // for a value with rules of its own; else
+  TextSetting setting;  // the text it sets
 };
 
 std::string bad_value(std::string_view value, std::string_view option, std::string_view hint) {
   return "bad value " + in_quotes(value) + " for " + std::string(option) + ": " + std::string(hint);
 }
 
-// The value upper-cased when it is one of `allowed` (either case), else an error text.
-std::string choose(std::string& field, const std::string& value, std::string_view option,
-                   std::initializer_list<std::string_view> allowed) {
-  const std::string upper = upper_case(value);
-  std::string hint = "give one of";
-  for (std::string_view choice : allowed) {
-    if (upper == choice) {
-      field = upper;
-      return {};
+// Stores the value of a text option, refusing a value outside its choices.
+std::string set_text(Given& given, const ValueOption& option, const std::string& value) {
+  const TextSetting& setting = option.setting;
+  const std::string text = setting.upper_cased ? upper_case(value) : value;
+  if (!setting.choices.empty()) {
+    const std::string choices = " " + std::string(setting.choices) + " ";
+    if (text.find(' ') != std::string::npos ||
+        choices.find(" " + text + " ") == std::string::npos) {
+      return bad_value(value, option.name, "give one of " + std::string(setting.choices));
     }
-    hint += " " + std::string(choice);
   }
-  return bad_value(value, option, hint);
+  given.options.exports.*setting.field = text;
+  return {};
+}
+
+std::string set_home(Given& given, const std::string& value) {
+  given.home = value;
+  return {};
+}
+
+std::string set_printer(Given& given, const std::string& value) {
+  given.printer = value;
+  return {};
 }
 
 std::string set_drive(Given& given, const std::string& value) {
   int drive = value.size() >= 3 && value[1] == '=' ? drive_index(value[0]) : -1;
   if (drive < 0) return bad_value(value, "--drive", "give X=DIR with X one of A, B, C, D");
   given.drives[static_cast<std::size_t>(drive)] = value.substr(2);
+  return {};
+}
+
+std::string set_report(Given& given, const std::string& value) {
+  given.options.action = ReporterAction::report;
+  given.options.report_letter = value;
+  return {};
+}
+
+std::string set_cabrillo(Given& given, const std::string& value) {
+  given.options.action = ReporterAction::cabrillo;
+  given.options.output = value;
+  return {};
+}
+
+std::string set_adif(Given& given, const std::string& value) {
+  given.options.action = ReporterAction::adif;
+  given.options.output = value;
   return {};
 }
 
@@ -148,112 +185,48 @@ std::string set_claimed_score(Given& given, const std::string& value) {
   return {};
 }
 
-std::string choose_action(Given& given, ReporterAction action, const std::string& value) {
-  given.options.action = action;
-  if (action == ReporterAction::report) {
-    given.options.report_letter = value;
-  } else {
-    given.options.output = value;
-  }
+std::string add_soapbox(Given& given, const std::string& value) {
+  given.options.exports.soapbox.push_back(value);
   return {};
 }
 
-// The options that take a value, in the order --help lists them.
+using X = ExportSettings;
+constexpr Goes kExport = Goes::with_export;
+
+// The options that take a value.
 constexpr std::array<ValueOption, 24> kValueOptions{{
-    {"--home", false, Goes::anywhere,
-     [](Given& g, const std::string& v) -> std::string {
-       g.home = v;
-       return {};
-     }},
-    {"--drive", false, Goes::anywhere, set_drive},
-    {"--printer", false, Goes::anywhere,
-     [](Given& g, const std::string& v) -> std::string {
-       g.printer = v;
-       return {};
-     }},
-    {"--report", true, Goes::is_action,
-     [](Given& g, const std::string& v) { return choose_action(g, ReporterAction::report, v); }},
-    {"--copies", true, Goes::with_report, set_copies},
-    {"--cabrillo", true, Goes::is_action,
-     [](Given& g, const std::string& v) { return choose_action(g, ReporterAction::cabrillo, v); }},
-    {"--adif", true, Goes::is_action,
-     [](Given& g, const std::string& v) { return choose_action(g, ReporterAction::adif, v); }},
-    {"--utc-offset", true, Goes::with_export, set_utc_offset},
-    {"--class", true, Goes::with_export,
-     [](Given& g, const std::string& v) -> std::string {
-       g.options.exports.my_class = upper_case(v);
-       return {};
-     }},
-    {"--section", true, Goes::with_export,
-     [](Given& g, const std::string& v) -> std::string {
-       g.options.exports.my_section = upper_case(v);
-       return {};
-     }},
-    {"--contest", true, Goes::with_export,
-     [](Given& g, const std::string& v) -> std::string {
-       g.options.exports.contest = upper_case(v);
-       return {};
-     }},
-    {"--sent", true, Goes::with_export,
-     [](Given& g, const std::string& v) -> std::string {
-       g.options.exports.sent = upper_case(v);
-       return {};
-     }},
-    {"--location", true, Goes::with_export,
-     [](Given& g, const std::string& v) -> std::string {
-       g.options.exports.location = upper_case(v);
-       return {};
-     }},
-    {"--category-operator", true, Goes::with_export,
-     [](Given& g, const std::string& v) {
-       return choose(g.options.exports.category_operator, v, "--category-operator",
-                     {"SINGLE-OP", "MULTI-OP", "CHECKLOG"});
-     }},
-    {"--category-station", true, Goes::with_export,
-     [](Given& g, const std::string& v) -> std::string {
-       g.options.exports.category_station = upper_case(v);
-       return {};
-     }},
-    {"--category-transmitter", true, Goes::with_export,
-     [](Given& g, const std::string& v) {
-       return choose(g.options.exports.category_transmitter, v, "--category-transmitter",
-                     {"ONE", "TWO", "LIMITED", "UNLIMITED", "SWL"});
-     }},
-    {"--category-power", true, Goes::with_export,
-     [](Given& g, const std::string& v) {
-       return choose(g.options.exports.category_power, v, "--category-power",
-                     {"HIGH", "LOW", "QRP"});
-     }},
-    {"--claimed-score", true, Goes::with_export, set_claimed_score},
-    {"--club", true, Goes::with_export,
-     [](Given& g, const std::string& v) -> std::string {
-       g.options.exports.club = v;
-       return {};
-     }},
-    {"--name", true, Goes::with_export,
-     [](Given& g, const std::string& v) -> std::string {
-       g.options.exports.name = v;
-       return {};
-     }},
-    {"--email", true, Goes::with_export,
-     [](Given& g, const std::string& v) -> std::string {
-       g.options.exports.email = v;
-       return {};
-     }},
-    {"--operators", true, Goes::with_export,
-     [](Given& g, const std::string& v) -> std::string {
-       g.options.exports.operators = upper_case(v);
-       return {};
-     }},
-    {"--soapbox", true, Goes::with_export,
-     [](Given& g, const std::string& v) -> std::string {
-       g.options.exports.soapbox.push_back(v);
-       return {};
-     }},
-    {"--voice-mode", true, Goes::with_export,
-     [](Given& g, const std::string& v) {
-       return choose(g.options.exports.voice_mode, v, "--voice-mode", {"SSB", "FM", "AM"});
-     }},
+    {"--home", false, Goes::anywhere, set_home, {}},
+    {"--drive", false, Goes::anywhere, set_drive, {}},
+    {"--printer", false, Goes::anywhere, set_printer, {}},
+    {"--report", true, Goes::is_action, set_report, {}},
+    {"--copies", true, Goes::with_report, set_copies, {}},
+    {"--cabrillo", true, Goes::is_action, set_cabrillo, {}},
+    {"--adif", true, Goes::is_action, set_adif, {}},
+    {"--utc-offset", true, kExport, set_utc_offset, {}},
+    {"--voice-mode", true, kExport, nullptr, {&X::voice_mode, true, "SSB FM AM"}},
+    {"--class", true, kExport, nullptr, {&X::my_class, true, ""}},
+    {"--section", true, kExport, nullptr, {&X::my_section, true, ""}},
+    {"--contest", true, kExport, nullptr, {&X::contest, true, ""}},
+    {"--sent", true, kExport, nullptr, {&X::sent, true, ""}},
+    {"--location", true, kExport, nullptr, {&X::location, true, ""}},
+    {"--category-operator",
+     true,
+     kExport,
+     nullptr,
+     {&X::category_operator, true, "SINGLE-OP MULTI-OP CHECKLOG"}},
+    {"--category-station", true, kExport, nullptr, {&X::category_station, true, ""}},
+    {"--category-transmitter",
+     true,
+     kExport,
+     nullptr,
+     {&X::category_transmitter, true, "ONE TWO LIMITED UNLIMITED SWL"}},
+    {"--category-power", true, kExport, nullptr, {&X::category_power, true, "HIGH LOW QRP"}},
+    {"--claimed-score", true, kExport, set_claimed_score, {}},
+    {"--club", true, kExport, nullptr, {&X::club, false, ""}},
+    {"--name", true, kExport, nullptr, {&X::name, false, ""}},
+    {"--email", true, kExport, nullptr, {&X::email, false, ""}},
+    {"--operators", true, kExport, nullptr, {&X::operators, true, ""}},
+    {"--soapbox", true, kExport, add_soapbox, {}},
 }};
 
 const ValueOption* value_option(std::string_view name, Program program) {
@@ -328,7 +301,9 @@ OptionsResult parse_options(const std::vector<std::string>& args,
         given.export_option = name;
         break;
     }
-    if (std::string error = option->apply(given, *value); !error.empty()) return failure(error);
+    const std::string error =
+        option->apply ? option->apply(given, *value) : set_text(given, *option, *value);
+    if (!error.empty()) return failure(error);
   }
 
   const bool exporting =
