@@ -571,29 +571,37 @@ TEST(ReporterAdif, OtherContestsTheirRstVoiceModeAndTextOutsideAscii) {
   for (char ch : job.out) EXPECT_LT(static_cast<unsigned char>(ch), 128u);
 }
 
-TEST(ReporterAdif, BandsAndModesByTheirAdifNames) {
+// Each band and mode a contact can carry, by the names of each format; an empty name: the
+// format has none, and the contact is left out of that file and named on standard error.
+TEST(ReporterExports, BandsAndModesByEachFormatsNames) {
   struct Case {
     std::string band;
     std::string mode;
-    std::string adif_band;  // empty: left out
+    std::string cabrillo;  // frequency field and mode
+    std::string adif_band;
     std::string adif_mode;
     std::string adif_submode;
   };
   const std::vector<Case> cases = {
-      {"23 Cm", "VOICE", "23cm", "SSB", ""},
-      {"33 Cm", "CW", "33cm", "CW", ""},
-      {"70 Cm", "SSTV", "70cm", "SSTV", ""},
-      {"1.2 Mtr", "PACK", "1.25m", "PKT", ""},
-      {"12 Mtr", "AMTOR", "12m", "TOR", "AMTORFEC"},
-      {"30 Mtr", "ASCII", "30m", "RTTY", "ASCI"},
-      {"17 Mtr", "FT4", "17m", "MFSK", "FT4"},
-      {"60 Mtr", "USB", "60m", "SSB", "USB"},
-      {"4 Mtr", "OLIVI", "", "", ""},
-      {"13 Cm", "FAX", "13cm", "FAX", ""},
-      {"010 GHz", "HELL", "3cm", "HELL", ""},
-      {"24 GHz", "JT65", "1.25cm", "JT65", ""},
-      {"5 GHz", "CW", "", "", ""},
-      {"47 GHz", "PSK63", "6mm", "PSK", "PSK63"},
+      {"23 Cm", "VOICE", "1.2G PH", "23cm", "SSB", ""},
+      {"33 Cm", "CW", "902 CW", "33cm", "CW", ""},
+      {"70 Cm", "SSTV", "432 DG", "70cm", "SSTV", ""},
+      {"1.2 Mtr", "PACK", "222 DG", "1.25m", "PKT", ""},
+      {"12 Mtr", "AMTOR", "24890 DG", "12m", "TOR", "AMTORFEC"},
+      {"30 Mtr", "ASCII", "10100 DG", "30m", "RTTY", "ASCI"},
+      {"17 Mtr", "FT4", "18068 DG", "17m", "MFSK", "FT4"},
+      {"60 Mtr", "USB", "", "60m", "SSB", "USB"},
+      {"4 Mtr", "OLIVI", "", "4m", "", ""},
+      {"13 Cm", "FAX", "2.3G DG", "13cm", "FAX", ""},
+      {"9 Cm", "RTTY", "3.4G RY", "9cm", "RTTY", ""},
+      {"6 Cm", "PKT", "5.7G DG", "6cm", "PKT", ""},
+      {"010 GHz", "HELL", "10G DG", "3cm", "HELL", ""},
+      {"3 Cm", "CW", "10G CW", "3cm", "CW", ""},
+      {"24 GHz", "JT65", "24G DG", "1.25cm", "JT65", ""},
+      {"47 GHz", "PSK63", "47G DG", "6mm", "PSK", "PSK63"},
+      {"75 GHz", "CW", "75G CW", "", "", ""},
+      {"241 GHz", "CW", "241G CW", "", "", ""},
+      {"5 GHz", "CW", "", "", "", ""},
   };
   TestPlatform tp;
   std::vector<Stamp> contacts;
@@ -601,27 +609,44 @@ TEST(ReporterAdif, BandsAndModesByTheirAdifNames) {
     contacts.push_back({"W1AW", c.band, c.mode, "15 Jul 24", "13:00:00Z", "599", "CT"});
   }
   write_log(tp, sprint_setup(), contacts);
-  const Outcome job = run_reporter_job(tp, {"--adif=-"});
-  EXPECT_EQ(job.status, 0) << job.err;
-  const AdifFile adif = read_adif(job.out);
-  std::size_t next = 0;
+  const Outcome cabrillo = run_reporter_job(tp, {"--cabrillo=-"});
+  EXPECT_EQ(cabrillo.status, 0) << cabrillo.err;
+  const Outcome adif = run_reporter_job(tp, {"--adif=-"});
+  EXPECT_EQ(adif.status, 0) << adif.err;
+  const AdifFile records = read_adif(adif.out);
+  EXPECT_EQ(records.error, "");
+
+  std::size_t next_record = 0;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.band + " " + c.mode);
-    const std::string note = "contact " + std::to_string(i + 1) + " left out";
-    if (c.adif_band.empty()) {
-      EXPECT_NE(job.err.find(note), std::string::npos) << job.err;
+    const std::string left_out = "contact " + std::to_string(i + 1) + " left out: ";
+    if (c.cabrillo.empty()) {
+      EXPECT_NE(cabrillo.err.find(left_out + "Cabrillo has no band for \"" + c.band + "\""),
+                std::string::npos)
+          << cabrillo.err;
+    } else {
+      EXPECT_EQ(cabrillo.err.find(left_out), std::string::npos) << cabrillo.err;
+      EXPECT_NE(cabrillo.out.find("\r\nQSO: " + c.cabrillo + " 2024-07-15 1300 K1ABC W1AW"),
+                std::string::npos)
+          << cabrillo.out;
+    }
+    if (c.adif_band.empty() || c.adif_mode.empty()) {
+      const std::string what =
+          c.adif_band.empty() ? "band \"" + c.band + "\"" : "mode \"" + c.mode + "\"";
+      EXPECT_NE(adif.err.find(left_out + "ADIF has no " + what), std::string::npos) << adif.err;
       continue;
     }
-    EXPECT_EQ(job.err.find(note + ":"), std::string::npos) << job.err;
-    ASSERT_LT(next, adif.records.size());
-    std::map<std::string, std::string> fields(adif.records[next].begin(), adif.records[next].end());
-    ++next;
+    EXPECT_EQ(adif.err.find(left_out), std::string::npos) << adif.err;
+    ASSERT_LT(next_record, records.records.size());
+    std::map<std::string, std::string> fields(records.records[next_record].begin(),
+                                              records.records[next_record].end());
+    ++next_record;
     EXPECT_EQ(fields["BAND"], c.adif_band);
     EXPECT_EQ(fields["MODE"], c.adif_mode);
     EXPECT_EQ(fields["SUBMODE"], c.adif_submode);
   }
-  EXPECT_EQ(next, adif.records.size());
+  EXPECT_EQ(next_record, records.records.size());
 }
 
 }  // namespace
