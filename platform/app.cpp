@@ -43,15 +43,27 @@ int run_program(const Options& options, const InteractiveProgram& interactive,
   for (std::size_t d = 0; d < options.drives.size(); ++d) {
     if (options.drives[d]) drives.map(static_cast<char>('A' + d), *options.drives[d]);
   }
-  std::unique_ptr<Printer> printer = open_printer_target(options.printer);
+  std::unique_ptr<Printer> printer = open_printer_target(options.printer, options.paper);
   Clock clock(local_milliseconds);
   Platform platform{clock, drives, *printer};
 
-  if (batch && options.action != ReporterAction::menu) return batch(options, platform);
+  if (batch && options.action != ReporterAction::menu) {
+    const int status = batch(options, platform);
+    printer->end_job();
+    return status;
+  }
 
   std::unique_ptr<Terminal> terminal = open_ncurses_terminal();
   Console console(*terminal, *printer);
-  interactive(console, platform);
+  // However the program ends in order, what it printed is a finished job; a run-time error
+  // leaves the job unfinished.
+  try {
+    interactive(console, platform);
+  } catch (const ProgramExit&) {
+    printer->end_job();
+    throw;
+  }
+  printer->end_job();
   return 0;
 }
 

@@ -137,6 +137,13 @@ std::string set_printer(Given& given, const std::string& value) {
   return {};
 }
 
+std::string set_paper(Given& given, const std::string& value) {
+  const std::optional<Paper> paper = paper_named(value);
+  if (!paper) return bad_value(value, "--paper", "give letter or a4");
+  given.options.paper = *paper;
+  return {};
+}
+
 std::string set_drive(Given& given, const std::string& value) {
   int drive = value.size() >= 3 && value[1] == '=' ? drive_index(value[0]) : -1;
   if (drive < 0) return bad_value(value, "--drive", "give X=DIR with X one of A, B, C, D");
@@ -194,10 +201,11 @@ using X = ExportSettings;
 constexpr Goes kExport = Goes::with_export;
 
 // The options that take a value.
-constexpr std::array<ValueOption, 24> kValueOptions{{
+constexpr std::array<ValueOption, 25> kValueOptions{{
     {"--home", false, Goes::anywhere, set_home, {}},
     {"--drive", false, Goes::anywhere, set_drive, {}},
     {"--printer", false, Goes::anywhere, set_printer, {}},
+    {"--paper", false, Goes::anywhere, set_paper, {}},
     {"--report", true, Goes::is_action, set_report, {}},
     {"--copies", true, Goes::with_report, set_copies, {}},
     {"--cabrillo", true, Goes::is_action, set_cabrillo, {}},
@@ -353,9 +361,11 @@ std::string usage_text(Program program) {
       "                    else ~/.local/share/qvlox)\n"
       "  --drive X=DIR     drive X is the folder DIR, which must exist (repeatable;\n"
       "                    default $QVLOX_DRIVE_X)\n"
-      "  --printer TARGET  a file or device the printout is appended to, or |COMMAND\n"
-      "                    to run with the printout on its input (default\n"
+      "  --printer TARGET  a file or device the printout is appended to, |COMMAND\n"
+      "                    to run with the printout on its input, or FILE.pdf\n"
+      "                    written as a PDF at the end of each report (default\n"
       "                    $QVLOX_PRINTER, else PRINTER.PRN in the home folder)\n"
+      "  --paper SIZE      the paper of a PDF printer target: letter (default) or a4\n"
       "  --help            show this text and exit\n"
       "  --version         show the version and exit\n";
   if (program == Program::reporter) {

@@ -1,5 +1,5 @@
 #pragma once
-// Command line and environment of both programs: --home, --drive X=DIR, --printer,
+// Command line and environment of both programs: --home, --drive X=DIR, --printer, --paper,
 // --help, --version; QVLOX_HOME, QVLOX_DRIVE_A to QVLOX_DRIVE_D, QVLOX_PRINTER. reporter also
 // takes the options that make it run without a screen: --report, --cabrillo, --adif and theirs.
 
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/paper.hpp"
 #include "shared/export_settings.hpp"
 
 namespace qvlox {
@@ -25,7 +26,8 @@ enum class ReporterAction { menu, report, cabrillo, adif };
 struct Options {
   std::filesystem::path home;
   std::array<std::optional<std::filesystem::path>, 4> drives{};
-  std::string printer;  // target; default <home>/PRINTER.PRN
+  std::string printer;          // target; default <home>/PRINTER.PRN
+  Paper paper = Paper::letter;  // for a PDF printer target
   bool show_help = false;
   bool show_version = false;
 

@@ -379,6 +379,7 @@ void print_copy(ReportSession& session, Console& console) {
     print_contact_line(layout, fields, console);
   }
   console.printer_put({form_feed}, false);
+  console.printer_end_job();
 
   session.heading_printed = false;
   session.report_page = 1;

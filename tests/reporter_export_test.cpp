@@ -14,6 +14,7 @@
 #include "shared/console.hpp"
 #include "tests/export_test_kit.hpp"
 #include "tests/log_test_kit.hpp"
+#include "tests/pdf_test_kit.hpp"
 
 namespace qvlox::testing {
 namespace {
@@ -75,6 +76,27 @@ TEST(ReporterReportJob, CopiesPrintAsTheCopyQuestionWould) {
     ++second_pages;
   }
   EXPECT_EQ(second_pages, 3u);
+}
+
+// The same job to a PDF printer target: one PDF page per printed page, with its text.
+TEST(ReporterReportJob, APdfPrinterTargetHoldsThePagesOfTheReport) {
+  TestPlatform tp;
+  std::vector<Stamp> contacts;
+  for (int i = 0; i < 120; ++i) {
+    contacts.push_back({call_of(i), i % 2 ? "20 Mtr" : "40 Mtr", i % 3 ? "CW" : "VOICE",
+                        "22 Jun 24", "18:04:00Z", "5A", "NH"});
+  }
+  write_log(tp, field_day_setup(), contacts);
+  const fs::path printout = tp.home / "report.prn";
+  const fs::path pdf = tp.home / "report.pdf";
+  ASSERT_EQ(run_reporter_job(tp, {"--report=N", "--printer", printout.string()}).status, 0);
+  const Outcome job = run_reporter_job(tp, {"--report=N", "--printer", pdf.string()});
+  EXPECT_EQ(job.status, 0) << job.err;
+
+  const std::vector<std::string> printed_pages = printout_page_texts(file_text(printout));
+  ASSERT_EQ(printed_pages.size(), 3u);  // 120 lines, 50 to a page
+  EXPECT_EQ(pdf_page_count(pdf), 3);
+  EXPECT_EQ(pdf_page_texts(pdf, Paper::letter), printed_pages);
 }
 
 TEST(ReporterReportJob, AnEmptyDrivePrintsWhatTheMenuPrints) {
