@@ -45,12 +45,17 @@ struct Outcome {
 
 // Runs build/reporter with `--home <tp.home>` and `args` as cron would: no terminal (standard
 // input from /dev/null, output to files) and an environment of PATH, HOME and `environment`
-// alone, so no TERM.
+// alone, so no TERM. The sanitizers' settings of the test run are passed on.
 inline Outcome run_reporter_job(TestPlatform& tp, const std::vector<std::string>& args,
                                 const std::vector<std::string>& environment = {"TZ=UTC0"}) {
   const fs::path out = tp.home / "run.out";
   const fs::path err = tp.home / "run.err";
   std::string command = "env -i PATH=/usr/bin:/bin HOME=" + shell_quoted(tp.home.string());
+  for (const char* sanitizer : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(sanitizer)) {
+      command += " " + shell_quoted(std::string(sanitizer) + "=" + value);
+    }
+  }
   for (const std::string& variable : environment) command += " " + shell_quoted(variable);
   command += " " + shell_quoted(std::string(QVLOX_BINARY_DIR) + "/reporter");
   command += " --home " + shell_quoted(tp.home.string());
