@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <string_view>
 
 namespace qvlox {
 
@@ -36,6 +38,20 @@ OptionsResult failure(std::string message) {
 std::string upper_case(std::string text) {
   for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   return text;
+}
+
+// A number of seconds above 0 and at most an hour, decimals allowed ("0.5").
+std::optional<std::chrono::milliseconds> timeout_from(const std::string& text) {
+  double seconds = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+  if (error != std::errc() || stop != end || !(seconds > 0) || seconds > 3600) return std::nullopt;
+  return std::chrono::milliseconds(std::max(1LL, std::llround(seconds * 1000)));
+}
+
+std::string bad_timeout(const std::string& value, const std::string& where) {
+  return "bad value " + in_quotes(value) + " for " + where +
+         ": give a number of seconds above 0, at most 3600";
 }
 
 // The whole text as a decimal integer (an optional minus sign, then digits).
@@ -80,6 +96,7 @@ struct Given {
   Options options;
   std::optional<std::filesystem::path> home;
   std::optional<std::string> printer;
+  std::optional<std::string> printer_timeout;
   std::array<std::optional<std::filesystem::path>, 4> drives{};
   std::string action_option;  // the option that chose the action
   std::string report_option;  // the last option given that goes with --report
@@ -134,6 +151,11 @@ std::string set_home(Given& given, const std::string& value) {
 
 std::string set_printer(Given& given, const std::string& value) {
   given.printer = value;
+  return {};
+}
+
+std::string set_printer_timeout(Given& given, const std::string& value) {
+  given.printer_timeout = value;  // read once the environment's value is known too
   return {};
 }
 
@@ -201,11 +223,12 @@ using X = ExportSettings;
 constexpr Goes kExport = Goes::with_export;
 
 // The options that take a value.
-constexpr std::array<ValueOption, 25> kValueOptions{{
+constexpr std::array<ValueOption, 26> kValueOptions{{
     {"--home", false, Goes::anywhere, set_home, {}},
     {"--drive", false, Goes::anywhere, set_drive, {}},
     {"--printer", false, Goes::anywhere, set_printer, {}},
     {"--paper", false, Goes::anywhere, set_paper, {}},
+    {"--printer-timeout", false, Goes::anywhere, set_printer_timeout, {}},
     {"--report", true, Goes::is_action, set_report, {}},
     {"--copies", true, Goes::with_report, set_copies, {}},
     {"--cabrillo", true, Goes::is_action, set_cabrillo, {}},
@@ -347,6 +370,17 @@ OptionsResult parse_options(const std::vector<std::string>& args,
 
   if (!given.printer) given.printer = env_value(getenv, "QVLOX_PRINTER");
   options.printer = given.printer ? *given.printer : (options.home / "PRINTER.PRN").string();
+
+  std::string timeout_source = "--printer-timeout";
+  if (!given.printer_timeout) {
+    given.printer_timeout = env_value(getenv, "QVLOX_PRINTER_TIMEOUT");
+    timeout_source = "QVLOX_PRINTER_TIMEOUT";
+  }
+  if (given.printer_timeout) {
+    const auto timeout = timeout_from(*given.printer_timeout);
+    if (!timeout) return failure(bad_timeout(*given.printer_timeout, timeout_source));
+    options.printer_timeout = *timeout;
+  }
   return OptionsResult{options, {}};
 }
 
@@ -366,6 +400,9 @@ std::string usage_text(Program program) {
       "                    written as a PDF at the end of each report (default\n"
       "                    $QVLOX_PRINTER, else PRINTER.PRN in the home folder)\n"
       "  --paper SIZE      the paper of a PDF printer target: letter (default) or a4\n"
+      "  --printer-timeout SECONDS\n"
+      "                    how long the printer may take no byte before that is a\n"
+      "                    device fault (default $QVLOX_PRINTER_TIMEOUT, else 10)\n"
       "  --help            show this text and exit\n"
       "  --version         show the version and exit\n";
   if (program == Program::reporter) {

@@ -1,9 +1,11 @@
 #pragma once
 // Command line and environment of both programs: --home, --drive X=DIR, --printer, --paper,
-// --help, --version; QVLOX_HOME, QVLOX_DRIVE_A to QVLOX_DRIVE_D, QVLOX_PRINTER. reporter also
-// takes the options that make it run without a screen: --report, --cabrillo, --adif and theirs.
+// --printer-timeout, --help, --version; QVLOX_HOME, QVLOX_DRIVE_A to QVLOX_DRIVE_D,
+// QVLOX_PRINTER, QVLOX_PRINTER_TIMEOUT. reporter also takes the options that make it run
+// without a screen: --report, --cabrillo, --adif and theirs.
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "pdf/paper.hpp"
+#include "platform/printer_target.hpp"
 #include "shared/export_settings.hpp"
 
 namespace qvlox {
@@ -28,6 +31,8 @@ struct Options {
   std::array<std::optional<std::filesystem::path>, 4> drives{};
   std::string printer;          // target; default <home>/PRINTER.PRN
   Paper paper = Paper::letter;  // for a PDF printer target
+  // How long the printer may take no byte before that is a device fault.
+  std::chrono::milliseconds printer_timeout = kDefaultPrinterTimeout;
   bool show_help = false;
   bool show_version = false;
 
