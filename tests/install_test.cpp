@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/options.hpp"
@@ -164,11 +165,21 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// The options --help lists: its lines that begin "  --name".
+// The options --help lists: every --name on its lines that begin "  --" (one line may list
+// several).
 std::set<std::string> usage_options(const std::string& usage) {
   std::set<std::string> options;
   for (const std::string& line : lines_of(usage)) {
-    if (line.starts_with("  --")) options.insert(line.substr(2, line.find(' ', 2) - 2));
+    if (!line.starts_with("  --")) continue;
+    for (std::size_t at = line.find("--"); at != std::string::npos; at = line.find("--", at)) {
+      std::size_t end = at + 2;
+      while (end < line.size() &&
+             (std::islower(static_cast<unsigned char>(line[end])) || line[end] == '-')) {
+        ++end;
+      }
+      options.insert(line.substr(at, end - at));
+      at = end;
+    }
   }
   return options;
 }
@@ -217,7 +228,9 @@ std::string section(const std::string& page, const std::string& name) {
 
 TEST(ManualPages, FormatWithoutWarningsAndDocumentEveryOptionOfHelp) {
   ASSERT_EQ(run("command -v groff").status, 0) << "groff is not installed";
-  for (const std::string program : {"qvlox-log", "qvlox-reporter"}) {
+  for (const auto& [program, which] :
+       {std::pair{std::string("qvlox-log"), Program::log},
+        std::pair{std::string("qvlox-reporter"), Program::reporter}}) {
     SCOPED_TRACE(program);
     const fs::path page_path = kSourceDir / "man" / (program + ".1");
     const Outcome groff = run("groff -man -ww -z " + quoted(page_path));
@@ -229,7 +242,7 @@ TEST(ManualPages, FormatWithoutWarningsAndDocumentEveryOptionOfHelp) {
                                    "FILES", "PRINTER", "EXIT STATUS", "EXAMPLES", "SEE ALSO"}) {
       EXPECT_NE(section(page, name), "") << "no section " << name;
     }
-    const std::string usage = usage_text(program);
+    const std::string usage = usage_text(which);
     EXPECT_EQ(page_options(section(page, "OPTIONS")), usage_options(usage))
         << "OPTIONS of man/" << program << ".1 and --help differ";
     const std::set<std::string> variables = variables_in(section(page, "ENVIRONMENT"));
