@@ -1,7 +1,8 @@
 // Bad data files through both programs. The input becomes the three data files of drive A:;
-// reporter loads, sorts and prints a report of them, then log restores them, stores a contact,
-// lists the log, corrects one contact and opens the point values. Both run whole, on the fake
-// terminal and the test platform as the whole-program tests run them.
+// reporter loads, sorts and prints a report of them and writes them as Cabrillo and ADIF, then
+// log restores them, lists the log, corrects one contact, opens the point values and stores a
+// contact. Both run whole, on the fake terminal and the test platform as the whole-program
+// tests run them.
 //
 // The input: four steering bytes, then QVLOX-1.DTA (the setup, 106 bytes), QVLOX-2.DTA (the
 // Field Day bonuses, 36 bytes) and QVLOX.DTA (the contacts, the rest). A short input leaves
@@ -24,8 +25,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +36,7 @@
 #include "log/log_program.hpp"
 #include "platform/fake_terminal.hpp"
 #include "platform/test_platform.hpp"
+#include "reporter/report_batch.hpp"
 #include "reporter/report_session.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/console.hpp"
@@ -93,6 +97,25 @@ void run_to_the_end(Program program) {
   }
 }
 
+// The log as a Cabrillo file (its local times at a fixed offset) and as an ADIF file (by this
+// machine's time zone). A log they cannot read is an error they report: a std::runtime_error.
+void export_drive_a(TestPlatform& tp) {
+  ExportSettings settings;
+  settings.my_class = "2A";
+  settings.my_section = "CT";
+  settings.utc_offset_minutes = -240;
+  const std::time_t now = 1718460180;  // 2024-06-15 14:03:00 UTC
+  try {
+    (void)reporter::export_log(reporter::ExportFormat::cabrillo, settings, tp.drives, now);
+  } catch (const std::runtime_error&) {
+  }
+  settings.utc_offset_minutes.reset();
+  try {
+    (void)reporter::export_log(reporter::ExportFormat::adif, settings, tp.drives, now);
+  } catch (const std::runtime_error&) {
+  }
+}
+
 void run_reporter_on(const FuzzInput& input) {
   TestPlatform tp;
   write_drive_a(tp, input);
@@ -102,6 +125,7 @@ void run_reporter_on(const FuzzInput& input) {
   term.press("Space").type("x").type(std::string(1, input.report_letter)).type("n");
   Platform platform = tp.platform();
   run_to_the_end([&] { run_reporter(console, platform); });
+  export_drive_a(tp);
 }
 
 // A script given stage by stage: each stage adds its keys when the program has read every key
