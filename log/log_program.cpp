@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <span>
@@ -36,16 +37,20 @@ constexpr std::array<std::string_view, 12> kMonthNames{"Jan", "Feb", "Mar", "Apr
 constexpr std::array<std::string_view, 7> kDayNames{"  MONDAY", " TUESDAY", "WEDNESDAY", "THURSDAY",
                                                     "  FRIDAY", "SATURDAY", "  SUNDAY"};
 
-// A waiting key, or the empty string. Ctrl+C ends the program at every key wait: everything
-// worth keeping is already on disk.
-std::string poll_key(Console& console) {
-  std::string key = console.poll_key();
+// The key a poll returned. Ctrl+C ends the program at every key wait: everything worth
+// keeping is already on disk.
+std::string unless_break(Console& console, std::string key) {
   if (key.size() == 1 && key[0] == kCtrlC) {
     console.set_color(7, 0);
     console.clear_screen();
     throw ProgramExit{0};
   }
   return key;
+}
+
+// A waiting key, or the empty string.
+std::string poll_key(Console& console) {
+  return unless_break(console, console.poll_key());
 }
 
 std::string repeat(char ch, int count) {
@@ -390,6 +395,12 @@ double seconds_since(double now, double start) {
 
 void elapsed_alarm(LogProgram& p) {
   put_in(p.console, 9, 65, 31, 0, "Elapsed  Time");
+}
+
+// The time until the programs' clock turns to its next second: the entry loop sleeps that
+// long between its ticks, so that it wakes once a second, when the clock display changes.
+std::chrono::milliseconds until_next_second(LogProgram& p) {
+  return std::chrono::milliseconds(1000 - p.platform.clock.now().millisecond);
 }
 
 void idle_tick(LogProgram& p) {

@@ -81,6 +81,8 @@ class Console {
   // terminal for at most one short tick, so that a loop of polls uses no CPU while the
   // clock display can still tick each second.
   std::string poll_key();
+  // The same with its own bound on the block: at most `wait`.
+  std::string poll_key(std::chrono::milliseconds wait);
   // A prompted line; see InputKind. For number_item the value is the number's text as
   // typed (blanks removed), "0" for an empty line; use input_number for the value.
   std::string input_line(std::string_view prompt, InputKind kind);
