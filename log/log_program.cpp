@@ -608,7 +608,7 @@ void main_loop_pass(LogProgram& p) {
   // is already waiting stamps its contact with the time it was started.
   idle_tick(p);
   for (;;) {
-    const std::string key = poll_key(c);
+    const std::string key = unless_break(c, c.poll_key(until_next_second(p)));
     if (key.empty()) {
       idle_tick(p);
       continue;
@@ -1116,10 +1116,12 @@ bool restore_log(LogProgram& p) {
     return false;
   }
 
+  const std::string contacts =
+      drives.read_records('A', kContactFile, kContactRecordLength, 1, kMaxContacts);
   int taken = 0;
   while (taken < kMaxContacts) {
-    const std::string bytes =
-        drives.read_record('A', kContactFile, kContactRecordLength, taken + 1);
+    const std::string_view bytes = std::string_view(contacts).substr(
+        static_cast<std::size_t>(taken) * kContactRecordLength, kContactRecordLength);
     if (!holds_contact(bytes)) break;
     p.contacts.slots[static_cast<std::size_t>(taken)] =
         trim_right(std::string_view(bytes).substr(0, 18));

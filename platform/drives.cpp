@@ -97,6 +97,11 @@ fs::path FolderDrives::folder(char drive) {
 }
 
 std::string FolderDrives::read_record(char drive, std::string_view file, int length, int number) {
+  return read_records(drive, file, length, number, 1);
+}
+
+std::string FolderDrives::read_records(char drive, std::string_view file, int length, int first,
+                                       int count) {
   const fs::path path = folder(drive) / std::string(file);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0 && (errno == EACCES || errno == EROFS)) {
@@ -108,17 +113,17 @@ std::string FolderDrives::read_record(char drive, std::string_view file, int len
   }
   if (fd < 0) raise_errno(errno, path);
   FileHandle handle(fd);
-  std::string record(static_cast<std::size_t>(length), '\0');
+  std::string records(static_cast<std::size_t>(length) * static_cast<std::size_t>(count), '\0');
   std::size_t done = 0;
-  while (done < record.size()) {
-    const ssize_t got = ::pread(handle.get(), record.data() + done, record.size() - done,
-                                record_offset(length, number) + static_cast<off_t>(done));
+  while (done < records.size()) {
+    const ssize_t got = ::pread(handle.get(), records.data() + done, records.size() - done,
+                                record_offset(length, first) + static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) raise_errno(errno, path);
     if (got == 0) break;  // past the end: the rest stays zero bytes
     done += static_cast<std::size_t>(got);
   }
-  return record;
+  return records;
 }
 
 void FolderDrives::write_record(char drive, std::string_view file, int length, int number,
