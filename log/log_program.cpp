@@ -4,10 +4,10 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "log/bwd.hpp"
@@ -24,7 +24,6 @@ namespace {
 
 constexpr std::string_view kProductName = "ZEPHYRQUILLBINDER";
 constexpr std::string_view kVersion = "C.4";
-constexpr char kCtrlC = 3;
 
 constexpr std::string_view kBadCallSign = "  BAD CALL SIGN  ";
 constexpr std::string_view kTooLong = "    TOO  LONG    ";
@@ -36,22 +35,6 @@ constexpr std::array<std::string_view, 12> kMonthNames{"Jan", "Feb", "Mar", "Apr
                                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::array<std::string_view, 7> kDayNames{"  MONDAY", " TUESDAY", "WEDNESDAY", "THURSDAY",
                                                     "  FRIDAY", "SATURDAY", "  SUNDAY"};
-
-// The key a poll returned. Ctrl+C ends the program at every key wait: everything worth
-// keeping is already on disk.
-std::string unless_break(Console& console, std::string key) {
-  if (key.size() == 1 && key[0] == kCtrlC) {
-    console.set_color(7, 0);
-    console.clear_screen();
-    throw ProgramExit{0};
-  }
-  return key;
-}
-
-// A waiting key, or the empty string.
-std::string poll_key(Console& console) {
-  return unless_break(console, console.poll_key());
-}
 
 std::string repeat(char ch, int count) {
   return std::string(static_cast<std::size_t>(count), ch);
@@ -608,7 +591,7 @@ void main_loop_pass(LogProgram& p) {
   // is already waiting stamps its contact with the time it was started.
   idle_tick(p);
   for (;;) {
-    const std::string key = unless_break(c, c.poll_key(until_next_second(p)));
+    const std::string key = c.poll_key(until_next_second(p));
     if (key.empty()) {
       idle_tick(p);
       continue;
@@ -626,9 +609,7 @@ void main_loop_pass(LogProgram& p) {
 // --- shared small routines ---
 
 std::string wait_key(LogProgram& p) {
-  std::string key;
-  while (key.empty()) key = poll_key(p.console);
-  key = keys::upper_case(key);
+  const std::string key = keys::upper_case(p.console.wait_key());
   p.session.last_key = key;
   return key;
 }
@@ -683,20 +664,20 @@ bool check_duplicate(LogProgram& p) {
 
 void main_loop(LogProgram& p) {
   // An error is answered inside the try of the next pass: the redraw arms the hot keys, and
-  // a handler that jumps back here must find this loop's catch.
-  std::optional<int> error_number;
+  // a handler that jumps back here must find this loop's catch. Error numbers start at 1, so 0
+  // is no error.
+  int pending_error = 0;
   for (;;) {
     try {
-      if (error_number) {
-        const int number = *error_number;
-        error_number.reset();
+      if (pending_error != 0) {
+        const int number = std::exchange(pending_error, 0);
         error_recovery(p, number);
         redraw_contest_screen(p);
       }
       main_loop_pass(p);
     } catch (const RestartMainLoop&) {
     } catch (const RunError& error) {
-      error_number = error.number();
+      pending_error = error.number();
     }
   }
 }
@@ -780,7 +761,7 @@ bool clock_screen(LogProgram& p) {
   c.put_at(9, 1, {"Are these correct (Y or N) ?"});
   std::string key;
   for (;;) {
-    key = poll_key(c);
+    key = c.poll_key();
     if (!key.empty()) break;
     put_in(c, 3, 22, 0, 7, " " + p.platform.clock.now().time_text() + " " + s.zone_text + " ");
   }
