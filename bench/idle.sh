@@ -56,9 +56,13 @@ pid=$(cat "$dir/pid")
 wake_ups() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/status"; }
 cpu_ns() { awk '{print $1}' "/proc/$pid/schedstat"; }
 
-# Prints "<wake-ups a second> <percent of one core>" over SECONDS_IDLE.
+# Prints "<wake-ups a second> <percent of one core>" over SECONDS_IDLE. The clock display
+# turns at each whole second, so the window starts half-way between two of them: it then
+# holds exactly SECONDS_IDLE of those turns.
 measure() {
-  local w0 c0 t0 w1 c1 t1
+  local w0 c0 t0 w1 c1 t1 ns
+  ns=$((10#$(date +%N)))
+  sleep "$(awk -v ns="$ns" 'BEGIN { printf "%.3f", ((1500000000 - ns) % 1000000000) / 1e9 }')"
   w0=$(wake_ups)
   c0=$(cpu_ns)
   t0=$(date +%s.%N)
