@@ -123,7 +123,8 @@ class PtySession {
         seen_ = at + text.size();
         return;
       }
-      if (Timer::now() > deadline) fail("\"" + std::string(text) + "\" never showed");
+      if (Timer::now() > deadline)
+        fail(std::string(text).insert(0, 1, '"').append("\" never showed"));
       read_some(50);
     }
   }
