@@ -42,13 +42,21 @@ int run_program(const Options& options, const std::function<void(Console&, Platf
   for (std::size_t d = 0; d < options.drives.size(); ++d) {
     if (options.drives[d]) drives.map(static_cast<char>('A' + d), *options.drives[d]);
   }
-  std::unique_ptr<Printer> printer = open_printer_target(options.printer);
+  std::unique_ptr<Printer> printer = open_printer_target(options.printer, options.paper);
   Clock clock(local_milliseconds);
   Platform platform{clock, drives, *printer};
 
   std::unique_ptr<Terminal> terminal = open_ncurses_terminal();
   Console console(*terminal, *printer);
-  program(console, platform);
+  // However the program ends in order, what it printed is a finished job; a run-time error
+  // leaves the job unfinished.
+  try {
+    program(console, platform);
+  } catch (const ProgramExit&) {
+    printer->end_job();
+    throw;
+  }
+  printer->end_job();
   return 0;
 }
 

@@ -55,7 +55,7 @@ OptionsResult parse_options(const std::vector<std::string>& args,
       (name == "--help" ? options.show_help : options.show_version) = true;
       continue;
     }
-    if (name != "--home" && name != "--drive" && name != "--printer") {
+    if (name != "--home" && name != "--drive" && name != "--printer" && name != "--paper") {
       return failure("unknown option " + in_quotes(name));
     }
     if (!value) {
@@ -70,6 +70,11 @@ OptionsResult parse_options(const std::vector<std::string>& args,
       home = *value;
     } else if (name == "--printer") {
       printer = *value;
+    } else if (name == "--paper") {
+      const std::optional<Paper> paper = paper_named(*value);
+      if (!paper)
+        return failure("bad value " + in_quotes(*value) + " for --paper: give letter or a4");
+      options.paper = *paper;
     } else {
       int drive = value->size() >= 3 && (*value)[1] == '=' ? drive_index((*value)[0]) : -1;
       if (drive < 0) {
@@ -117,9 +122,11 @@ std::string usage_text(const std::string& program) {
          "                    else ~/.local/share/qvlox)\n"
          "  --drive X=DIR     drive X is the folder DIR, which must exist (repeatable;\n"
          "                    default $QVLOX_DRIVE_X)\n"
-         "  --printer TARGET  a file or device the printout is appended to, or |COMMAND\n"
-         "                    to run with the printout on its input (default\n"
+         "  --printer TARGET  a file or device the printout is appended to, |COMMAND\n"
+         "                    to run with the printout on its input, or FILE.pdf\n"
+         "                    written as a PDF at the end of each report (default\n"
          "                    $QVLOX_PRINTER, else PRINTER.PRN in the home folder)\n"
+         "  --paper SIZE      the paper of a PDF printer target: letter (default) or a4\n"
          "  --help            show this text and exit\n"
          "  --version         show the version and exit\n"
          "\n"

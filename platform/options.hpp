@@ -1,5 +1,5 @@
 #pragma once
-// Command line and environment of both programs: --home, --drive X=DIR, --printer,
+// Command line and environment of both programs: --home, --drive X=DIR, --printer, --paper,
 // --help, --version; QVLOX_HOME, QVLOX_DRIVE_A to QVLOX_DRIVE_D, QVLOX_PRINTER.
 
 #include <array>
@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "pdf/paper.hpp"
+
 namespace qvlox {
 
 struct Options {
   std::filesystem::path home;
   std::array<std::optional<std::filesystem::path>, 4> drives{};
-  std::string printer;  // target; default <home>/PRINTER.PRN
+  std::string printer;          // target; default <home>/PRINTER.PRN
+  Paper paper = Paper::letter;  // for a PDF printer target
   bool show_help = false;
   bool show_version = false;
 };

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "pdf/pdf_printer.hpp"
 #include "shared/run_error.hpp"
 
 extern char** environ;
@@ -137,9 +138,10 @@ class CommandPrinter : public Printer {
 
 }  // namespace
 
-std::unique_ptr<Printer> open_printer_target(const std::string& target) {
+std::unique_ptr<Printer> open_printer_target(const std::string& target, Paper paper) {
   if (!target.empty() && target[0] == '|')
     return std::make_unique<CommandPrinter>(target.substr(1));
+  if (is_pdf_target(target)) return std::make_unique<PdfPrinter>(target, paper);
   return std::make_unique<FilePrinter>(target);
 }
 

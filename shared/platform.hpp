@@ -79,6 +79,9 @@ class Printer {
  public:
   virtual ~Printer() = default;
   virtual void send(std::string_view bytes) = 0;
+  // The printout so far is a finished job (a report, or all a program printed). A target
+  // that gathers whole pages, such as a PDF file, writes them now.
+  virtual void end_job() {}
 };
 
 struct Platform {

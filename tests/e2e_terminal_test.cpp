@@ -21,6 +21,7 @@
 
 #include "platform/options.hpp"
 #include "shared/run_error.hpp"
+#include "tests/pdf_test_kit.hpp"
 
 namespace qvlox {
 namespace {
@@ -355,5 +356,48 @@ TEST_F(TerminalEndToEnd, LogHelpMenuQuitEndsWithTheTerminalRestored) {
   expect_restored("ENDED status=0");
   EXPECT_TRUE(fs::exists(dir_ / "home" / "C" / "QVLOX-1.DTA"));
 }
+
+// Printing while logging into a PDF printer target on A4: the printout is one job, written as
+// the PDF when log ends.
+TEST_F(TerminalEndToEnd, LogPrintoutToAPdfIsWrittenWhenLogEnds) {
+  const fs::path pdf = dir_ / "log.pdf";
+  start("log", "--printer \"$0/log.pdf\" --paper a4");
+  wait_for("ZEPHYRQUILLBINDER");
+  tmux("send-keys -t qv Space");
+  wait_for("Are these correct");
+  tmux("send-keys -t qv y n c y");
+  wait_for("Press ANY KEY when done");
+  tmux("send-keys -t qv Space");
+  wait_for("Enter your call sign");
+  tmux("send-keys -t qv k1abc Enter");
+  wait_for("Enter the name of the contest");
+  tmux("send-keys -t qv sprint Enter");
+  wait_for("2nd piece");
+  tmux("send-keys -t qv rst Enter");
+  wait_for("3rd piece");
+  tmux("send-keys -t qv Enter");
+  wait_for("same station");
+  tmux("send-keys -t qv y j 2");
+  wait_for("CALL SIGN:");
+  tmux("send-keys -t qv w1aw Enter");
+  wait_for("RST:");
+  tmux("send-keys -t qv 59 Enter");
+  // The help menu opens only once the contact is stored and printed.
+  tmux("send-keys -t qv F1");
+  wait_for("HELP SCREEN MENU");
+  EXPECT_FALSE(fs::exists(pdf)) << "written before log ended";
+  tmux("send-keys -t qv q");
+  expect_restored("ENDED status=0");
+
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(testing::pdf_page_count(pdf), 1);
+  EXPECT_EQ(testing::pdf_info(pdf, "Page size"), "595.276 x 841.89 pts (A4)");
+  const std::vector<std::string> pages = testing::pdf_page_texts(pdf, Paper::a4);
+  ASSERT_EQ(pages.size(), 1u);
+  for (const char* text : {"K1ABC", "PAGE 1", "SPRINT", "W1AW", "( ) ( )"}) {
+    EXPECT_NE(pages[0].find(text), std::string::npos) << text << " missing from\n" << pages[0];
+  }
+}
+
 }  // namespace
 }  // namespace qvlox
