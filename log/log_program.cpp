@@ -1037,8 +1037,8 @@ void write_contact(LogProgram& p) {
   record.exchange_2 = p.entry.exchange_2;
   record.exchange_3 = p.setup.exch3_name.empty() ? std::string() : p.entry.exchange_3;
   record.number = s.contact_number_text;
-  p.platform.drives.write_record(p.setup.data_drive, kContactFile, kContactRecordLength, number,
-                                 encode(record));
+  p.platform.drives.add_record(p.setup.data_drive, kContactFile, kContactRecordLength, number,
+                               encode(record));
 }
 
 void write_setup(LogProgram& p) {
@@ -1066,6 +1066,7 @@ void write_setup(LogProgram& p) {
   try {
     p.platform.drives.write_record(setup.data_drive, kSetupFile, kSetupRecordLength, 1,
                                    encode(record));
+    p.platform.drives.hold_log(setup.data_drive, kSetupFile);
     if (setup.is_field_day()) write_field_day_record(p);
   } catch (const RunError& error) {
     error_recovery(p, error.number());
@@ -1127,6 +1128,7 @@ bool restore_log(LogProgram& p) {
                            record.points_amtor, record.points_packet, record.points_extra};
   p.session.multiplier = record.multiplier;
   if (setup.is_field_day()) read_field_day_record(p);
+  drives.hold_log('A', kSetupFile);
   c.clear_screen();
   return true;
 }

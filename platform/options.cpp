@@ -1,5 +1,8 @@
 #include "platform/options.hpp"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <string_view>
 
 namespace qvlox {
@@ -31,6 +34,20 @@ OptionsResult failure(std::string message) {
   return OptionsResult{std::nullopt, message};
 }
 
+// A number of seconds above 0 and at most an hour, decimals allowed ("0.5").
+std::optional<std::chrono::milliseconds> timeout_from(const std::string& text) {
+  double seconds = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+  if (error != std::errc() || stop != end || !(seconds > 0) || seconds > 3600) return std::nullopt;
+  return std::chrono::milliseconds(std::max(1LL, std::llround(seconds * 1000)));
+}
+
+std::string bad_timeout(const std::string& value, const std::string& where) {
+  return "bad value " + in_quotes(value) + " for " + where +
+         ": give a number of seconds above 0, at most 3600";
+}
+
 }  // namespace
 
 OptionsResult parse_options(const std::vector<std::string>& args,
@@ -38,6 +55,7 @@ OptionsResult parse_options(const std::vector<std::string>& args,
   Options options;
   std::optional<std::filesystem::path> home;
   std::optional<std::string> printer;
+  std::optional<std::string> printer_timeout;
   std::array<std::optional<std::filesystem::path>, 4> drives{};
 
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -55,7 +73,8 @@ OptionsResult parse_options(const std::vector<std::string>& args,
       (name == "--help" ? options.show_help : options.show_version) = true;
       continue;
     }
-    if (name != "--home" && name != "--drive" && name != "--printer" && name != "--paper") {
+    if (name != "--home" && name != "--drive" && name != "--printer" && name != "--paper" &&
+        name != "--printer-timeout") {
       return failure("unknown option " + in_quotes(name));
     }
     if (!value) {
@@ -75,6 +94,8 @@ OptionsResult parse_options(const std::vector<std::string>& args,
       if (!paper)
         return failure("bad value " + in_quotes(*value) + " for --paper: give letter or a4");
       options.paper = *paper;
+    } else if (name == "--printer-timeout") {
+      printer_timeout = *value;
     } else {
       int drive = value->size() >= 3 && (*value)[1] == '=' ? drive_index((*value)[0]) : -1;
       if (drive < 0) {
@@ -109,6 +130,17 @@ OptionsResult parse_options(const std::vector<std::string>& args,
 
   if (!printer) printer = env_value(getenv, "QVLOX_PRINTER");
   options.printer = printer ? *printer : (options.home / "PRINTER.PRN").string();
+
+  std::string timeout_source = "--printer-timeout";
+  if (!printer_timeout) {
+    printer_timeout = env_value(getenv, "QVLOX_PRINTER_TIMEOUT");
+    timeout_source = "QVLOX_PRINTER_TIMEOUT";
+  }
+  if (printer_timeout) {
+    const auto timeout = timeout_from(*printer_timeout);
+    if (!timeout) return failure(bad_timeout(*printer_timeout, timeout_source));
+    options.printer_timeout = *timeout;
+  }
   return OptionsResult{options, {}};
 }
 
@@ -127,6 +159,9 @@ std::string usage_text(const std::string& program) {
          "                    written as a PDF at the end of each report (default\n"
          "                    $QVLOX_PRINTER, else PRINTER.PRN in the home folder)\n"
          "  --paper SIZE      the paper of a PDF printer target: letter (default) or a4\n"
+         "  --printer-timeout SECONDS\n"
+         "                    how long the printer may take no byte before that is a\n"
+         "                    device fault (default $QVLOX_PRINTER_TIMEOUT, else 10)\n"
          "  --help            show this text and exit\n"
          "  --version         show the version and exit\n"
          "\n"

@@ -1,8 +1,10 @@
 #pragma once
 // Command line and environment of both programs: --home, --drive X=DIR, --printer, --paper,
-// --help, --version; QVLOX_HOME, QVLOX_DRIVE_A to QVLOX_DRIVE_D, QVLOX_PRINTER.
+// --printer-timeout, --help, --version; QVLOX_HOME, QVLOX_DRIVE_A to QVLOX_DRIVE_D,
+// QVLOX_PRINTER, QVLOX_PRINTER_TIMEOUT.
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "pdf/paper.hpp"
+#include "platform/printer_target.hpp"
 
 namespace qvlox {
 
@@ -18,6 +21,8 @@ struct Options {
   std::array<std::optional<std::filesystem::path>, 4> drives{};
   std::string printer;          // target; default <home>/PRINTER.PRN
   Paper paper = Paper::letter;  // for a PDF printer target
+  // How long the printer may take no byte before that is a device fault.
+  std::chrono::milliseconds printer_timeout = kDefaultPrinterTimeout;
   bool show_help = false;
   bool show_version = false;
 };

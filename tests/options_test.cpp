@@ -31,6 +31,9 @@ std::string describe(const OptionsResult& result) {
   }
   out << " printer=" << o.printer;
   if (o.paper == Paper::a4) out << " paper=a4";
+  if (o.printer_timeout != kDefaultPrinterTimeout) {
+    out << " printer-timeout=" << o.printer_timeout.count() << "ms";
+  }
   if (o.show_help) out << " help";
   if (o.show_version) out << " version";
   return out.str();
@@ -88,6 +91,18 @@ TEST(Options, CommandLineAndEnvironment) {
        {"--home=/h", "--printer=|cat >/tmp/x"},
        {},
        "home=/h printer=|cat >/tmp/x"},
+      {"printer timeout in seconds, fractions allowed",
+       {"--home=/h", "--printer-timeout", "0.5"},
+       {},
+       "home=/h printer=/h/PRINTER.PRN printer-timeout=500ms"},
+      {"printer timeout from the environment, the option beats it",
+       {"--home=/h", "--printer-timeout=30"},
+       {{"QVLOX_PRINTER_TIMEOUT", "2"}},
+       "home=/h printer=/h/PRINTER.PRN printer-timeout=30000ms"},
+      {"printer timeout from the environment",
+       {"--home=/h"},
+       {{"QVLOX_PRINTER_TIMEOUT", "2"}},
+       "home=/h printer=/h/PRINTER.PRN printer-timeout=2000ms"},
       {"a PDF printer on A4, the size case-blind",
        {"--home=/h", "--printer", "/r/log.pdf", "--paper", "A4"},
        {},
@@ -119,6 +134,30 @@ TEST(Options, CommandLineAndEnvironment) {
        "error: bad value \"legal\" for --paper: give letter or a4"},
       {"help takes no value", {"--help=yes"}, user, "error: option --help takes no value"},
       {"no home at all", {}, {}, "error: no data home folder"},
+      {"zero printer timeout",
+       {"--printer-timeout=0"},
+       user,
+       "error: bad value \"0\" for --printer-timeout"},
+      {"negative printer timeout",
+       {"--printer-timeout=-1"},
+       user,
+       "error: bad value \"-1\" for --printer-timeout"},
+      {"printer timeout with a unit",
+       {"--printer-timeout=5s"},
+       user,
+       "error: bad value \"5s\" for --printer-timeout"},
+      {"printer timeout beyond an hour",
+       {"--printer-timeout=1e9"},
+       user,
+       "error: bad value \"1e9\" for --printer-timeout"},
+      {"printer timeout not a number",
+       {"--printer-timeout=nan"},
+       user,
+       "error: bad value \"nan\" for --printer-timeout"},
+      {"bad printer timeout in the environment",
+       {},
+       {{"HOME", "/u"}, {"QVLOX_PRINTER_TIMEOUT", "soon"}},
+       "error: bad value \"soon\" for QVLOX_PRINTER_TIMEOUT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,7 +179,8 @@ TEST(Options, CommandLineAndEnvironment) {
 TEST(Options, UsageNamesEveryOptionAndFitsTheScreen) {
   std::string usage = usage_text("log");
   EXPECT_EQ(usage.rfind("Usage: log ", 0), 0u);
-  for (const char* option : {"--home", "--drive", "--printer", "--paper", "--help", "--version"}) {
+  for (const char* option :
+       {"--home", "--drive", "--printer", "--printer-timeout", "--paper", "--help", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   std::istringstream lines(usage);
