@@ -205,11 +205,14 @@ void restored_memory() {
   log.send("2");
   log.wait_for("CALL SIGN:");
   log.settle();
+  // The peak counts the pages of the shared libraries the program has touched; its own
+  // memory is the anonymous part.
+  const long peak = bench::status_kib(log.pid(), "VmHWM");
   std::printf(
       "log: with %d contacts restored (%.1f ms from the key to the band menu): peak memory %ld "
-      "KiB (goal < 8192 KiB): %s\n",
-      kMaxContacts, restore_ms, bench::status_kib(log.pid(), "VmHWM"),
-      bench::status_kib(log.pid(), "VmHWM") < 8192 ? "ok" : "OVER THE GOAL");
+      "KiB, %ld KiB of it its own (goal < 8192 KiB): %s\n",
+      kMaxContacts, restore_ms, peak, bench::status_kib(log.pid(), "RssAnon"),
+      peak < 8192 ? "ok" : "OVER THE GOAL");
 }
 
 }  // namespace
