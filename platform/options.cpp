@@ -1,6 +1,9 @@
 #include "platform/options.hpp"
 
+#include <set>
 #include <string_view>
+
+#include "platform/peer_reader.hpp"
 
 namespace qvlox {
 
@@ -31,6 +34,28 @@ OptionsResult failure(std::string message) {
   return OptionsResult{std::nullopt, message};
 }
 
+// The folders of a colon-separated list; empty entries are skipped.
+std::vector<std::filesystem::path> split_folder_list(std::string_view list) {
+  std::vector<std::filesystem::path> folders;
+  while (!list.empty()) {
+    const std::size_t colon = list.find(':');
+    const std::string_view entry = list.substr(0, colon);
+    if (!entry.empty()) folders.emplace_back(entry);
+    list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+  }
+  return folders;
+}
+
+// The name two peer folders share, or nothing when every name is its own.
+std::optional<std::string> shared_station_name(const std::vector<std::filesystem::path>& peers) {
+  std::set<std::string> names;
+  for (const auto& folder : peers) {
+    std::string name = station_name_for(folder);
+    if (!names.insert(name).second) return name;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 OptionsResult parse_options(const std::vector<std::string>& args,
@@ -39,6 +64,7 @@ OptionsResult parse_options(const std::vector<std::string>& args,
   std::optional<std::filesystem::path> home;
   std::optional<std::string> printer;
   std::array<std::optional<std::filesystem::path>, 4> drives{};
+  std::optional<std::vector<std::filesystem::path>> peers;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -55,7 +81,8 @@ OptionsResult parse_options(const std::vector<std::string>& args,
       (name == "--help" ? options.show_help : options.show_version) = true;
       continue;
     }
-    if (name != "--home" && name != "--drive" && name != "--printer") {
+    if (name != "--home" && name != "--drive" && name != "--printer" && name != "--peer" &&
+        name != "--station") {
       return failure("unknown option " + in_quotes(name));
     }
     if (!value) {
@@ -70,6 +97,11 @@ OptionsResult parse_options(const std::vector<std::string>& args,
       home = *value;
     } else if (name == "--printer") {
       printer = *value;
+    } else if (name == "--peer") {
+      if (!peers) peers.emplace();
+      peers->emplace_back(*value);
+    } else if (name == "--station") {
+      options.station = *value;
     } else {
       int drive = value->size() >= 3 && (*value)[1] == '=' ? drive_index((*value)[0]) : -1;
       if (drive < 0) {
@@ -104,6 +136,13 @@ OptionsResult parse_options(const std::vector<std::string>& args,
 
   if (!printer) printer = env_value(getenv, "QVLOX_PRINTER");
   options.printer = printer ? *printer : (options.home / "PRINTER.PRN").string();
+
+  if (!peers) peers = split_folder_list(env_value(getenv, "QVLOX_PEERS").value_or(""));
+  if (auto name = shared_station_name(*peers)) {
+    return failure("two peer folders are both named " + in_quotes(*name) +
+                   ": a station goes by its folder's name");
+  }
+  options.peers = std::move(*peers);
   return OptionsResult{options, {}};
 }
 
@@ -120,6 +159,10 @@ std::string usage_text(const std::string& program) {
          "  --printer TARGET  a file or device the printout is appended to, or |COMMAND\n"
          "                    to run with the printout on its input (default\n"
          "                    $QVLOX_PRINTER, else PRINTER.PRN in the home folder)\n"
+         "  --peer DIR        a folder holding another station's data files, named by\n"
+         "                    the folder's name (repeatable; default $QVLOX_PEERS, a\n"
+         "                    colon-separated list)\n"
+         "  --station NAME    this station's name (default the name of its drive folder)\n"
          "  --help            show this text and exit\n"
          "  --version         show the version and exit\n"
          "\n"

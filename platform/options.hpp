@@ -1,6 +1,7 @@
 #pragma once
-// Command line and environment of both programs: --home, --drive X=DIR, --printer,
-// --help, --version; QVLOX_HOME, QVLOX_DRIVE_A to QVLOX_DRIVE_D, QVLOX_PRINTER.
+// Command line and environment of both programs: --home, --drive X=DIR, --printer, --peer DIR,
+// --station NAME, --help, --version; QVLOX_HOME, QVLOX_DRIVE_A to QVLOX_DRIVE_D, QVLOX_PRINTER,
+// QVLOX_PEERS.
 
 #include <array>
 #include <filesystem>
@@ -15,6 +16,10 @@ struct Options {
   std::filesystem::path home;
   std::array<std::optional<std::filesystem::path>, 4> drives{};
   std::string printer;  // target; default <home>/PRINTER.PRN
+  // The folders holding other stations' data files, in the order given; each station is
+  // named by its folder's name, and no two by the same.
+  std::vector<std::filesystem::path> peers;
+  std::string station;  // this station's name; empty: the name of its drive folder
   bool show_help = false;
   bool show_version = false;
 };
