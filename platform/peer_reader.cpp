@@ -21,22 +21,6 @@ std::int64_t nanoseconds(const timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-// An open file, closed when it goes.
-class FileHandle {
- public:
-  explicit FileHandle(const std::filesystem::path& file)
-      : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~FileHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Up to `length` bytes from `offset`; fewer when the file ends first.
 std::string read_bytes(int fd, std::int64_t offset, std::size_t length) {
   std::string bytes(length, '\0');
@@ -65,6 +49,18 @@ std::string station_name_for(const std::filesystem::path& folder) {
     if (!error) path = absolute.has_filename() ? absolute : absolute.parent_path();
   }
   return path.filename().string();
+}
+
+PeerReader::HeldFile::~HeldFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+PeerReader::HeldFile& PeerReader::HeldFile::operator=(HeldFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
 }
 
 PeerReader::PeerReader(std::filesystem::path folder, std::string name)
@@ -112,7 +108,7 @@ void PeerReader::read_setup() {
   contest_name_.reset();
   if (!stamp) return;
 
-  const FileHandle file(folder_ / kSetupFile);
+  const HeldFile file(::open((folder_ / kSetupFile).c_str(), O_RDONLY | O_CLOEXEC));
   if (file.fd() < 0) throw PeerUnreadable{};
   const std::string bytes = read_bytes(file.fd(), 0, kSetupRecordLength);
   if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '\0'; })) return;
@@ -136,17 +132,19 @@ bool PeerReader::read_contacts() {
     // No contact file: a log set up and not yet written to, or a new log whose older files
     // were moved aside.
     contact_stamp_.reset();
+    contact_file_ = HeldFile();
     const bool had_contacts = log_.size() > 0;
     log_.clear();
     records_taken_ = 0;
     return had_contacts;
   }
 
-  const FileHandle file(path);
+  const bool same_file = contact_stamp_ && stamp->device == contact_stamp_->device &&
+                         stamp->inode == contact_stamp_->inode;
+  HeldFile opened(same_file ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const int fd = same_file ? contact_file_.fd() : opened.fd();
   struct stat status {};
-  if (file.fd() < 0 || ::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    throw PeerUnreadable{};
-  }
+  if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) throw PeerUnreadable{};
   const FileStamp now{static_cast<std::uint64_t>(status.st_dev),
                       static_cast<std::uint64_t>(status.st_ino),
                       static_cast<std::int64_t>(status.st_size), nanoseconds(status.st_mtim)};
@@ -160,7 +158,7 @@ bool PeerReader::read_contacts() {
       static_cast<int>(std::min<std::int64_t>(now.size / kContactRecordLength, kMaxContacts));
   if (whole_records > records_taken_) {
     const std::string bytes =
-        read_bytes(file.fd(), static_cast<std::int64_t>(records_taken_) * kContactRecordLength,
+        read_bytes(fd, static_cast<std::int64_t>(records_taken_) * kContactRecordLength,
                    static_cast<std::size_t>(whole_records - records_taken_) * kContactRecordLength);
     for (std::size_t at = 0; at + kContactRecordLength <= bytes.size();
          at += kContactRecordLength) {
@@ -172,6 +170,7 @@ bool PeerReader::read_contacts() {
     }
   }
   contact_stamp_ = now;
+  if (!same_file) contact_file_ = std::move(opened);
   return changed;
 }
 

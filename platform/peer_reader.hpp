@@ -2,9 +2,10 @@
 // Other stations' logs, read from their drive folders as replicated to this machine. Each peer's
 // contact file is followed incrementally: the whole records added since the last check, or the
 // whole file again when it was replaced (a new inode: a replicated file is renamed over the old
-// one), got shorter, or was rewritten in place at the same length. When nothing changed, a check
-// costs three stat calls per peer. A peer that cannot be read is unreachable, never an error of
-// the log; what was last read from it stays known.
+// one), got shorter, or was rewritten in place at the same length. The file last read is held
+// open, so that the file replacing it cannot be given its inode number. When nothing changed, a
+// check costs three stat calls per peer. A peer that cannot be read is unreachable, never an
+// error of the log; what was last read from it stays known.
 
 #include <chrono>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shared/dupe_key.hpp"
@@ -57,6 +59,19 @@ class PeerReader {
     std::int64_t modified_ns = 0;
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
   };
+  // A read-only descriptor, closed when it goes.
+  class HeldFile {
+   public:
+    explicit HeldFile(int fd = -1) : fd_(fd) {}
+    ~HeldFile();
+    HeldFile(HeldFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    HeldFile& operator=(HeldFile&& other) noexcept;
+    int fd() const { return fd_; }
+
+   private:
+    int fd_;
+  };
+
   static std::optional<FileStamp> stamp_of(const std::filesystem::path& file);
   void read_setup();
   bool read_contacts();  // true when the contacts changed
@@ -69,6 +84,7 @@ class PeerReader {
   std::optional<std::string> contest_name_;
   std::optional<FileStamp> setup_stamp_;
   std::optional<FileStamp> contact_stamp_;
+  HeldFile contact_file_;  // the file contact_stamp_ describes
   int records_taken_ = 0;  // whole records that passed the end-of-log test, from record 1
 };
 
