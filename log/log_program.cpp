@@ -24,7 +24,6 @@ namespace {
 
 constexpr std::string_view kProductName = "ZEPHYRQUILLBINDER";
 constexpr std::string_view kVersion = "C.4";
-constexpr char kCtrlC = 3;
 
 constexpr std::string_view kBadCallSign = "  BAD CALL SIGN  ";
 constexpr std::string_view kTooLong = "    TOO  LONG    ";
@@ -36,18 +35,6 @@ constexpr std::array<std::string_view, 12> kMonthNames{"Jan", "Feb", "Mar", "Apr
                                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::array<std::string_view, 7> kDayNames{"  MONDAY", " TUESDAY", "WEDNESDAY", "THURSDAY",
                                                     "  FRIDAY", "SATURDAY", "  SUNDAY"};
-
-// A waiting key, or the empty string. Ctrl+C ends the program at every key wait: everything
-// worth keeping is already on disk.
-std::string poll_key(Console& console) {
-  std::string key = console.poll_key();
-  if (key.size() == 1 && key[0] == kCtrlC) {
-    console.set_color(7, 0);
-    console.clear_screen();
-    throw ProgramExit{0};
-  }
-  return key;
-}
 
 std::string repeat(char ch, int count) {
   return std::string(static_cast<std::size_t>(count), ch);
@@ -592,7 +579,7 @@ void main_loop_pass(LogProgram& p) {
   // is already waiting stamps its contact with the time it was started.
   idle_tick(p);
   for (;;) {
-    const std::string key = poll_key(c);
+    const std::string key = c.poll_key();
     if (key.empty()) {
       idle_tick(p);
       continue;
@@ -610,9 +597,7 @@ void main_loop_pass(LogProgram& p) {
 // --- shared small routines ---
 
 std::string wait_key(LogProgram& p) {
-  std::string key;
-  while (key.empty()) key = poll_key(p.console);
-  key = keys::upper_case(key);
+  const std::string key = keys::upper_case(p.console.wait_key());
   p.session.last_key = key;
   return key;
 }
@@ -764,7 +749,7 @@ bool clock_screen(LogProgram& p) {
   c.put_at(9, 1, {"Are these correct (Y or N) ?"});
   std::string key;
   for (;;) {
-    key = poll_key(c);
+    key = c.poll_key();
     if (!key.empty()) break;
     put_in(c, 3, 22, 0, 7, " " + p.platform.clock.now().time_text() + " " + s.zone_text + " ");
   }
@@ -1040,8 +1025,8 @@ void write_contact(LogProgram& p) {
   record.exchange_2 = p.entry.exchange_2;
   record.exchange_3 = p.setup.exch3_name.empty() ? std::string() : p.entry.exchange_3;
   record.number = s.contact_number_text;
-  p.platform.drives.write_record(p.setup.data_drive, kContactFile, kContactRecordLength, number,
-                                 encode(record));
+  p.platform.drives.add_record(p.setup.data_drive, kContactFile, kContactRecordLength, number,
+                               encode(record));
 }
 
 void write_setup(LogProgram& p) {
@@ -1069,6 +1054,7 @@ void write_setup(LogProgram& p) {
   try {
     p.platform.drives.write_record(setup.data_drive, kSetupFile, kSetupRecordLength, 1,
                                    encode(record));
+    p.platform.drives.hold_log(setup.data_drive, kSetupFile);
     if (setup.is_field_day()) write_field_day_record(p);
   } catch (const RunError& error) {
     error_recovery(p, error.number());
@@ -1128,6 +1114,7 @@ bool restore_log(LogProgram& p) {
                            record.points_amtor, record.points_packet, record.points_extra};
   p.session.multiplier = record.multiplier;
   if (setup.is_field_day()) read_field_day_record(p);
+  drives.hold_log('A', kSetupFile);
   c.clear_screen();
   return true;
 }

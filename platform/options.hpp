@@ -1,21 +1,28 @@
 #pragma once
-// Command line and environment of both programs: --home, --drive X=DIR, --printer, --peer DIR,
-// --station NAME, --help, --version; QVLOX_HOME, QVLOX_DRIVE_A to QVLOX_DRIVE_D, QVLOX_PRINTER,
-// QVLOX_PEERS.
+// Command line and environment of both programs: --home, --drive X=DIR, --printer, --paper,
+// --printer-timeout, --peer DIR, --station NAME, --help, --version; QVLOX_HOME, QVLOX_DRIVE_A
+// to QVLOX_DRIVE_D, QVLOX_PRINTER, QVLOX_PRINTER_TIMEOUT, QVLOX_PEERS.
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "pdf/paper.hpp"
+#include "platform/printer_target.hpp"
+
 namespace qvlox {
 
 struct Options {
   std::filesystem::path home;
   std::array<std::optional<std::filesystem::path>, 4> drives{};
-  std::string printer;  // target; default <home>/PRINTER.PRN
+  std::string printer;          // target; default <home>/PRINTER.PRN
+  Paper paper = Paper::letter;  // for a PDF printer target
+  // How long the printer may take no byte before that is a device fault.
+  std::chrono::milliseconds printer_timeout = kDefaultPrinterTimeout;
   // The folders holding other stations' data files, in the order given; each station is
   // named by its folder's name, and no two by the same.
   std::vector<std::filesystem::path> peers;
