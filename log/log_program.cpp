@@ -1128,23 +1128,7 @@ void read_field_day_record(LogProgram& p) {
 
 void show_score(LogProgram& p) {
   if (p.setup.is_cq_contest()) return;
-  const auto& totals = p.tallies.mode_totals;
-  const PointSchedule& v = p.points;
-  const double multiplier = p.session.multiplier;
-  const auto term = [&](int mode, float value) {
-    return static_cast<double>(totals[static_cast<std::size_t>(mode)]) * value * multiplier;
-  };
-  // Mode order of the tallies: VOICE, CW, RTTY, PACK, SSTV, ASCII, AMTOR, EXTRA.
-  double sum = term(1, v.code);
-  sum += v.bonus_points;
-  sum += term(7, v.extra);
-  sum += term(6, v.amtor);
-  sum += term(4, v.sstv);
-  sum += term(0, v.voice);
-  sum += term(3, v.packet);
-  sum += term(2, v.rtty);
-  sum += term(5, v.ascii);
-  const auto score = static_cast<float>(sum);
+  const float score = contest_score(p.points, p.session.multiplier, p.tallies.mode_totals);
   Console& c = p.console;
   if (score == 0) {
     c.put_at(14, 70, {"NOT"});
