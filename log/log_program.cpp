@@ -13,6 +13,7 @@
 #include "log/bwd.hpp"
 #include "log/numbers.hpp"
 #include "shared/band_mode_tables.hpp"
+#include "shared/dupe_key.hpp"
 #include "shared/keys.hpp"
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
@@ -418,14 +419,8 @@ void idle_tick(LogProgram& p) {
 
 // The duplicate key of a call sign under the contest's rule, cut to what the file keeps.
 std::string build_dupe_key(const LogProgram& p, const std::string& call) {
-  std::string key = call;
-  if (p.setup.is_field_day()) {
-    key += p.session.current_band + p.session.current_mode;
-  } else if (p.setup.same_station_rule != "N") {
-    // "Y", and also a rule left empty by a contest renamed from Field Day.
-    key += p.session.current_band;
-  }
-  return trim_right(std::string_view(key).substr(0, 18));
+  return make_dupe_key(dupe_rule(p.setup.is_field_day(), p.setup.same_station_rule), call,
+                       p.session.current_band, p.session.current_mode);
 }
 
 // The form test of the call sign; false after its message.
