@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -380,6 +381,12 @@ void elapsed_alarm(LogProgram& p) {
   put_in(p.console, 9, 65, 31, 0, "Elapsed  Time");
 }
 
+// The time until the programs' clock turns to its next second: the entry loop sleeps that
+// long between its ticks, so that it wakes once a second, when the clock display changes.
+std::chrono::milliseconds until_next_second(LogProgram& p) {
+  return std::chrono::milliseconds(1000 - p.platform.clock.now().millisecond);
+}
+
 void idle_tick(LogProgram& p) {
   Console& c = p.console;
   LogSession& s = p.session;
@@ -579,7 +586,7 @@ void main_loop_pass(LogProgram& p) {
   // is already waiting stamps its contact with the time it was started.
   idle_tick(p);
   for (;;) {
-    const std::string key = c.poll_key();
+    const std::string key = c.poll_key(until_next_second(p));
     if (key.empty()) {
       idle_tick(p);
       continue;
@@ -1086,10 +1093,12 @@ bool restore_log(LogProgram& p) {
     return false;
   }
 
+  const std::string contacts =
+      drives.read_records('A', kContactFile, kContactRecordLength, 1, kMaxContacts);
   int taken = 0;
   while (taken < kMaxContacts) {
-    const std::string bytes =
-        drives.read_record('A', kContactFile, kContactRecordLength, taken + 1);
+    const std::string_view bytes = std::string_view(contacts).substr(
+        static_cast<std::size_t>(taken) * kContactRecordLength, kContactRecordLength);
     if (!holds_contact(bytes)) break;
     p.contacts.slots[static_cast<std::size_t>(taken)] =
         trim_right(std::string_view(bytes).substr(0, 18));
