@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 #include "log/bwd.hpp"
 #include "log/numbers.hpp"
 #include "shared/band_mode_tables.hpp"
+#include "shared/dupe_key.hpp"
 #include "shared/keys.hpp"
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
@@ -379,6 +381,12 @@ void elapsed_alarm(LogProgram& p) {
   put_in(p.console, 9, 65, 31, 0, "Elapsed  Time");
 }
 
+// The time until the programs' clock turns to its next second: the entry loop sleeps that
+// long between its ticks, so that it wakes once a second, when the clock display changes.
+std::chrono::milliseconds until_next_second(LogProgram& p) {
+  return std::chrono::milliseconds(1000 - p.platform.clock.now().millisecond);
+}
+
 void idle_tick(LogProgram& p) {
   Console& c = p.console;
   LogSession& s = p.session;
@@ -411,14 +419,8 @@ void idle_tick(LogProgram& p) {
 
 // The duplicate key of a call sign under the contest's rule, cut to what the file keeps.
 std::string build_dupe_key(const LogProgram& p, const std::string& call) {
-  std::string key = call;
-  if (p.setup.is_field_day()) {
-    key += p.session.current_band + p.session.current_mode;
-  } else if (p.setup.same_station_rule != "N") {
-    // "Y", and also a rule left empty by a contest renamed from Field Day.
-    key += p.session.current_band;
-  }
-  return trim_right(std::string_view(key).substr(0, 18));
+  return make_dupe_key(dupe_rule(p.setup.is_field_day(), p.setup.same_station_rule), call,
+                       p.session.current_band, p.session.current_mode);
 }
 
 // The form test of the call sign; false after its message.
@@ -584,7 +586,7 @@ void main_loop_pass(LogProgram& p) {
   // is already waiting stamps its contact with the time it was started.
   idle_tick(p);
   for (;;) {
-    const std::string key = c.poll_key();
+    const std::string key = c.poll_key(until_next_second(p));
     if (key.empty()) {
       idle_tick(p);
       continue;
@@ -1091,10 +1093,12 @@ bool restore_log(LogProgram& p) {
     return false;
   }
 
+  const std::string contacts =
+      drives.read_records('A', kContactFile, kContactRecordLength, 1, kMaxContacts);
   int taken = 0;
   while (taken < kMaxContacts) {
-    const std::string bytes =
-        drives.read_record('A', kContactFile, kContactRecordLength, taken + 1);
+    const std::string_view bytes = std::string_view(contacts).substr(
+        static_cast<std::size_t>(taken) * kContactRecordLength, kContactRecordLength);
     if (!holds_contact(bytes)) break;
     p.contacts.slots[static_cast<std::size_t>(taken)] =
         trim_right(std::string_view(bytes).substr(0, 18));

@@ -44,6 +44,11 @@ std::string FaultyDrives::read_record(char drive, std::string_view file, int len
   return inner_.read_record(drive, file, length, number);
 }
 
+std::string FaultyDrives::read_records(char drive, std::string_view file, int length, int first,
+                                       int count) {
+  return inner_.read_records(drive, file, length, first, count);
+}
+
 void FaultyDrives::write_record(char drive, std::string_view file, int length, int number,
                                 std::string_view bytes) {
   if (write_error != 0) throw RunError(write_error, "test drive fault");

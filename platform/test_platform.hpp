@@ -39,6 +39,8 @@ class FaultyDrives : public Drives {
  public:
   explicit FaultyDrives(FolderDrives& inner) : inner_(inner) {}
   std::string read_record(char drive, std::string_view file, int length, int number) override;
+  std::string read_records(char drive, std::string_view file, int length, int first,
+                           int count) override;
   void write_record(char drive, std::string_view file, int length, int number,
                     std::string_view bytes) override;
   void add_record(char drive, std::string_view file, int length, int number,

@@ -78,8 +78,8 @@ std::span<const NamedScreen> reporter_screens();
 std::string build_key(char choice, const ContactRecord& record);
 // The fields of `key`, laid out for the report letter `choice`.
 KeyFields split_key(char choice, std::string_view key);
-// Exchange sort of report_keys[1] to report_keys[record_end], pass after pass until a pass
-// exchanges nothing; the running position is shown on the screen. Nothing for I and J.
+// Sorts report_keys[1] to report_keys[record_end] as the pass-by-pass exchange of neighbours
+// would; the running position is shown on the screen. Nothing for I and J.
 void sort_keys(ReportSession& session, Console& console);
 // Byte order as unsigned codes; a key that begins another is lower.
 bool key_lower(std::string_view a, std::string_view b);

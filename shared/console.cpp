@@ -236,8 +236,12 @@ void Console::run_hot_key(HotEntry& entry) {
 }
 
 std::string Console::poll_key() {
+  return poll_key(poll_interval_);
+}
+
+std::string Console::poll_key(std::chrono::milliseconds wait) {
   step();
-  std::string key = next_key(poll_interval_);
+  std::string key = next_key(wait);
   step();
   return key;
 }
