@@ -1,8 +1,9 @@
 // Bad data files through both programs. The input becomes the three data files of drive A:;
 // reporter loads, sorts and prints a report of them and writes them as Cabrillo and ADIF, then
 // log restores them, lists the log, corrects one contact, opens the point values and stores a
-// contact. Both run whole, on the fake terminal and the test platform as the whole-program
-// tests run them.
+// contact. Before and after log, the peer reader follows them as another station's files. The
+// programs run whole, on the fake terminal and the test platform as the whole-program tests
+// run them.
 //
 // The input: four steering bytes, then QVLOX-1.DTA (the setup, 106 bytes), QVLOX-2.DTA (the
 // Field Day bonuses, 36 bytes) and QVLOX.DTA (the contacts, the rest). A short input leaves
@@ -35,11 +36,13 @@
 
 #include "log/log_program.hpp"
 #include "platform/fake_terminal.hpp"
+#include "platform/peer_reader.hpp"
 #include "platform/test_platform.hpp"
 #include "reporter/report_batch.hpp"
 #include "reporter/report_session.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/console.hpp"
+#include "shared/dupe_key.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
 
@@ -229,9 +232,23 @@ void check_correction(TestPlatform& tp, const FuzzInput& input) {
   std::abort();
 }
 
+// Drive A: read as another station's folder is read: its contest and duplicate rule from the
+// setup file, its contacts looked up by key.
+void follow_as_peer(PeerSet& peers, const FuzzInput& input) {
+  const SetupRecord setup = decode_setup(input.setup_file);
+  const std::string contest = trim_right(setup.contest_name);
+  const bool field_day = contest == "FIELD DAY" || contest == "FIELDDAY";
+  peers.set_contest(contest, dupe_rule(field_day, trim_right(setup.same_station_rule)));
+  peers.refresh();
+  (void)peers.find("W1AW20 Mtr");
+}
+
 void run_log_on(const FuzzInput& input) {
   TestPlatform tp;
   write_drive_a(tp, input);
+  // The files as given, and again as log leaves them.
+  PeerSet peers({tp.drive_folder('A')});
+  follow_as_peer(peers, input);
   FakeTerminal term;
   term.on_idle = [&tp](std::chrono::milliseconds passed) { tp.advance(passed.count()); };
   Console console(term, tp.printer);
@@ -269,6 +286,7 @@ void run_log_on(const FuzzInput& input) {
   script.start();
   Platform platform = tp.platform();
   run_to_the_end([&] { run_log(console, platform); });
+  follow_as_peer(peers, input);
 }
 
 }  // namespace
