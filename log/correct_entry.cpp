@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "log/log_program.hpp"
+#include "log/band_mode_menus.hpp"
+#include "log/dialogue.hpp"
+#include "shared/band_mode_tables.hpp"
 #include "shared/console.hpp"
 #include "shared/keys.hpp"
 #include "shared/number_form.hpp"
@@ -27,13 +29,13 @@ int contact_number(const std::string& answer) {
 
 void show_entry(LogProgram& p, const ContactRecord& r) {
   Console& c = p.console;
-  c.put_at(6, 1, {"(A) The CALL SIGN is .......: ", shown(r.call_sign)});
-  c.put_at(7, 1, {"(B) The BAND is ............: ", shown(r.band)});
-  c.put_at(8, 1, {"(C) The MODE is ............: ", shown(r.mode)});
-  c.put_at(9, 1, {"(D) The TIME is ............: ", shown(r.time)});
-  c.put_at(10, 1, {kDottedLabel, shown(r.exchange_2)});
+  c.put_at(6, 1, {"(A) The CALL SIGN is .......: ", blanks_for_nul(r.call_sign)});
+  c.put_at(7, 1, {"(B) The BAND is ............: ", blanks_for_nul(r.band)});
+  c.put_at(8, 1, {"(C) The MODE is ............: ", blanks_for_nul(r.mode)});
+  c.put_at(9, 1, {"(D) The TIME is ............: ", blanks_for_nul(r.time)});
+  c.put_at(10, 1, {kDottedLabel, blanks_for_nul(r.exchange_2)});
   c.put_at(10, 1, {"(E) The ", p.setup.exch2_name, " is ."});
-  c.put_at(11, 1, {kDottedLabel, shown(r.exchange_3)});
+  c.put_at(11, 1, {kDottedLabel, blanks_for_nul(r.exchange_3)});
   c.put_at(11, 1, {"(F) The ", p.setup.exch3_name, " is ."});
   c.put_at(12, 1, {"(G) No changes"});
   c.put_at(13, 1, {"(H) Delete the entire entry"});
@@ -67,7 +69,7 @@ bool change_item(LogProgram& p, ContactRecord& record) {
       const int row = s.band_row;
       const std::string label = s.extra_band_label;
       choose_band(p);
-      record.band = s.current_band == "1.25 Mtr" ? "1.2 Mtr" : s.current_band;
+      record.band = band_stamp(s.current_band);
       s.current_band = band;
       s.band_row = row;
       s.extra_band_label = label;

@@ -1,8 +1,5 @@
 #include "platform/app.hpp"
 
-#include <time.h>
-
-#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -14,6 +11,7 @@
 #include "platform/ncurses_terminal.hpp"
 #include "platform/options.hpp"
 #include "platform/printer_target.hpp"
+#include "platform/system_time.hpp"
 #include "shared/run_error.hpp"
 
 namespace qvlox {
@@ -21,15 +19,6 @@ namespace qvlox {
 namespace {
 
 constexpr const char* kVersion = "4.0";
-
-// The system's local wall-clock time as milliseconds since 1970-01-01 00:00 local.
-std::int64_t local_milliseconds() {
-  struct timespec now {};
-  clock_gettime(CLOCK_REALTIME, &now);
-  struct tm local {};
-  localtime_r(&now.tv_sec, &local);
-  return (static_cast<std::int64_t>(now.tv_sec) + local.tm_gmtoff) * 1000 + now.tv_nsec / 1000000;
-}
 
 // Builds the platform, opens the terminal and runs the program. The terminal is closed
 // (the screen restored) when this returns or throws.
@@ -43,7 +32,7 @@ int run_program(const Options& options, const std::function<void(Console&, Platf
     if (options.drives[d]) drives.map(static_cast<char>('A' + d), *options.drives[d]);
   }
   std::unique_ptr<Printer> printer = open_printer_target(options.printer);
-  Clock clock(local_milliseconds);
+  Clock clock(system_local_milliseconds);
   Platform platform{clock, drives, *printer};
 
   std::unique_ptr<Terminal> terminal = open_ncurses_terminal();

@@ -27,10 +27,8 @@ inline constexpr char kCtrlC = 3;
 
 struct ReportSession {
   char choice = 0;
-  // Position k holds the key of contact record k; position 0 is never used. Room for 4000
-  // contacts and the empty end entry after them.
-  std::vector<std::string> report_keys = std::vector<std::string>(kMaxContacts + 2);
-  int record_end = 0;
+  // The keys of the contacts of the log, one per record in record order until the sort.
+  std::vector<std::string> report_keys;
   std::string operator_call;
   std::string contest_name;
   std::string exch2_name;
@@ -77,7 +75,7 @@ std::span<const NamedScreen> reporter_screens();
 std::string build_key(char choice, const ContactRecord& record);
 // The fields of `key`, laid out for the report letter `choice`.
 KeyFields split_key(char choice, std::string_view key);
-// Exchange sort of report_keys[1] to report_keys[record_end], pass after pass until a pass
+// Exchange sort of the report keys, pass after pass until a pass
 // exchanges nothing; the running position is shown on the screen. Nothing for I and J.
 void sort_keys(ReportSession& session, Console& console);
 // Byte order as unsigned codes; a key that begins another is lower.
@@ -88,7 +86,5 @@ bool key_lower(std::string_view a, std::string_view b);
 void print_report(ReportSession& session, Console& console);
 void print_report_header(ReportSession& session, Console& console, const KeyFields& contact);
 void print_column_headings(const ReportSession& session, Console& console);
-// Drops trailing blanks, but keeps the first character: a text of blanks keeps one blank.
-std::string trim_right(std::string_view text);
 
 }  // namespace qvlox::reporter

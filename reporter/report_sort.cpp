@@ -182,23 +182,22 @@ void sort_keys(ReportSession& session, Console& console) {
   constexpr auto kShowInterval = std::chrono::milliseconds(40);
   auto last_shown = std::chrono::steady_clock::now();
   std::vector<std::string>& keys = session.report_keys;
-  const int end = session.record_end;
   bool exchanged = true;
   while (exchanged) {
     exchanged = false;
-    int last_position = 0;
-    for (int k = 1; k <= end - 1; ++k) {
+    std::size_t last_position = 0;  // from 1, as the screen counts; 0 for no exchange
+    for (std::size_t k = 0; k + 1 < keys.size(); ++k) {
       if (key_lower(keys[k + 1], keys[k])) {
         std::swap(keys[k], keys[k + 1]);
         exchanged = true;
-        last_position = k;
+        last_position = k + 1;
       }
     }
     if (last_position > 0) {
       const auto now = std::chrono::steady_clock::now();
       if (now - last_shown >= kShowInterval) {
         last_shown = now;
-        console.put_at(12, 37, {last_position});
+        console.put_at(12, 37, {static_cast<int>(last_position)});
         console.refresh_if_due();
       }
     }

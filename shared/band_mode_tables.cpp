@@ -2,6 +2,20 @@
 
 namespace qvlox {
 
+std::optional<int> grid_mode_of_column(int column) {
+  for (int mode = 0; mode < kGridModes; ++mode) {
+    if (kModes[static_cast<std::size_t>(mode)].grid_column == column) return mode;
+  }
+  return std::nullopt;
+}
+
+std::string_view band_stamp(std::string_view band) {
+  for (const Band& fixed : kBands) {
+    if (!fixed.short_name.empty() && fixed.short_name == band) return fixed.stamp;
+  }
+  return band;
+}
+
 std::optional<Band> band_for_letter(char letter) {
   for (const Band& band : kBands) {
     if (band.letter == letter) return band;

@@ -107,7 +107,7 @@ FieldDayRecord decode_field_day(std::string_view bytes) {
 bool holds_contact(std::string_view contact_record_bytes) {
   const std::string record = padded(contact_record_bytes, kContactRecordLength);
   unsigned char raw[4];
-  std::memcpy(raw, record.data() + 82, 4);
+  std::memcpy(raw, record.data() + kContactNumber.offset, sizeof raw);
   const std::uint32_t bits =
       static_cast<std::uint32_t>(raw[0]) | static_cast<std::uint32_t>(raw[1]) << 8 |
       static_cast<std::uint32_t>(raw[2]) << 16 | static_cast<std::uint32_t>(raw[3]) << 24;
@@ -116,10 +116,15 @@ bool holds_contact(std::string_view contact_record_bytes) {
   return value > 0;  // NaN compares false
 }
 
-std::string trim_right(std::string_view text) {
+std::string drop_trailing_blanks(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0 && text[end - 1] == ' ') --end;
   return std::string(text.substr(0, end));
+}
+
+std::string stored_dupe_key(std::string_view contact_record_bytes) {
+  return drop_trailing_blanks(
+      contact_record_bytes.substr(0, static_cast<std::size_t>(kContactDupeKey.width)));
 }
 
 }  // namespace qvlox

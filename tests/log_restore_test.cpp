@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "log/log_files.hpp"
 #include "shared/number_form.hpp"
 #include "tests/log_test_kit.hpp"
 

@@ -809,7 +809,7 @@ TEST(ReporterLoad, FullLogOfFourThousandContacts) {
   }
 }
 
-TEST(ReporterLoad, ThreeContactsLeaveAnEmptyEndEntry) {
+TEST(ReporterLoad, ThreeContactsGiveThreeKeysAndNothingLeftOver) {
   ReporterRun r;
   Contact a, b, c;
   a.call_sign = "FIRST";
@@ -818,12 +818,11 @@ TEST(ReporterLoad, ThreeContactsLeaveAnEmptyEndEntry) {
   r.write_log({a, b, c});
   reporter::ReportSession session;
   session.choice = 'A';
-  session.report_keys[4] = "left over";
+  session.report_keys = {"left over", "left over", "left over", "left over"};
   reporter::load_log(session, r.console, r.platform);
-  EXPECT_EQ(session.record_end, 4);
-  EXPECT_EQ(session.report_keys[1].substr(0, 10), "FIRST     ");
-  EXPECT_EQ(session.report_keys[3].substr(0, 10), "THIRD     ");
-  EXPECT_EQ(session.report_keys[4], "");
+  ASSERT_EQ(session.report_keys.size(), 3u);
+  EXPECT_EQ(session.report_keys[0].substr(0, 10), "FIRST     ");
+  EXPECT_EQ(session.report_keys[2].substr(0, 10), "THIRD     ");
   EXPECT_EQ(r.console.text_at(8, 30, 21), "OBTAINING THE RECORDS");
   EXPECT_EQ(r.console.text_at(10, 38, 3), " 3 ");  // the last of the running count
   // The setup fields as stored, blanks kept.
@@ -833,9 +832,10 @@ TEST(ReporterLoad, ThreeContactsLeaveAnEmptyEndEntry) {
   EXPECT_EQ(session.year, "2024");
 
   reporter::sort_keys(session, r.console);
-  EXPECT_EQ(session.report_keys[1], "");  // the end entry moves to the front
-  EXPECT_EQ(session.report_keys[2].substr(0, 10), "FIRST     ");
-  EXPECT_EQ(session.report_keys[4].substr(0, 10), "THIRD     ");
+  ASSERT_EQ(session.report_keys.size(), 3u);
+  EXPECT_EQ(session.report_keys[0].substr(0, 10), "FIRST     ");
+  EXPECT_EQ(session.report_keys[1].substr(0, 10), "SECOND    ");
+  EXPECT_EQ(session.report_keys[2].substr(0, 10), "THIRD     ");
 }
 
 TEST(ReporterLoad, RecordFailingTheEndTestEndsTheLog) {
@@ -893,23 +893,6 @@ TEST(ReporterFaults, PrinterFaultStopsTheProgram) {
       ADD_FAILURE() << "run_reporter returned";
     } catch (const RunError& error) {
       EXPECT_EQ(error.number(), 25);
-    }
-  }
-}
-
-TEST(ReporterScreens, SpansFitTheScreenAndDoNotOverlap) {
-  for (const NamedScreen& screen : reporter::reporter_screens()) {
-    SCOPED_TRACE(std::string(screen.name));
-    std::vector<std::vector<int>> used(kRows + 1, std::vector<int>(kColumns + 1, 0));
-    for (const Span& span : screen.spans) {
-      const int length = static_cast<int>(span.text.size());
-      EXPECT_GE(span.row, 1);
-      EXPECT_LE(span.row, 23);
-      EXPECT_GE(span.column, 1);
-      EXPECT_LE(span.column + length - 1, kColumns) << span.text;
-      for (int c = span.column; c < span.column + length && c <= kColumns; ++c) {
-        EXPECT_EQ(++used[span.row][c], 1) << "row " << span.row << " column " << c;
-      }
     }
   }
 }

@@ -1,14 +1,23 @@
+#include "shared/clock.hpp"
+
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <vector>
 
-#include "shared/platform.hpp"
 #include "shared/run_error.hpp"
 
 namespace qvlox {
 namespace {
 
 constexpr std::int64_t kMsPerDay = 86'400'000;
+
+constexpr std::array<std::string_view, 12> kMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+// Monday first, as the days from 1970-01-01 (a Thursday) count them.
+constexpr std::array<std::string_view, 7> kWeekdayNames{
+    "  MONDAY", " TUESDAY", "WEDNESDAY", "THURSDAY", "  FRIDAY", "SATURDAY", "  SUNDAY"};
+constexpr int kThursday = 3;
 
 std::string two_digits(int value) {
   char buffer[8];
@@ -58,6 +67,17 @@ std::string ClockReading::date_text() const {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%02d-%02d-%04d", month, day, year);
   return buffer;
+}
+
+std::string ClockReading::day_month_year_text() const {
+  const std::string_view month_name =
+      month >= 1 && month <= 12 ? kMonthNames[static_cast<std::size_t>(month - 1)] : "???";
+  return two_digits(day) + " " + std::string(month_name) + " " + two_digits(year);
+}
+
+std::string_view ClockReading::weekday_name() const {
+  const std::int64_t days = days_from_civil(year, month, day) + kThursday;
+  return kWeekdayNames[static_cast<std::size_t>((days % 7 + 7) % 7)];
 }
 
 std::int64_t days_from_civil(int year, int month, int day) {

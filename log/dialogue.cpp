@@ -1,0 +1,85 @@
+#include "log/dialogue.hpp"
+
+#include "shared/console.hpp"
+#include "shared/keys.hpp"
+#include "shared/run_error.hpp"
+
+namespace qvlox {
+namespace {
+
+constexpr char kCtrlC = 3;
+
+bool is_digit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
+
+}  // namespace
+
+std::string poll_key(Console& console) {
+  std::string key = console.poll_key();
+  // Ctrl+C ends the program at every key wait: everything worth keeping is already on disk.
+  if (key.size() == 1 && key[0] == kCtrlC) {
+    console.set_color(7, 0);
+    console.clear_screen();
+    throw ProgramExit{0};
+  }
+  return key;
+}
+
+std::string wait_key(LogProgram& p) {
+  std::string key;
+  while (key.empty()) key = poll_key(p.console);
+  key = keys::upper_case(key);
+  p.session.last_key = key;
+  return key;
+}
+
+std::string press_any_key(LogProgram& p) {
+  p.console.put_at(23, 1, {"Press any key to continue..."});
+  return wait_key(p);
+}
+
+void flash_message(LogProgram& p, std::string_view text) {
+  Console& c = p.console;
+  c.sound(150, 10);
+  c.move_cursor(12, 63);
+  c.set_color(16, 7);
+  c.put_text({text}, false);
+  c.set_color(7, 0);
+}
+
+void setup_message(LogProgram& p, std::string_view text, int column) {
+  p.console.sound(150, 10);
+  put_in(p.console, 12, column, 16, 7, text);
+}
+
+void put_in(Console& console, int row, int column, int fg, int bg, std::string_view text) {
+  console.set_color(fg, bg);
+  console.put_at(row, column, {text});
+  console.set_color(7, 0);
+}
+
+void put_title_bar(Console& console, std::string_view text) {
+  put_in(console, 1, 1, 0, 7, text);
+}
+
+std::string read_bracketed(LogProgram& p, int bracket_column, int width, int trailing) {
+  Console& c = p.console;
+  c.put_at(11, bracket_column, {"[", spaces(width), "]", spaces(trailing)});
+  c.move_cursor(11, bracket_column + 1);
+  return keys::upper_case(c.input_line("", InputKind::raw_line));
+}
+
+std::string blanks_for_nul(std::string_view field) {
+  std::string text(field);
+  for (char& ch : text) {
+    if (ch == '\0') ch = ' ';
+  }
+  return text;
+}
+
+bool has_call_digit(std::string_view call) {
+  return call.size() >= 3 && (is_digit(call[1]) || is_digit(call[2]));
+}
+
+}  // namespace qvlox
