@@ -11,31 +11,6 @@ namespace qvlox {
 
 namespace {
 
-constexpr char kEsc = '\x1b';
-
-// PC scan codes of the keys without a character.
-constexpr int kScanShiftTab = 15;
-constexpr int kScanHome = 71;
-constexpr int kScanUp = 72;
-constexpr int kScanPgUp = 73;
-constexpr int kScanLeft = 75;
-constexpr int kScanRight = 77;
-constexpr int kScanEnd = 79;
-constexpr int kScanDown = 80;
-constexpr int kScanPgDn = 81;
-constexpr int kScanIns = 82;
-constexpr int kScanDel = 83;
-constexpr int kScanF11 = 133;
-constexpr int kScanF12 = 134;
-constexpr int kScanCtrlAt = 3;
-// F1 to F10 plain, with Shift, with Ctrl and with Alt start at these codes.
-constexpr int kScanF1Plain = 59;
-constexpr int kScanF1Shift = 84;
-constexpr int kScanF1Ctrl = 94;
-constexpr int kScanF1Alt = 104;
-// Alt with the digits 1 to 9 and 0.
-constexpr int kScanAlt1 = 120;
-
 DecodedKey key(std::string text, std::size_t consumed) {
   return DecodedKey{std::move(text), consumed, false};
 }
@@ -56,16 +31,16 @@ bool is_letter(char c) {
 // Function key number (1 to 12) with an xterm modifier parameter (1 none, 2 Shift, 3 Alt,
 // 5 Ctrl, combinations taken by their strongest part).
 DecodedKey function_key(int number, int modifier, std::size_t consumed) {
-  if (number == 11) return scan(kScanF11, consumed);
-  if (number == 12) return scan(kScanF12, consumed);
+  if (number == 11) return scan(keys::kScanF11, consumed);
+  if (number == 12) return scan(keys::kScanF12, consumed);
   int bits = modifier > 1 ? modifier - 1 : 0;  // 1 Shift, 2 Alt, 4 Ctrl
-  int base = kScanF1Plain;
+  int base = keys::kScanF1;
   if (bits & 2) {
-    base = kScanF1Alt;
+    base = keys::kScanAltF1;
   } else if (bits & 4) {
-    base = kScanF1Ctrl;
+    base = keys::kScanCtrlF1;
   } else if (bits & 1) {
-    base = kScanF1Shift;
+    base = keys::kScanShiftF1;
   }
   return scan(base + number - 1, consumed);
 }
@@ -75,18 +50,18 @@ DecodedKey tilde_key(int number, int modifier, std::size_t consumed) {
   switch (number) {
     case 1:
     case 7:
-      return scan(kScanHome, consumed);
+      return scan(keys::kScanHome, consumed);
     case 2:
-      return scan(kScanIns, consumed);
+      return scan(keys::kScanIns, consumed);
     case 3:
-      return scan(kScanDel, consumed);
+      return scan(keys::kScanDel, consumed);
     case 4:
     case 8:
-      return scan(kScanEnd, consumed);
+      return scan(keys::kScanEnd, consumed);
     case 5:
-      return scan(kScanPgUp, consumed);
+      return scan(keys::kScanPgUp, consumed);
     case 6:
-      return scan(kScanPgDn, consumed);
+      return scan(keys::kScanPgDn, consumed);
     case 11:
     case 12:
     case 13:
@@ -111,24 +86,24 @@ DecodedKey tilde_key(int number, int modifier, std::size_t consumed) {
 DecodedKey final_letter_key(char final, int modifier, std::size_t consumed) {
   switch (final) {
     case 'A':
-      return scan(kScanUp, consumed);
+      return scan(keys::kScanUp, consumed);
     case 'B':
-      return scan(kScanDown, consumed);
+      return scan(keys::kScanDown, consumed);
     case 'C':
-      return scan(kScanRight, consumed);
+      return scan(keys::kScanRight, consumed);
     case 'D':
-      return scan(kScanLeft, consumed);
+      return scan(keys::kScanLeft, consumed);
     case 'H':
-      return scan(kScanHome, consumed);
+      return scan(keys::kScanHome, consumed);
     case 'F':
-      return scan(kScanEnd, consumed);
+      return scan(keys::kScanEnd, consumed);
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
       return function_key(final - 'P' + 1, modifier, consumed);
     case 'Z':
-      return scan(kScanShiftTab, consumed);
+      return scan(keys::kScanShiftTab, consumed);
     default:
       return nothing(consumed);
   }
@@ -188,8 +163,8 @@ DecodedKey decode_escape(std::string_view input, bool input_ended) {
     return scan(keys::alt_scan_code('O'), 2);
   }
   if (is_letter(next)) return scan(keys::alt_scan_code(next), 2);
-  if (next >= '1' && next <= '9') return scan(kScanAlt1 + (next - '1'), 2);
-  if (next == '0') return scan(kScanAlt1 + 9, 2);
+  if (next >= '1' && next <= '9') return scan(keys::kScanAlt1 + (next - '1'), 2);
+  if (next == '0') return scan(keys::kScanAlt1 + 9, 2);
   return key(std::string(1, keys::kEscape), 1);
 }
 
@@ -197,7 +172,7 @@ DecodedKey decode_escape(std::string_view input, bool input_ended) {
 DecodedKey decode_ascii(unsigned char c) {
   switch (c) {
     case 0:
-      return scan(kScanCtrlAt, 1);
+      return scan(keys::kScanCtrlAt, 1);
     case '\r':
     case '\n':
       return key(std::string(1, keys::kEnter), 1);
@@ -251,7 +226,7 @@ DecodedKey decode_utf8(std::string_view input, bool input_ended) {
 DecodedKey decode_key(std::string_view input, bool input_ended) {
   if (input.empty()) return DecodedKey{};
   auto first = static_cast<unsigned char>(input[0]);
-  if (first == kEsc) return decode_escape(input, input_ended);
+  if (first == keys::kEscape) return decode_escape(input, input_ended);
   if (first < 0x80) return decode_ascii(first);
   return decode_utf8(input, input_ended);
 }

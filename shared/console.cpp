@@ -52,7 +52,6 @@ Console::Console(Terminal& terminal, Printer& printer) : terminal_(terminal), pr
 // --- screen ---
 
 void Console::clear_screen() {
-  step();
   for (int r = 0; r < kScrollRows; ++r)
     grid_[r].fill(Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)});
   row_ = 1;
@@ -61,25 +60,21 @@ void Console::clear_screen() {
 }
 
 void Console::move_cursor(int row, int column) {
-  step();
   row_ = row;
   column_ = column;
   waiting_at_end_ = false;
 }
 
 void Console::set_color(int fg, int bg) {
-  step();
   fg_ = fg;
   bg_ = bg;
 }
 
 void Console::set_color(int fg) {
-  step();
   fg_ = fg;
 }
 
 void Console::put_text(std::initializer_list<Item> items, bool end_line) {
-  step();
   for (const Item& item : items) write_item(item);
   if (end_line) line_end();
 }
@@ -190,7 +185,7 @@ bool Console::take_hot_key(std::string_view key) {
   return true;
 }
 
-void Console::step() {
+void Console::run_pending_hot_keys() {
   // A press made while a handler ran is due at the boundary its return makes.
   for (bool ran = true; ran;) {
     ran = false;
@@ -221,9 +216,9 @@ void Console::run_hot_key(HotEntry& entry) {
 }
 
 std::string Console::poll_key() {
-  step();
+  run_pending_hot_keys();
   std::string key = next_key(poll_interval_);
-  step();
+  run_pending_hot_keys();
   return key;
 }
 
@@ -236,7 +231,7 @@ void Console::install_hot_key(HotKey key, std::function<void()> handler) {
 
 void Console::hot_key_on(HotKey key) {
   hot_[static_cast<std::size_t>(key)].state = HotState::on;
-  step();
+  run_pending_hot_keys();
 }
 
 void Console::hot_key_stop(HotKey key) {
@@ -268,7 +263,7 @@ std::string Console::read_line() {
 }
 
 std::string Console::input_line(std::string_view prompt, InputKind kind) {
-  step();
+  run_pending_hot_keys();
   for (;;) {
     write_item(Item(prompt));
     const std::string line = read_line();
@@ -289,7 +284,7 @@ std::string Console::input_line(std::string_view prompt, InputKind kind) {
       }
     }
     if (value) {
-      step();
+      run_pending_hot_keys();
       return *value;
     }
     line_end();
@@ -305,12 +300,10 @@ float Console::input_number(std::string_view prompt) {
 // --- sound ---
 
 void Console::sound(int frequency, int ticks) {
-  step();
   terminal_.tone(frequency, ticks);
 }
 
 void Console::beep() {
-  step();
   terminal_.bell();
 }
 
@@ -356,7 +349,6 @@ void Console::print_item(const Item& item, std::string& bytes) {
 }
 
 void Console::printer_put(std::initializer_list<Item> items, bool end_line) {
-  step();
   std::string bytes;
   for (const Item& item : items) print_item(item, bytes);
   if (end_line) print_line_end(bytes);
