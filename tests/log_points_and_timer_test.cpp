@@ -141,5 +141,23 @@ TEST(Timer, TheIntervalTakesSecondsAndZeroOrTooMuchMeansADay) {
   run.run();
 }
 
+// Fractions and negative intervals stand as typed; only 0 and more than a day become a day.
+TEST(Timer, FractionsAndNegativeIntervalsStand) {
+  LogRun run;
+  run.new_log("SPRING SPRINT");
+  run.term.wait(10ms).press("F1").type("s");
+  run.term.line("2.5").then([&] { EXPECT_EQ(run.shown(3, 46, 12), " 2.5 seconds"); });
+  run.term.line("-5").then([&] {
+    EXPECT_EQ(run.shown(3, 3, 53), "The Elapsed time indicator has been set for-5 seconds");
+    EXPECT_EQ(run.term.cell(3, 46).fg, 15);
+  });
+  // Back on the contest screen the negative interval shows the alarm at once.
+  run.term.press("Enter").press("Space").wait(1s).then([&] {
+    EXPECT_EQ(run.shown(9, 65, 13), "Elapsed  Time");
+    EXPECT_EQ(run.term.cell(9, 65).fg, 31);
+  });
+  run.run();
+}
+
 }  // namespace
 }  // namespace qvlox::testing
