@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all run report test bench clean configure
+.PHONY: all run report test bench lint clean configure
 
 all: configure
 	cmake --build $(BUILD)
@@ -21,6 +21,11 @@ test: all
 
 bench: all
 	./bench/run
+
+# clang-tidy with the checks of .clang-tidy over the programs, the platform layer and the
+# benchmarks; any finding fails.
+lint: all
+	run-clang-tidy -p $(BUILD) -quiet '^$(CURDIR)/(log|shared|platform|reporter|bench)/.*\.cpp$$'
 
 clean:
 	rm -rf $(BUILD)

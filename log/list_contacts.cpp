@@ -21,11 +21,8 @@ const std::string kTitle = std::string(32, ' ') + "CONTACT LISTING" + std::strin
 // The starting number as typed, or nothing when it is refused: at most four characters, none
 // above "9" (blanks, signs and points pass; their value decides).
 bool valid_start(const std::string& typed) {
-  if (typed.size() > 4) return false;
-  for (const char ch : typed) {
-    if (static_cast<unsigned char>(ch) > '9') return false;
-  }
-  return true;
+  return typed.size() <= 4 &&
+         std::ranges::none_of(typed, [](char ch) { return static_cast<unsigned char>(ch) > '9'; });
 }
 
 void show_heading(LogProgram& p) {

@@ -102,7 +102,7 @@ void list_names(Console& c, const std::vector<std::string>& names) {
   constexpr int kWidth = 20;
   constexpr int kRowsShown = 16;
   constexpr int kFirstRow = 5;
-  const std::size_t room = static_cast<std::size_t>(kPerRow * kRowsShown);
+  constexpr std::size_t room = std::size_t{kPerRow} * kRowsShown;
   const std::size_t listed = names.size() > room ? room - 1 : names.size();
   const auto place = [&](std::size_t i, std::initializer_list<Item> items) {
     const int row = kFirstRow + static_cast<int>(i) / kPerRow;

@@ -1,6 +1,7 @@
 #include "platform/options.hpp"
 
 #include <string_view>
+#include <utility>
 
 namespace qvlox {
 
@@ -28,7 +29,7 @@ std::optional<std::string> env_value(const std::function<const char*(const char*
 }
 
 OptionsResult failure(std::string message) {
-  return OptionsResult{std::nullopt, message};
+  return OptionsResult{std::nullopt, std::move(message)};
 }
 
 }  // namespace

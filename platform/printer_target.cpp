@@ -13,8 +13,6 @@
 
 #include "shared/run_error.hpp"
 
-extern char** environ;
-
 namespace qvlox {
 
 namespace {

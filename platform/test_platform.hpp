@@ -13,7 +13,7 @@ namespace qvlox {
 // Captures the bytes; fails with error 25 while `failing` is set.
 class CapturePrinter : public Printer {
  public:
-  void send(std::string_view bytes) override;
+  void send(std::string_view sent) override;
   std::string bytes;
   bool failing = false;
 };
@@ -52,7 +52,7 @@ class TestPlatform {
   std::filesystem::path drive_folder(char drive);
   // A data file's bytes ("" when missing).
   std::string file_bytes(char drive, std::string_view name);
-  void write_file(char drive, std::string_view name, std::string_view bytes);
+  void write_file(char drive, std::string_view name, std::string_view content);
 
   Platform platform() { return Platform{clock, drives, printer}; }
 

@@ -72,7 +72,7 @@ class Console {
   void move_cursor(int row, int column);
   void set_color(int fg, int bg);
   void set_color(int fg);
-  void put_text(std::initializer_list<Item> items, bool line_end);
+  void put_text(std::initializer_list<Item> items, bool end_line);
   // Shorthand: move_cursor(row, column) then put_text(items, false).
   void put_at(int row, int column, std::initializer_list<Item> items);
 
@@ -91,7 +91,7 @@ class Console {
   void beep();
 
   // --- printer ---
-  void printer_put(std::initializer_list<Item> items, bool line_end);
+  void printer_put(std::initializer_list<Item> items, bool end_line);
   int print_column() const { return print_column_; }
 
   // --- hot keys ---

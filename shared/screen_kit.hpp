@@ -56,11 +56,11 @@ constexpr GlyphRow<N> rule(char ch) {
 
 // A line of Inner glyphs between two corners, `title` at its start: "╔Change═══╗".
 template <std::size_t Inner>
-constexpr GlyphRow<Inner + 2> box_edge(char left, char fill, char right,
+constexpr GlyphRow<Inner + 2> box_edge(char first, char fill, char last,
                                        std::string_view title = {}) {
   GlyphRow<Inner + 2> row = rule<Inner + 2>(fill);
-  row.chars.front() = left;
-  row.chars.back() = right;
+  row.chars.front() = first;
+  row.chars.back() = last;
   for (std::size_t i = 0; i < title.size() && i < Inner; ++i) row.chars[i + 1] = title[i];
   return row;
 }

@@ -28,7 +28,7 @@ TEST(PointSchedule, FieldDayBonusAnswersAndTheirTotal) {
     EXPECT_EQ(run.shown(16, 55, 23), "Total Bonus Points: 0  ");
     EXPECT_EQ(run.shown(17, 55, 23), "Your Multiplier is: 1  ");
   });
-  const auto expect_value = [&](int row, std::string value, std::string total) {
+  const auto expect_value = [&](int row, const std::string& value, const std::string& total) {
     run.term.then([&run, row, value, total] {
       EXPECT_EQ(field_day_value(run, row).substr(0, value.size() + 12), value + " Points     ")
           << "row " << row;
