@@ -2,12 +2,9 @@
 
 #include "shared/console.hpp"
 #include "shared/keys.hpp"
-#include "shared/run_error.hpp"
 
 namespace qvlox {
 namespace {
-
-constexpr char kCtrlC = 3;
 
 bool is_digit(char ch) {
   return ch >= '0' && ch <= '9';
@@ -15,21 +12,8 @@ bool is_digit(char ch) {
 
 }  // namespace
 
-std::string poll_key(Console& console) {
-  std::string key = console.poll_key();
-  // Ctrl+C ends the program at every key wait: everything worth keeping is already on disk.
-  if (key.size() == 1 && key[0] == kCtrlC) {
-    console.set_color(7, 0);
-    console.clear_screen();
-    throw ProgramExit{0};
-  }
-  return key;
-}
-
 std::string wait_key(LogProgram& p) {
-  std::string key;
-  while (key.empty()) key = poll_key(p.console);
-  key = keys::upper_case(key);
+  const std::string key = keys::upper_case(p.console.wait_key());
   p.session.last_key = key;
   return key;
 }

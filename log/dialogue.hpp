@@ -11,12 +11,10 @@ namespace qvlox {
 
 class Console;
 
-// Polls until a key comes; stores it upper-cased in session.last_key and returns it. An
-// extended key (NUL and scan code) is returned unchanged. Ctrl+C ends the program
-// (ProgramExit{0}), here and at every other key poll of the program.
+// Waits for a key; stores it upper-cased in session.last_key and returns it. An extended key
+// (NUL and scan code) is returned unchanged. Ctrl+C ends the program here as at every other key
+// wait of the console.
 std::string wait_key(LogProgram& p);
-// A waiting key, or the empty string; Ctrl+C ends the program as in wait_key.
-std::string poll_key(Console& console);
 // "Press any key to continue..." at row 23, column 1, then wait_key.
 std::string press_any_key(LogProgram& p);
 

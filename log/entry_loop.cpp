@@ -1,8 +1,8 @@
 #include "log/entry_loop.hpp"
 
-#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "log/contest_screen.hpp"
 #include "log/dialogue.hpp"
@@ -245,7 +245,7 @@ void entry_loop_pass(LogProgram& p) {
   // is already waiting stamps its contact with the time it was started.
   idle_tick(p);
   for (;;) {
-    const std::string key = poll_key(p.console);
+    const std::string key = p.console.poll_key();
     if (key.empty()) {
       idle_tick(p);
       continue;
@@ -260,19 +260,18 @@ void entry_loop_pass(LogProgram& p) {
 // included) shows the error box, and the contest screen is drawn again.
 [[noreturn]] void run_entry_loop(LogProgram& p) {
   // An error is answered inside the try of the next pass: a hot key pressed at the error
-  // box opens its screen there, and that screen may meet an error of its own.
-  std::optional<int> error_number;
+  // box opens its screen there, and that screen may meet an error of its own. Error numbers
+  // start at 1, so 0 is no error.
+  int pending_error = 0;
   for (;;) {
     try {
-      if (error_number) {
-        const int number = *error_number;
-        error_number.reset();
-        error_recovery(p, number);
+      if (pending_error != 0) {
+        error_recovery(p, std::exchange(pending_error, 0));
         redraw_contest_screen(p);
       }
       entry_loop_pass(p);
     } catch (const RunError& error) {
-      error_number = error.number();
+      pending_error = error.number();
     }
   }
 }

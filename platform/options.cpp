@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view kDrives = "ABCD";
 
 std::string in_quotes(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  return std::string("\"").append(text).append("\"");
 }
 
 // The drive letter (A to D, either case) as its index, or -1.

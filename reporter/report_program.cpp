@@ -9,7 +9,6 @@
 #include "reporter/reporter_program.hpp"
 #include "shared/keys.hpp"
 #include "shared/product.hpp"
-#include "shared/run_error.hpp"
 #include "shared/screen_kit.hpp"
 
 namespace qvlox {
@@ -125,13 +124,9 @@ std::span<const NamedScreen> reporter_screens() {
 }
 
 std::string read_choice(Console& console) {
-  for (;;) {
-    std::string key = console.poll_key();
-    if (key.empty()) continue;
-    // The break key is the way out of the program: it has no exit command of its own.
-    if (key.size() == 1 && key[0] == kCtrlC) throw ProgramExit{0};
-    return keys::upper_case(key);
-  }
+  // The break key, which the console's key wait takes, is the way out of the program: it has
+  // no exit command of its own.
+  return keys::upper_case(console.wait_key());
 }
 
 void continue_prompt(Console& console) {

@@ -23,7 +23,6 @@ inline constexpr int kLinesPerPage = 50;
 inline constexpr char kShiftOut = 14;  // double width to the end of the line
 inline constexpr char kFormFeed = 12;
 inline constexpr char kCarriageReturn = 13;
-inline constexpr char kCtrlC = 3;
 
 struct ReportSession {
   char choice = 0;
@@ -57,7 +56,7 @@ struct KeyFields {
 
 // --- report_program.cpp ---
 
-// Polls until a key comes and returns it upper-cased. Ctrl+C ends the program.
+// Waits for a key and returns it upper-cased. Ctrl+C ends the program, as at every key wait.
 std::string read_choice(Console& console);
 // "Press any key to continue ..." on row 23, then a key, discarded.
 void continue_prompt(Console& console);

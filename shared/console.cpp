@@ -5,6 +5,7 @@
 #include "shared/keys.hpp"
 #include "shared/number_form.hpp"
 #include "shared/platform.hpp"
+#include "shared/run_error.hpp"
 
 namespace qvlox {
 namespace {
@@ -169,11 +170,20 @@ void Console::refresh_if_due(std::chrono::milliseconds min_interval) {
 
 // --- keyboard and hot keys ---
 
+// The one wait on the terminal that every key read goes through.
 std::string Console::next_key(std::chrono::milliseconds timeout) {
   refresh();
   std::string key = terminal_.read_key(timeout);
+  if (key.size() == 1 && key[0] == keys::kBreak) end_on_break();
   if (take_hot_key(key)) return {};
   return key;
+}
+
+void Console::end_on_break() {
+  // Drawing runs no hot key: a press still pending does not run on the way out.
+  set_color(7, 0);
+  clear_screen();
+  throw ProgramExit{0};
 }
 
 bool Console::take_hot_key(std::string_view key) {
@@ -220,6 +230,18 @@ std::string Console::poll_key() {
   std::string key = next_key(poll_interval_);
   run_pending_hot_keys();
   return key;
+}
+
+std::string Console::wait_key() {
+  std::string key;
+  while (key.empty()) key = poll_key();
+  return key;
+}
+
+void Console::discard_waiting_key() {
+  run_pending_hot_keys();
+  next_key(std::chrono::milliseconds(0));
+  run_pending_hot_keys();
 }
 
 void Console::install_hot_key(HotKey key, std::function<void()> handler) {

@@ -63,4 +63,24 @@ std::string upper_case(std::string_view text) {
   return result;
 }
 
+std::string key_name(std::string_view key) {
+  if (is_extended(key)) {
+    const int scan = static_cast<unsigned char>(key[1]);
+    for (const auto& [name, code] : kNamedScanCodes) {
+      if (code == scan) return std::string(name);
+    }
+    for (std::size_t i = 0; i < kLetterScanCodes.size(); ++i) {
+      if (kLetterScanCodes[i] == scan) return "Alt+" + std::string(1, static_cast<char>('A' + i));
+    }
+    return "Scan" + std::to_string(scan);
+  }
+  if (key.size() != 1) return std::string(key);
+  for (const auto& [name, ch] : kNamedCharacters) {
+    if (key[0] == ch) return std::string(name);
+  }
+  if (key[0] >= 1 && key[0] <= 26)
+    return "Ctrl+" + std::string(1, static_cast<char>('A' + key[0] - 1));
+  return std::string(key);
+}
+
 }  // namespace qvlox::keys

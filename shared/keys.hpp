@@ -12,6 +12,8 @@ inline constexpr char kEnter = 13;
 inline constexpr char kBackspace = 8;
 inline constexpr char kTab = 9;
 inline constexpr char kEscape = 27;
+// Ctrl+C, the break key: it ends either program at any key wait.
+inline constexpr char kBreak = 3;
 
 // NUL plus a scan code.
 inline std::string extended(int scan_code) {
@@ -57,5 +59,8 @@ std::optional<std::string> key_from_name(std::string_view name);
 // Typed text or a key upper-cased: letters a to z become A to Z; an extended key is returned
 // unchanged (its scan code is not a letter).
 std::string upper_case(std::string_view text);
+
+// The name of a key, as a script of the test terminal names it: the inverse of key_from_name.
+std::string key_name(std::string_view key);
 
 }  // namespace qvlox::keys

@@ -14,8 +14,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/options.hpp"
 #include "shared/run_error.hpp"
@@ -49,7 +51,7 @@ bool sets_bright(const std::string& output) {
        at = output.find("\x1b[", at + 1)) {
     std::size_t end = output.find_first_not_of("0123456789;", at + 2);
     if (end == std::string::npos || output[end] != 'm') continue;
-    std::string params = ";" + output.substr(at + 2, end - at - 2) + ";";
+    const std::string params = std::string(";").append(output, at + 2, end - at - 2).append(";");
     if (params.find(";1;") != std::string::npos || params.find(";97;") != std::string::npos) {
       return true;
     }
@@ -77,17 +79,20 @@ class TerminalEndToEnd : public ::testing::Test {
     return run("LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
   }
 
-  // Starts `program` in an 80 x 25 pane. When it ends, the pane shows its exit status and
-  // whether the terminal modes are back to normal (line editing and echo on).
-  void start(const std::string& program, const std::string& options = "") {
+  // Starts `program` in an 80 x 25 pane, with `environment` (NAME=VALUE words) added to its
+  // environment. When it ends, the pane shows its exit status and whether the terminal modes
+  // are back to normal (line editing and echo on).
+  void start(const std::string& program, const std::string& options = "",
+             const std::string& environment = "") {
     std::string binary = std::string(QVLOX_BINARY_DIR) + "/" + program;
     ASSERT_TRUE(fs::exists(binary)) << binary;
     fs::create_directories(dir_ / "home");
     std::ofstream script(dir_ / "run.sh");
     script << "unset QVLOX_HOME QVLOX_PRINTER QVLOX_DRIVE_A QVLOX_DRIVE_B QVLOX_DRIVE_C "
               "QVLOX_DRIVE_D\n"
-           << "sh -c 'echo $$ > \"$0/pid\"; exec \"$1\" --home \"$0/home\" " << options << "' '"
-           << dir_.string() << "' '" << binary << "'\n"
+           << "sh -c 'echo $$ > \"$0/pid\"; exec env " << environment
+           << " \"$1\" --home \"$0/home\" " << options << "' '" << dir_.string() << "' '" << binary
+           << "'\n"
            << "status=$?\n"
            << "if stty -a | grep -q -w -e -icanon -e -echo; then modes=raw; else modes=normal; "
               "fi\n"
@@ -102,14 +107,22 @@ class TerminalEndToEnd : public ::testing::Test {
 
   // Polls the screen until `pattern` shows; the screen as last seen.
   std::string wait_for(const std::string& pattern) {
+    return wait_until(pattern, [&](const std::string& shown) {
+      return shown.find(pattern) != std::string::npos;
+    });
+  }
+
+  // Polls the screen until `shows` holds for it; the screen as last seen.
+  std::string wait_until(const std::string& what,
+                         const std::function<bool(const std::string&)>& shows) {
     auto deadline = std::chrono::steady_clock::now() + kDeadline;
     std::string shown;
     while (std::chrono::steady_clock::now() < deadline) {
       shown = screen();
-      if (shown.find(pattern) != std::string::npos) return shown;
+      if (shows(shown)) return shown;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ADD_FAILURE() << "\"" << pattern << "\" never showed; the screen:\n" << shown;
+    ADD_FAILURE() << "\"" << what << "\" never showed; the screen:\n" << shown;
     return shown;
   }
 
@@ -184,6 +197,67 @@ TEST_F(TerminalEndToEnd, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   shown = wait_for("ZEPHYRQUILLBINDER");  // drawn again whole
   EXPECT_NE(shown.find("Version C.4"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("at least 80 x 25"), std::string::npos) << shown;
+}
+
+// The notice is a key wait like any other: Ctrl+C there ends either program.
+TEST_F(TerminalEndToEnd, CtrlCAtTheSmallTerminalNoticeEndsEitherProgram) {
+  for (const std::string program : {"log", "reporter"}) {
+    SCOPED_TRACE(program);
+    start(program);
+    wait_for("ZEPHYRQUILLBINDER");
+    tmux("resize-window -t qv -x 70 -y 20");
+    wait_for("at least 80 x 25");
+    tmux("send-keys -t qv C-c");
+    expect_restored("ENDED status=0 ");
+    tmux("kill-session -t qv");
+  }
+}
+
+// LINES and COLUMNS left in the environment (by a shell, or a script that ran in another
+// window) do not count: the terminal's real size does.
+TEST_F(TerminalEndToEnd, LinesAndColumnsInTheEnvironmentDoNotHideTheScreen) {
+  start("log", "", "LINES=20 COLUMNS=70");
+  std::string shown = wait_for("ZEPHYRQUILLBINDER");
+  EXPECT_EQ(shown.find("at least 80 x 25"), std::string::npos) << shown;
+  tmux("resize-window -t qv -x 75 -y 25");
+  wait_for("(it is 75 x 25 now)");
+}
+
+// In a window narrower than the notice, the notice is folded at its blanks to fit the width.
+TEST_F(TerminalEndToEnd, TheSmallTerminalNoticeFitsANarrowWindow) {
+  start("log");
+  wait_for("ZEPHYRQUILLBINDER");
+  for (int width : {40, 12}) {
+    SCOPED_TRACE(width);
+    const std::string size = std::to_string(width) + " x 25";
+    tmux("resize-window -t qv -x " + std::to_string(width) + " -y 25");
+    const std::string notice =
+        "Please make this terminal at least 80 x 25 (it is " + size + " now).";
+    // The words on the screen, rows joined by single blanks: the whole notice.
+    wait_until(notice, [&](const std::string& shown) {
+      std::string words;
+      std::istringstream in(shown);
+      for (std::string word; in >> word;) words += (words.empty() ? "" : " ") + word;
+      return words == notice;
+    });
+  }
+}
+
+// A terminal type that cannot move the cursor is refused as an unknown one is: a message on
+// standard error, status 1, the terminal as it was.
+TEST_F(TerminalEndToEnd, TerminalTypeWithoutCursorMovesIsRefused) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"dumb", "log: cannot use the terminal type dumb: it cannot move the cursor"},
+      {"no-such-terminal", "log: cannot use the terminal type no-such-terminal"},
+  };
+  for (const auto& [term, message] : cases) {
+    SCOPED_TRACE(term);
+    start("log", "", "TERM=" + term);
+    expect_restored("ENDED status=1 ");
+    std::string shown = screen();
+    EXPECT_EQ(shown.substr(0, shown.find('\n')), message) << shown;
+    tmux("kill-session -t qv");
+  }
 }
 
 // A run-time error that reporter does not handle (a printer that cannot be opened) ends it

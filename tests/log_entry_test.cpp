@@ -218,15 +218,7 @@ TEST(LogEntry, CtrlCEndsTheProgramAtTheTitleAtAQuestionAndWhileIdle) {
     if (where == 1) run.start();
     if (where == 2) run.new_log("sprint", "rst", "", "y").contact("w1aw", "");
     run.term.press("Ctrl+C");
-    Platform platform = run.tp.platform();
-    try {
-      run_log(run.console, platform);
-      FAIL() << "run_log returned";
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.status, 0);
-    } catch (const ScriptEnded&) {
-      FAIL() << "Ctrl+C did not end the program";
-    }
+    run.expect_exit(0).run();
     EXPECT_EQ(run.console.text_at(1, 1, 80), std::string(80, ' '));
     if (where == 2) {
       EXPECT_EQ(run.records('C'), 1);

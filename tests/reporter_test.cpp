@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +21,7 @@
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
+#include "tests/script_run.hpp"
 
 namespace qvlox {
 namespace {
@@ -142,23 +145,35 @@ class RecordingTerminal : public FakeTerminal {
   std::vector<std::string> shown;
 };
 
-// Runs the program until the script ends.
+// Runs the program until the script ends, or until it ends itself where the test expects it.
 class ReporterRun {
  public:
   ReporterRun() {
     tp.write_file('A', kSetupFile, encode(test_setup()));
     console.set_poll_interval(std::chrono::milliseconds(0));
   }
+  // A script that is never run, or left unread by a test that calls run_reporter itself, fails.
+  ~ReporterRun() {
+    if (!ran && !terminal.script_done()) {
+      ADD_FAILURE() << "left unread: " << terminal.unread_script();
+    }
+  }
+  ReporterRun(const ReporterRun&) = delete;
+  ReporterRun& operator=(const ReporterRun&) = delete;
   void write_log(const std::vector<Contact>& contacts) {
     tp.write_file('A', kContactFile, log_bytes(contacts));
   }
   // Past the title and the printer check.
   FakeTerminal& start() { return terminal.press("Space Space"); }
-  void run() {
-    try {
-      run_reporter(console, platform);
-    } catch (const ScriptEnded&) {
-    }
+  // Says that the script ends the program (Ctrl+C) with `status`.
+  ReporterRun& expect_exit(int status = 0) {
+    expected_exit = status;
+    return *this;
+  }
+  void run(std::source_location where = std::source_location::current()) {
+    ran = true;
+    const auto program = [this] { run_reporter(console, platform); };
+    testing::run_script(terminal, program, expected_exit, where);
   }
   // The printer bytes after the reset that start-up sends.
   std::string report_bytes() const {
@@ -171,6 +186,8 @@ class ReporterRun {
   RecordingTerminal terminal;
   Console console{terminal, tp.printer};
   Platform platform = tp.platform();
+  std::optional<int> expected_exit;
+  bool ran = false;
 };
 
 // Where `needle` first occurs, npos when absent.
@@ -279,12 +296,16 @@ TEST(ReporterMenu, LowerCaseLetterChoosesItsReport) {
 TEST(ReporterMenu, CtrlCEndsTheProgramNormally) {
   ReporterRun r;
   r.start().press("Ctrl+C");
-  try {
-    run_reporter(r.console, r.platform);
-    ADD_FAILURE() << "run_reporter returned";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.status, 0);
-  }
+  r.expect_exit(0).run();
+}
+
+// The kit: a key the program never read fails the run, even when the test expects the end.
+TEST(ReporterKit, KeysLeftAfterCtrlCFailTheRun) {
+  ReporterRun r;
+  r.start().press("Ctrl+C A");
+  const std::vector<std::string> failures = testing::failures_of([&] { r.expect_exit(0).run(); });
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("not reached: A"), std::string::npos) << failures[0];
 }
 
 // Header, headings and contact line of one contact, byte for byte, per report letter.
