@@ -1,13 +1,16 @@
 #include "log/band_mode_menus.hpp"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "log/dialogue.hpp"
 #include "shared/band_mode_tables.hpp"
 #include "shared/console.hpp"
 #include "shared/keys.hpp"
+#include "shared/screen_spans.hpp"
 
 namespace qvlox {
 namespace {
@@ -19,22 +22,20 @@ bool is_digit(char ch) {
   return ch >= '0' && ch <= '9';
 }
 
-// "You are presently on the 20 Mtr band.", the name in bright white.
-void show_present(Console& c, std::string_view before, std::string_view name,
-                  std::string_view after) {
-  c.put_at(3, 1, {before});
-  c.set_color(15, 0);
-  c.put_text({name}, false);
-  c.set_color(7, 0);
-  c.put_text({after}, false);
-}
+constexpr std::string_view kBandTitle =
+    "                                     BAND                                      ";
+constexpr std::string_view kModeTitle =
+    "                                     MODE                                      ";
+constexpr std::string_view kExtraBandTitle =
+    "                                   EXTRA BAND                                   ";
+constexpr std::string_view kExtraModeTitle =
+    "                                  OTHER MODES                                   ";
 
 void ask_extra_band(LogProgram& p) {
   Console& c = p.console;
   c.clear_screen();
   c.set_color(7, 0);
-  put_title_bar(c,
-                "                                   EXTRA BAND                                   ");
+  put_title_bar(c, kExtraBandTitle);
   std::string number;
   for (;;) {
     c.put_at(7, 1, {spaces(44)});
@@ -76,8 +77,7 @@ void ask_extra_mode(LogProgram& p) {
   std::string& label = p.session.extra_mode_label;
   c.clear_screen();
   c.set_color(7, 0);
-  put_title_bar(c,
-                "                                  OTHER MODES                                   ");
+  put_title_bar(c, kExtraModeTitle);
   for (;;) {
     c.put_at(7, 1, {spaces(34)});
     c.put_at(5, 1, {"Which mode do you plan to use ? "});
@@ -94,6 +94,130 @@ void ask_extra_mode(LogProgram& p) {
       put_in(c, 7, 35, 31, 0, "TOO LONG");
       continue;
     }
+    p.session.current_mode = label;
+    return;
+  }
+}
+
+// What choosing a line of the band or the mode menu sets.
+struct MenuEntry {
+  char key;
+  std::string_view short_name;  // the current band or mode it makes
+  int grid_place;               // its grid row (band) or count column (mode)
+};
+
+// The band menu or the mode menu, and the parts of the session it sets.
+struct GridMenu {
+  std::string_view title;
+  std::array<Span, 3> headings;  // on row 5; the mode menu has two
+  std::string_view present_before;
+  std::string_view present_after;
+  std::string_view prompt;
+  bool redraws_each_key;
+  std::vector<std::string> (*lines)();
+  std::optional<MenuEntry> (*entry_for_key)(char key);
+  char extra_key;  // the operator's own band or mode, asked for on a screen of its own
+  char keep_key;   // "No Changes", once a band or mode is chosen
+  int extra_place;
+  void (*ask_extra)(LogProgram&);
+  std::string LogSession::*current;
+  int LogSession::*grid_place;
+  std::string LogSession::*extra_label;
+  std::string_view default_extra_label;
+};
+
+std::vector<std::string> band_lines() {
+  std::vector<std::string> lines;
+  for (const Band& band : kBands) lines.push_back(band_menu_line(band));
+  return lines;
+}
+
+std::optional<MenuEntry> band_entry(char key) {
+  const std::optional<Band> band = band_for_letter(key);
+  if (!band) return std::nullopt;
+  return MenuEntry{band->letter, band->short_name, band->grid_row};
+}
+
+std::vector<std::string> mode_lines() {
+  std::vector<std::string> lines;
+  for (const Mode& mode : kModes) lines.push_back(mode_menu_line(mode));
+  return lines;
+}
+
+std::optional<MenuEntry> mode_entry(char key) {
+  const std::optional<Mode> mode = mode_for_key(key);
+  if (!mode) return std::nullopt;
+  return MenuEntry{mode->key, mode->short_name, mode->grid_column};
+}
+
+const GridMenu kBandMenu{kBandTitle,
+                         {{{5, 1, 7, 0, "KEY"}, {5, 9, 7, 0, "BAND"}, {5, 31, 7, 0, "FREQUENCY"}}},
+                         "You are presently on the ",
+                         " band.",
+                         "Enter the key LETTER of the band you wish. ",
+                         false,
+                         band_lines,
+                         band_entry,
+                         kExtraBandLetter,
+                         kNoBandChange,
+                         kExtraBandRow,
+                         ask_extra_band,
+                         &LogSession::current_band,
+                         &LogSession::band_row,
+                         &LogSession::extra_band_label,
+                         kDefaultExtraBandLabel};
+
+const GridMenu kModeMenu{kModeTitle,
+                         {{{5, 1, 7, 0, "KEY"}, {5, 21, 7, 0, "MODE"}, {}}},
+                         "You are presently using the ",
+                         " mode.",
+                         "Enter the key NUMBER of the mode you wish ",
+                         true,
+                         mode_lines,
+                         mode_entry,
+                         kExtraModeKey,
+                         kNoModeChange,
+                         kExtraModeColumn,
+                         ask_extra_mode,
+                         &LogSession::current_mode,
+                         &LogSession::mode_col,
+                         &LogSession::extra_mode_label,
+                         kDefaultExtraModeLabel};
+
+void draw_menu(LogProgram& p, const GridMenu& menu) {
+  Console& c = p.console;
+  c.clear_screen();
+  put_title_bar(c, menu.title);
+  put_bright_between(c, 3, 1, menu.present_before, p.session.*menu.current, menu.present_after);
+  for (const Span& heading : menu.headings) {
+    if (!heading.text.empty()) c.put_at(heading.row, heading.column, {heading.text});
+  }
+  int row = 6;
+  for (const std::string& line : menu.lines()) c.put_at(row++, 1, {line});
+}
+
+// The menu until a key picks a band or mode; "No Changes" only once one was chosen.
+void choose_from(LogProgram& p, const GridMenu& menu) {
+  LogSession& s = p.session;
+  const bool chosen_before = s.*menu.grid_place != 0;
+  draw_menu(p, menu);
+  for (;;) {
+    p.console.put_at(23, 1, {menu.prompt});
+    const std::string key = wait_key(p);
+    s.*menu.extra_label = menu.default_extra_label;
+    const auto entry = key.size() == 1 ? menu.entry_for_key(key[0]) : std::nullopt;
+    if (!entry || (entry->key == menu.keep_key && !chosen_before)) {
+      p.console.beep();
+      if (menu.redraws_each_key) draw_menu(p, menu);
+      continue;
+    }
+    if (entry->key == menu.extra_key) {
+      s.*menu.grid_place = menu.extra_place;
+      menu.ask_extra(p);
+    } else if (entry->key != menu.keep_key) {
+      s.*menu.grid_place = entry->grid_place;
+      s.*menu.current = entry->short_name;
+    }
     return;
   }
 }
@@ -101,71 +225,11 @@ void ask_extra_mode(LogProgram& p) {
 }  // namespace
 
 void choose_band(LogProgram& p) {
-  Console& c = p.console;
-  LogSession& s = p.session;
-  c.clear_screen();
-  put_title_bar(c,
-                "                                     BAND                                      ");
-  c.put_at(5, 1, {"KEY"});
-  c.put_at(5, 9, {"BAND"});
-  c.put_at(5, 31, {"FREQUENCY"});
-  int row = 6;
-  for (const Band& band : kBands) c.put_at(row++, 1, {band_menu_line(band)});
-  show_present(c, "You are presently on the ", s.current_band, " band.");
-  const bool band_chosen = s.band_chosen();
-  for (;;) {
-    c.put_at(23, 1, {"Enter the key LETTER of the band you wish. "});
-    const std::string key = wait_key(p);
-    s.extra_band_label = kDefaultExtraBandLabel;
-    const auto band = key.size() == 1 ? band_for_letter(key[0]) : std::nullopt;
-    if (band && band->letter == kExtraBandLetter) {
-      s.band_row = kExtraBandRow;
-      ask_extra_band(p);
-      return;
-    }
-    if (band && band->letter == kNoBandChange) {
-      if (band_chosen) return;
-    } else if (band) {
-      s.band_row = band->grid_row;
-      s.current_band = band->short_name;
-      return;
-    }
-    c.beep();
-  }
+  choose_from(p, kBandMenu);
 }
 
 void choose_mode(LogProgram& p) {
-  Console& c = p.console;
-  LogSession& s = p.session;
-  const bool mode_chosen = s.mode_chosen();
-  for (;;) {
-    c.clear_screen();
-    put_title_bar(
-        c, "                                     MODE                                      ");
-    show_present(c, "You are presently using the ", s.current_mode, " mode.");
-    c.put_at(5, 1, {"KEY"});
-    c.put_at(5, 21, {"MODE"});
-    int row = 6;
-    for (const Mode& mode : kModes) c.put_at(row++, 1, {mode_menu_line(mode)});
-    c.put_at(23, 1, {"Enter the key NUMBER of the mode you wish "});
-    const std::string key = wait_key(p);
-    s.extra_mode_label = kDefaultExtraModeLabel;
-    const auto mode = key.size() == 1 ? mode_for_key(key[0]) : std::nullopt;
-    if (mode && mode->key == kExtraModeKey) {
-      s.mode_col = kExtraModeColumn;
-      ask_extra_mode(p);
-      s.current_mode = s.extra_mode_label;
-      return;
-    }
-    if (mode && mode->key == kNoModeChange) {
-      if (mode_chosen) return;
-    } else if (mode) {
-      s.mode_col = mode->grid_column;
-      s.current_mode = mode->short_name;
-      return;
-    }
-    c.beep();
-  }
+  choose_from(p, kModeMenu);
 }
 
 }  // namespace qvlox

@@ -12,6 +12,9 @@
 namespace qvlox {
 namespace {
 
+constexpr std::string_view kTitle =
+    "                                TIME & DATE SET                                ";
+
 constexpr auto kTop = box_top<17>();
 constexpr auto kLine1 = box_side("  Enter the new  ");
 constexpr auto kLine2 = box_side("  DATE and TIME  ");
@@ -63,8 +66,7 @@ bool clock_screen(LogProgram& p) {
   Console& c = p.console;
   LogSession& s = p.session;
   c.clear_screen();
-  put_title_bar(c,
-                "                                TIME & DATE SET                                ");
+  put_title_bar(c, kTitle);
   if (s.zone_text.empty()) {
     s.zone_text = "(Local)";
     s.zone_letter = "L";

@@ -27,6 +27,28 @@ constexpr auto kDivider = box_edge<kPanelWidth>(
 constexpr auto kVertical = rule<1>(glyph::kDoubleVertical);
 constexpr std::string_view kDashes = "-     -     -     -     -      -      -      -";
 
+// The panel's labels, the frame below the grid and the entry fields' labels and brackets.
+constexpr Span kFixedSpans[] = {
+    {3, 65, 7, 0, "Station  Call"},
+    {6, 64, 7, 0, "Total  Contacts"},
+    {9, 65, 7, 0, "Elapsed  Time"},
+    {14, 70, 7, 0, "NOT"},
+    {15, 66, 7, 0, "CALCULATING"},
+    {17, 66, 7, 0, "   QVLOX   "},
+    {18, 66, 7, 0, "Contest Log"},
+    {19, 1, 7, 0, kMiddle},
+    {20, 1, 7, 0, kVertical},
+    {20, 8, 31, 0, "CALL SIGN: "},
+    {20, 80, 7, 0, kVertical},
+    {21, 1, 7, 0, kVertical},
+    {21, 8, 7, 0, "["},
+    {21, 19, 7, 0, "]"},
+    {21, 33, 7, 0, "["},
+    {21, 46, 7, 0, "]"},
+    {21, 80, 7, 0, kVertical},
+    {22, 1, 7, 0, kBottom},
+};
+
 // The frame, the fixed headings and labels, the entry brackets and the cell placeholders.
 std::vector<Span> build_contest_spans() {
   std::vector<Span> spans;
@@ -50,24 +72,7 @@ std::vector<Span> build_contest_spans() {
   for (int row = kFirstGridRow; row <= kLastGridRow; ++row) {
     spans.push_back({row, 13, 7, 0, kDashes});
   }
-  spans.push_back({3, 65, 7, 0, "Station  Call"});
-  spans.push_back({6, 64, 7, 0, "Total  Contacts"});
-  spans.push_back({9, 65, 7, 0, "Elapsed  Time"});
-  spans.push_back({14, 70, 7, 0, "NOT"});
-  spans.push_back({15, 66, 7, 0, "CALCULATING"});
-  spans.push_back({17, 66, 7, 0, "   QVLOX   "});
-  spans.push_back({18, 66, 7, 0, "Contest Log"});
-  spans.push_back({19, 1, 7, 0, kMiddle});
-  spans.push_back({20, 1, 7, 0, kVertical});
-  spans.push_back({20, 8, 31, 0, "CALL SIGN: "});
-  spans.push_back({20, 80, 7, 0, kVertical});
-  spans.push_back({21, 1, 7, 0, kVertical});
-  spans.push_back({21, 8, 7, 0, "["});
-  spans.push_back({21, 19, 7, 0, "]"});
-  spans.push_back({21, 33, 7, 0, "["});
-  spans.push_back({21, 46, 7, 0, "]"});
-  spans.push_back({21, 80, 7, 0, kVertical});
-  spans.push_back({22, 1, 7, 0, kBottom});
+  spans.insert(spans.end(), std::begin(kFixedSpans), std::end(kFixedSpans));
   return spans;
 }
 

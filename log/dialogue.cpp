@@ -47,6 +47,21 @@ void put_title_bar(Console& console, std::string_view text) {
   put_in(console, 1, 1, 0, 7, text);
 }
 
+void open_dialogue(Console& console, std::string_view title) {
+  console.set_color(7, 0);
+  console.clear_screen();
+  put_title_bar(console, title);
+}
+
+void put_bright_between(Console& console, int row, int column, std::string_view before,
+                        const Item& bright, std::string_view after) {
+  console.put_at(row, column, {before});
+  console.set_color(15, 0);
+  console.put_text({bright}, false);
+  console.set_color(7, 0);
+  console.put_text({after}, false);
+}
+
 std::string read_bracketed(LogProgram& p, int bracket_column, int width, int trailing) {
   Console& c = p.console;
   c.put_at(11, bracket_column, {"[", spaces(width), "]", spaces(trailing)});

@@ -27,6 +27,12 @@ void setup_message(LogProgram& p, std::string_view text, int column);
 void put_in(Console& console, int row, int column, int fg, int bg, std::string_view text);
 // The 80-column title bar of a dialogue: the text in black on white from column 1.
 void put_title_bar(Console& console, std::string_view text);
+// A dialogue's screen: cleared in 7 on 0, then its title bar.
+void open_dialogue(Console& console, std::string_view title);
+// `before` from (row, column), then `bright` in bright white, then `after`: "You are presently
+// on the 20 Mtr band."
+void put_bright_between(Console& console, int row, int column, std::string_view before,
+                        const Item& bright, std::string_view after);
 
 // A bracketed field of `width` at row 11 with `trailing` blanks after it, and the line read
 // inside it, upper-cased.

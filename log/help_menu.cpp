@@ -23,26 +23,16 @@ namespace {
 
 // --- the commands ---
 
-Next back_to_log(LogProgram&) {
-  return Next::back_to_log;
+// A command that only says what happens next.
+template <Next next>
+Next go(LogProgram& /*p*/) {
+  return next;
 }
 
-Next quit(LogProgram&) {
-  return Next::quit;
-}
-
-Next change_mode(LogProgram& p) {
-  choose_mode(p);
-  return Next::stay;
-}
-
-Next change_band(LogProgram& p) {
-  choose_band(p);
-  return Next::stay;
-}
-
-Next change_time_or_date(LogProgram& p) {
-  set_clock(p);
+// A screen of its own, after which the menu shows again.
+template <void (*screen)(LogProgram&)>
+Next then_menu(LogProgram& p) {
+  screen(p);
   return Next::stay;
 }
 
@@ -73,20 +63,6 @@ Next change_setup(LogProgram& p) {
   return Next::stay;
 }
 
-Next list_all_contacts(LogProgram& p) {
-  return list_contacts(p);
-}
-
-Next change_contact(LogProgram& p) {
-  correct_entry(p);
-  return Next::stay;
-}
-
-Next set_timer(LogProgram& p) {
-  set_alarm_interval(p);
-  return Next::stay;
-}
-
 struct MenuCommand {
   std::string_view key;        // as wait_key returns it
   std::string_view label;      // as the menu shows it; empty for a key the menu does not show
@@ -97,21 +73,21 @@ struct MenuCommand {
 constexpr char kCtrlA[] = {1, 0};
 
 constexpr MenuCommand kCommands[] = {
-    {"M", "(M)ode", "M", change_mode},
-    {"B", "(B)and", "B", change_band},
-    {"T", "(T)ime", "T", change_time_or_date},
-    {"D", "(D)ate", "D", change_time_or_date},
+    {"M", "(M)ode", "M", then_menu<choose_mode>},
+    {"B", "(B)and", "B", then_menu<choose_band>},
+    {"T", "(T)ime", "T", then_menu<set_clock>},
+    {"D", "(D)ate", "D", then_menu<set_clock>},
     {"N", "Contest (N)ame", "N", change_contest_name},
     {"P", "(P)oint schedule", "P", change_point_schedule},
     {"2", "(2)nd Exchange", "2", change_setup<ask_exch2_name>},
     {"3", "(3)rd Exchange", "3", change_setup<ask_exch3_name>},
     {"Y", "(Y)our call sign", "Y", change_setup<ask_operator_call>},
-    {"L", "(L)ist all contacts", "L", list_all_contacts},
-    {"C", "(C)hange contact info", "C", change_contact},
-    {"S", "(S)et the timer", "S", set_timer},
-    {"Q", "(Q)uit to DOS", "Q", quit},
-    {" ", "Press \"SPACEBAR\" to return to the program.", "SPACEBAR", back_to_log},
-    {kCtrlA, "", "", back_to_log},
+    {"L", "(L)ist all contacts", "L", list_contacts},
+    {"C", "(C)hange contact info", "C", then_menu<correct_entry>},
+    {"S", "(S)et the timer", "S", then_menu<set_alarm_interval>},
+    {"Q", "(Q)uit to DOS", "Q", go<Next::quit>},
+    {" ", "Press \"SPACEBAR\" to return to the program.", "SPACEBAR", go<Next::back_to_log>},
+    {kCtrlA, "", "", go<Next::back_to_log>},
 };
 
 // The label of the space bar's command, the menu's footer.

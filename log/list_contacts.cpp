@@ -27,11 +27,7 @@ bool valid_start(const std::string& typed) {
 
 void show_heading(LogProgram& p) {
   Console& c = p.console;
-  c.set_color(7, 0);
-  c.clear_screen();
-  c.set_color(0, 7);
-  c.put_at(1, 1, {kTitle});
-  c.set_color(7, 0);
+  open_dialogue(c, kTitle);
   c.put_at(3, 2, {"#"});
   c.put_at(3, 8, {"CALL SIGN"});
   c.put_at(3, 21, {"BAND"});

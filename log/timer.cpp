@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "log/dialogue.hpp"
 #include "shared/console.hpp"
 #include "shared/number_form.hpp"
 #include "shared/screen_kit.hpp"
@@ -32,11 +33,7 @@ void set_alarm_interval(LogProgram& p) {
   for (;;) {
     c.set_color(7, 0);
     c.clear_screen();
-    c.put_at(3, 3, {"The Elapsed time indicator has been set for"});
-    c.set_color(15, 0);
-    c.put_text({interval}, false);
-    c.set_color(7, 0);
-    c.put_text({"seconds"}, false);
+    put_bright_between(c, 3, 3, "The Elapsed time indicator has been set for", interval, "seconds");
     const float shown = interval;
     paint(c, kTimerSpans);
     c.move_cursor(11, 3);

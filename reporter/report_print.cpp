@@ -212,7 +212,7 @@ const PrintLayout& layout_for(char choice) {
 }
 
 // The text a contact line prints for `item`.
-std::string item_text(LineItem item, const KeyFields& fields) {
+std::string item_text(LineItem item, const ContactRecord& fields) {
   switch (item) {
     case LineItem::call_sign:
       return fields.call_sign;
@@ -281,7 +281,7 @@ std::string_view zone_word(std::string_view time) {
   }
 }
 
-void print_contact_line(const PrintLayout& layout, const KeyFields& fields, Console& console) {
+void print_contact_line(const PrintLayout& layout, const ContactRecord& fields, Console& console) {
   for (int i = 0; i < layout.line_items; ++i) {
     const Placed& placed = layout.line[i];
     const std::string text = item_text(placed.item, fields);
@@ -308,7 +308,7 @@ std::string trim_right_keeping_one(std::string_view text) {
 
 }  // namespace
 
-void print_report_header(ReportSession& session, Console& console, const KeyFields& contact) {
+void print_report_header(ReportSession& session, Console& console, const ContactRecord& contact) {
   const std::string so(1, kShiftOut);
   const std::string cr(1, kCarriageReturn);
 
@@ -358,7 +358,7 @@ void print_report(ReportSession& session, Console& console) {
   for (;;) {
     show_printing_screen(layout, console);
     for (const std::string& key : session.report_keys) {
-      const KeyFields fields = split_key(session.choice, key);
+      const ContactRecord fields = split_key(session.choice, key);
       if (!session.heading_printed) {
         print_report_header(session, console, fields);
         print_column_headings(session, console);

@@ -39,21 +39,6 @@ struct ReportSession {
   std::string zone_label;
 };
 
-// The fields of a contact as a report key holds them.
-enum class Field { call_sign, band, mode, time, date, exchange_2, exchange_3, number };
-
-// The fields taken out of one key; a field the key does not hold is empty.
-struct KeyFields {
-  std::string call_sign;
-  std::string band;
-  std::string mode;
-  std::string time;
-  std::string date;
-  std::string exchange_2;
-  std::string exchange_3;
-  std::string number;
-};
-
 // --- report_program.cpp ---
 
 // Waits for a key and returns it upper-cased. Ctrl+C ends the program, as at every key wait.
@@ -73,7 +58,8 @@ std::span<const NamedScreen> reporter_screens();
 // The key of `record` for the report letter `choice`.
 std::string build_key(char choice, const ContactRecord& record);
 // The fields of `key`, laid out for the report letter `choice`.
-KeyFields split_key(char choice, std::string_view key);
+// A field the key does not hold (and the duplicate key) is empty.
+ContactRecord split_key(char choice, std::string_view key);
 // Exchange sort of the report keys, pass after pass until a pass
 // exchanges nothing; the running position is shown on the screen. Nothing for I and J.
 void sort_keys(ReportSession& session, Console& console);
@@ -83,7 +69,7 @@ bool key_lower(std::string_view a, std::string_view b);
 // --- report_print.cpp ---
 
 void print_report(ReportSession& session, Console& console);
-void print_report_header(ReportSession& session, Console& console, const KeyFields& contact);
+void print_report_header(ReportSession& session, Console& console, const ContactRecord& contact);
 void print_column_headings(const ReportSession& session, Console& console);
 
 }  // namespace qvlox::reporter

@@ -79,26 +79,25 @@ struct NumberField {
   int width;
 };
 
-// The fields other code reads by name: the duplicate key, the contact number (whose single
-// precision bytes mark a record as written), the names of the setup.
+// The fields by name, for the code that reads them one by one (the duplicate key, the report
+// keys); the contact number's single-precision bytes also mark a record as written.
 inline constexpr TextField<ContactRecord> kContactDupeKey{&ContactRecord::dupe_key, 0, 18};
+inline constexpr TextField<ContactRecord> kContactCallSign{&ContactRecord::call_sign, 18, 10};
+inline constexpr TextField<ContactRecord> kContactDate{&ContactRecord::date, 28, 9};
+inline constexpr TextField<ContactRecord> kContactTime{&ContactRecord::time, 37, 9};
+inline constexpr TextField<ContactRecord> kContactBand{&ContactRecord::band, 46, 7};
+inline constexpr TextField<ContactRecord> kContactMode{&ContactRecord::mode, 53, 5};
+inline constexpr TextField<ContactRecord> kContactExchange2{&ContactRecord::exchange_2, 58, 12};
+inline constexpr TextField<ContactRecord> kContactExchange3{&ContactRecord::exchange_3, 70, 12};
 inline constexpr TextField<ContactRecord> kContactNumber{&ContactRecord::number, 82, 5};
 inline constexpr TextField<SetupRecord> kSetupOperatorCall{&SetupRecord::operator_call, 0, 10};
 inline constexpr TextField<SetupRecord> kSetupContestName{&SetupRecord::contest_name, 10, 26};
 inline constexpr TextField<SetupRecord> kSetupExch2Name{&SetupRecord::exch2_name, 36, 12};
 inline constexpr TextField<SetupRecord> kSetupExch3Name{&SetupRecord::exch3_name, 48, 12};
 
-inline constexpr std::array<TextField<ContactRecord>, 9> kContactLayout{{
-    kContactDupeKey,
-    {&ContactRecord::call_sign, 18, 10},
-    {&ContactRecord::date, 28, 9},
-    {&ContactRecord::time, 37, 9},
-    {&ContactRecord::band, 46, 7},
-    {&ContactRecord::mode, 53, 5},
-    {&ContactRecord::exchange_2, 58, 12},
-    {&ContactRecord::exchange_3, 70, 12},
-    kContactNumber,
-}};
+inline constexpr std::array<TextField<ContactRecord>, 9> kContactLayout{
+    kContactDupeKey, kContactCallSign,  kContactDate,      kContactTime,  kContactBand,
+    kContactMode,    kContactExchange2, kContactExchange3, kContactNumber};
 
 inline constexpr std::array<TextField<SetupRecord>, 7> kSetupTextLayout{{
     kSetupOperatorCall,
