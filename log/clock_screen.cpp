@@ -6,7 +6,6 @@
 #include "log/elapsed_time.hpp"
 #include "log/error_recovery.hpp"
 #include "shared/console.hpp"
-#include "shared/run_error.hpp"
 #include "shared/screen_kit.hpp"
 
 namespace qvlox {
@@ -111,13 +110,9 @@ bool clock_screen(LogProgram& p) {
 }  // namespace
 
 void set_clock(LogProgram& p) {
-  for (;;) {
-    try {
-      if (clock_screen(p)) return;
-    } catch (const RunError& error) {
-      // A refused date or time: the error box, then the screen from the top.
-      error_recovery(p, error.number());
-    }
+  // A refused date or time: the error box, then the screen from the top.
+  while (!until_no_error([&] { return clock_screen(p); },
+                         [&](int number) { error_recovery(p, number); })) {
   }
 }
 

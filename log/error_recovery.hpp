@@ -5,6 +5,7 @@
 #include <span>
 
 #include "log/state.hpp"
+#include "shared/run_error.hpp"
 #include "shared/screen_spans.hpp"
 
 namespace qvlox {
@@ -17,6 +18,19 @@ void show_error_box(LogProgram& p, int error_number);
 // draws the contest screen again). An empty blank disk (53) never comes here: the blank-disk
 // dialogue goes on to the printout question.
 void error_recovery(LogProgram& p, int error_number);
+
+// Runs `attempt` again until it ends without a run-time error, after `answer` has been given
+// each error's number; returns what the attempt returned.
+template <class Attempt, class Answer>
+auto until_no_error(Attempt attempt, Answer answer) {
+  for (;;) {
+    try {
+      return attempt();
+    } catch (const RunError& error) {
+      answer(error.number());
+    }
+  }
+}
 
 // The error box, for the list of every static screen.
 std::span<const NamedScreen> error_box_screens();

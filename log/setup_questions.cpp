@@ -7,7 +7,6 @@
 #include "log/error_recovery.hpp"
 #include "shared/console.hpp"
 #include "shared/records.hpp"
-#include "shared/run_error.hpp"
 #include "shared/screen_kit.hpp"
 #include "shared/screen_spans.hpp"
 
@@ -143,15 +142,8 @@ void ask_setup_questions(LogProgram& p) {
 }
 
 void ask_printout(LogProgram& p) {
-  for (;;) {
-    try {
-      ask_printout_once(p);
-      return;
-    } catch (const RunError& error) {
-      // The printer refused the reset: the box with its advice, and the question again.
-      show_error_box(p, error.number());
-    }
-  }
+  // A printer that refused the reset: the box with its advice, and the question again.
+  until_no_error([&] { ask_printout_once(p); }, [&](int number) { show_error_box(p, number); });
 }
 
 void ask_operator_call(LogProgram& p) {

@@ -155,15 +155,11 @@ void choose_data_drive(LogProgram& p) {
 // The first setup write of a new log. A drive that cannot be checked for an older log is
 // not written over: the operator picks the data drive again.
 void start_new_log(LogProgram& p) {
-  for (;;) {
-    try {
-      move_old_log_aside(p);
-      break;
-    } catch (const RunError& error) {
-      error_recovery(p, error.number());
-    }
-    choose_data_drive(p);
-  }
+  until_no_error([&] { move_old_log_aside(p); },
+                 [&](int number) {
+                   error_recovery(p, number);
+                   choose_data_drive(p);
+                 });
   write_setup(p);
 }
 

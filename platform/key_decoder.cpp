@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "shared/cp437.hpp"
 #include "shared/keys.hpp"
@@ -45,41 +46,38 @@ DecodedKey function_key(int number, int modifier, std::size_t consumed) {
   return scan(base + number - 1, consumed);
 }
 
-// The key of "ESC [ n ~" (xterm, rxvt and the Linux console).
+// The keys of "ESC [ n ~" (xterm, rxvt and the Linux console) that have no function number.
+constexpr std::array<std::pair<int, int>, 8> kTildeKeys{{
+    {1, keys::kScanHome},
+    {2, keys::kScanIns},
+    {3, keys::kScanDel},
+    {4, keys::kScanEnd},
+    {5, keys::kScanPgUp},
+    {6, keys::kScanPgDn},
+    {7, keys::kScanHome},
+    {8, keys::kScanEnd},
+}};
+
+// The function keys of "ESC [ n ~": the numbers from `first` to `last` are F`function` on.
+struct TildeFunctionKeys {
+  int first;
+  int last;
+  int function;
+};
+constexpr std::array<TildeFunctionKeys, 3> kTildeFunctionKeys{
+    {{11, 15, 1}, {17, 21, 6}, {23, 24, 11}}};
+
+// The key of "ESC [ n ~".
 DecodedKey tilde_key(int number, int modifier, std::size_t consumed) {
-  switch (number) {
-    case 1:
-    case 7:
-      return scan(keys::kScanHome, consumed);
-    case 2:
-      return scan(keys::kScanIns, consumed);
-    case 3:
-      return scan(keys::kScanDel, consumed);
-    case 4:
-    case 8:
-      return scan(keys::kScanEnd, consumed);
-    case 5:
-      return scan(keys::kScanPgUp, consumed);
-    case 6:
-      return scan(keys::kScanPgDn, consumed);
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return function_key(number - 10, modifier, consumed);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return function_key(number - 11, modifier, consumed);
-    case 23:
-    case 24:
-      return function_key(number - 12, modifier, consumed);
-    default:
-      return nothing(consumed);
+  for (const auto& [code, scan_code] : kTildeKeys) {
+    if (code == number) return scan(scan_code, consumed);
   }
+  for (const TildeFunctionKeys& range : kTildeFunctionKeys) {
+    if (number >= range.first && number <= range.last) {
+      return function_key(number - range.first + range.function, modifier, consumed);
+    }
+  }
+  return nothing(consumed);
 }
 
 // The key of a letter ending "ESC [ ..." or "ESC O ...".

@@ -255,9 +255,9 @@ Heading item_heading(const Placed& placed, const ReportSession& session) {
     case LineItem::long_time:
       return {placed.column, session.zone_label};
     case LineItem::exchange_2:
-      return {placed.column, session.exch2_name};
+      return {placed.column, session.setup.exch2_name};
     case LineItem::exchange_3:
-      return {placed.column, session.exch3_name};
+      return {placed.column, session.setup.exch3_name};
     case LineItem::number:
       return {placed.column + 1, "#"};
     case LineItem::boxes:
@@ -312,11 +312,11 @@ void print_report_header(ReportSession& session, Console& console, const Contact
   const std::string so(1, kShiftOut);
   const std::string cr(1, kCarriageReturn);
 
-  session.operator_call = trim_right_keeping_one(session.operator_call);
-  int length = static_cast<int>(session.operator_call.size());
-  console.printer_put(
-      {tab_to(41 - length), so, session.operator_call, cr, tab_to(73), "PAGE", session.report_page},
-      true);
+  session.setup.operator_call = trim_right_keeping_one(session.setup.operator_call);
+  int length = static_cast<int>(session.setup.operator_call.size());
+  console.printer_put({tab_to(41 - length), so, session.setup.operator_call, cr, tab_to(73), "PAGE",
+                       session.report_page},
+                      true);
   ++session.report_page;
 
   const std::string title = "***  " + std::string(kProductName) + "  ***";
@@ -328,12 +328,12 @@ void print_report_header(ReportSession& session, Console& console, const Contact
     if (!word.empty()) session.zone_label = word;
   }
 
-  session.contest_name = trim_right_keeping_one(session.contest_name);
-  length = static_cast<int>(session.contest_name.size());
-  console.printer_put({tab_to(41 - length), so, session.contest_name}, true);
+  session.setup.contest_name = trim_right_keeping_one(session.setup.contest_name);
+  length = static_cast<int>(session.setup.contest_name.size());
+  console.printer_put({tab_to(41 - length), so, session.setup.contest_name}, true);
   console.printer_put({}, true);
 
-  console.printer_put({tab_to(37), so, session.year}, true);
+  console.printer_put({tab_to(37), so, session.setup.year}, true);
   console.printer_put({}, true);
 }
 

@@ -165,13 +165,7 @@ void load_log(ReportSession& session, Console& console, Platform& platform) {
     console.refresh_if_due();
   }
 
-  const SetupRecord setup =
-      decode_setup(platform.drives.read_record('A', kSetupFile, kSetupHeadLength, 1));
-  session.operator_call = setup.operator_call;
-  session.contest_name = setup.contest_name;
-  session.exch2_name = setup.exch2_name;
-  session.exch3_name = setup.exch3_name;
-  session.year = setup.year;
+  session.setup = decode_setup(platform.drives.read_record('A', kSetupFile, kSetupHeadLength, 1));
 }
 
 void restart_reporter(Console& console, Platform& platform) {

@@ -28,11 +28,7 @@ struct ReportSession {
   char choice = 0;
   // The keys of the contacts of the log, one per record in record order until the sort.
   std::vector<std::string> report_keys;
-  std::string operator_call;
-  std::string contest_name;
-  std::string exch2_name;
-  std::string exch3_name;
-  std::string year;
+  SetupRecord setup;  // the head of the setup record: the names and the year, blanks kept
   int report_page = 1;
   int report_lines = 0;
   bool heading_printed = false;

@@ -847,10 +847,10 @@ TEST(ReporterLoad, ThreeContactsGiveThreeKeysAndNothingLeftOver) {
   EXPECT_EQ(r.console.text_at(8, 30, 21), "OBTAINING THE RECORDS");
   EXPECT_EQ(r.console.text_at(10, 38, 3), " 3 ");  // the last of the running count
   // The setup fields as stored, blanks kept.
-  EXPECT_EQ(session.operator_call, "W1XYZ     ");
-  EXPECT_EQ(session.contest_name, "FIELD DAY" + std::string(17, ' '));
-  EXPECT_EQ(session.exch3_name, "SECTION     ");
-  EXPECT_EQ(session.year, "2024");
+  EXPECT_EQ(session.setup.operator_call, "W1XYZ     ");
+  EXPECT_EQ(session.setup.contest_name, "FIELD DAY" + std::string(17, ' '));
+  EXPECT_EQ(session.setup.exch3_name, "SECTION     ");
+  EXPECT_EQ(session.setup.year, "2024");
 
   reporter::sort_keys(session, r.console);
   ASSERT_EQ(session.report_keys.size(), 3u);
