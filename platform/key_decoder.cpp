@@ -80,31 +80,24 @@ DecodedKey tilde_key(int number, int modifier, std::size_t consumed) {
   return nothing(consumed);
 }
 
+// The letters ending "ESC [ ..." or "ESC O ..." that name a key; P to S are F1 to F4.
+constexpr std::array<std::pair<char, int>, 7> kFinalLetterKeys{{
+    {'A', keys::kScanUp},
+    {'B', keys::kScanDown},
+    {'C', keys::kScanRight},
+    {'D', keys::kScanLeft},
+    {'H', keys::kScanHome},
+    {'F', keys::kScanEnd},
+    {'Z', keys::kScanShiftTab},
+}};
+
 // The key of a letter ending "ESC [ ..." or "ESC O ...".
 DecodedKey final_letter_key(char final, int modifier, std::size_t consumed) {
-  switch (final) {
-    case 'A':
-      return scan(keys::kScanUp, consumed);
-    case 'B':
-      return scan(keys::kScanDown, consumed);
-    case 'C':
-      return scan(keys::kScanRight, consumed);
-    case 'D':
-      return scan(keys::kScanLeft, consumed);
-    case 'H':
-      return scan(keys::kScanHome, consumed);
-    case 'F':
-      return scan(keys::kScanEnd, consumed);
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return function_key(final - 'P' + 1, modifier, consumed);
-    case 'Z':
-      return scan(keys::kScanShiftTab, consumed);
-    default:
-      return nothing(consumed);
+  if (final >= 'P' && final <= 'S') return function_key(final - 'P' + 1, modifier, consumed);
+  for (const auto& [letter, scan_code] : kFinalLetterKeys) {
+    if (letter == final) return scan(scan_code, consumed);
   }
+  return nothing(consumed);
 }
 
 // "ESC [" and what follows: parameters (digits and ';') up to a final byte.
