@@ -10,13 +10,15 @@
 #include "shared/band_mode_tables.hpp"
 #include "shared/console.hpp"
 #include "shared/keys.hpp"
+#include "shared/records.hpp"
 #include "shared/screen_spans.hpp"
 
 namespace qvlox {
 namespace {
 
 constexpr std::size_t kLongestBandNumber = 3;
-constexpr std::size_t kLongestModeLabel = 5;
+// As long as the contact record keeps a mode.
+constexpr std::size_t kLongestModeLabel = kContactMode.width;
 
 bool is_digit(char ch) {
   return ch >= '0' && ch <= '9';

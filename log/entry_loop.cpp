@@ -27,8 +27,9 @@ constexpr std::string_view kTryAgain = "    TRY AGAIN    ";
 constexpr std::string_view kWorkedBefore = "  WORKED BEFORE  ";
 constexpr std::string_view kLogFull = "    LOG  FULL    ";
 
-constexpr int kLongestCallSign = 10;
-constexpr int kLongestItem = 12;
+// As long as the contact record keeps them.
+constexpr int kLongestCallSign = kContactCallSign.width;
+constexpr int kLongestItem = kContactExchange2.width;
 
 // Keys without a character, and control keys other than Enter, type nothing.
 bool types_nothing(std::string_view key) {

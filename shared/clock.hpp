@@ -49,9 +49,7 @@ class Clock {
   std::int64_t offset_ms_ = 0;
 };
 
-// Days from 1970-01-01 of a calendar date, and back; and whether a date exists.
+// Days from 1970-01-01 of a calendar date.
 std::int64_t days_from_civil(int year, int month, int day);
-void civil_from_days(std::int64_t days, int& year, int& month, int& day);
-bool is_valid_date(int year, int month, int day);
 
 }  // namespace qvlox
