@@ -26,10 +26,10 @@ test: all
 bench: all
 	./bench/run
 
-# clang-tidy with the checks of .clang-tidy over the programs, the platform layer and the
-# benchmarks; any finding fails.
+# clang-tidy with the checks of .clang-tidy over the programs, the platform and PDF layers and
+# the benchmarks; any finding fails.
 lint: all
-	run-clang-tidy -p $(BUILD) -quiet '^$(CURDIR)/(log|shared|platform|reporter|bench)/.*\.cpp$$'
+	run-clang-tidy -p $(BUILD) -quiet '^$(CURDIR)/(log|shared|platform|reporter|pdf|bench)/.*\.cpp$$'
 
 clean:
 	rm -rf $(BUILD)

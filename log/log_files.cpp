@@ -87,8 +87,8 @@ void write_contact(LogProgram& p) {
   record.exchange_2 = p.entry.exchange_2;
   record.exchange_3 = p.setup.exch3_name.empty() ? std::string() : p.entry.exchange_3;
   record.number = s.contact_number_text;
-  p.platform.drives.write_record(p.setup.data_drive, kContactFile, kContactRecordLength, number,
-                                 encode(record));
+  p.platform.drives.add_record(p.setup.data_drive, kContactFile, kContactRecordLength, number,
+                               encode(record));
 }
 
 void write_setup(LogProgram& p) {
@@ -98,6 +98,7 @@ void write_setup(LogProgram& p) {
   try {
     p.platform.drives.write_record(p.setup.data_drive, kSetupFile, kSetupRecordLength, 1,
                                    encode(to_setup_record(p, year)));
+    p.platform.drives.hold_log(p.setup.data_drive, kSetupFile);
     if (p.setup.is_field_day()) write_field_day_record(p);
   } catch (const RunError& error) {
     error_recovery(p, error.number());
@@ -141,6 +142,7 @@ bool restore_log(LogProgram& p) {
 
   take_setup_record(p, decode_setup(setup_bytes));
   if (p.setup.is_field_day()) read_field_day_record(p);
+  drives.hold_log(kRestoreDrive, kSetupFile);
   c.clear_screen();
   return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/app.hpp"
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -31,13 +33,25 @@ int run_program(const Options& options, const std::function<void(Console&, Platf
   for (std::size_t d = 0; d < options.drives.size(); ++d) {
     if (options.drives[d]) drives.map(static_cast<char>('A' + d), *options.drives[d]);
   }
-  std::unique_ptr<Printer> printer = open_printer_target(options.printer);
+  // The printer outlives the terminal: the screen is restored first at the end, then a
+  // printer command is given its second to finish.
+  std::unique_ptr<PrinterTarget> printer =
+      open_printer_target(options.printer, options.paper, options.printer_timeout);
   Clock clock(system_local_milliseconds);
   Platform platform{clock, drives, *printer};
 
-  std::unique_ptr<Terminal> terminal = open_ncurses_terminal();
+  std::unique_ptr<RealTerminal> terminal = open_ncurses_terminal();
+  printer->watch_while_waiting(terminal->wait_break());
   Console console(*terminal, *printer);
-  program(console, platform);
+  // However the program ends in order, what it printed is a finished job; a run-time error
+  // leaves the job unfinished.
+  try {
+    program(console, platform);
+  } catch (const ProgramExit&) {
+    printer->end_job();
+    throw;
+  }
+  printer->end_job();
   return 0;
 }
 
@@ -60,6 +74,10 @@ int run_app(int argc, char** argv, const std::string& program_name,
     std::cout << program_name << " (qvlox) " << kVersion << "\n";
     return 0;
   }
+
+  // A printer whose reader has gone is a device fault reported by write (EPIPE), never
+  // the end of the program.
+  ::signal(SIGPIPE, SIG_IGN);
 
   // Everything that holds the terminal lives inside run_program, so it has been closed by
   // the time a handler below writes to standard error.

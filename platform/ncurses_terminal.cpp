@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/key_decoder.hpp"
+#include "platform/printer_target.hpp"
 #include "shared/cp437.hpp"
 #include "shared/keys.hpp"
 #include "shared/run_error.hpp"
@@ -60,6 +61,7 @@ void on_signal(int sig) {
     static const char reset[] = "\033[0m\033[?25h\033[?1049l\r\n";
     ssize_t ignored = write(STDOUT_FILENO, reset, sizeof reset - 1);
     (void)ignored;
+    end_printer_command_at_once();
     _exit(128 + sig);
   } else {
     g_exit_signal = sig;
@@ -179,7 +181,7 @@ std::optional<chtype> acs_fallback(std::uint8_t code) {
   }
 }
 
-class NcursesTerminal : public Terminal {
+class NcursesTerminal : public RealTerminal {
  public:
   NcursesTerminal() {
     std::setlocale(LC_ALL, "");
@@ -267,6 +269,10 @@ class NcursesTerminal : public Terminal {
       if (left.count() <= 0 && !first) return {};
       wait_for_input(std::max(left, std::chrono::milliseconds(0)));
     }
+  }
+
+  WaitBreak wait_break() override {
+    return WaitBreak{{STDIN_FILENO, g_wake_pipe[0]}, [this] { check_break(); }};
   }
 
   void bell() override {
@@ -380,6 +386,14 @@ class NcursesTerminal : public Terminal {
 
   void check_exit_signal() {
     if (g_exit_signal != 0) throw ProgramExit{128 + g_exit_signal};
+  }
+
+  // For a wait outside read_key: takes in what was typed, then ends the program for an exit
+  // signal, a hang-up or the break key among the keys typed.
+  void check_break() {
+    wait_for_input(std::chrono::milliseconds(0));
+    check_exit_signal();
+    if (break_waiting_ || input_.find(keys::kBreak) != std::string::npos) throw ProgramExit{0};
   }
 
   // Blocks until terminal input, a signal or the timeout (negative: none). Appends what was
@@ -527,7 +541,7 @@ class NcursesTerminal : public Terminal {
 
 }  // namespace
 
-std::unique_ptr<Terminal> open_ncurses_terminal() {
+std::unique_ptr<RealTerminal> open_ncurses_terminal() {
   return std::make_unique<NcursesTerminal>();
 }
 

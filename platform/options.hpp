@@ -1,20 +1,28 @@
 #pragma once
-// Command line and environment of both programs: --home, --drive X=DIR, --printer,
-// --help, --version; QVLOX_HOME, QVLOX_DRIVE_A to QVLOX_DRIVE_D, QVLOX_PRINTER.
+// Command line and environment of both programs: --home, --drive X=DIR, --printer, --paper,
+// --printer-timeout, --help, --version; QVLOX_HOME, QVLOX_DRIVE_A to QVLOX_DRIVE_D,
+// QVLOX_PRINTER, QVLOX_PRINTER_TIMEOUT.
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "pdf/paper.hpp"
+#include "platform/printer_target.hpp"
+
 namespace qvlox {
 
 struct Options {
   std::filesystem::path home;
   std::array<std::optional<std::filesystem::path>, 4> drives{};
-  std::string printer;  // target; default <home>/PRINTER.PRN
+  std::string printer;          // target; default <home>/PRINTER.PRN
+  Paper paper = Paper::letter;  // for a PDF printer target
+  // How long the printer may take no byte before that is a device fault.
+  std::chrono::milliseconds printer_timeout = kDefaultPrinterTimeout;
   bool show_help = false;
   bool show_version = false;
 };

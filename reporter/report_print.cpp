@@ -374,6 +374,7 @@ void print_report(ReportSession& session, Console& console) {
       print_contact_line(layout, fields, console);
     }
     console.printer_put({form_feed}, false);
+    console.printer_end_job();
 
     console.clear_screen();
     console.put_at(10, 14, {"Do you wish another copy of the same report? (Y or N)"});

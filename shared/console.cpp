@@ -377,4 +377,8 @@ void Console::printer_put(std::initializer_list<Item> items, bool end_line) {
   printer_.send(bytes);
 }
 
+void Console::printer_end_job() {
+  printer_.end_job();
+}
+
 }  // namespace qvlox

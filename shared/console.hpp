@@ -101,6 +101,8 @@ class Console {
 
   // --- printer ---
   void printer_put(std::initializer_list<Item> items, bool end_line);
+  // The printout so far is a finished job (see Printer::end_job).
+  void printer_end_job();
   int print_column() const { return print_column_; }
 
   // --- hot keys ---

@@ -2,10 +2,13 @@
 // data home in a temporary folder; keys go in with send-keys and the screen comes back with
 // capture-pane. Every wait polls the screen against a deadline.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +23,11 @@
 #include <utility>
 
 #include "platform/options.hpp"
+#include "shared/number_form.hpp"
+#include "shared/records.hpp"
 #include "shared/run_error.hpp"
+#include "tests/pdf_test_kit.hpp"
+#include "tests/processes.hpp"
 
 namespace qvlox {
 namespace {
@@ -143,6 +150,62 @@ class TerminalEndToEnd : public ::testing::Test {
     ASSERT_GT(pid, 0);
     EXPECT_NE(kill(pid, 0), 0) << "the program is still running";
   }
+
+  // A saved log of `count` contacts on drive A of the home: more than a printer pipe holds
+  // once printed.
+  void write_log_on_drive_a(int count) {
+    const fs::path drive = dir_ / "home" / "A";
+    fs::create_directories(drive);
+    std::ofstream contacts(drive / std::string(kContactFile), std::ios::binary);
+    for (int i = 1; i <= count; ++i) {
+      ContactRecord record;
+      record.call_sign = "W1" + std::to_string(i);
+      record.dupe_key = record.call_sign + "20 Mtr";
+      record.date = "15 Jun 24";
+      record.time = "14:03:00L";
+      record.band = "20 Mtr";
+      record.mode = "CW";
+      record.exchange_2 = "599";
+      record.number = text_form(static_cast<float>(i));
+      contacts << encode(record);
+    }
+    SetupRecord setup;
+    setup.operator_call = "K1ABC";
+    setup.contest_name = "SPRINT";
+    setup.exch2_name = "RST";
+    setup.year = "2024";
+    setup.print_while_logging = "N";
+    setup.same_station_rule = "Y";
+    std::ofstream(drive / std::string(kSetupFile), std::ios::binary) << encode(setup);
+  }
+
+  // A named pipe for the printer. A reader the test holds is opened close-on-exec, so that
+  // neither tmux nor the program holds it too.
+  fs::path printer_pipe() {
+    const fs::path fifo = dir_ / "printer.fifo";
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    return fifo;
+  }
+
+  // Reads `count` bytes from the non-blocking `fd`, polling against the deadline.
+  static std::string read_bytes(int fd, std::size_t count) {
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+      struct pollfd polled = {fd, POLLIN, 0};
+      if (::poll(&polled, 1, 50) <= 0) continue;
+      char buffer[256];
+      const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, count - got.size()));
+      if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+
+  // The printer command of the tests that watch it: it writes its process id to a file, then
+  // takes no byte.
+  static constexpr const char* kIdleCommand =
+      "--printer \"|echo \\$\\$ > $0/command.pid; exec sleep 1000\"";
+  pid_t command_pid() { return testing::pid_written_to((dir_ / "command.pid").string()); }
 
   fs::path dir_;
   std::string socket_;
@@ -355,5 +418,193 @@ TEST_F(TerminalEndToEnd, LogHelpMenuQuitEndsWithTheTerminalRestored) {
   expect_restored("ENDED status=0");
   EXPECT_TRUE(fs::exists(dir_ / "home" / "C" / "QVLOX-1.DTA"));
 }
+
+// A printer that takes no byte (a command that never reads, once its pipe is full), or a
+// named pipe whose reader has gone: reporter ends with error 25 and the terminal restored,
+// never killed by SIGPIPE or frozen; a printer command is ended with it.
+TEST_F(TerminalEndToEnd, ReporterPrinterThatTakesNoByteOrHasNoReaderIsADeviceFault) {
+  for (const bool named_pipe : {false, true}) {
+    SCOPED_TRACE(named_pipe ? "named pipe whose reader has gone" : "command that takes nothing");
+    write_log_on_drive_a(1500);
+    int reader = -1;
+    if (named_pipe) {
+      const fs::path fifo = printer_pipe();
+      reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      start("reporter", "--printer \"$0/printer.fifo\"");
+    } else {
+      start("reporter", std::string(kIdleCommand) + " --printer-timeout 0.5");
+    }
+    wait_for("PRINT PROGRAM");
+    tmux("send-keys -t qv Space");
+    wait_for("Make sure the printer is on");
+    tmux("send-keys -t qv Space");
+    wait_for("Make your selection");
+    if (named_pipe) {
+      EXPECT_EQ(read_bytes(reader, 2), "\x1b@");
+      ::close(reader);
+    }
+    tmux("send-keys -t qv a");
+    expect_restored("ENDED status=1 ");
+    EXPECT_NE(screen().find("reporter: error 25: " + std::string(error_meaning(25))),
+              std::string::npos)
+        << screen();
+    if (!named_pipe) {
+      const pid_t command = command_pid();
+      ASSERT_GT(command, 0);
+      EXPECT_FALSE(testing::process_running(command)) << "the printer command outlived reporter";
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+// While a program waits for a printer that takes nothing, Ctrl+C and the signals still end
+// it with the terminal restored, and its printer command with it.
+TEST_F(TerminalEndToEnd, CtrlCAndSignalsEndAProgramWaitingForItsPrinter) {
+  struct Case {
+    const char* name;
+    int signal;  // 0: Ctrl+C typed
+    const char* ended;
+  };
+  for (const Case& c :
+       {Case{"Ctrl+C", 0, "ENDED status=0 "}, Case{"SIGTERM", SIGTERM, "ENDED status=143 "},
+        Case{"SIGHUP", SIGHUP, "ENDED status=129 "}}) {
+    SCOPED_TRACE(c.name);
+    write_log_on_drive_a(1500);
+    start("reporter", std::string(kIdleCommand) + " --printer-timeout 600");
+    wait_for("PRINT PROGRAM");
+    tmux("send-keys -t qv Space");
+    wait_for("Make sure the printer is on");
+    tmux("send-keys -t qv Space");
+    wait_for("Make your selection");
+    tmux("send-keys -t qv a");
+    wait_for("Printing Selection A");  // stays while the printer takes nothing
+    if (c.signal == 0) {
+      tmux("send-keys -t qv C-c");
+    } else {
+      ASSERT_EQ(kill(program_pid(), c.signal), 0);
+    }
+    expect_restored(c.ended);
+    const pid_t command = command_pid();
+    ASSERT_GT(command, 0);
+    EXPECT_FALSE(testing::process_running(command)) << "the printer command outlived reporter";
+    TearDown();
+    SetUp();
+  }
+}
+
+// The printer command of a program that ends (here Ctrl+C at the menu) gets its input closed
+// and is ended when it does not end by itself.
+TEST_F(TerminalEndToEnd, PrinterCommandEndsWithTheProgram) {
+  start("reporter", kIdleCommand);
+  wait_for("PRINT PROGRAM");
+  tmux("send-keys -t qv Space");
+  wait_for("Make sure the printer is on");
+  tmux("send-keys -t qv Space");
+  wait_for("Make your selection");
+  const pid_t command = command_pid();
+  ASSERT_GT(command, 0);
+  EXPECT_TRUE(testing::process_running(command));
+  tmux("send-keys -t qv C-c");
+  expect_restored("ENDED status=0 ");
+  EXPECT_FALSE(testing::process_running(command)) << "the printer command outlived reporter";
+}
+
+// log's printer faults: a named pipe with no reader (after the timeout) and one whose reader
+// has gone each show the error box with "Turn the printer on ..." and ask the printout
+// question again; the program goes on.
+TEST_F(TerminalEndToEnd, LogNamedPipePrinterWithoutAReaderShowsTheDeviceFault) {
+  printer_pipe();
+  start("log", "--printer \"$0/printer.fifo\" --printer-timeout 0.5");
+  wait_for("ZEPHYRQUILLBINDER");
+  tmux("send-keys -t qv Space");
+  wait_for("Are these correct");
+  tmux("send-keys -t qv y n c y");
+  wait_for("Turn on the printer and align the paper.");
+  tmux("send-keys -t qv Space");
+  wait_for("Turn the printer on ...");
+  tmux("send-keys -t qv Space");
+  wait_for("Do you wish a printout while making contacts");
+  tmux("send-keys -t qv n");
+  wait_for("Enter your call sign");
+}
+
+TEST_F(TerminalEndToEnd, LogNamedPipePrinterWhoseReaderHasGoneShowsTheDeviceFault) {
+  const fs::path fifo = printer_pipe();
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  start("log", "--printer \"$0/printer.fifo\"");
+  wait_for("ZEPHYRQUILLBINDER");
+  tmux("send-keys -t qv Space");
+  wait_for("Are these correct");
+  tmux("send-keys -t qv y n c y");
+  wait_for("Turn on the printer and align the paper.");
+  tmux("send-keys -t qv Space");
+  EXPECT_EQ(read_bytes(reader, 2), "\x1b@");
+  ::close(reader);
+  wait_for("Enter your call sign");
+  tmux("send-keys -t qv k1abc Enter");
+  wait_for("Enter the name of the contest");
+  tmux("send-keys -t qv sprint Enter");
+  wait_for("2nd piece");
+  tmux("send-keys -t qv rst Enter");
+  wait_for("3rd piece");
+  tmux("send-keys -t qv Enter");
+  wait_for("same station");
+  tmux("send-keys -t qv y j 2");
+  wait_for("CALL SIGN:");
+  tmux("send-keys -t qv w1aw Enter Enter");
+  wait_for("Turn the printer on ...");
+  tmux("send-keys -t qv Space");
+  wait_for("Do you wish a printout while making contacts");
+  tmux("send-keys -t qv n");
+  const std::string shown = wait_for("CALL SIGN:");
+  EXPECT_EQ(shown.find("ENDED"), std::string::npos) << shown;
+  EXPECT_EQ(fs::file_size(dir_ / "home" / "C" / std::string(kContactFile)),
+            static_cast<std::uintmax_t>(kContactRecordLength));
+}
+
+// Printing while logging into a PDF printer target on A4: the printout is one job, written as
+// the PDF when log ends.
+TEST_F(TerminalEndToEnd, LogPrintoutToAPdfIsWrittenWhenLogEnds) {
+  const fs::path pdf = dir_ / "log.pdf";
+  start("log", "--printer \"$0/log.pdf\" --paper a4");
+  wait_for("ZEPHYRQUILLBINDER");
+  tmux("send-keys -t qv Space");
+  wait_for("Are these correct");
+  tmux("send-keys -t qv y n c y");
+  wait_for("Press ANY KEY when done");
+  tmux("send-keys -t qv Space");
+  wait_for("Enter your call sign");
+  tmux("send-keys -t qv k1abc Enter");
+  wait_for("Enter the name of the contest");
+  tmux("send-keys -t qv sprint Enter");
+  wait_for("2nd piece");
+  tmux("send-keys -t qv rst Enter");
+  wait_for("3rd piece");
+  tmux("send-keys -t qv Enter");
+  wait_for("same station");
+  tmux("send-keys -t qv y j 2");
+  wait_for("CALL SIGN:");
+  tmux("send-keys -t qv w1aw Enter");
+  wait_for("RST:");
+  tmux("send-keys -t qv 59 Enter");
+  // The help menu opens only once the contact is stored and printed.
+  tmux("send-keys -t qv F1");
+  wait_for("HELP SCREEN MENU");
+  EXPECT_FALSE(fs::exists(pdf)) << "written before log ended";
+  tmux("send-keys -t qv q");
+  expect_restored("ENDED status=0");
+
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(testing::pdf_page_count(pdf), 1);
+  EXPECT_EQ(testing::pdf_info(pdf, "Page size"), "595.276 x 841.89 pts (A4)");
+  const std::vector<std::string> pages = testing::pdf_page_texts(pdf, Paper::a4);
+  ASSERT_EQ(pages.size(), 1u);
+  for (const char* text : {"K1ABC", "PAGE 1", "SPRINT", "W1AW", "( ) ( )"}) {
+    EXPECT_NE(pages[0].find(text), std::string::npos) << text << " missing from\n" << pages[0];
+  }
+}
+
 }  // namespace
 }  // namespace qvlox

@@ -16,8 +16,8 @@ struct Case {
   const char* name;
   std::vector<std::string> args;
   Env env;
-  // The expected result as one line: "home=... A=... B=... C=... D=... printer=... help version",
-  // or "error: <text the message must contain>".
+  // The expected result as one line: "home=... A=... B=... C=... D=... printer=... paper=a4 help
+  // version" (the paper only when not Letter), or "error: <text the message must contain>".
   std::string expected;
 };
 
@@ -30,6 +30,10 @@ std::string describe(const OptionsResult& result) {
     if (o.drives[d]) out << ' ' << static_cast<char>('A' + d) << '=' << o.drives[d]->string();
   }
   out << " printer=" << o.printer;
+  if (o.paper == Paper::a4) out << " paper=a4";
+  if (o.printer_timeout != kDefaultPrinterTimeout) {
+    out << " printer-timeout=" << o.printer_timeout.count() << "ms";
+  }
   if (o.show_help) out << " help";
   if (o.show_version) out << " version";
   return out.str();
@@ -87,6 +91,26 @@ TEST(Options, CommandLineAndEnvironment) {
        {"--home=/h", "--printer=|cat >/tmp/x"},
        {},
        "home=/h printer=|cat >/tmp/x"},
+      {"printer timeout in seconds, fractions allowed",
+       {"--home=/h", "--printer-timeout", "0.5"},
+       {},
+       "home=/h printer=/h/PRINTER.PRN printer-timeout=500ms"},
+      {"printer timeout from the environment, the option beats it",
+       {"--home=/h", "--printer-timeout=30"},
+       {{"QVLOX_PRINTER_TIMEOUT", "2"}},
+       "home=/h printer=/h/PRINTER.PRN printer-timeout=30000ms"},
+      {"printer timeout from the environment",
+       {"--home=/h"},
+       {{"QVLOX_PRINTER_TIMEOUT", "2"}},
+       "home=/h printer=/h/PRINTER.PRN printer-timeout=2000ms"},
+      {"a PDF printer on A4, the size case-blind",
+       {"--home=/h", "--printer", "/r/log.pdf", "--paper", "A4"},
+       {},
+       "home=/h printer=/r/log.pdf paper=a4"},
+      {"--paper=letter, the default",
+       {"--home=/h", "--paper=letter"},
+       {},
+       "home=/h printer=/h/PRINTER.PRN"},
       {"help and version",
        {"--help", "--version"},
        user,
@@ -104,8 +128,36 @@ TEST(Options, CommandLineAndEnvironment) {
       {"drive E", {"--drive", "E=/e"}, user, "error: bad value \"E=/e\" for --drive"},
       {"drive without folder", {"--drive", "A="}, user, "error: bad value \"A=\" for --drive"},
       {"drive without '='", {"--drive", "A/x"}, user, "error: bad value \"A/x\" for --drive"},
+      {"paper size not offered",
+       {"--paper", "legal"},
+       user,
+       "error: bad value \"legal\" for --paper: give letter or a4"},
       {"help takes no value", {"--help=yes"}, user, "error: option --help takes no value"},
       {"no home at all", {}, {}, "error: no data home folder"},
+      {"zero printer timeout",
+       {"--printer-timeout=0"},
+       user,
+       "error: bad value \"0\" for --printer-timeout"},
+      {"negative printer timeout",
+       {"--printer-timeout=-1"},
+       user,
+       "error: bad value \"-1\" for --printer-timeout"},
+      {"printer timeout with a unit",
+       {"--printer-timeout=5s"},
+       user,
+       "error: bad value \"5s\" for --printer-timeout"},
+      {"printer timeout beyond an hour",
+       {"--printer-timeout=1e9"},
+       user,
+       "error: bad value \"1e9\" for --printer-timeout"},
+      {"printer timeout not a number",
+       {"--printer-timeout=nan"},
+       user,
+       "error: bad value \"nan\" for --printer-timeout"},
+      {"bad printer timeout in the environment",
+       {},
+       {{"HOME", "/u"}, {"QVLOX_PRINTER_TIMEOUT", "soon"}},
+       "error: bad value \"soon\" for QVLOX_PRINTER_TIMEOUT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,7 +179,8 @@ TEST(Options, CommandLineAndEnvironment) {
 TEST(Options, UsageNamesEveryOptionAndFitsTheScreen) {
   std::string usage = usage_text("log");
   EXPECT_EQ(usage.rfind("Usage: log ", 0), 0u);
-  for (const char* option : {"--home", "--drive", "--printer", "--help", "--version"}) {
+  for (const char* option :
+       {"--home", "--drive", "--printer", "--printer-timeout", "--paper", "--help", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   std::istringstream lines(usage);

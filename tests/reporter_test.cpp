@@ -21,54 +21,11 @@
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
+#include "tests/reporter_test_kit.hpp"
 #include "tests/script_run.hpp"
 
-namespace qvlox {
+namespace qvlox::testing {
 namespace {
-
-struct Contact {
-  std::string call_sign = "K1ABC";
-  std::string band = "20 Mtr";
-  std::string mode = "CODE";
-  std::string date = "15 Jun 24";
-  std::string time = "14:03:00Z";
-  std::string exchange_2 = "599";
-  std::string exchange_3 = "MA";
-};
-
-std::string contact_bytes(const Contact& c, int number) {
-  ContactRecord record;
-  record.dupe_key = c.call_sign + c.band;
-  record.call_sign = c.call_sign;
-  record.date = c.date;
-  record.time = c.time;
-  record.band = c.band;
-  record.mode = c.mode;
-  record.exchange_2 = c.exchange_2;
-  record.exchange_3 = c.exchange_3;
-  record.number = text_form(static_cast<float>(number));
-  return encode(record);
-}
-
-std::string log_bytes(const std::vector<Contact>& contacts) {
-  std::string bytes;
-  for (std::size_t i = 0; i < contacts.size(); ++i) {
-    bytes += contact_bytes(contacts[i], static_cast<int>(i + 1));
-  }
-  return bytes;
-}
-
-SetupRecord test_setup() {
-  SetupRecord setup;
-  setup.operator_call = "W1XYZ";
-  setup.contest_name = "FIELD DAY";
-  setup.exch2_name = "CLASS";
-  setup.exch3_name = "SECTION";
-  setup.year = "2024";
-  setup.print_while_logging = "N";
-  setup.same_station_rule = " ";
-  return setup;
-}
 
 std::string fit(std::string_view text, std::size_t width) {
   std::string value(text.substr(0, width));
@@ -129,66 +86,6 @@ std::string page_header(std::string_view call, int page, std::string_view contes
 std::string hyphens() {
   return Expected().put(std::string(79, '-')).end().bytes();
 }
-
-// A fake terminal that also keeps the text of every screen it was shown.
-class RecordingTerminal : public FakeTerminal {
- public:
-  void show(const Grid& grid, int cursor_row, int cursor_column, bool cursor_visible) override {
-    FakeTerminal::show(grid, cursor_row, cursor_column, cursor_visible);
-    shown.push_back(screen_text());
-  }
-  bool was_shown(std::string_view text) const {
-    return std::any_of(shown.begin(), shown.end(), [&](const std::string& screen) {
-      return screen.find(text) != std::string::npos;
-    });
-  }
-  std::vector<std::string> shown;
-};
-
-// Runs the program until the script ends, or until it ends itself where the test expects it.
-class ReporterRun {
- public:
-  ReporterRun() {
-    tp.write_file('A', kSetupFile, encode(test_setup()));
-    console.set_poll_interval(std::chrono::milliseconds(0));
-  }
-  // A script that is never run, or left unread by a test that calls run_reporter itself, fails.
-  ~ReporterRun() {
-    if (!ran && !terminal.script_done()) {
-      ADD_FAILURE() << "left unread: " << terminal.unread_script();
-    }
-  }
-  ReporterRun(const ReporterRun&) = delete;
-  ReporterRun& operator=(const ReporterRun&) = delete;
-  void write_log(const std::vector<Contact>& contacts) {
-    tp.write_file('A', kContactFile, log_bytes(contacts));
-  }
-  // Past the title and the printer check.
-  FakeTerminal& start() { return terminal.press("Space Space"); }
-  // Says that the script ends the program (Ctrl+C) with `status`.
-  ReporterRun& expect_exit(int status = 0) {
-    expected_exit = status;
-    return *this;
-  }
-  void run(std::source_location where = std::source_location::current()) {
-    ran = true;
-    const auto program = [this] { run_reporter(console, platform); };
-    testing::run_script(terminal, program, expected_exit, where);
-  }
-  // The printer bytes after the reset that start-up sends.
-  std::string report_bytes() const {
-    const std::string& bytes = tp.printer.bytes;
-    EXPECT_EQ(bytes.substr(0, 2), "\x1b@");
-    return bytes.size() < 2 ? std::string() : bytes.substr(2);
-  }
-
-  TestPlatform tp;
-  RecordingTerminal terminal;
-  Console console{terminal, tp.printer};
-  Platform platform = tp.platform();
-  std::optional<int> expected_exit;
-  bool ran = false;
-};
 
 // Where `needle` first occurs, npos when absent.
 std::size_t find(const std::string& hay, std::string_view needle) {
@@ -303,7 +200,7 @@ TEST(ReporterMenu, CtrlCEndsTheProgramNormally) {
 TEST(ReporterKit, KeysLeftAfterCtrlCFailTheRun) {
   ReporterRun r;
   r.start().press("Ctrl+C A");
-  const std::vector<std::string> failures = testing::failures_of([&] { r.expect_exit(0).run(); });
+  const std::vector<std::string> failures = failures_of([&] { r.expect_exit(0).run(); });
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_NE(failures[0].find("not reached: A"), std::string::npos) << failures[0];
 }
@@ -919,4 +816,4 @@ TEST(ReporterFaults, PrinterFaultStopsTheProgram) {
 }
 
 }  // namespace
-}  // namespace qvlox
+}  // namespace qvlox::testing
