@@ -130,6 +130,7 @@ struct GridMenu {
 
 std::vector<std::string> band_lines() {
   std::vector<std::string> lines;
+  lines.reserve(kBands.size());
   for (const Band& band : kBands) lines.push_back(band_menu_line(band));
   return lines;
 }
@@ -142,6 +143,7 @@ std::optional<MenuEntry> band_entry(char key) {
 
 std::vector<std::string> mode_lines() {
   std::vector<std::string> lines;
+  lines.reserve(kModes.size());
   for (const Mode& mode : kModes) lines.push_back(mode_menu_line(mode));
   return lines;
 }

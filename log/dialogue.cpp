@@ -13,7 +13,7 @@ bool is_digit(char ch) {
 }  // namespace
 
 std::string wait_key(LogProgram& p) {
-  const std::string key = keys::upper_case(p.console.wait_key());
+  std::string key = keys::upper_case(p.console.wait_key());
   p.session.last_key = key;
   return key;
 }

@@ -102,7 +102,7 @@ class PatientPrinter : public PrinterTarget {
     }
   }
 
-  void check_break() {
+  void check_break() const {
     if (wait_break_.check) wait_break_.check();
   }
 
@@ -233,7 +233,7 @@ class CommandPrinter : public PatientPrinter {
   }
 
   // Whether the command has ended (and is reaped) within `patience`.
-  bool reaped_within(std::chrono::milliseconds patience) {
+  bool reaped_within(std::chrono::milliseconds patience) const {
     const auto deadline = SteadyClock::now() + patience;
     for (;;) {
       const pid_t done = ::waitpid(pid_, nullptr, WNOHANG);

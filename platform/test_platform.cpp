@@ -92,7 +92,7 @@ void TestPlatform::set_time(int year, int month, int day, int hour, int minute, 
 }
 
 fs::path TestPlatform::drive_folder(char drive) {
-  const fs::path folder = folder_drives.named_folder(drive);
+  fs::path folder = folder_drives.named_folder(drive);
   fs::create_directories(folder);
   return folder;
 }
