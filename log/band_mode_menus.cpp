@@ -128,30 +128,21 @@ struct GridMenu {
   std::string_view default_extra_label;
 };
 
-std::vector<std::string> band_lines() {
+// The lines of a menu, one for each entry of its table.
+template <const auto& table, auto line_of>
+std::vector<std::string> lines_of() {
   std::vector<std::string> lines;
-  lines.reserve(kBands.size());
-  for (const Band& band : kBands) lines.push_back(band_menu_line(band));
+  lines.reserve(table.size());
+  for (const auto& entry : table) lines.push_back(line_of(entry));
   return lines;
 }
 
-std::optional<MenuEntry> band_entry(char key) {
-  const std::optional<Band> band = band_for_letter(key);
-  if (!band) return std::nullopt;
-  return MenuEntry{band->letter, band->short_name, band->grid_row};
-}
-
-std::vector<std::string> mode_lines() {
-  std::vector<std::string> lines;
-  lines.reserve(kModes.size());
-  for (const Mode& mode : kModes) lines.push_back(mode_menu_line(mode));
-  return lines;
-}
-
-std::optional<MenuEntry> mode_entry(char key) {
-  const std::optional<Mode> mode = mode_for_key(key);
-  if (!mode) return std::nullopt;
-  return MenuEntry{mode->key, mode->short_name, mode->grid_column};
+// The entry of a menu key, from the table's own lookup: its key, name and grid place.
+template <auto find, auto key, auto grid_place>
+std::optional<MenuEntry> entry_of(char pressed) {
+  const auto found = find(pressed);
+  if (!found) return std::nullopt;
+  return MenuEntry{(*found).*key, found->short_name, (*found).*grid_place};
 }
 
 const GridMenu kBandMenu{kBandTitle,
@@ -160,8 +151,8 @@ const GridMenu kBandMenu{kBandTitle,
                          " band.",
                          "Enter the key LETTER of the band you wish. ",
                          false,
-                         band_lines,
-                         band_entry,
+                         lines_of<kBands, band_menu_line>,
+                         entry_of<band_for_letter, &Band::letter, &Band::grid_row>,
                          kExtraBandLetter,
                          kNoBandChange,
                          kExtraBandRow,
@@ -177,8 +168,8 @@ const GridMenu kModeMenu{kModeTitle,
                          " mode.",
                          "Enter the key NUMBER of the mode you wish ",
                          true,
-                         mode_lines,
-                         mode_entry,
+                         lines_of<kModes, mode_menu_line>,
+                         entry_of<mode_for_key, &Mode::key, &Mode::grid_column>,
                          kExtraModeKey,
                          kNoModeChange,
                          kExtraModeColumn,
