@@ -33,21 +33,34 @@ constexpr std::string_view kExtraBandTitle =
 constexpr std::string_view kExtraModeTitle =
     "                                  OTHER MODES                                   ";
 
-void ask_extra_band(LogProgram& p) {
-  Console& c = p.console;
+// The screen of the operator's own band or mode: cleared, then its title bar.
+void open_extra_screen(Console& c, std::string_view title) {
   c.clear_screen();
   c.set_color(7, 0);
-  put_title_bar(c, kExtraBandTitle);
+  put_title_bar(c, title);
+}
+
+// The question of the operator's own band or mode on row 5 and its answer on row 7, the last
+// answer blanked first for `blanks` columns; asked again after an empty answer.
+std::string ask_extra_answer(Console& c, std::string_view question, std::string_view prompt,
+                             int blanks) {
+  for (;;) {
+    c.put_at(7, 1, {spaces(blanks)});
+    c.put_at(5, 1, {question});
+    c.move_cursor(7, 1);
+    std::string answer = c.input_line(prompt, InputKind::text_item);
+    if (!answer.empty()) return answer;
+    c.beep();
+  }
+}
+
+void ask_extra_band(LogProgram& p) {
+  Console& c = p.console;
+  open_extra_screen(c, kExtraBandTitle);
   std::string number;
   for (;;) {
-    c.put_at(7, 1, {spaces(44)});
-    c.put_at(5, 1, {"Which band do you plan to use ? "});
-    c.move_cursor(7, 1);
-    number = c.input_line("3 characters maximum. (Numbers Only) ", InputKind::text_item);
-    if (number.empty()) {
-      c.beep();
-      continue;
-    }
+    number = ask_extra_answer(c, "Which band do you plan to use ? ",
+                              "3 characters maximum. (Numbers Only) ", 44);
     if (number.size() > kLongestBandNumber) {
       c.beep();
       put_in(c, 7, 45, 31, 0, "TOO LONG     ");
@@ -77,19 +90,10 @@ void ask_extra_band(LogProgram& p) {
 void ask_extra_mode(LogProgram& p) {
   Console& c = p.console;
   std::string& label = p.session.extra_mode_label;
-  c.clear_screen();
-  c.set_color(7, 0);
-  put_title_bar(c, kExtraModeTitle);
+  open_extra_screen(c, kExtraModeTitle);
   for (;;) {
-    c.put_at(7, 1, {spaces(34)});
-    c.put_at(5, 1, {"Which mode do you plan to use ? "});
-    c.move_cursor(7, 1);
-    label = c.input_line("5 characters maximum. ", InputKind::text_item);
-    if (label.empty()) {
-      c.beep();
-      continue;
-    }
-    label = keys::upper_case(label);
+    label = keys::upper_case(
+        ask_extra_answer(c, "Which mode do you plan to use ? ", "5 characters maximum. ", 34));
     c.put_at(7, 23, {label});
     if (label.size() > kLongestModeLabel) {
       c.beep();
