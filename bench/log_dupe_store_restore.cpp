@@ -98,7 +98,7 @@ int main() {
   for (int i = 0; i < kWrites; ++i) write_contact(p);
   const double write_us = microseconds_since(start, kWrites);
 
-  std::printf("log: duplicate check, %d contacts in the log: %.1f us (%d misses)\n",
+  std::printf("log: duplicate check, %d contacts in the log: %.3f us (%d misses)\n",
               static_cast<int>(p.dupe_keys.size()), check_us, misses);
   std::printf("log: one stored contact (record %d, written durably): %.1f us\n", kContacts,
               write_us);
