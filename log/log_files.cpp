@@ -39,10 +39,7 @@ SetupRecord to_setup_record(const LogProgram& p, std::string year) {
   record.year = std::move(year);
   record.print_while_logging = setup.print_while_logging;
   record.same_station_rule = setup.same_station_rule;
-  record.bonus_points = p.points.bonus_points;
-  for (std::size_t mode = 0; mode < kGridModes; ++mode) {
-    record.*kSetupModePoints[mode] = p.points.per_mode[mode];
-  }
+  put_point_schedule(p.points, record);
   record.multiplier = p.session.multiplier;
   return record;
 }
@@ -57,10 +54,7 @@ void take_setup_record(LogProgram& p, const SetupRecord& record) {
   setup.exch3_name = drop_trailing_blanks(record.exch3_name);
   setup.print_while_logging = record.print_while_logging;
   setup.same_station_rule = record.same_station_rule;
-  p.points.bonus_points = record.bonus_points;
-  for (std::size_t mode = 0; mode < kGridModes; ++mode) {
-    p.points.per_mode[mode] = record.*kSetupModePoints[mode];
-  }
+  p.points = point_schedule_of(record);
   p.session.multiplier = record.multiplier;
 }
 

@@ -9,8 +9,10 @@
 #include "log/dupe_keys.hpp"
 #include "shared/band_mode_tables.hpp"
 #include "shared/console.hpp"
+#include "shared/contest_name.hpp"
 #include "shared/platform.hpp"
 #include "shared/records.hpp"
+#include "shared/score.hpp"
 
 namespace qvlox {
 
@@ -25,9 +27,9 @@ struct ContestSetup {
   std::string same_station_rule;          // "Y", "N", empty for Field Day
 
   // The name is exactly "FIELD DAY" or "FIELDDAY".
-  bool is_field_day() const { return contest_name == "FIELD DAY" || contest_name == "FIELDDAY"; }
+  bool is_field_day() const { return is_field_day_name(contest_name); }
   // The name begins with "CQ".
-  bool is_cq_contest() const { return contest_name.starts_with("CQ"); }
+  bool is_cq_contest() const { return is_cq_contest_name(contest_name); }
 };
 
 inline constexpr std::string_view kNotAssigned = "\"Not assigned\"";
@@ -83,13 +85,7 @@ struct ContactEntry {
 // per-mode sums over all bands.
 struct TallyTable {
   std::array<std::array<float, kGridModes + 1>, kGridBands> slots{};
-  std::array<float, kGridModes> mode_totals{};
-};
-
-// What a contact is worth, per mode in grid order, and the bonus added once to the score.
-struct PointSchedule {
-  float bonus_points = 0;
-  std::array<float, kGridModes> per_mode{};
+  ModeTotals mode_totals{};
 };
 
 // The Field Day bonus items, each in points: the fields of the Field Day record itself.

@@ -10,12 +10,6 @@
 namespace qvlox {
 namespace {
 
-// The score's terms in the order they are summed: single-precision products summed in
-// another order can differ in their last digit, and the score has always been summed in this
-// one. A term is a grid mode (0 = VOICE ... 7 = extra mode) or the bonus.
-constexpr int kBonusTerm = -1;
-constexpr std::array<int, kGridModes + 1> kScoreTerms{1, kBonusTerm, 7, 6, 4, 0, 3, 2, 5};
-
 constexpr int kTotalRow = 7;
 
 struct TallyCell {
@@ -105,18 +99,7 @@ void sum_mode_totals(LogProgram& p) {
 
 void show_score(LogProgram& p) {
   if (p.setup.is_cq_contest()) return;
-  const double multiplier = p.session.multiplier;
-  double sum = 0;
-  for (const int term : kScoreTerms) {
-    if (term == kBonusTerm) {
-      sum += p.points.bonus_points;
-    } else {
-      const auto mode = static_cast<std::size_t>(term);
-      sum +=
-          static_cast<double>(p.tallies.mode_totals[mode]) * p.points.per_mode[mode] * multiplier;
-    }
-  }
-  const auto score = static_cast<float>(sum);
+  const float score = contest_score(p.points, p.session.multiplier, p.tallies.mode_totals);
   Console& c = p.console;
   if (score == 0) {
     c.put_at(14, 70, {"NOT"});

@@ -15,16 +15,17 @@
 #include "platform/printer_target.hpp"
 #include "platform/system_time.hpp"
 #include "shared/run_error.hpp"
+#include "shared/version.hpp"
 
 namespace qvlox {
 
 namespace {
 
-constexpr const char* kVersion = "4.0";
-
-// Builds the platform, opens the terminal and runs the program. The terminal is closed
-// (the screen restored) when this returns or throws.
-int run_program(const Options& options, const std::function<void(Console&, Platform&)>& program) {
+// Builds the platform and runs the program: the batch job when the options ask for one,
+// else the interactive program on the terminal, which is closed (the screen restored) when
+// this returns or throws.
+int run_program(const Options& options, const InteractiveProgram& interactive,
+                const BatchProgram& batch) {
   // The home folder holds the default drive folders and the default printer file.
   std::error_code ignored;
   std::filesystem::create_directories(options.home, ignored);
@@ -40,13 +41,19 @@ int run_program(const Options& options, const std::function<void(Console&, Platf
   Clock clock(system_local_milliseconds);
   Platform platform{clock, drives, *printer};
 
+  if (batch && options.action != ReporterAction::menu) {
+    const int status = batch(options, platform);
+    printer->end_job();
+    return status;
+  }
+
   std::unique_ptr<RealTerminal> terminal = open_ncurses_terminal();
   printer->watch_while_waiting(terminal->wait_break());
   Console console(*terminal, *printer);
   // However the program ends in order, what it printed is a finished job; a run-time error
   // leaves the job unfinished.
   try {
-    program(console, platform);
+    interactive(console, platform);
   } catch (const ProgramExit&) {
     printer->end_job();
     throw;
@@ -57,21 +64,23 @@ int run_program(const Options& options, const std::function<void(Console&, Platf
 
 }  // namespace
 
-int run_app(int argc, char** argv, const std::string& program_name,
-            const std::function<void(Console&, Platform&)>& program) {
+int run_app(int argc, char** argv, Program program, const InteractiveProgram& interactive,
+            const BatchProgram& batch) {
+  const std::string name(program_name(program));
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  OptionsResult parsed = parse_options(args, [](const char* name) { return std::getenv(name); });
+  OptionsResult parsed = parse_options(
+      args, [](const char* variable) { return std::getenv(variable); }, program);
   if (!parsed.options) {
-    std::cerr << program_name << ": " << parsed.error << "\n\n" << usage_text(program_name);
+    std::cerr << name << ": " << parsed.error << "\n\n" << usage_text(program);
     return 2;
   }
   const Options& options = *parsed.options;
   if (options.show_help) {
-    std::cout << usage_text(program_name);
+    std::cout << usage_text(program);
     return 0;
   }
   if (options.show_version) {
-    std::cout << program_name << " (qvlox) " << kVersion << "\n";
+    std::cout << name << " (qvlox) " << kQvloxVersion << "\n";
     return 0;
   }
 
@@ -82,16 +91,19 @@ int run_app(int argc, char** argv, const std::string& program_name,
   // Everything that holds the terminal lives inside run_program, so it has been closed by
   // the time a handler below writes to standard error.
   try {
-    return run_program(options, program);
+    return run_program(options, interactive, batch);
   } catch (const ProgramExit& exit) {
     return exit.status;
+  } catch (const UsageError& error) {
+    std::cerr << name << ": " << error.what() << "\n";
+    return 2;
   } catch (const RunError& error) {
-    std::cerr << program_name << ": error " << error.number() << ": "
-              << error_meaning(error.number()) << "\n";
-    if (!error.detail().empty()) std::cerr << program_name << ": " << error.detail() << "\n";
+    std::cerr << name << ": error " << error.number() << ": " << error_meaning(error.number())
+              << "\n";
+    if (!error.detail().empty()) std::cerr << name << ": " << error.detail() << "\n";
     return 1;
   } catch (const std::exception& error) {
-    std::cerr << program_name << ": " << error.what() << "\n";
+    std::cerr << name << ": " << error.what() << "\n";
     return 1;
   }
 }

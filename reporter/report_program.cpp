@@ -168,6 +168,10 @@ void load_log(ReportSession& session, Console& console, Platform& platform) {
   session.setup = decode_setup(platform.drives.read_record('A', kSetupFile, kSetupHeadLength, 1));
 }
 
+void reset_printer(Console& console) {
+  console.printer_put({"\x1b@"}, false);
+}
+
 void restart_reporter(Console& console, Platform& platform) {
   ReportSession session;
   show_menu(session, console);
@@ -190,7 +194,7 @@ void run_reporter(Console& console, Platform& platform) {
   console.put_at(10, 13, {"Make sure the printer is on and the paper is aligned."});
   reporter::continue_prompt(console);
 
-  console.printer_put({"\x1b@"}, false);  // printer reset
+  reporter::reset_printer(console);
 
   for (;;) reporter::restart_reporter(console, platform);
 }

@@ -45,6 +45,8 @@ void show_menu(ReportSession& session, Console& console);
 void load_log(ReportSession& session, Console& console, Platform& platform);
 // One pass of the cycle: fresh state, menu, load, sort, print.
 void restart_reporter(Console& console, Platform& platform);
+// The printer reset sent once before the first printout of a run.
+void reset_printer(Console& console);
 
 // The static screens of the program, for the check that every span fits the screen.
 std::span<const NamedScreen> reporter_screens();
@@ -64,6 +66,10 @@ bool key_lower(std::string_view a, std::string_view b);
 
 // --- report_print.cpp ---
 
+// One copy of the report: the printing screen, the pages and the final form feed; the page
+// count starts again for the next copy, the zone word stays.
+void print_copy(ReportSession& session, Console& console);
+// Copies until the answer to the copy question is not "Y".
 void print_report(ReportSession& session, Console& console);
 void print_report_header(ReportSession& session, Console& console, const ContactRecord& contact);
 void print_column_headings(const ReportSession& session, Console& console);

@@ -361,9 +361,9 @@ Outcome run_binary(const std::string& program, const std::string& args) {
 }
 
 TEST(ProgramOptions, VersionHelpAndBadOptions) {
-  for (const char* program : {"log", "reporter"}) {
-    SCOPED_TRACE(program);
-    std::string name = program;
+  for (Program program : {Program::log, Program::reporter}) {
+    std::string name(program_name(program));
+    SCOPED_TRACE(name);
     Outcome version = run_binary(name, "--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, name + " (qvlox) 4.0\n");
@@ -371,7 +371,7 @@ TEST(ProgramOptions, VersionHelpAndBadOptions) {
 
     Outcome help = run_binary(name, "--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out, usage_text(name));
+    EXPECT_EQ(help.out, usage_text(program));
     EXPECT_EQ(help.err, "");
 
     Outcome bad = run_binary(name, "--drive=E=/tmp");
@@ -379,7 +379,7 @@ TEST(ProgramOptions, VersionHelpAndBadOptions) {
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')),
               name + ": bad value \"E=/tmp\" for --drive: give X=DIR with X one of A, B, C, D");
-    EXPECT_NE(bad.err.find(usage_text(name)), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find(usage_text(program)), std::string::npos) << bad.err;
   }
 }
 

@@ -162,10 +162,13 @@ TEST(Options, CommandLineAndEnvironment) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Env env = c.env;
-    OptionsResult result = parse_options(c.args, [&env](const char* name) -> const char* {
-      auto found = env.find(name);
-      return found == env.end() ? nullptr : found->second.c_str();
-    });
+    OptionsResult result = parse_options(
+        c.args,
+        [&env](const char* name) -> const char* {
+          auto found = env.find(name);
+          return found == env.end() ? nullptr : found->second.c_str();
+        },
+        Program::log);
     std::string got = describe(result);
     if (c.expected.rfind("error: ", 0) == 0) {
       EXPECT_EQ(got.rfind(c.expected, 0), 0u) << got;
@@ -176,15 +179,195 @@ TEST(Options, CommandLineAndEnvironment) {
   }
 }
 
-TEST(Options, UsageNamesEveryOptionAndFitsTheScreen) {
-  std::string usage = usage_text("log");
-  EXPECT_EQ(usage.rfind("Usage: log ", 0), 0u);
-  for (const char* option :
-       {"--home", "--drive", "--printer", "--printer-timeout", "--paper", "--help", "--version"}) {
-    EXPECT_NE(usage.find(option), std::string::npos) << option;
+// The options of reporter's jobs without a screen, as one line: "report=A copies=2",
+// "cabrillo=FILE class=2A ...", or "error: <text the message must contain>".
+std::string describe_job(const OptionsResult& result) {
+  if (!result.options) return "error: " + result.error;
+  const Options& o = *result.options;
+  const ExportSettings& x = o.exports;
+  std::ostringstream out;
+  switch (o.action) {
+    case ReporterAction::menu:
+      out << "menu";
+      break;
+    case ReporterAction::report:
+      out << "report=" << o.report_letter << " copies=" << o.copies;
+      break;
+    case ReporterAction::cabrillo:
+      out << "cabrillo=" << o.output;
+      break;
+    case ReporterAction::adif:
+      out << "adif=" << o.output;
+      break;
   }
-  std::istringstream lines(usage);
-  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  const auto text = [&out](const char* name, const std::string& value) {
+    if (!value.empty()) out << ' ' << name << '=' << value;
+  };
+  if (x.utc_offset_minutes) out << " offset=" << *x.utc_offset_minutes;
+  text("contest", x.contest);
+  text("sent", x.sent);
+  text("class", x.my_class);
+  text("section", x.my_section);
+  text("location", x.location);
+  text("operator", x.category_operator);
+  text("station", x.category_station);
+  text("transmitter", x.category_transmitter);
+  text("power", x.category_power);
+  if (x.claimed_score) out << " score=" << *x.claimed_score;
+  text("club", x.club);
+  text("name", x.name);
+  text("email", x.email);
+  text("operators", x.operators);
+  for (const std::string& line : x.soapbox) out << " soapbox=" << line;
+  if (x.voice_mode != "SSB") out << " voice=" << x.voice_mode;
+  return out.str();
+}
+
+TEST(Options, ReporterJobsWithoutAScreen) {
+  struct JobCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string expected;
+  };
+  const std::vector<JobCase> cases = {
+      {"no job: the menu", {}, "menu"},
+      {"a report, the letter as given", {"--report", "a"}, "report=a copies=1"},
+      {"copies, --opt=value forms", {"--report=B", "--copies=3"}, "report=B copies=3"},
+      {"Cabrillo with the Field Day exchange, upper-cased",
+       {"--cabrillo", "out.log", "--class", "2a", "--section=ct"},
+       "cabrillo=out.log class=2A section=CT"},
+      {"every header option",
+       {"--cabrillo=-",
+        "--contest",
+        "arrl-vhf-jun",
+        "--sent",
+        "fn42",
+        "--location=ma",
+        "--category-operator",
+        "single-op",
+        "--category-station",
+        "portable",
+        "--category-transmitter",
+        "one",
+        "--category-power",
+        "qrp",
+        "--claimed-score",
+        "-12",
+        "--club",
+        "Yankee Club",
+        "--name",
+        "Ann Smith",
+        "--email",
+        "ann@example.org",
+        "--operators",
+        "w1aw k1abc",
+        "--soapbox",
+        "Fun",
+        "--soapbox=Rain, then sun"},
+       "cabrillo=- contest=ARRL-VHF-JUN sent=FN42 location=MA operator=SINGLE-OP "
+       "station=PORTABLE transmitter=ONE power=QRP score=-12 club=Yankee Club name=Ann Smith "
+       "email=ann@example.org operators=W1AW K1ABC soapbox=Fun soapbox=Rain, then sun"},
+      {"ADIF voice mode, either case",
+       {"--adif", "x.adi", "--voice-mode", "fm"},
+       "adif=x.adi voice=FM"},
+      {"UTC offsets: hours and minutes",
+       {"--adif=-", "--utc-offset", "-05:00"},
+       "adif=- offset=-300"},
+      {"UTC offsets: four digits", {"--adif=-", "--utc-offset=+0530"}, "adif=- offset=330"},
+      {"UTC offsets: hours alone", {"--adif=-", "--utc-offset=9"}, "adif=- offset=540"},
+      {"UTC offsets: the widest", {"--adif=-", "--utc-offset=-14:00"}, "adif=- offset=-840"},
+      // Refused: one line naming what is wrong.
+      {"two jobs", {"--report=A", "--adif=x"}, "error: give only one of --report, --cabrillo"},
+      {"copies without a report", {"--copies=2"}, "error: option --copies needs --report"},
+      {"copies with an export", {"--adif=x", "--copies=2"}, "error: option --copies needs"},
+      {"an export option without an export",
+       {"--report=A", "--class=2A"},
+       "error: option --class needs --cabrillo or --adif"},
+      {"no copies", {"--report=A", "--copies=0"}, "error: bad value \"0\" for --copies"},
+      {"copies not a number", {"--report=A", "--copies=2x"}, "error: bad value \"2x\""},
+      {"offset past 14 hours",
+       {"--adif=x", "--utc-offset=+14:30"},
+       "error: bad value \"+14:30\" for --utc-offset"},
+      {"offset minutes of one digit", {"--adif=x", "--utc-offset=5:3"}, "error: bad value"},
+      {"offset minutes past 59", {"--adif=x", "--utc-offset=+0560"}, "error: bad value"},
+      {"offset of letters", {"--adif=x", "--utc-offset=EST"}, "error: bad value"},
+      {"a voice mode ADIF does not give VOICE",
+       {"--adif=x", "--voice-mode=CW"},
+       "error: bad value \"CW\" for --voice-mode: give one of SSB FM AM"},
+      {"a power category Cabrillo lacks",
+       {"--cabrillo=x", "--category-power=medium"},
+       "error: bad value \"medium\" for --category-power"},
+      {"a score that is not whole",
+       {"--cabrillo=x", "--claimed-score=12.5"},
+       "error: bad value \"12.5\" for --claimed-score"},
+      {"a line break in a header text",
+       {"--cabrillo=x", "--soapbox=a\nQSO: fake"},
+       "error: option --soapbox takes no control characters"},
+      {"an empty export file name", {"--adif="}, "error: option --adif needs a value"},
+  };
+  for (const JobCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.args;
+    args.push_back("--home=/h");
+    const OptionsResult result = parse_options(
+        args, [](const char*) -> const char* { return nullptr; }, Program::reporter);
+    const std::string got = describe_job(result);
+    if (c.expected.rfind("error: ", 0) == 0) {
+      EXPECT_EQ(got.rfind(c.expected, 0), 0u) << got;
+      EXPECT_EQ(result.error.find('\n'), std::string::npos) << result.error;
+    } else {
+      EXPECT_EQ(got, c.expected);
+    }
+  }
+}
+
+TEST(Options, TheJobOptionsAreReportersAlone) {
+  for (const char* option : {"--report=A", "--cabrillo=x", "--adif=x", "--copies=2", "--class=2A",
+                             "--utc-offset=+01:00", "--voice-mode=FM", "--soapbox=x"}) {
+    SCOPED_TRACE(option);
+    const OptionsResult result = parse_options(
+        {option, "--home=/h"}, [](const char*) -> const char* { return nullptr; }, Program::log);
+    const std::string name = std::string(option).substr(0, std::string(option).find('='));
+    EXPECT_EQ(result.error, "unknown option \"" + name + "\"");
+  }
+}
+
+TEST(Options, UsageNamesEveryOptionAndFitsTheScreen) {
+  const std::vector<const char*> common = {"--home",  "--drive", "--printer", "--printer-timeout",
+                                           "--paper", "--help",  "--version"};
+  const std::vector<const char*> reporter_only = {"--report",
+                                                  "--copies",
+                                                  "--cabrillo",
+                                                  "--adif",
+                                                  "--utc-offset",
+                                                  "--voice-mode",
+                                                  "--class",
+                                                  "--section",
+                                                  "--contest",
+                                                  "--sent",
+                                                  "--location",
+                                                  "--category-operator",
+                                                  "--category-station",
+                                                  "--category-transmitter",
+                                                  "--category-power",
+                                                  "--claimed-score",
+                                                  "--club",
+                                                  "--name",
+                                                  "--email",
+                                                  "--operators",
+                                                  "--soapbox"};
+  for (Program program : {Program::log, Program::reporter}) {
+    const std::string usage = usage_text(program);
+    const std::string name(program_name(program));
+    SCOPED_TRACE(name);
+    EXPECT_EQ(usage.rfind("Usage: " + name + " ", 0), 0u);
+    for (const char* option : common) EXPECT_NE(usage.find(option), std::string::npos) << option;
+    for (const char* option : reporter_only) {
+      EXPECT_EQ(usage.find(option) != std::string::npos, program == Program::reporter) << option;
+    }
+    std::istringstream lines(usage);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  }
 }
 
 }  // namespace
