@@ -88,7 +88,8 @@ std::optional<int> utc_offset_minutes(std::string_view text) {
   if (!digits_only) return std::nullopt;
   const auto h = whole_number(hours);
   const auto m = whole_number(minutes);
-  if (!h || !m || *m >= 60 || *h * 60 + *m > 14 * 60) return std::nullopt;
+  constexpr auto kLongestOffset = 14LL * 60;  // minutes
+  if (!h || !m || *m >= 60 || *h * 60 + *m > kLongestOffset) return std::nullopt;
   return sign * static_cast<int>(*h * 60 + *m);
 }
 

@@ -9,14 +9,12 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "shared/clock.hpp"
 #include "shared/contest_name.hpp"
 #include "shared/records.hpp"
 
 namespace qvlox::reporter {
 namespace {
-
-constexpr std::array<std::string_view, 12> kMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 std::string trimmed(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -44,11 +42,10 @@ bool has_control_byte(std::string_view field) {
 }
 
 bool holds_control_bytes(const ContactRecord& record) {
-  for (const std::string* field : {&record.call_sign, &record.date, &record.time, &record.band,
-                                   &record.mode, &record.exchange_2, &record.exchange_3}) {
-    if (has_control_byte(*field)) return true;
-  }
-  return false;
+  const auto fields = {&record.call_sign, &record.date,       &record.time,      &record.band,
+                       &record.mode,      &record.exchange_2, &record.exchange_3};
+  return std::ranges::any_of(fields,
+                             [](const std::string* field) { return has_control_byte(*field); });
 }
 
 // The four-digit year of the two-digit `short_year` that lies nearest the setup's year.
@@ -72,7 +69,7 @@ std::optional<DateTime> read_date(std::string_view text, int setup_year) {
   if (date.size() != 9 || date[2] != ' ' || date[6] != ' ') return std::nullopt;
   const auto day = digits_value(std::string_view(date).substr(0, 2));
   const auto short_year = digits_value(std::string_view(date).substr(7, 2));
-  const auto name = std::find(kMonthNames.begin(), kMonthNames.end(), date.substr(3, 3));
+  const auto* const name = std::find(kMonthNames.begin(), kMonthNames.end(), date.substr(3, 3));
   if (!day || !short_year || name == kMonthNames.end()) return std::nullopt;
   DateTime when;
   when.year = full_year(*short_year, setup_year);

@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::int64_t kMsPerDay = 86'400'000;
 
-constexpr std::array<std::string_view, 12> kMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 // Monday first, as the days from 1970-01-01 (a Thursday) count them.
 constexpr std::array<std::string_view, 7> kWeekdayNames{
     "  MONDAY", " TUESDAY", "WEDNESDAY", "THURSDAY", "  FRIDAY", "SATURDAY", "  SUNDAY"};

@@ -2,12 +2,17 @@
 // The programs' clock: the system's local time plus an offset the operator sets, and the
 // calendar arithmetic behind it. The system time source itself is the platform's.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace qvlox {
+
+// The month names as the log's dates write them: "15 Jun 24".
+inline constexpr std::array<std::string_view, 12> kMonthNames{
+    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // The local date and time of the programs' clock.
 struct ClockReading {
