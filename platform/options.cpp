@@ -181,14 +181,10 @@ std::string set_report(Given& given, const std::string& value) {
   return {};
 }
 
-std::string set_cabrillo(Given& given, const std::string& value) {
-  given.options.action = ReporterAction::cabrillo;
-  given.options.output = value;
-  return {};
-}
-
-std::string set_adif(Given& given, const std::string& value) {
-  given.options.action = ReporterAction::adif;
+// An export to the file `value`.
+template <ReporterAction export_action>
+std::string set_export(Given& given, const std::string& value) {
+  given.options.action = export_action;
   given.options.output = value;
   return {};
 }
@@ -233,8 +229,8 @@ constexpr std::array<ValueOption, 26> kValueOptions{{
     {"--printer-timeout", false, Goes::anywhere, set_printer_timeout, {}},
     {"--report", true, Goes::is_action, set_report, {}},
     {"--copies", true, Goes::with_report, set_copies, {}},
-    {"--cabrillo", true, Goes::is_action, set_cabrillo, {}},
-    {"--adif", true, Goes::is_action, set_adif, {}},
+    {"--cabrillo", true, Goes::is_action, set_export<ReporterAction::cabrillo>, {}},
+    {"--adif", true, Goes::is_action, set_export<ReporterAction::adif>, {}},
     {"--utc-offset", true, kExport, set_utc_offset, {}},
     {"--voice-mode", true, kExport, nullptr, {&X::voice_mode, true, "SSB FM AM"}},
     {"--class", true, kExport, nullptr, {&X::my_class, true, ""}},

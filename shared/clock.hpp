@@ -54,7 +54,8 @@ class Clock {
   std::int64_t offset_ms_ = 0;
 };
 
-// Days from 1970-01-01 of a calendar date.
+// Days from 1970-01-01 of a calendar date, and whether the calendar has a date.
 std::int64_t days_from_civil(int year, int month, int day);
+bool is_valid_date(int year, int month, int day);
 
 }  // namespace qvlox
