@@ -1,5 +1,6 @@
 #include "log/entry_loop.hpp"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "log/section_abbreviations.hpp"
 #include "log/tallies.hpp"
 #include "shared/band_mode_tables.hpp"
+#include "shared/dupe_key.hpp"
 #include "shared/keys.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
@@ -76,6 +78,12 @@ void leave_hot_key_screen(LogProgram& p, Next next) {
   }
 }
 
+// The time until the programs' clock turns to its next second: the entry loop sleeps that
+// long between its ticks, so that it wakes once a second, when the clock display changes.
+std::chrono::milliseconds until_next_second(LogProgram& p) {
+  return std::chrono::milliseconds(1000 - p.platform.clock.now().millisecond);
+}
+
 // The clock at the top right and the elapsed time, as each idle pass shows them.
 void idle_tick(LogProgram& p) {
   const ClockReading now = p.platform.clock.now();
@@ -86,14 +94,8 @@ void idle_tick(LogProgram& p) {
 
 // The duplicate key of a call sign under the contest's rule, cut to what the file keeps.
 std::string build_dupe_key(const LogProgram& p, const std::string& call) {
-  std::string key = call;
-  if (p.setup.is_field_day()) {
-    key += p.session.current_band + p.session.current_mode;
-  } else if (p.setup.same_station_rule != "N") {
-    // "Y", and also a rule left empty by a contest renamed from Field Day.
-    key += p.session.current_band;
-  }
-  return stored_dupe_key(key);
+  return make_dupe_key(dupe_rule(p.setup.is_field_day(), p.setup.same_station_rule), call,
+                       p.session.current_band, p.session.current_mode);
 }
 
 // The form test of the call sign; false after its message.
@@ -246,7 +248,7 @@ void entry_loop_pass(LogProgram& p) {
   // is already waiting stamps its contact with the time it was started.
   idle_tick(p);
   for (;;) {
-    const std::string key = p.console.poll_key();
+    const std::string key = p.console.poll_key(until_next_second(p));
     if (key.empty()) {
       idle_tick(p);
       continue;

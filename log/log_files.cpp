@@ -120,11 +120,13 @@ bool restore_log(LogProgram& p) {
     return false;
   }
 
+  const std::string contacts =
+      drives.read_records(kRestoreDrive, kContactFile, kContactRecordLength, 1, kMaxContacts);
   p.dupe_keys.clear();
   while (static_cast<int>(p.dupe_keys.size()) < kMaxContacts) {
     const int number = static_cast<int>(p.dupe_keys.size()) + 1;
-    const std::string bytes =
-        drives.read_record(kRestoreDrive, kContactFile, kContactRecordLength, number);
+    const std::string_view bytes = std::string_view(contacts).substr(
+        static_cast<std::size_t>(number - 1) * kContactRecordLength, kContactRecordLength);
     if (!holds_contact(bytes)) break;
     p.dupe_keys.add(stored_dupe_key(bytes));
     c.put_at(11, 35, {text_form(static_cast<float>(number))});

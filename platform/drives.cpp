@@ -164,6 +164,11 @@ void FolderDrives::hold_log(char drive, std::string_view setup_file) {
 }
 
 std::string FolderDrives::read_record(char drive, std::string_view file, int length, int number) {
+  return read_records(drive, file, length, number, 1);
+}
+
+std::string FolderDrives::read_records(char drive, std::string_view file, int length, int first,
+                                       int count) {
   const fs::path folder_path = folder(drive);
   const fs::path file_path = folder_path / std::string(file);
   // A missing file is created empty, unless the drive holds a log: there it has gone. On a
@@ -173,17 +178,17 @@ std::string FolderDrives::read_record(char drive, std::string_view file, int len
       open_data_file(file_path, O_RDONLY, !held_setup_file_[drive_index(drive)], created));
   if (handle.get() < 0) raise_errno(errno, file_path);
   if (created) sync_folder(folder_path);
-  std::string record(static_cast<std::size_t>(length), '\0');
+  std::string records(static_cast<std::size_t>(length) * static_cast<std::size_t>(count), '\0');
   std::size_t done = 0;
-  while (done < record.size()) {
-    const ssize_t got = ::pread(handle.get(), record.data() + done, record.size() - done,
-                                record_offset(length, number) + static_cast<off_t>(done));
+  while (done < records.size()) {
+    const ssize_t got = ::pread(handle.get(), records.data() + done, records.size() - done,
+                                record_offset(length, first) + static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) raise_errno(errno, file_path);
     if (got == 0) break;  // past the end: the rest stays zero bytes
     done += static_cast<std::size_t>(got);
   }
-  return record;
+  return records;
 }
 
 void FolderDrives::write_record(char drive, std::string_view file, int length, int number,

@@ -25,6 +25,8 @@ class FolderDrives : public Drives {
   std::filesystem::path folder(char drive);
 
   std::string read_record(char drive, std::string_view file, int length, int number) override;
+  std::string read_records(char drive, std::string_view file, int length, int first,
+                           int count) override;
   void write_record(char drive, std::string_view file, int length, int number,
                     std::string_view bytes) override;
   void add_record(char drive, std::string_view file, int length, int number,

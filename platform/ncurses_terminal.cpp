@@ -426,7 +426,11 @@ class NcursesTerminal : public RealTerminal {
     return false;
   }
 
+  // The colour pair of a foreground and background. White on black, the colours of most
+  // cells, is curses' own pair 0: curses goes back to it after every update, so a cell in
+  // those colours costs no colour change before it and no reset after it.
   short pair_for(int fg, int bg) {
+    if (fg == COLOR_WHITE && bg == COLOR_BLACK) return 0;
     auto key = std::make_pair(fg, bg);
     auto found = pair_numbers_.find(key);
     if (found != pair_numbers_.end()) return found->second;

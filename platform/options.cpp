@@ -4,8 +4,11 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <set>
 #include <string_view>
 #include <utility>
+
+#include "platform/peer_reader.hpp"
 
 namespace qvlox {
 
@@ -34,6 +37,28 @@ std::optional<std::string> env_value(const std::function<const char*(const char*
 
 OptionsResult failure(std::string message) {
   return OptionsResult{std::nullopt, std::move(message)};
+}
+
+// The folders of a colon-separated list; empty entries are skipped.
+std::vector<std::filesystem::path> split_folder_list(std::string_view list) {
+  std::vector<std::filesystem::path> folders;
+  while (!list.empty()) {
+    const std::size_t colon = list.find(':');
+    const std::string_view entry = list.substr(0, colon);
+    if (!entry.empty()) folders.emplace_back(entry);
+    list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+  }
+  return folders;
+}
+
+// The name two peer folders share, or nothing when every name is its own.
+std::optional<std::string> shared_station_name(const std::vector<std::filesystem::path>& peers) {
+  std::set<std::string> names;
+  for (const auto& folder : peers) {
+    std::string name = station_name_for(folder);
+    if (!names.insert(name).second) return name;
+  }
+  return std::nullopt;
 }
 
 std::string upper_case(std::string text) {
@@ -100,6 +125,7 @@ struct Given {
   std::optional<std::string> printer;
   std::optional<std::string> printer_timeout;
   std::array<std::optional<std::filesystem::path>, 4> drives{};
+  std::optional<std::vector<std::filesystem::path>> peers;
   std::string action_option;  // the option that chose the action
   std::string report_option;  // the last option given that goes with --report
   std::string export_option;  // the last option given that goes with --cabrillo or --adif
@@ -175,6 +201,17 @@ std::string set_drive(Given& given, const std::string& value) {
   return {};
 }
 
+std::string add_peer(Given& given, const std::string& value) {
+  if (!given.peers) given.peers.emplace();
+  given.peers->emplace_back(value);
+  return {};
+}
+
+std::string set_station(Given& given, const std::string& value) {
+  given.options.station = value;
+  return {};
+}
+
 std::string set_report(Given& given, const std::string& value) {
   given.options.action = ReporterAction::report;
   given.options.report_letter = value;
@@ -221,12 +258,14 @@ using X = ExportSettings;
 constexpr Goes kExport = Goes::with_export;
 
 // The options that take a value.
-constexpr std::array<ValueOption, 26> kValueOptions{{
+constexpr std::array<ValueOption, 28> kValueOptions{{
     {"--home", false, Goes::anywhere, set_home, {}},
     {"--drive", false, Goes::anywhere, set_drive, {}},
     {"--printer", false, Goes::anywhere, set_printer, {}},
     {"--paper", false, Goes::anywhere, set_paper, {}},
     {"--printer-timeout", false, Goes::anywhere, set_printer_timeout, {}},
+    {"--peer", false, Goes::anywhere, add_peer, {}},
+    {"--station", false, Goes::anywhere, set_station, {}},
     {"--report", true, Goes::is_action, set_report, {}},
     {"--copies", true, Goes::with_report, set_copies, {}},
     {"--cabrillo", true, Goes::is_action, set_export<ReporterAction::cabrillo>, {}},
@@ -379,6 +418,13 @@ OptionsResult parse_options(const std::vector<std::string>& args,
     if (!timeout) return failure(bad_timeout(*given.printer_timeout, timeout_source));
     options.printer_timeout = *timeout;
   }
+
+  if (!given.peers) given.peers = split_folder_list(env_value(getenv, "QVLOX_PEERS").value_or(""));
+  if (auto name = shared_station_name(*given.peers)) {
+    return failure("two peer folders are both named " + in_quotes(*name) +
+                   ": a station goes by its folder's name");
+  }
+  options.peers = std::move(*given.peers);
   return OptionsResult{options, {}};
 }
 
@@ -401,6 +447,10 @@ std::string usage_text(Program program) {
       "  --printer-timeout SECONDS\n"
       "                    how long the printer may take no byte before that is a\n"
       "                    device fault (default $QVLOX_PRINTER_TIMEOUT, else 10)\n"
+      "  --peer DIR        a folder holding another station's data files, named by\n"
+      "                    the folder's name (repeatable; default $QVLOX_PEERS, a\n"
+      "                    colon-separated list)\n"
+      "  --station NAME    this station's name (default the name of its drive folder)\n"
       "  --help            show this text and exit\n"
       "  --version         show the version and exit\n";
   if (program == Program::reporter) {

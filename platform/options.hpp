@@ -1,8 +1,8 @@
 #pragma once
 // Command line and environment of both programs: --home, --drive X=DIR, --printer, --paper,
-// --printer-timeout, --help, --version; QVLOX_HOME, QVLOX_DRIVE_A to QVLOX_DRIVE_D,
-// QVLOX_PRINTER, QVLOX_PRINTER_TIMEOUT. reporter also takes the options that make it run
-// without a screen: --report, --cabrillo, --adif and theirs.
+// --printer-timeout, --peer DIR, --station NAME, --help, --version; QVLOX_HOME, QVLOX_DRIVE_A
+// to QVLOX_DRIVE_D, QVLOX_PRINTER, QVLOX_PRINTER_TIMEOUT, QVLOX_PEERS. reporter also takes the
+// options that make it run without a screen: --report, --cabrillo, --adif and theirs.
 
 #include <array>
 #include <chrono>
@@ -33,6 +33,10 @@ struct Options {
   Paper paper = Paper::letter;  // for a PDF printer target
   // How long the printer may take no byte before that is a device fault.
   std::chrono::milliseconds printer_timeout = kDefaultPrinterTimeout;
+  // The folders holding other stations' data files, in the order given; each station is
+  // named by its folder's name, and no two by the same.
+  std::vector<std::filesystem::path> peers;
+  std::string station;  // this station's name; empty: the name of its drive folder
   bool show_help = false;
   bool show_version = false;
 

@@ -58,8 +58,8 @@ std::string build_key(char choice, const ContactRecord& record);
 // The fields of `key`, laid out for the report letter `choice`.
 // A field the key does not hold (and the duplicate key) is empty.
 ContactRecord split_key(char choice, std::string_view key);
-// Exchange sort of the report keys, pass after pass until a pass
-// exchanges nothing; the running position is shown on the screen. Nothing for I and J.
+// Sorts the report keys as the pass-by-pass exchange of neighbours would; the running
+// position is shown on the screen. Nothing for I and J.
 void sort_keys(ReportSession& session, Console& console);
 // Byte order as unsigned codes; a key that begins another is lower.
 bool key_lower(std::string_view a, std::string_view b);

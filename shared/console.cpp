@@ -226,8 +226,12 @@ void Console::run_hot_key(HotEntry& entry) {
 }
 
 std::string Console::poll_key() {
+  return poll_key(poll_interval_);
+}
+
+std::string Console::poll_key(std::chrono::milliseconds wait) {
   run_pending_hot_keys();
-  std::string key = next_key(poll_interval_);
+  std::string key = next_key(wait);
   run_pending_hot_keys();
   return key;
 }

@@ -85,6 +85,8 @@ class Console {
   // terminal for at most one short tick, so that a loop of polls uses no CPU while the
   // clock display can still tick each second.
   std::string poll_key();
+  // The same with its own bound on the block: at most `wait`.
+  std::string poll_key(std::chrono::milliseconds wait);
   // Polls until a key comes and returns it as pressed.
   std::string wait_key();
   // Drops one key if one is already waiting. Never waits: a key pressed after the call is

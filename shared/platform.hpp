@@ -18,6 +18,10 @@ class Drives {
   // Record `number` (from 1) of `length` bytes; zero bytes past the end or in a gap. The file
   // is created empty when missing, and closed again before returning.
   virtual std::string read_record(char drive, std::string_view file, int length, int number) = 0;
+  // Records `first` to `first + count - 1` in one read, exactly as read_record gives them
+  // one by one.
+  virtual std::string read_records(char drive, std::string_view file, int length, int first,
+                                   int count) = 0;
   // Writes record `number`; durable on disk before returning.
   virtual void write_record(char drive, std::string_view file, int length, int number,
                             std::string_view bytes) = 0;

@@ -34,6 +34,8 @@ std::string describe(const OptionsResult& result) {
   if (o.printer_timeout != kDefaultPrinterTimeout) {
     out << " printer-timeout=" << o.printer_timeout.count() << "ms";
   }
+  for (const auto& peer : o.peers) out << " peer=" << peer.string();
+  if (!o.station.empty()) out << " station=" << o.station;
   if (o.show_help) out << " help";
   if (o.show_version) out << " version";
   return out.str();
@@ -115,7 +117,29 @@ TEST(Options, CommandLineAndEnvironment) {
        {"--help", "--version"},
        user,
        "home=/u/.local/share/qvlox printer=/u/.local/share/qvlox/PRINTER.PRN help version"},
+      {"peers from options, in their order, and the station's name",
+       {"--home=/h", "--peer", "/p/S3", "--peer=/p/S2/", "--station", "TENT 1"},
+       {},
+       "home=/h printer=/h/PRINTER.PRN peer=/p/S3 peer=/p/S2/ station=TENT 1"},
+      {"peers from the environment, empty entries skipped",
+       {"--home=/h"},
+       {{"QVLOX_PEERS", ":/p/S2::/q/S3:"}},
+       "home=/h printer=/h/PRINTER.PRN peer=/p/S2 peer=/q/S3"},
+      {"--peer beats QVLOX_PEERS",
+       {"--home=/h", "--peer=/o/S4"},
+       {{"QVLOX_PEERS", "/p/S2:/p/S3"}},
+       "home=/h printer=/h/PRINTER.PRN peer=/o/S4"},
       // Bad input: one line naming what is wrong.
+      {"two peers of one name",
+       {"--peer", "/a/S2", "--peer", "/b/S2/"},
+       user,
+       "error: two peer folders are both named \"S2\""},
+      {"two peers of one name in the environment",
+       {},
+       {{"HOME", "/u"}, {"QVLOX_PEERS", "/a/S2:/b/./S2"}},
+       "error: two peer folders are both named \"S2\""},
+      {"peer without folder", {"--peer="}, user, "error: option --peer needs a value"},
+      {"station without name", {"--station"}, user, "error: option --station needs a value"},
       {"unknown option", {"--colour"}, user, "error: unknown option \"--colour\""},
       {"single dash", {"-h"}, user, "error: unexpected argument \"-h\""},
       {"stray argument", {"--home", "/h", "extra"}, user, "error: unexpected argument \"extra\""},
@@ -333,8 +357,9 @@ TEST(Options, TheJobOptionsAreReportersAlone) {
 }
 
 TEST(Options, UsageNamesEveryOptionAndFitsTheScreen) {
-  const std::vector<const char*> common = {"--home",  "--drive", "--printer", "--printer-timeout",
-                                           "--paper", "--help",  "--version"};
+  const std::vector<const char*> common = {
+      "--home", "--drive",   "--printer", "--printer-timeout", "--paper",
+      "--peer", "--station", "--help",    "--version",         "QVLOX_PEERS"};
   const std::vector<const char*> reporter_only = {"--report",
                                                   "--copies",
                                                   "--cabrillo",

@@ -75,6 +75,21 @@ TEST(Drives, RecordsByNumberWithGapsAndCreation) {
   EXPECT_EQ(drives.read_record('A', kSetupFile, 8, 1), std::string("short\0\0\0", 8));
 }
 
+// A run of records in one read is what the records read one by one give: a short last
+// record and those past the end are filled with zero bytes, and a missing file is created.
+TEST(Drives, RecordsInOneReadMatchTheRecordsOneByOne) {
+  TestPlatform test;
+  FolderDrives& drives = test.folder_drives;
+  test.write_file('A', kContactFile, "aaaabbbbcc");
+  const std::string run = drives.read_records('A', kContactFile, 4, 2, 3);
+  EXPECT_EQ(run, std::string("bbbbcc\0\0\0\0\0\0", 12));
+  EXPECT_EQ(run, drives.read_record('A', kContactFile, 4, 2) +
+                     drives.read_record('A', kContactFile, 4, 3) +
+                     drives.read_record('A', kContactFile, 4, 4));
+  EXPECT_EQ(drives.read_records('B', kContactFile, 87, 1, 2), std::string(174, '\0'));
+  EXPECT_TRUE(fs::exists(test.drive_folder('B') / std::string(kContactFile)));
+}
+
 TEST(Drives, MissingMappedFolderIsNotReadyAndReadOnlyIsProtected) {
   TestPlatform test;
   test.folder_drives.map('B', test.home / "nowhere");
