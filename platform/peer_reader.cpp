@@ -27,7 +27,7 @@ std::string read_bytes(int fd, std::int64_t offset, std::size_t length) {
   std::size_t got = 0;
   while (got < length) {
     const ssize_t n =
-        ::pread(fd, bytes.data() + got, length - got, static_cast<off_t>(offset) + got);
+        ::pread(fd, bytes.data() + got, length - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw PeerUnreadable{};
     if (n == 0) break;

@@ -29,7 +29,7 @@ std::int64_t moment_of(const ContactRecord& record) {
   const std::string_view date = record.date;
   const int day = two_digits(date, 0);
   const int short_year = two_digits(date, 7);
-  const auto month = std::find(kMonthNames.begin(), kMonthNames.end(), date.substr(3, 3));
+  const auto* const month = std::find(kMonthNames.begin(), kMonthNames.end(), date.substr(3, 3));
   const int hours = two_digits(record.time, 0);
   const int minutes = two_digits(record.time, 3);
   const int seconds = two_digits(record.time, 6);
@@ -38,9 +38,9 @@ std::int64_t moment_of(const ContactRecord& record) {
     return kUnknown;
   }
   // Two-digit years as the clock takes them: 80 to 99 are 1980 to 1999, the rest 2000 onwards.
-  const int year = short_year >= 80 ? 1900 + short_year : 2000 + short_year;
+  const std::int64_t year = short_year >= 80 ? 1900 + short_year : 2000 + short_year;
   const std::int64_t date_number = (year * 12 + (month - kMonthNames.begin())) * 31 + day;
-  return date_number * 86400 + hours * 3600 + minutes * 60 + seconds;
+  return date_number * 86400 + std::int64_t{hours} * 3600 + std::int64_t{minutes} * 60 + seconds;
 }
 
 }  // namespace

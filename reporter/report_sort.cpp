@@ -61,16 +61,18 @@ const KeyLayout& layout_for(char choice) {
 
 void stable_sort_keys(std::span<std::string> keys, const std::function<void(int)>& show_position) {
   const auto lower = [](const std::string& a, const std::string& b) { return key_lower(a, b); };
+  const auto at = [&](std::size_t position) {
+    return keys.begin() + static_cast<std::ptrdiff_t>(position);
+  };
   constexpr std::size_t kRun = 256;
   const std::size_t size = keys.size();
   for (std::size_t start = 0; start < size; start += kRun) {
-    std::stable_sort(keys.begin() + start, keys.begin() + std::min(start + kRun, size), lower);
+    std::stable_sort(at(start), at(std::min(start + kRun, size)), lower);
   }
   for (std::size_t width = kRun; width < size; width *= 2) {
     for (std::size_t start = 0; start + width < size; start += 2 * width) {
       const std::size_t end = std::min(start + 2 * width, size);
-      std::inplace_merge(keys.begin() + start, keys.begin() + start + width, keys.begin() + end,
-                         lower);
+      std::inplace_merge(at(start), at(start + width), at(end), lower);
       show_position(static_cast<int>(end));
     }
   }

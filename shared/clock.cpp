@@ -57,7 +57,9 @@ std::string_view trimmed(std::string_view text) {
 }
 
 std::chrono::year_month_day calendar_date(int year, int month, int day) {
-  return std::chrono::year{year} / static_cast<unsigned>(month) / static_cast<unsigned>(day);
+  return std::chrono::year_month_day{std::chrono::year{year},
+                                     std::chrono::month{static_cast<unsigned>(month)},
+                                     std::chrono::day{static_cast<unsigned>(day)}};
 }
 
 // The calendar date of a count of days from 1970-01-01.
