@@ -8,7 +8,7 @@ DESTDIR ?=
 # make fuzz FUZZ_SECONDS=N
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps configure run report test bench fuzz install uninstall clean
+.PHONY: all deps configure run report test bench lint fuzz install uninstall clean
 
 all: configure
 	cmake --build $(BUILD)
@@ -30,6 +30,11 @@ test: all
 
 bench: all
 	./bench/run
+
+# clang-tidy with the checks of .clang-tidy over the programs, the platform and PDF layers and
+# the benchmarks; any finding fails.
+lint: all
+	run-clang-tidy -p $(BUILD) -quiet '^$(CURDIR)/(log|shared|platform|reporter|pdf|bench)/.*\.cpp$$'
 
 fuzz: all
 	./fuzz/run $(BUILD)/clang-fuzz/qvlox_fuzz $(FUZZ_SECONDS) $(BUILD)/fuzz-work

@@ -101,6 +101,7 @@ int main() {
   std::printf(
       "reporter_club_sort_print: %d stations, %d contacts, report A: load %.3f s, sort %.3f s, "
       "print %.3f s, total %.3f s\n",
-      kStations, session.record_end - 1, load, sort, print, seconds_since(start));
+      kStations, static_cast<int>(session.report_keys.size()), load, sort, print,
+      seconds_since(start));
   return 0;
 }

@@ -8,11 +8,10 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "shared/clock.hpp"
+
 namespace qvlox::reporter {
 namespace {
-
-constexpr std::array<std::string_view, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Two digits at `at`, or -1.
 int two_digits(std::string_view text, std::size_t at) {
@@ -30,18 +29,18 @@ std::int64_t moment_of(const ContactRecord& record) {
   const std::string_view date = record.date;
   const int day = two_digits(date, 0);
   const int short_year = two_digits(date, 7);
-  const auto month = std::find(kMonths.begin(), kMonths.end(), date.substr(3, 3));
+  const auto* const month = std::find(kMonthNames.begin(), kMonthNames.end(), date.substr(3, 3));
   const int hours = two_digits(record.time, 0);
   const int minutes = two_digits(record.time, 3);
   const int seconds = two_digits(record.time, 6);
-  if (day < 0 || short_year < 0 || month == kMonths.end() || hours < 0 || minutes < 0 ||
+  if (day < 0 || short_year < 0 || month == kMonthNames.end() || hours < 0 || minutes < 0 ||
       seconds < 0) {
     return kUnknown;
   }
   // Two-digit years as the clock takes them: 80 to 99 are 1980 to 1999, the rest 2000 onwards.
-  const int year = short_year >= 80 ? 1900 + short_year : 2000 + short_year;
-  const std::int64_t date_number = (year * 12 + (month - kMonths.begin())) * 31 + day;
-  return date_number * 86400 + hours * 3600 + minutes * 60 + seconds;
+  const std::int64_t year = short_year >= 80 ? 1900 + short_year : 2000 + short_year;
+  const std::int64_t date_number = (year * 12 + (month - kMonthNames.begin())) * 31 + day;
+  return date_number * 86400 + std::int64_t{hours} * 3600 + std::int64_t{minutes} * 60 + seconds;
 }
 
 }  // namespace
@@ -80,12 +79,11 @@ std::vector<ContactRecord> drop_repeated_keys(std::span<const ContactRecord> con
 }
 
 void fill_report_keys(ReportSession& session, std::span<const ContactRecord> contacts) {
-  const std::size_t count = contacts.size();
-  session.report_keys.assign(count + 2, std::string());
-  for (std::size_t k = 0; k < count; ++k) {
-    session.report_keys[k + 1] = build_key(session.choice, contacts[k]);
+  session.report_keys.clear();
+  session.report_keys.reserve(contacts.size());
+  for (const ContactRecord& contact : contacts) {
+    session.report_keys.push_back(build_key(session.choice, contact));
   }
-  session.record_end = static_cast<int>(count + 1);
 }
 
 }  // namespace qvlox::reporter
