@@ -34,7 +34,7 @@
 #include <string_view>
 #include <vector>
 
-#include "log/log_program.hpp"
+#include "log/start_up.hpp"
 #include "platform/fake_terminal.hpp"
 #include "platform/peer_reader.hpp"
 #include "platform/test_platform.hpp"
@@ -42,6 +42,7 @@
 #include "reporter/report_session.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/console.hpp"
+#include "shared/contest_name.hpp"
 #include "shared/dupe_key.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
@@ -236,9 +237,9 @@ void check_correction(TestPlatform& tp, const FuzzInput& input) {
 // setup file, its contacts looked up by key.
 void follow_as_peer(PeerSet& peers, const FuzzInput& input) {
   const SetupRecord setup = decode_setup(input.setup_file);
-  const std::string contest = trim_right(setup.contest_name);
-  const bool field_day = contest == "FIELD DAY" || contest == "FIELDDAY";
-  peers.set_contest(contest, dupe_rule(field_day, trim_right(setup.same_station_rule)));
+  const std::string contest = drop_trailing_blanks(setup.contest_name);
+  peers.set_contest(contest, dupe_rule(is_field_day_name(contest),
+                                       drop_trailing_blanks(setup.same_station_rule)));
   peers.refresh();
   (void)peers.find("W1AW20 Mtr");
 }
