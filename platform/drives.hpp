@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/folder_lock.hpp"
 #include "shared/platform.hpp"
 
 namespace qvlox {
@@ -25,10 +26,12 @@ class FolderDrives : public Drives {
   int erase_files(char drive) override;
   void move_aside(char drive, const std::vector<std::string>& files,
                   std::string_view folder) override;
+  DriveClaim claim(char drive) override;
 
  private:
   std::filesystem::path home_;
   std::array<std::optional<std::filesystem::path>, 4> mapped_{};
+  std::array<FolderLock, 4> locks_{};
 };
 
 // The error number for an errno value of a file operation.

@@ -47,6 +47,10 @@ void FaultyDrives::move_aside(char drive, const std::vector<std::string>& files,
   inner_.move_aside(drive, files, folder);
 }
 
+DriveClaim FaultyDrives::claim(char drive) {
+  return inner_.claim(drive);
+}
+
 TestPlatform::TestPlatform()
     : home(make_temporary_home()),
       clock([this] { return now_ms_; }),

@@ -30,6 +30,7 @@ class FaultyDrives : public Drives {
   int erase_files(char drive) override;
   void move_aside(char drive, const std::vector<std::string>& files,
                   std::string_view folder) override;
+  DriveClaim claim(char drive) override;
   int write_error = 0;
 
  private:

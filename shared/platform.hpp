@@ -51,6 +51,12 @@ std::int64_t days_from_civil(int year, int month, int day);
 void civil_from_days(std::int64_t days, int& year, int& month, int& day);
 bool is_valid_date(int year, int month, int day);
 
+// Whether this program may write a drive: one log writes a drive at a time.
+struct DriveClaim {
+  bool granted = true;
+  long holder = 0;  // the process id of the program holding the drive; 0 when unknown
+};
+
 // Drives A to D: folders holding the data files, record-addressed access.
 class Drives {
  public:
@@ -68,6 +74,9 @@ class Drives {
   // Moves the named files that exist into a new subfolder `folder` of the drive's folder.
   virtual void move_aside(char drive, const std::vector<std::string>& files,
                           std::string_view folder) = 0;
+  // Claims the drive for this program's writes until it ends; refused while another program
+  // holds it. Claiming a drive already held by this program grants it again.
+  virtual DriveClaim claim(char drive) = 0;
 };
 
 // The line printer. Bytes reach the target before send returns; a fault is error 25.
