@@ -1,14 +1,18 @@
-# The README's commands. Everything is configured and built on demand.
+# The README's commands. Each one first makes sure the build's Debian packages are there, then
+# has CMake configure (CMake itself decides what changed) and build; warnings are errors here.
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all run report test bench clean configure
+.PHONY: all deps configure run report test bench clean
 
 all: configure
 	cmake --build $(BUILD)
 
-configure:
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+deps:
+	@tools/deps
+
+configure: deps
+	cmake -S . -B $(BUILD) -G Ninja -DQVLOX_WERROR=ON $(CMAKE_FLAGS)
 
 run: all
 	./$(BUILD)/log

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Idle CPU of log: the program waits at its title screen in a detached 80 x 25 tmux pane
-# while its CPU time (user + system, from /proc) is measured over 10 seconds.
+# Idle log, side by side: waiting at its title screen, then on the contest screen with the
+# clock running. log runs in a detached 80 x 25 tmux pane with a temporary data home; over
+# IDLE_SECONDS (10) at each screen the script counts the program's wake-ups (the times it went
+# to sleep again, from the context switches in /proc) and its CPU time (from schedstat).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
@@ -33,28 +35,68 @@ mkdir "$dir/home"
 tmux_ new-session -d -x 80 -y 25 -s idle \
   "sh -c 'echo \$\$ > \"$dir/pid\"; exec \"$program\" --home \"$dir/home\"'"
 
-# Wait (at most 20 s) until the title screen shows.
-deadline=$((SECONDS + 20))
-until tmux_ capture-pane -p -t idle 2>/dev/null | grep -q ZEPHYRQUILLBINDER; do
-  if [ $SECONDS -ge $deadline ]; then
-    echo "idle: FAILED (the title screen of log never showed)"
-    exit 1
-  fi
-  sleep 0.05
-done
+# Polls the pane (at most 20 s) until it shows the text.
+wait_for() {
+  local deadline=$((SECONDS + 20))
+  until tmux_ capture-pane -p -t idle 2>/dev/null | grep -q -- "$1"; do
+    if [ $SECONDS -ge $deadline ]; then
+      echo "idle: FAILED (\"$1\" never showed)"
+      exit 1
+    fi
+    sleep 0.05
+  done
+}
+
+keys() { tmux_ send-keys -t idle "$@"; }
+
+wait_for ZEPHYRQUILLBINDER
 pid=$(cat "$dir/pid")
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-ticks_per_second=$(getconf CLK_TCK)
-start_ticks=$(cpu_ticks)
-start_time=$(date +%s.%N)
-sleep "$SECONDS_IDLE"
-end_ticks=$(cpu_ticks)
-end_time=$(date +%s.%N)
+# The switches the process made while sleeping and its nanoseconds on a CPU, at this moment.
+wake_ups() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/status"; }
+cpu_ns() { awk '{print $1}' "/proc/$pid/schedstat"; }
 
-awk -v t0="$start_ticks" -v t1="$end_ticks" -v s0="$start_time" -v s1="$end_time" \
-  -v hz="$ticks_per_second" 'BEGIN {
-    percent = (t1 - t0) / hz / (s1 - s0) * 100
-    printf "idle: log waiting at its title uses %.2f%% of one core over %.1f s (goal < 1%%): %s\n",
-      percent, s1 - s0, percent < 1 ? "ok" : "OVER THE GOAL"
+# Prints "<wake-ups a second> <percent of one core>" over SECONDS_IDLE. The clock display
+# turns at each whole second, so the window starts half-way between two of them: it then
+# holds exactly SECONDS_IDLE of those turns.
+measure() {
+  local w0 c0 t0 w1 c1 t1 ns
+  ns=$((10#$(date +%N)))
+  sleep "$(awk -v ns="$ns" 'BEGIN { printf "%.3f", ((1500000000 - ns) % 1000000000) / 1e9 }')"
+  w0=$(wake_ups)
+  c0=$(cpu_ns)
+  t0=$(date +%s.%N)
+  sleep "$SECONDS_IDLE"
+  w1=$(wake_ups)
+  c1=$(cpu_ns)
+  t1=$(date +%s.%N)
+  awk -v w0="$w0" -v w1="$w1" -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" \
+    'BEGIN { printf "%.1f %.3f\n", (w1 - w0) / (t1 - t0), (c1 - c0) / 1e9 / (t1 - t0) * 100 }'
+}
+
+read -r title_wakes title_cpu < <(measure)
+
+# A new log on drive C, then the contest screen with its clock.
+keys Space
+wait_for "Are these correct"
+keys y n c n
+wait_for "Enter your call sign"
+keys k1abc Enter
+wait_for "Enter the name of the contest"
+keys sprint Enter
+wait_for "2nd piece"
+keys rst Enter
+wait_for "3rd piece"
+keys Enter
+wait_for "same station"
+keys y j 2
+wait_for "CALL SIGN:"
+
+read -r contest_wakes contest_cpu < <(measure)
+
+echo "idle: over ${SECONDS_IDLE} s each, log at its title: ${title_wakes} wake-ups a second," \
+  "${title_cpu}% of one core"
+awk -v w="$contest_wakes" -v c="$contest_cpu" 'BEGIN {
+    printf "idle: log on the contest screen, clock running: %.1f wake-ups a second (goal <= 1), %.3f%% of one core (goal < 0.05%%): %s\n",
+      w, c, (w <= 1 && c < 0.05) ? "ok" : "OVER THE GOAL"
   }'

@@ -1,5 +1,7 @@
 // Loads a full log of 4000 contacts from drive A, sorts it for report A and prints it to a
-// file printer; prints the wall time of each step and the peak memory.
+// file printer; prints the wall time of each step and the peak memory. Then the same report
+// end to end: the reporter program on a pseudo-terminal, from the menu key to the question
+// for another copy, and its peak memory.
 
 #include <sys/resource.h>
 
@@ -9,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/pty_session.hpp"
 #include "platform/fake_terminal.hpp"
 #include "platform/printer_target.hpp"
 #include "platform/test_platform.hpp"
@@ -56,6 +59,29 @@ std::string full_log() {
   return bytes;
 }
 
+// The reporter program itself prints report A of the drive A: of `home` to a file.
+void end_to_end(const std::filesystem::path& home) {
+  using qvlox::bench::PtySession;
+  const std::filesystem::path printed = home / "END-TO-END.PRN";
+  PtySession reporter(PtySession::program({std::string(QVLOX_BINARY_DIR) + "/reporter", "--home",
+                                           home.string(), "--printer", printed.string()},
+                                          "xterm-256color", "C.UTF-8"));
+  reporter.wait_for("PRINT PROGRAM");
+  reporter.send(" ");
+  reporter.wait_for("Make sure the printer");
+  reporter.send(" ");
+  reporter.wait_for("Make your selection");
+  const auto start = Clock::now();
+  reporter.send("a");
+  reporter.wait_for("another copy");
+  const double total = seconds_since(start);
+  std::printf(
+      "reporter end to end: report A of %d contacts from the menu key to the copy question "
+      "%.3f s; %ju printer bytes; peak memory %ld KiB\n",
+      qvlox::kMaxContacts, total, static_cast<std::uintmax_t>(std::filesystem::file_size(printed)),
+      qvlox::bench::status_kib(reporter.pid(), "VmHWM"));
+}
+
 }  // namespace
 
 int main() {
@@ -99,5 +125,6 @@ int main() {
       "total %.3f s; %ju printer bytes; peak memory %ld KiB\n",
       session.record_end - 1, load, sort, print, total,
       static_cast<std::uintmax_t>(std::filesystem::file_size(printed)), usage.ru_maxrss);
+  end_to_end(test_platform.home);
   return 0;
 }

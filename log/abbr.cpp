@@ -143,9 +143,8 @@ void show_page(Console& console, std::span<const Span> page) {
   console.set_color(7, 0);
   console.clear_screen();
   paint(console, page);
-  console.poll_key();
-  while (console.poll_key().empty()) {
-  }
+  console.discard_waiting_key();
+  console.wait_key();
 }
 
 }  // namespace

@@ -443,9 +443,7 @@ std::string show_and_wait(Console& console, std::span<const Span> screen) {
   console.set_color(7, 0);
   console.clear_screen();
   paint(console, screen);
-  std::string key;
-  while (key.empty()) key = console.poll_key();
-  return key;
+  return console.wait_key();
 }
 
 }  // namespace

@@ -20,19 +20,15 @@ namespace {
 
 constexpr char kCtrlA = 1;
 
-std::string repeat(char ch, int count) {
-  return std::string(static_cast<std::size_t>(count), ch);
-}
-
 // A double-line box: the top line with its title, the items between vertical lines, the
 // bottom line.
 void add_box(std::vector<std::pair<int, std::string>>& rows, int top_row, std::string_view title,
              int width, const std::vector<std::string>& items) {
   const int fill = width - static_cast<int>(title.size());
-  rows.emplace_back(top_row, "\xC9" + std::string(title) + repeat('\xCD', fill) + "\xBB");
+  rows.emplace_back(top_row, std::string("\xC9").append(title).append(fill, '\xCD').append("\xBB"));
   int row = top_row + 1;
   for (const std::string& item : items) rows.emplace_back(row++, "\xBA" + item + "\xBA");
-  rows.emplace_back(row, "\xC8" + repeat('\xCD', width) + "\xBC");
+  rows.emplace_back(row, std::string("\xC8").append(width, '\xCD').append("\xBC"));
 }
 
 struct Mark {

@@ -2,16 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "log/bwd.hpp"
 #include "log/numbers.hpp"
 #include "shared/band_mode_tables.hpp"
+#include "shared/dupe_key.hpp"
 #include "shared/keys.hpp"
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
@@ -23,7 +25,6 @@ namespace {
 
 constexpr std::string_view kProductName = "ZEPHYRQUILLBINDER";
 constexpr std::string_view kVersion = "C.4";
-constexpr char kCtrlC = 3;
 
 constexpr std::string_view kBadCallSign = "  BAD CALL SIGN  ";
 constexpr std::string_view kTooLong = "    TOO  LONG    ";
@@ -35,18 +36,6 @@ constexpr std::array<std::string_view, 12> kMonthNames{"Jan", "Feb", "Mar", "Apr
                                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::array<std::string_view, 7> kDayNames{"  MONDAY", " TUESDAY", "WEDNESDAY", "THURSDAY",
                                                     "  FRIDAY", "SATURDAY", "  SUNDAY"};
-
-// A waiting key, or the empty string. Ctrl+C ends the program at every key wait: everything
-// worth keeping is already on disk.
-std::string poll_key(Console& console) {
-  std::string key = console.poll_key();
-  if (key.size() == 1 && key[0] == kCtrlC) {
-    console.set_color(7, 0);
-    console.clear_screen();
-    throw ProgramExit{0};
-  }
-  return key;
-}
 
 std::string repeat(char ch, int count) {
   return std::string(static_cast<std::size_t>(count), ch);
@@ -392,6 +381,12 @@ void elapsed_alarm(LogProgram& p) {
   put_in(p.console, 9, 65, 31, 0, "Elapsed  Time");
 }
 
+// The time until the programs' clock turns to its next second: the entry loop sleeps that
+// long between its ticks, so that it wakes once a second, when the clock display changes.
+std::chrono::milliseconds until_next_second(LogProgram& p) {
+  return std::chrono::milliseconds(1000 - p.platform.clock.now().millisecond);
+}
+
 void idle_tick(LogProgram& p) {
   Console& c = p.console;
   LogSession& s = p.session;
@@ -424,14 +419,8 @@ void idle_tick(LogProgram& p) {
 
 // The duplicate key of a call sign under the contest's rule, cut to what the file keeps.
 std::string build_dupe_key(const LogProgram& p, const std::string& call) {
-  std::string key = call;
-  if (p.setup.is_field_day()) {
-    key += p.session.current_band + p.session.current_mode;
-  } else if (p.setup.same_station_rule != "N") {
-    // "Y", and also a rule left empty by a contest renamed from Field Day.
-    key += p.session.current_band;
-  }
-  return trim_right(std::string_view(key).substr(0, 18));
+  return make_dupe_key(dupe_rule(p.setup.is_field_day(), p.setup.same_station_rule), call,
+                       p.session.current_band, p.session.current_mode);
 }
 
 // The form test of the call sign; false after its message.
@@ -597,7 +586,7 @@ void main_loop_pass(LogProgram& p) {
   // is already waiting stamps its contact with the time it was started.
   idle_tick(p);
   for (;;) {
-    const std::string key = poll_key(c);
+    const std::string key = c.poll_key(until_next_second(p));
     if (key.empty()) {
       idle_tick(p);
       continue;
@@ -615,9 +604,7 @@ void main_loop_pass(LogProgram& p) {
 // --- shared small routines ---
 
 std::string wait_key(LogProgram& p) {
-  std::string key;
-  while (key.empty()) key = poll_key(p.console);
-  key = keys::upper_case(key);
+  const std::string key = keys::upper_case(p.console.wait_key());
   p.session.last_key = key;
   return key;
 }
@@ -672,20 +659,20 @@ bool check_duplicate(LogProgram& p) {
 
 void main_loop(LogProgram& p) {
   // An error is answered inside the try of the next pass: the redraw arms the hot keys, and
-  // a handler that jumps back here must find this loop's catch.
-  std::optional<int> error_number;
+  // a handler that jumps back here must find this loop's catch. Error numbers start at 1, so 0
+  // is no error.
+  int pending_error = 0;
   for (;;) {
     try {
-      if (error_number) {
-        const int number = *error_number;
-        error_number.reset();
+      if (pending_error != 0) {
+        const int number = std::exchange(pending_error, 0);
         error_recovery(p, number);
         redraw_contest_screen(p);
       }
       main_loop_pass(p);
     } catch (const RestartMainLoop&) {
     } catch (const RunError& error) {
-      error_number = error.number();
+      pending_error = error.number();
     }
   }
 }
@@ -769,7 +756,7 @@ bool clock_screen(LogProgram& p) {
   c.put_at(9, 1, {"Are these correct (Y or N) ?"});
   std::string key;
   for (;;) {
-    key = poll_key(c);
+    key = c.poll_key();
     if (!key.empty()) break;
     put_in(c, 3, 22, 0, 7, " " + p.platform.clock.now().time_text() + " " + s.zone_text + " ");
   }
@@ -1045,8 +1032,8 @@ void write_contact(LogProgram& p) {
   record.exchange_2 = p.entry.exchange_2;
   record.exchange_3 = p.setup.exch3_name.empty() ? std::string() : p.entry.exchange_3;
   record.number = s.contact_number_text;
-  p.platform.drives.write_record(p.setup.data_drive, kContactFile, kContactRecordLength, number,
-                                 encode(record));
+  p.platform.drives.add_record(p.setup.data_drive, kContactFile, kContactRecordLength, number,
+                               encode(record));
 }
 
 void write_setup(LogProgram& p) {
@@ -1074,6 +1061,7 @@ void write_setup(LogProgram& p) {
   try {
     p.platform.drives.write_record(setup.data_drive, kSetupFile, kSetupRecordLength, 1,
                                    encode(record));
+    p.platform.drives.hold_log(setup.data_drive, kSetupFile);
     if (setup.is_field_day()) write_field_day_record(p);
   } catch (const RunError& error) {
     error_recovery(p, error.number());
@@ -1105,10 +1093,12 @@ bool restore_log(LogProgram& p) {
     return false;
   }
 
+  const std::string contacts =
+      drives.read_records('A', kContactFile, kContactRecordLength, 1, kMaxContacts);
   int taken = 0;
   while (taken < kMaxContacts) {
-    const std::string bytes =
-        drives.read_record('A', kContactFile, kContactRecordLength, taken + 1);
+    const std::string_view bytes = std::string_view(contacts).substr(
+        static_cast<std::size_t>(taken) * kContactRecordLength, kContactRecordLength);
     if (!holds_contact(bytes)) break;
     p.contacts.slots[static_cast<std::size_t>(taken)] =
         trim_right(std::string_view(bytes).substr(0, 18));
@@ -1133,6 +1123,7 @@ bool restore_log(LogProgram& p) {
                            record.points_amtor, record.points_packet, record.points_extra};
   p.session.multiplier = record.multiplier;
   if (setup.is_field_day()) read_field_day_record(p);
+  drives.hold_log('A', kSetupFile);
   c.clear_screen();
   return true;
 }
@@ -1146,23 +1137,7 @@ void read_field_day_record(LogProgram& p) {
 
 void show_score(LogProgram& p) {
   if (p.setup.is_cq_contest()) return;
-  const auto& totals = p.tallies.mode_totals;
-  const PointSchedule& v = p.points;
-  const double multiplier = p.session.multiplier;
-  const auto term = [&](int mode, float value) {
-    return static_cast<double>(totals[static_cast<std::size_t>(mode)]) * value * multiplier;
-  };
-  // Mode order of the tallies: VOICE, CW, RTTY, PACK, SSTV, ASCII, AMTOR, EXTRA.
-  double sum = term(1, v.code);
-  sum += v.bonus_points;
-  sum += term(7, v.extra);
-  sum += term(6, v.amtor);
-  sum += term(4, v.sstv);
-  sum += term(0, v.voice);
-  sum += term(3, v.packet);
-  sum += term(2, v.rtty);
-  sum += term(5, v.ascii);
-  const auto score = static_cast<float>(sum);
+  const float score = contest_score(p.points, p.session.multiplier, p.tallies.mode_totals);
   Console& c = p.console;
   if (score == 0) {
     c.put_at(14, 70, {"NOT"});

@@ -19,9 +19,9 @@ namespace qvlox {
 
 // --- shared small routines ---
 
-// Polls until a key comes; stores it upper-cased in session.last_key and returns it. An
-// extended key (NUL and scan code) is returned unchanged. Ctrl+C ends the program
-// (ProgramExit{0}), here and at the other key polls of the program.
+// Waits for a key; stores it upper-cased in session.last_key and returns it. An extended key
+// (NUL and scan code) is returned unchanged. Ctrl+C ends the program here as at every other key
+// wait of the console.
 std::string wait_key(LogProgram& p);
 // A record field as shown on screen: the zero bytes of a record never written show as blanks.
 std::string shown(std::string_view field);

@@ -2,5 +2,5 @@
 #include "platform/app.hpp"
 
 int main(int argc, char** argv) {
-  return qvlox::run_app(argc, argv, "log", qvlox::run_log);
+  return qvlox::run_app(argc, argv, qvlox::Program::log, qvlox::run_log);
 }

@@ -68,9 +68,7 @@ const std::array<Span, 1> kValuesTitleSpans{{{1, 1, 0, 7, kValuesTitle}}};
 const std::array<Span, 1> kFieldDayTitleSpans{{{1, 1, 0, 7, kFieldDayTitle}}};
 
 std::string wait_menu_key(Console& c) {
-  std::string key;
-  while (key.empty()) key = c.poll_key();
-  return keys::upper_case(key);
+  return keys::upper_case(c.wait_key());
 }
 
 // The numeric value of a single key: a digit gives 0 to 9, any other key 0.

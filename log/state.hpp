@@ -7,8 +7,10 @@
 #include <string_view>
 
 #include "shared/console.hpp"
+#include "shared/contest_name.hpp"
 #include "shared/platform.hpp"
 #include "shared/records.hpp"
+#include "shared/score.hpp"
 
 namespace qvlox {
 
@@ -23,9 +25,9 @@ struct ContestSetup {
   std::string same_station_rule;          // "Y", "N", empty for Field Day
 
   // The name is exactly "FIELD DAY" or "FIELDDAY".
-  bool is_field_day() const { return contest_name == "FIELD DAY" || contest_name == "FIELDDAY"; }
+  bool is_field_day() const { return is_field_day_name(contest_name); }
   // The name begins with "CQ".
-  bool is_cq_contest() const { return contest_name.starts_with("CQ"); }
+  bool is_cq_contest() const { return is_cq_contest_name(contest_name); }
 };
 
 inline constexpr std::string_view kNotAssigned = "\"Not assigned\"";
@@ -86,20 +88,7 @@ struct TallyTable {
   static constexpr int kBands = 15;
   static constexpr int kModes = 8;
   std::array<std::array<float, kModes + 1>, kBands> slots{};
-  std::array<float, kModes> mode_totals{};
-};
-
-// What a contact is worth, per mode, and the bonus added once to the score.
-struct PointSchedule {
-  float bonus_points = 0;
-  float voice = 0;
-  float code = 0;
-  float rtty = 0;
-  float sstv = 0;
-  float ascii = 0;
-  float amtor = 0;
-  float packet = 0;
-  float extra = 0;
+  ModeTotals mode_totals{};
 };
 
 // The Field Day bonus items, each in points: the fields of the Field Day record itself.

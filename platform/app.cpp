@@ -1,5 +1,6 @@
 #include "platform/app.hpp"
 
+#include <signal.h>
 #include <time.h>
 
 #include <cstdint>
@@ -15,12 +16,11 @@
 #include "platform/options.hpp"
 #include "platform/printer_target.hpp"
 #include "shared/run_error.hpp"
+#include "shared/version.hpp"
 
 namespace qvlox {
 
 namespace {
-
-constexpr const char* kVersion = "4.0";
 
 // The system's local wall-clock time as milliseconds since 1970-01-01 00:00 local.
 std::int64_t local_milliseconds() {
@@ -31,9 +31,11 @@ std::int64_t local_milliseconds() {
   return (static_cast<std::int64_t>(now.tv_sec) + local.tm_gmtoff) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Builds the platform, opens the terminal and runs the program. The terminal is closed
-// (the screen restored) when this returns or throws.
-int run_program(const Options& options, const std::function<void(Console&, Platform&)>& program) {
+// Builds the platform and runs the program: the batch job when the options ask for one,
+// else the interactive program on the terminal, which is closed (the screen restored) when
+// this returns or throws.
+int run_program(const Options& options, const InteractiveProgram& interactive,
+                const BatchProgram& batch) {
   // The home folder holds the default drive folders and the default printer file.
   std::error_code ignored;
   std::filesystem::create_directories(options.home, ignored);
@@ -42,49 +44,76 @@ int run_program(const Options& options, const std::function<void(Console&, Platf
   for (std::size_t d = 0; d < options.drives.size(); ++d) {
     if (options.drives[d]) drives.map(static_cast<char>('A' + d), *options.drives[d]);
   }
-  std::unique_ptr<Printer> printer = open_printer_target(options.printer);
+  // The printer outlives the terminal: the screen is restored first at the end, then a
+  // printer command is given its second to finish.
+  std::unique_ptr<PrinterTarget> printer =
+      open_printer_target(options.printer, options.paper, options.printer_timeout);
   Clock clock(local_milliseconds);
   Platform platform{clock, drives, *printer};
 
-  std::unique_ptr<Terminal> terminal = open_ncurses_terminal();
+  if (batch && options.action != ReporterAction::menu) {
+    const int status = batch(options, platform);
+    printer->end_job();
+    return status;
+  }
+
+  std::unique_ptr<RealTerminal> terminal = open_ncurses_terminal();
+  printer->watch_while_waiting(terminal->wait_break());
   Console console(*terminal, *printer);
-  program(console, platform);
+  // However the program ends in order, what it printed is a finished job; a run-time error
+  // leaves the job unfinished.
+  try {
+    interactive(console, platform);
+  } catch (const ProgramExit&) {
+    printer->end_job();
+    throw;
+  }
+  printer->end_job();
   return 0;
 }
 
 }  // namespace
 
-int run_app(int argc, char** argv, const std::string& program_name,
-            const std::function<void(Console&, Platform&)>& program) {
+int run_app(int argc, char** argv, Program program, const InteractiveProgram& interactive,
+            const BatchProgram& batch) {
+  const std::string name(program_name(program));
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  OptionsResult parsed = parse_options(args, [](const char* name) { return std::getenv(name); });
+  OptionsResult parsed = parse_options(
+      args, [](const char* variable) { return std::getenv(variable); }, program);
   if (!parsed.options) {
-    std::cerr << program_name << ": " << parsed.error << "\n\n" << usage_text(program_name);
+    std::cerr << name << ": " << parsed.error << "\n\n" << usage_text(program);
     return 2;
   }
   const Options& options = *parsed.options;
   if (options.show_help) {
-    std::cout << usage_text(program_name);
+    std::cout << usage_text(program);
     return 0;
   }
   if (options.show_version) {
-    std::cout << program_name << " (qvlox) " << kVersion << "\n";
+    std::cout << name << " (qvlox) " << kQvloxVersion << "\n";
     return 0;
   }
+
+  // A printer whose reader has gone is a device fault reported by write (EPIPE), never
+  // the end of the program.
+  ::signal(SIGPIPE, SIG_IGN);
 
   // Everything that holds the terminal lives inside run_program, so it has been closed by
   // the time a handler below writes to standard error.
   try {
-    return run_program(options, program);
+    return run_program(options, interactive, batch);
   } catch (const ProgramExit& exit) {
     return exit.status;
+  } catch (const UsageError& error) {
+    std::cerr << name << ": " << error.what() << "\n";
+    return 2;
   } catch (const RunError& error) {
-    std::cerr << program_name << ": error " << error.number() << ": "
-              << error_meaning(error.number()) << "\n";
-    if (!error.detail().empty()) std::cerr << program_name << ": " << error.detail() << "\n";
+    std::cerr << name << ": error " << error.number() << ": " << error_meaning(error.number())
+              << "\n";
+    if (!error.detail().empty()) std::cerr << name << ": " << error.detail() << "\n";
     return 1;
   } catch (const std::exception& error) {
-    std::cerr << program_name << ": " << error.what() << "\n";
+    std::cerr << name << ": " << error.what() << "\n";
     return 1;
   }
 }

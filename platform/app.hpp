@@ -5,16 +5,23 @@
 #include <functional>
 #include <string>
 
+#include "platform/options.hpp"
 #include "shared/console.hpp"
 #include "shared/platform.hpp"
 
 namespace qvlox {
 
-// Parses the options (exit 2 with a one-line message and the usage when bad), builds the
-// real platform, opens the terminal and runs `program`. ProgramExit gives its status; a
-// RunError that escapes the program restores the terminal, writes its number and meaning to
-// standard error and gives status 1.
-int run_app(int argc, char** argv, const std::string& program_name,
-            const std::function<void(Console&, Platform&)>& program);
+// A program on its screens; it never returns by itself.
+using InteractiveProgram = std::function<void(Console&, Platform&)>;
+// One job with no terminal, for options that ask for one; returns the exit status.
+using BatchProgram = std::function<int(const Options&, Platform&)>;
+
+// Parses the options (exit 2 with a one-line message and the usage when bad) and builds the
+// real platform. When the options ask for a job without a screen, `batch` runs it and no
+// terminal is opened; otherwise the terminal is opened and `interactive` runs. ProgramExit
+// gives its status; a UsageError gives status 2; a RunError that escapes the program restores
+// the terminal, writes its number and meaning to standard error and gives status 1.
+int run_app(int argc, char** argv, Program program, const InteractiveProgram& interactive,
+            const BatchProgram& batch = {});
 
 }  // namespace qvlox

@@ -44,13 +44,33 @@ class FileHandle {
   int fd_;
 };
 
-void sync_folder(const fs::path& folder) {
-  FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY));
-  if (dir.get() >= 0) ::fsync(dir.get());
-}
-
 off_t record_offset(int length, int number) {
   return static_cast<off_t>(number - 1) * static_cast<off_t>(length);
+}
+
+// The length of an open file, or -1.
+off_t file_length(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 ? status.st_size : -1;
+}
+
+// Writes all of `bytes` at `offset`; the errno of the failure, or 0.
+int write_at(int fd, std::string_view bytes, off_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+    offset += static_cast<off_t>(put);
+  }
+  return 0;
+}
+
+// After a failed write: whatever the write added to the file goes again, so that no torn
+// record is left at its end.
+void cut_back(int fd, off_t length_before) {
+  if (length_before < 0 || file_length(fd) <= length_before) return;
+  if (::ftruncate(fd, length_before) == 0) ::fsync(fd);
 }
 
 }  // namespace
@@ -80,68 +100,128 @@ void FolderDrives::map(char drive, fs::path folder) {
   mapped_[drive_index(drive)] = std::move(folder);
 }
 
-fs::path FolderDrives::folder(char drive) {
+fs::path FolderDrives::named_folder(char drive) const {
   const auto& mapped = mapped_[drive_index(drive)];
-  if (mapped) {
-    std::error_code ec;
-    if (!fs::is_directory(*mapped, ec)) {
-      throw RunError(error_number::disk_not_ready, mapped->string() + ": no such folder");
-    }
-    return *mapped;
-  }
-  fs::path path = home_ / std::string(1, drive);
+  return mapped ? *mapped : home_ / std::string(1, drive);
+}
+
+fs::path FolderDrives::folder(char drive) {
+  const fs::path folder_path = named_folder(drive);
   std::error_code ec;
-  fs::create_directories(path, ec);
-  if (ec) raise_errno(ec.value(), path);
-  return path;
+  if (fs::is_directory(folder_path, ec)) return folder_path;
+  const std::size_t index = drive_index(drive);
+  if (mapped_[index] || held_setup_file_[index]) {
+    throw RunError(error_number::disk_not_ready, folder_path.string() + ": no such folder");
+  }
+  const bool created = fs::create_directories(folder_path, ec);
+  if (ec) raise_errno(ec.value(), folder_path);
+  if (created) sync_folder(folder_path.parent_path());
+  return folder_path;
+}
+
+int FolderDrives::open_file(const fs::path& file_path, int flags) {
+  return ::open(file_path.c_str(), flags, 0644);
+}
+
+void FolderDrives::sync_folder(const fs::path& folder_path) {
+  FileHandle dir(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+int FolderDrives::open_data_file(const fs::path& file_path, int access, bool may_create,
+                                 bool& created) {
+  created = false;
+  for (;;) {
+    int fd = open_file(file_path, access | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT || !may_create) return fd;
+    fd = open_file(file_path, access | O_CLOEXEC | O_CREAT | O_EXCL);
+    if (fd >= 0) {
+      created = true;
+      return fd;
+    }
+    if (errno != EEXIST) return fd;
+    // Created by someone else in between: open it as it is.
+  }
+}
+
+void FolderDrives::check_held_log(char drive, const fs::path& folder_path, std::string_view file,
+                                  int length, int number, bool following) {
+  struct stat status {};
+  const fs::path setup_path = folder_path / *held_setup_file_[drive_index(drive)];
+  if (::stat(setup_path.c_str(), &status) != 0) raise_errno(errno, setup_path);
+  if (!following || number <= 1) return;
+  const fs::path file_path = folder_path / std::string(file);
+  if (::stat(file_path.c_str(), &status) != 0) raise_errno(errno, file_path);
+  if (status.st_size < record_offset(length, number)) {
+    throw RunError(error_number::disk_not_ready,
+                   file_path.string() + ": holds fewer than the " + std::to_string(number - 1) +
+                       " records before record " + std::to_string(number));
+  }
+}
+
+void FolderDrives::hold_log(char drive, std::string_view setup_file) {
+  held_setup_file_[drive_index(drive)] = std::string(setup_file);
 }
 
 std::string FolderDrives::read_record(char drive, std::string_view file, int length, int number) {
-  const fs::path path = folder(drive) / std::string(file);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-    // A write-protected drive still reads; a file missing there cannot be created, and
-    // that is the error to report, not the missing file.
-    const int refused = errno;
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) raise_errno(refused, path);
-  }
-  if (fd < 0) raise_errno(errno, path);
-  FileHandle handle(fd);
-  std::string record(static_cast<std::size_t>(length), '\0');
+  return read_records(drive, file, length, number, 1);
+}
+
+std::string FolderDrives::read_records(char drive, std::string_view file, int length, int first,
+                                       int count) {
+  const fs::path folder_path = folder(drive);
+  const fs::path file_path = folder_path / std::string(file);
+  // A missing file is created empty, unless the drive holds a log: there it has gone. On a
+  // write-protected drive the creation fails, and that is the error to report.
+  bool created = false;
+  FileHandle handle(
+      open_data_file(file_path, O_RDONLY, !held_setup_file_[drive_index(drive)], created));
+  if (handle.get() < 0) raise_errno(errno, file_path);
+  if (created) sync_folder(folder_path);
+  std::string records(static_cast<std::size_t>(length) * static_cast<std::size_t>(count), '\0');
   std::size_t done = 0;
-  while (done < record.size()) {
-    const ssize_t got = ::pread(handle.get(), record.data() + done, record.size() - done,
-                                record_offset(length, number) + static_cast<off_t>(done));
+  while (done < records.size()) {
+    const ssize_t got = ::pread(handle.get(), records.data() + done, records.size() - done,
+                                record_offset(length, first) + static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) raise_errno(errno, path);
+    if (got < 0) raise_errno(errno, file_path);
     if (got == 0) break;  // past the end: the rest stays zero bytes
     done += static_cast<std::size_t>(got);
   }
-  return record;
+  return records;
 }
 
 void FolderDrives::write_record(char drive, std::string_view file, int length, int number,
                                 std::string_view bytes) {
+  write(drive, file, length, number, bytes, false);
+}
+
+void FolderDrives::add_record(char drive, std::string_view file, int length, int number,
+                              std::string_view bytes) {
+  write(drive, file, length, number, bytes, true);
+}
+
+void FolderDrives::write(char drive, std::string_view file, int length, int number,
+                         std::string_view bytes, bool following) {
   const fs::path folder_path = folder(drive);
-  const fs::path path = folder_path / std::string(file);
-  std::error_code ec;
-  const bool existed = fs::exists(path, ec);
-  FileHandle handle(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-  if (handle.get() < 0) raise_errno(errno, path);
+  const fs::path file_path = folder_path / std::string(file);
+  const bool held = held_setup_file_[drive_index(drive)].has_value();
+  if (held) check_held_log(drive, folder_path, file, length, number, following);
+  // On a drive that holds a log a data file is started only with its first record.
+  bool created = false;
+  FileHandle handle(open_data_file(file_path, O_WRONLY, !held || number == 1, created));
+  if (handle.get() < 0) raise_errno(errno, file_path);
+  if (created) sync_folder(folder_path);
   std::string record(bytes.substr(0, static_cast<std::size_t>(length)));
   record.resize(static_cast<std::size_t>(length), ' ');
-  std::size_t done = 0;
-  while (done < record.size()) {
-    const ssize_t put = ::pwrite(handle.get(), record.data() + done, record.size() - done,
-                                 record_offset(length, number) + static_cast<off_t>(done));
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) raise_errno(errno, path);
-    done += static_cast<std::size_t>(put);
+  const off_t length_before = file_length(handle.get());
+  int err = write_at(handle.get(), record, record_offset(length, number));
+  if (err == 0 && ::fsync(handle.get()) != 0) err = errno;
+  if (err != 0) {
+    cut_back(handle.get(), length_before);
+    raise_errno(err, file_path);
   }
-  if (::fsync(handle.get()) != 0) raise_errno(errno, path);
-  if (handle.close() != 0) raise_errno(errno, path);
-  if (!existed) sync_folder(folder_path);
+  if (handle.close() != 0) raise_errno(errno, file_path);
 }
 
 std::vector<std::string> FolderDrives::list_files(char drive) {

@@ -38,6 +38,11 @@ FakeTerminal& FakeTerminal::wait(std::chrono::milliseconds duration) {
   return *this;
 }
 
+FakeTerminal& FakeTerminal::after(std::chrono::milliseconds delay) {
+  script_.emplace_back(Delay{delay});
+  return *this;
+}
+
 FakeTerminal& FakeTerminal::then(std::function<void()> check) {
   script_.emplace_back(std::move(check));
   return *this;
@@ -66,10 +71,37 @@ std::string FakeTerminal::read_key(std::chrono::milliseconds timeout) {
       if (on_idle) on_idle(passed);
       return {};
     }
+    if (auto* delay = std::get_if<Delay>(&step)) {
+      if (timeout < delay->left) {
+        delay->left -= timeout;
+        if (on_idle) on_idle(timeout);
+        return {};
+      }
+      if (on_idle) on_idle(delay->left);
+      script_.pop_front();
+      continue;
+    }
     auto check = std::move(std::get<std::function<void()>>(step));
     script_.pop_front();
     check();
   }
+}
+
+std::string FakeTerminal::unread_script() const {
+  std::string steps;
+  for (const Step& step : script_) {
+    if (!steps.empty()) steps += ' ';
+    if (const auto* key = std::get_if<std::string>(&step)) {
+      steps += keys::key_name(*key);
+    } else if (std::holds_alternative<Wait>(step)) {
+      steps += "wait";
+    } else if (std::holds_alternative<Delay>(step)) {
+      steps += "after";
+    } else {
+      steps += "check";
+    }
+  }
+  return steps;
 }
 
 void FakeTerminal::tone(int /*frequency*/, int /*ticks*/) {

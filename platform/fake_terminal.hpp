@@ -26,6 +26,9 @@ class FakeTerminal : public Terminal {
   FakeTerminal& line(std::string_view text);
   // Time passes with no key: the program sees empty polls; on_idle advances the test clock.
   FakeTerminal& wait(std::chrono::milliseconds duration);
+  // The next key comes `delay` after the program starts waiting for it: a wait for a key
+  // shorter than that (a check for a key already waiting) sees none, a longer one gets it.
+  FakeTerminal& after(std::chrono::milliseconds delay);
   // Runs `check` when the program reaches this point of the script (asks for the next key).
   FakeTerminal& then(std::function<void()> check);
 
@@ -54,12 +57,18 @@ class FakeTerminal : public Terminal {
   int bells() const { return bells_; }
   int tones() const { return tones_; }  // error tones (150 Hz for 10 ticks) included
   bool script_done() const { return script_.empty(); }
+  // What the program has not reached of the script, for failure messages: key names, "wait",
+  // "after" and "check", blank-separated.
+  std::string unread_script() const;
 
  private:
   struct Wait {
     std::chrono::milliseconds left;
   };
-  using Step = std::variant<std::string, Wait, std::function<void()>>;
+  struct Delay {
+    std::chrono::milliseconds left;
+  };
+  using Step = std::variant<std::string, Wait, Delay, std::function<void()>>;
   std::deque<Step> script_;
   Grid grid_{};
   int cursor_row_ = 1;

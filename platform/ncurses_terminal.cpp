@@ -20,10 +20,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/key_decoder.hpp"
+#include "platform/printer_target.hpp"
 #include "shared/cp437.hpp"
+#include "shared/keys.hpp"
 #include "shared/run_error.hpp"
 
 // Last, and without its function-like macros (refresh, move, timeout ...).
@@ -57,6 +61,7 @@ void on_signal(int sig) {
     static const char reset[] = "\033[0m\033[?25h\033[?1049l\r\n";
     ssize_t ignored = write(STDOUT_FILENO, reset, sizeof reset - 1);
     (void)ignored;
+    end_printer_command_at_once();
     _exit(128 + sig);
   } else {
     g_exit_signal = sig;
@@ -77,6 +82,28 @@ void set_handler(int sig, void (*handler)(int)) {
 }
 
 // --- colours and glyphs ---------------------------------------------------------------------
+
+// `text` in rows of at most `width` characters, broken at blanks; a word longer than the width
+// is cut.
+std::vector<std::string> fold_at_blanks(std::string_view text, std::size_t width) {
+  std::vector<std::string> rows;
+  std::string row;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(start, end - start);
+    if (!row.empty() && row.size() + 1 + word.size() > width) {
+      rows.push_back(row);
+      row.clear();
+    }
+    if (!row.empty()) row += ' ';
+    row += word;
+    start = end + 1;
+  }
+  if (!row.empty()) rows.push_back(row);
+  return rows;
+}
 
 // PC colour numbers (blue is 1, red 4) to curses ones (red is 1, blue 4).
 constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -154,7 +181,7 @@ std::optional<chtype> acs_fallback(std::uint8_t code) {
   }
 }
 
-class NcursesTerminal : public Terminal {
+class NcursesTerminal : public RealTerminal {
  public:
   NcursesTerminal() {
     std::setlocale(LC_ALL, "");
@@ -163,13 +190,21 @@ class NcursesTerminal : public Terminal {
       throw std::runtime_error("standard input and output must be a terminal");
     }
     g_have_saved_modes = tcgetattr(STDIN_FILENO, &g_saved_modes) == 0;
+    // The size is the terminal's own, never LINES and COLUMNS of the environment: those are
+    // often left over from another window and would show the too-small notice on a terminal
+    // that is large enough.
+    use_env(FALSE);
+    use_tioctl(TRUE);
     screen_ = newterm(nullptr, stdout, stdin);
-    if (screen_ == nullptr) {
-      const char* term = std::getenv("TERM");
-      throw std::runtime_error(std::string("cannot use the terminal type ") +
-                               (term != nullptr ? term : "(TERM not set)"));
-    }
+    const char* term = std::getenv("TERM");
+    const std::string refused =
+        std::string("cannot use the terminal type ") + (term != nullptr ? term : "(TERM not set)");
+    if (screen_ == nullptr) throw std::runtime_error(refused);
     set_term(screen_);
+    if (!can_move_cursor()) {
+      close_screen();
+      throw std::runtime_error(refused + ": it cannot move the cursor");
+    }
     raw();
     noecho();
     nonl();
@@ -217,8 +252,7 @@ class NcursesTerminal : public Terminal {
     cursor_visible_ = cursor_visible;
     have_grid_ = true;
     check_signals();
-    if (!large_enough()) wait_until_large_enough();
-    draw();
+    draw_when_large_enough();
   }
 
   std::string read_key(std::chrono::milliseconds timeout) override {
@@ -226,11 +260,19 @@ class NcursesTerminal : public Terminal {
     auto deadline = clock::now() + timeout;
     for (bool first = true;; first = false) {
       check_signals();
+      if (break_waiting_) {
+        break_waiting_ = false;
+        return std::string(1, keys::kBreak);
+      }
       if (std::optional<std::string> key = next_buffered_key()) return *key;
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
       if (left.count() <= 0 && !first) return {};
       wait_for_input(std::max(left, std::chrono::milliseconds(0)));
     }
+  }
+
+  WaitBreak wait_break() override {
+    return WaitBreak{{STDIN_FILENO, g_wake_pipe[0]}, [this] { check_break(); }};
   }
 
   void bell() override {
@@ -243,6 +285,12 @@ class NcursesTerminal : public Terminal {
 
  private:
   static constexpr std::chrono::milliseconds kEscapeWait{25};
+
+  // Whether the terminal type can put the cursor anywhere on the screen (a "dumb" one cannot).
+  static bool can_move_cursor() {
+    const char* move = tigetstr("cup");
+    return move != nullptr && move != reinterpret_cast<char*>(-1);
+  }
 
   void close_screen() {
     if (screen_ == nullptr) return;
@@ -258,10 +306,7 @@ class NcursesTerminal : public Terminal {
     if (g_resized != 0) {
       take_new_size();
       valid_ = false;
-      if (have_grid_) {
-        if (!large_enough()) wait_until_large_enough();
-        draw();
-      }
+      if (have_grid_) draw_when_large_enough();
     }
   }
 
@@ -276,22 +321,43 @@ class NcursesTerminal : public Terminal {
 
   bool large_enough() const { return LINES >= kRows && COLS >= kColumns; }
 
-  // Shows a one-line notice and waits until the terminal has grown to 80 x 25. Keys typed
-  // meanwhile are dropped: the operator could not see what they would answer.
+  // Draws the grid, or, while the terminal is smaller than 80 x 25, waits for it to grow.
+  void draw_when_large_enough() {
+    if (!large_enough()) wait_until_large_enough();
+    if (large_enough()) draw();
+  }
+
+  // Shows a notice and waits until the terminal has grown to 80 x 25. Keys typed meanwhile
+  // are dropped, since the operator could not see what they would answer; all but the break
+  // key, which stops the wait and is left for the next key read to end the program.
   void wait_until_large_enough() {
-    while (!large_enough()) {
-      char notice[120];
-      std::snprintf(notice, sizeof notice,
-                    "Please make this terminal at least 80 x 25 (it is %d x %d now).", COLS, LINES);
-      wattrset(stdscr, A_NORMAL);
-      werase(stdscr);
-      mvwaddnstr(stdscr, 0, 0, notice, COLS);
-      wrefresh(stdscr);
-      valid_ = false;
+    while (!large_enough() && !break_waiting_) {
+      show_size_notice();
       wait_for_input(std::chrono::milliseconds(-1));
-      input_.clear();
-      if (g_exit_signal != 0) throw ProgramExit{128 + g_exit_signal};
+      drop_keys_but_break();
+      check_exit_signal();
       if (g_resized != 0) take_new_size();
+    }
+  }
+
+  // The notice, folded at its blanks into rows as wide as the terminal.
+  void show_size_notice() {
+    char notice[120];
+    std::snprintf(notice, sizeof notice,
+                  "Please make this terminal at least 80 x 25 (it is %d x %d now).", COLS, LINES);
+    wattrset(stdscr, A_NORMAL);
+    werase(stdscr);
+    const std::vector<std::string> rows = fold_at_blanks(notice, static_cast<std::size_t>(COLS));
+    for (std::size_t row = 0; row < rows.size() && row < static_cast<std::size_t>(LINES); ++row) {
+      mvwaddnstr(stdscr, static_cast<int>(row), 0, rows[row].c_str(), COLS);
+    }
+    wrefresh(stdscr);
+    valid_ = false;
+  }
+
+  void drop_keys_but_break() {
+    while (std::optional<std::string> key = next_buffered_key()) {
+      if (*key == std::string(1, keys::kBreak)) break_waiting_ = true;
     }
   }
 
@@ -322,6 +388,14 @@ class NcursesTerminal : public Terminal {
     if (g_exit_signal != 0) throw ProgramExit{128 + g_exit_signal};
   }
 
+  // For a wait outside read_key: takes in what was typed, then ends the program for an exit
+  // signal, a hang-up or the break key among the keys typed.
+  void check_break() {
+    wait_for_input(std::chrono::milliseconds(0));
+    check_exit_signal();
+    if (break_waiting_ || input_.find(keys::kBreak) != std::string::npos) throw ProgramExit{0};
+  }
+
   // Blocks until terminal input, a signal or the timeout (negative: none). Appends what was
   // read to input_; true when bytes came.
   bool wait_for_input(std::chrono::milliseconds timeout) {
@@ -350,7 +424,11 @@ class NcursesTerminal : public Terminal {
     return false;
   }
 
+  // The colour pair of a foreground and background. White on black, the colours of most
+  // cells, is curses' own pair 0: curses goes back to it after every update, so a cell in
+  // those colours costs no colour change before it and no reset after it.
   short pair_for(int fg, int bg) {
+    if (fg == COLOR_WHITE && bg == COLOR_BLACK) return 0;
     auto key = std::make_pair(fg, bg);
     auto found = pair_numbers_.find(key);
     if (found != pair_numbers_.end()) return found->second;
@@ -450,7 +528,8 @@ class NcursesTerminal : public Terminal {
   int next_pair_ = 1;
   std::map<std::pair<int, int>, short> pair_numbers_;
 
-  std::string input_;  // bytes read and not yet decoded
+  std::string input_;           // bytes read and not yet decoded
+  bool break_waiting_ = false;  // the break key, typed while the notice was shown
 
   Grid grid_{};   // the latest grid the program showed
   Grid shown_{};  // what the terminal shows
@@ -466,7 +545,7 @@ class NcursesTerminal : public Terminal {
 
 }  // namespace
 
-std::unique_ptr<Terminal> open_ncurses_terminal() {
+std::unique_ptr<RealTerminal> open_ncurses_terminal() {
   return std::make_unique<NcursesTerminal>();
 }
 

@@ -1,6 +1,13 @@
 #include "platform/options.hpp"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <set>
 #include <string_view>
+
+#include "platform/peer_reader.hpp"
 
 namespace qvlox {
 
@@ -9,7 +16,7 @@ namespace {
 constexpr std::string_view kDrives = "ABCD";
 
 std::string in_quotes(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  return std::string("\"").append(text).append("\"");
 }
 
 // The drive letter (A to D, either case) as its index, or -1.
@@ -31,14 +38,293 @@ OptionsResult failure(std::string message) {
   return OptionsResult{std::nullopt, message};
 }
 
-}  // namespace
+// The folders of a colon-separated list; empty entries are skipped.
+std::vector<std::filesystem::path> split_folder_list(std::string_view list) {
+  std::vector<std::filesystem::path> folders;
+  while (!list.empty()) {
+    const std::size_t colon = list.find(':');
+    const std::string_view entry = list.substr(0, colon);
+    if (!entry.empty()) folders.emplace_back(entry);
+    list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+  }
+  return folders;
+}
 
-OptionsResult parse_options(const std::vector<std::string>& args,
-                            const std::function<const char*(const char*)>& getenv) {
+// The name two peer folders share, or nothing when every name is its own.
+std::optional<std::string> shared_station_name(const std::vector<std::filesystem::path>& peers) {
+  std::set<std::string> names;
+  for (const auto& folder : peers) {
+    std::string name = station_name_for(folder);
+    if (!names.insert(name).second) return name;
+  }
+  return std::nullopt;
+}
+
+std::string upper_case(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+// A number of seconds above 0 and at most an hour, decimals allowed ("0.5").
+std::optional<std::chrono::milliseconds> timeout_from(const std::string& text) {
+  double seconds = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+  if (error != std::errc() || stop != end || !(seconds > 0) || seconds > 3600) return std::nullopt;
+  return std::chrono::milliseconds(std::max(1LL, std::llround(seconds * 1000)));
+}
+
+std::string bad_timeout(const std::string& value, const std::string& where) {
+  return "bad value " + in_quotes(value) + " for " + where +
+         ": give a number of seconds above 0, at most 3600";
+}
+
+// The whole text as a decimal integer (an optional minus sign, then digits).
+std::optional<long long> whole_number(std::string_view text) {
+  long long value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+// "+HH:MM", "-HHMM", "+H" and the like, at most 14 hours either way, as minutes east of UTC.
+std::optional<int> utc_offset_minutes(std::string_view text) {
+  int sign = 1;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    sign = text[0] == '-' ? -1 : 1;
+    text.remove_prefix(1);
+  }
+  std::string_view hours = text;
+  std::string_view minutes = "0";
+  if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
+    hours = text.substr(0, colon);
+    minutes = text.substr(colon + 1);
+    if (minutes.size() != 2) return std::nullopt;
+  } else if (text.size() == 4) {
+    hours = text.substr(0, 2);
+    minutes = text.substr(2);
+  }
+  if (hours.empty() || hours.size() > 2) return std::nullopt;
+  const auto is_digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+  const bool digits_only = std::all_of(hours.begin(), hours.end(), is_digit) &&
+                           std::all_of(minutes.begin(), minutes.end(), is_digit);
+  if (!digits_only) return std::nullopt;
+  const auto h = whole_number(hours);
+  const auto m = whole_number(minutes);
+  if (!h || !m || *m >= 60 || *h * 60 + *m > 14 * 60) return std::nullopt;
+  return sign * static_cast<int>(*h * 60 + *m);
+}
+
+// What the command line gave, before the environment fills in the rest.
+struct Given {
   Options options;
   std::optional<std::filesystem::path> home;
   std::optional<std::string> printer;
+  std::optional<std::string> printer_timeout;
   std::array<std::optional<std::filesystem::path>, 4> drives{};
+  std::optional<std::vector<std::filesystem::path>> peers;
+  std::string action_option;  // the option that chose the action
+  std::string report_option;  // the last option given that goes with --report
+  std::string export_option;  // the last option given that goes with --cabrillo or --adif
+};
+
+// Which action an option belongs to.
+enum class Goes { anywhere, with_report, with_export, is_action };
+
+// Stores an option's value in `given`; an error text, empty when the value is taken.
+using Apply = std::string (*)(Given& given, const std::string& value);
+
+// An option that sets a text of the export settings: as given, or upper-cased like the log's
+// own texts; `choices` (blank-separated) lists the only values it takes, when it has such a list.
+struct TextSetting {
+  std::string ExportSettings::*field;
+  bool upper_cased;
+  std::string_view choices;
+};
+
+struct ValueOption {
+  std::string_view name;
+  bool reporter_only;
+  Goes goes;
+  Apply apply;          // for a value with rules of its own; else
+  TextSetting setting;  // the text it sets
+};
+
+std::string bad_value(std::string_view value, std::string_view option, std::string_view hint) {
+  return "bad value " + in_quotes(value) + " for " + std::string(option) + ": " + std::string(hint);
+}
+
+// Stores the value of a text option, refusing a value outside its choices.
+std::string set_text(Given& given, const ValueOption& option, const std::string& value) {
+  const TextSetting& setting = option.setting;
+  const std::string text = setting.upper_cased ? upper_case(value) : value;
+  if (!setting.choices.empty()) {
+    const std::string choices = " " + std::string(setting.choices) + " ";
+    if (text.find(' ') != std::string::npos ||
+        choices.find(" " + text + " ") == std::string::npos) {
+      return bad_value(value, option.name, "give one of " + std::string(setting.choices));
+    }
+  }
+  given.options.exports.*setting.field = text;
+  return {};
+}
+
+std::string set_home(Given& given, const std::string& value) {
+  given.home = value;
+  return {};
+}
+
+std::string set_printer(Given& given, const std::string& value) {
+  given.printer = value;
+  return {};
+}
+
+std::string set_printer_timeout(Given& given, const std::string& value) {
+  given.printer_timeout = value;  // read once the environment's value is known too
+  return {};
+}
+
+std::string set_paper(Given& given, const std::string& value) {
+  const std::optional<Paper> paper = paper_named(value);
+  if (!paper) return bad_value(value, "--paper", "give letter or a4");
+  given.options.paper = *paper;
+  return {};
+}
+
+std::string set_drive(Given& given, const std::string& value) {
+  int drive = value.size() >= 3 && value[1] == '=' ? drive_index(value[0]) : -1;
+  if (drive < 0) return bad_value(value, "--drive", "give X=DIR with X one of A, B, C, D");
+  given.drives[static_cast<std::size_t>(drive)] = value.substr(2);
+  return {};
+}
+
+std::string add_peer(Given& given, const std::string& value) {
+  if (!given.peers) given.peers.emplace();
+  given.peers->emplace_back(value);
+  return {};
+}
+
+std::string set_station(Given& given, const std::string& value) {
+  given.options.station = value;
+  return {};
+}
+
+std::string set_report(Given& given, const std::string& value) {
+  given.options.action = ReporterAction::report;
+  given.options.report_letter = value;
+  return {};
+}
+
+std::string set_cabrillo(Given& given, const std::string& value) {
+  given.options.action = ReporterAction::cabrillo;
+  given.options.output = value;
+  return {};
+}
+
+std::string set_adif(Given& given, const std::string& value) {
+  given.options.action = ReporterAction::adif;
+  given.options.output = value;
+  return {};
+}
+
+std::string set_copies(Given& given, const std::string& value) {
+  const auto copies = whole_number(value);
+  if (!copies || *copies < 1 || *copies > 999) {
+    return bad_value(value, "--copies", "give a number from 1 to 999");
+  }
+  given.options.copies = static_cast<int>(*copies);
+  return {};
+}
+
+std::string set_utc_offset(Given& given, const std::string& value) {
+  const auto minutes = utc_offset_minutes(value);
+  if (!minutes) return bad_value(value, "--utc-offset", "give +HH:MM or -HH:MM, up to 14 hours");
+  given.options.exports.utc_offset_minutes = *minutes;
+  return {};
+}
+
+std::string set_claimed_score(Given& given, const std::string& value) {
+  const auto score = whole_number(value);
+  if (!score) return bad_value(value, "--claimed-score", "give a whole number");
+  given.options.exports.claimed_score = *score;
+  return {};
+}
+
+std::string add_soapbox(Given& given, const std::string& value) {
+  given.options.exports.soapbox.push_back(value);
+  return {};
+}
+
+using X = ExportSettings;
+constexpr Goes kExport = Goes::with_export;
+
+// The options that take a value.
+constexpr std::array<ValueOption, 28> kValueOptions{{
+    {"--home", false, Goes::anywhere, set_home, {}},
+    {"--drive", false, Goes::anywhere, set_drive, {}},
+    {"--printer", false, Goes::anywhere, set_printer, {}},
+    {"--paper", false, Goes::anywhere, set_paper, {}},
+    {"--printer-timeout", false, Goes::anywhere, set_printer_timeout, {}},
+    {"--peer", false, Goes::anywhere, add_peer, {}},
+    {"--station", false, Goes::anywhere, set_station, {}},
+    {"--report", true, Goes::is_action, set_report, {}},
+    {"--copies", true, Goes::with_report, set_copies, {}},
+    {"--cabrillo", true, Goes::is_action, set_cabrillo, {}},
+    {"--adif", true, Goes::is_action, set_adif, {}},
+    {"--utc-offset", true, kExport, set_utc_offset, {}},
+    {"--voice-mode", true, kExport, nullptr, {&X::voice_mode, true, "SSB FM AM"}},
+    {"--class", true, kExport, nullptr, {&X::my_class, true, ""}},
+    {"--section", true, kExport, nullptr, {&X::my_section, true, ""}},
+    {"--contest", true, kExport, nullptr, {&X::contest, true, ""}},
+    {"--sent", true, kExport, nullptr, {&X::sent, true, ""}},
+    {"--location", true, kExport, nullptr, {&X::location, true, ""}},
+    {"--category-operator",
+     true,
+     kExport,
+     nullptr,
+     {&X::category_operator, true, "SINGLE-OP MULTI-OP CHECKLOG"}},
+    {"--category-station", true, kExport, nullptr, {&X::category_station, true, ""}},
+    {"--category-transmitter",
+     true,
+     kExport,
+     nullptr,
+     {&X::category_transmitter, true, "ONE TWO LIMITED UNLIMITED SWL"}},
+    {"--category-power", true, kExport, nullptr, {&X::category_power, true, "HIGH LOW QRP"}},
+    {"--claimed-score", true, kExport, set_claimed_score, {}},
+    {"--club", true, kExport, nullptr, {&X::club, false, ""}},
+    {"--name", true, kExport, nullptr, {&X::name, false, ""}},
+    {"--email", true, kExport, nullptr, {&X::email, false, ""}},
+    {"--operators", true, kExport, nullptr, {&X::operators, true, ""}},
+    {"--soapbox", true, kExport, add_soapbox, {}},
+}};
+
+const ValueOption* value_option(std::string_view name, Program program) {
+  for (const ValueOption& option : kValueOptions) {
+    if (option.reporter_only && program != Program::reporter) continue;
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+bool has_control_character(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char ch) {
+    const auto code = static_cast<unsigned char>(ch);
+    return code < 32 || code == 127;
+  });
+}
+
+}  // namespace
+
+std::string_view program_name(Program program) {
+  return program == Program::reporter ? "reporter" : "log";
+}
+
+OptionsResult parse_options(const std::vector<std::string>& args,
+                            const std::function<const char*(const char*)>& getenv,
+                            Program program) {
+  Given given;
+  Options& options = given.options;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -55,9 +341,8 @@ OptionsResult parse_options(const std::vector<std::string>& args,
       (name == "--help" ? options.show_help : options.show_version) = true;
       continue;
     }
-    if (name != "--home" && name != "--drive" && name != "--printer") {
-      return failure("unknown option " + in_quotes(name));
-    }
+    const ValueOption* option = value_option(name, program);
+    if (option == nullptr) return failure("unknown option " + in_quotes(name));
     if (!value) {
       if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
         return failure("option " + name + " needs a value");
@@ -65,65 +350,141 @@ OptionsResult parse_options(const std::vector<std::string>& args,
       value = args[++i];
     }
     if (value->empty()) return failure("option " + name + " needs a value");
-
-    if (name == "--home") {
-      home = *value;
-    } else if (name == "--printer") {
-      printer = *value;
-    } else {
-      int drive = value->size() >= 3 && (*value)[1] == '=' ? drive_index((*value)[0]) : -1;
-      if (drive < 0) {
-        return failure("bad value " + in_quotes(*value) +
-                       " for --drive: give X=DIR with X one of A, B, C, D");
-      }
-      drives[drive] = value->substr(2);
+    // A line break in a value would start a line of its own in an exported file.
+    if (option->goes == Goes::with_export && has_control_character(*value)) {
+      return failure("option " + name + " takes no control characters");
     }
+
+    switch (option->goes) {
+      case Goes::anywhere:
+        break;
+      case Goes::is_action:
+        if (!given.action_option.empty() && given.action_option != name) {
+          return failure("give only one of --report, --cabrillo and --adif");
+        }
+        given.action_option = name;
+        break;
+      case Goes::with_report:
+        given.report_option = name;
+        break;
+      case Goes::with_export:
+        given.export_option = name;
+        break;
+    }
+    const std::string error =
+        option->apply ? option->apply(given, *value) : set_text(given, *option, *value);
+    if (!error.empty()) return failure(error);
   }
 
-  if (!home) {
+  const bool exporting =
+      options.action == ReporterAction::cabrillo || options.action == ReporterAction::adif;
+  if (!given.report_option.empty() && options.action != ReporterAction::report) {
+    return failure("option " + given.report_option + " needs --report");
+  }
+  if (!given.export_option.empty() && !exporting) {
+    return failure("option " + given.export_option + " needs --cabrillo or --adif");
+  }
+
+  if (!given.home) {
     if (auto value = env_value(getenv, "QVLOX_HOME")) {
-      home = *value;
+      given.home = *value;
     } else if (auto xdg = env_value(getenv, "XDG_DATA_HOME")) {
-      home = std::filesystem::path(*xdg) / "qvlox";
+      given.home = std::filesystem::path(*xdg) / "qvlox";
     } else if (auto user_home = env_value(getenv, "HOME")) {
-      home = std::filesystem::path(*user_home) / ".local" / "share" / "qvlox";
+      given.home = std::filesystem::path(*user_home) / ".local" / "share" / "qvlox";
     } else {
       return failure("no data home folder: give --home DIR or set QVLOX_HOME");
     }
   }
-  options.home = *home;
+  options.home = *given.home;
 
-  for (std::size_t d = 0; d < drives.size(); ++d) {
-    if (drives[d]) {
-      options.drives[d] = drives[d];
+  for (std::size_t d = 0; d < given.drives.size(); ++d) {
+    if (given.drives[d]) {
+      options.drives[d] = given.drives[d];
       continue;
     }
     std::string variable = std::string("QVLOX_DRIVE_") + kDrives[d];
     if (auto value = env_value(getenv, variable.c_str())) options.drives[d] = *value;
   }
 
-  if (!printer) printer = env_value(getenv, "QVLOX_PRINTER");
-  options.printer = printer ? *printer : (options.home / "PRINTER.PRN").string();
+  if (!given.printer) given.printer = env_value(getenv, "QVLOX_PRINTER");
+  options.printer = given.printer ? *given.printer : (options.home / "PRINTER.PRN").string();
+
+  std::string timeout_source = "--printer-timeout";
+  if (!given.printer_timeout) {
+    given.printer_timeout = env_value(getenv, "QVLOX_PRINTER_TIMEOUT");
+    timeout_source = "QVLOX_PRINTER_TIMEOUT";
+  }
+  if (given.printer_timeout) {
+    const auto timeout = timeout_from(*given.printer_timeout);
+    if (!timeout) return failure(bad_timeout(*given.printer_timeout, timeout_source));
+    options.printer_timeout = *timeout;
+  }
+
+  if (!given.peers) given.peers = split_folder_list(env_value(getenv, "QVLOX_PEERS").value_or(""));
+  if (auto name = shared_station_name(*given.peers)) {
+    return failure("two peer folders are both named " + in_quotes(*name) +
+                   ": a station goes by its folder's name");
+  }
+  options.peers = std::move(*given.peers);
   return OptionsResult{options, {}};
 }
 
-std::string usage_text(const std::string& program) {
-  return "Usage: " + program +
-         " [OPTION]...\n"
-         "\n"
-         "Options:\n"
-         "  --home DIR        the data home folder; drive X (A to D) is the folder DIR/X\n"
-         "                    (default $QVLOX_HOME, else $XDG_DATA_HOME/qvlox,\n"
-         "                    else ~/.local/share/qvlox)\n"
-         "  --drive X=DIR     drive X is the folder DIR, which must exist (repeatable;\n"
-         "                    default $QVLOX_DRIVE_X)\n"
-         "  --printer TARGET  a file or device the printout is appended to, or |COMMAND\n"
-         "                    to run with the printout on its input (default\n"
-         "                    $QVLOX_PRINTER, else PRINTER.PRN in the home folder)\n"
-         "  --help            show this text and exit\n"
-         "  --version         show the version and exit\n"
-         "\n"
-         "Options may also be written --option=VALUE.\n";
+std::string usage_text(Program program) {
+  std::string text =
+      "Usage: " + std::string(program_name(program)) +
+      " [OPTION]...\n"
+      "\n"
+      "Options:\n"
+      "  --home DIR        the data home folder; drive X (A to D) is the folder DIR/X\n"
+      "                    (default $QVLOX_HOME, else $XDG_DATA_HOME/qvlox,\n"
+      "                    else ~/.local/share/qvlox)\n"
+      "  --drive X=DIR     drive X is the folder DIR, which must exist (repeatable;\n"
+      "                    default $QVLOX_DRIVE_X)\n"
+      "  --printer TARGET  a file or device the printout is appended to, |COMMAND\n"
+      "                    to run with the printout on its input, or FILE.pdf\n"
+      "                    written as a PDF at the end of each report (default\n"
+      "                    $QVLOX_PRINTER, else PRINTER.PRN in the home folder)\n"
+      "  --paper SIZE      the paper of a PDF printer target: letter (default) or a4\n"
+      "  --printer-timeout SECONDS\n"
+      "                    how long the printer may take no byte before that is a\n"
+      "                    device fault (default $QVLOX_PRINTER_TIMEOUT, else 10)\n"
+      "  --peer DIR        a folder holding another station's data files, named by\n"
+      "                    the folder's name (repeatable; default $QVLOX_PEERS, a\n"
+      "                    colon-separated list)\n"
+      "  --station NAME    this station's name (default the name of its drive folder)\n"
+      "  --help            show this text and exit\n"
+      "  --version         show the version and exit\n";
+  if (program == Program::reporter) {
+    text +=
+        "\n"
+        "Without a screen (from a script or cron), with the log of drive A:\n"
+        "  --report LETTER   print report LETTER (A to J, or N) and exit\n"
+        "  --copies N        with --report: print N copies (default 1)\n"
+        "  --cabrillo FILE   write the log as a Cabrillo 3.0 file (- for standard output)\n"
+        "  --adif FILE       write the log as an ADIF 3.1 file (- for standard output)\n"
+        "\n"
+        "For --cabrillo and --adif:\n"
+        "  --utc-offset +HH:MM  the UTC offset of the contacts logged in local time\n"
+        "                    (default: this machine's time zone on each contact's date)\n"
+        "  --voice-mode MODE ADIF: the MODE of VOICE contacts: SSB (default), FM or AM\n"
+        "  --class CLASS     Field Day: the class sent (Cabrillo needs it)\n"
+        "  --section SECT    Field Day: the section sent (Cabrillo needs it)\n"
+        "  --contest NAME    CONTEST: (default ARRL-FD for Field Day, else the contest\n"
+        "                    name of the log)\n"
+        "  --sent EXCHANGE   the exchange sent, for contests other than Field Day\n"
+        "  --location TEXT   LOCATION: (default for Field Day: the section sent)\n"
+        "  --category-operator X     SINGLE-OP, MULTI-OP or CHECKLOG\n"
+        "  --category-station X      CATEGORY-STATION:\n"
+        "  --category-transmitter X  ONE, TWO, LIMITED, UNLIMITED or SWL\n"
+        "  --category-power X        HIGH, LOW or QRP\n"
+        "  --claimed-score N CLAIMED-SCORE: (default: the score log shows)\n"
+        "  --club TEXT, --name TEXT, --email TEXT, --operators \"CALL CALL ...\"\n"
+        "                    CLUB:, NAME:, EMAIL:, OPERATORS:\n"
+        "  --soapbox TEXT    a SOAPBOX: line (repeatable)\n";
+  }
+  text += "\nOptions may also be written --option=VALUE.\n";
+  return text;
 }
 
 }  // namespace qvlox

@@ -1,22 +1,50 @@
 #pragma once
-// Command line and environment of both programs: --home, --drive X=DIR, --printer,
-// --help, --version; QVLOX_HOME, QVLOX_DRIVE_A to QVLOX_DRIVE_D, QVLOX_PRINTER.
+// Command line and environment of both programs: --home, --drive X=DIR, --printer, --paper,
+// --printer-timeout, --peer DIR, --station NAME, --help, --version; QVLOX_HOME, QVLOX_DRIVE_A
+// to QVLOX_DRIVE_D, QVLOX_PRINTER, QVLOX_PRINTER_TIMEOUT, QVLOX_PEERS. reporter also takes the
+// options that make it run without a screen: --report, --cabrillo, --adif and theirs.
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "pdf/paper.hpp"
+#include "platform/printer_target.hpp"
+#include "shared/export_settings.hpp"
+
 namespace qvlox {
+
+enum class Program { log, reporter };
+
+std::string_view program_name(Program program);
+
+// What reporter does: its screens, or one job with no terminal.
+enum class ReporterAction { menu, report, cabrillo, adif };
 
 struct Options {
   std::filesystem::path home;
   std::array<std::optional<std::filesystem::path>, 4> drives{};
-  std::string printer;  // target; default <home>/PRINTER.PRN
+  std::string printer;          // target; default <home>/PRINTER.PRN
+  Paper paper = Paper::letter;  // for a PDF printer target
+  // How long the printer may take no byte before that is a device fault.
+  std::chrono::milliseconds printer_timeout = kDefaultPrinterTimeout;
+  // The folders holding other stations' data files, in the order given; each station is
+  // named by its folder's name, and no two by the same.
+  std::vector<std::filesystem::path> peers;
+  std::string station;  // this station's name; empty: the name of its drive folder
   bool show_help = false;
   bool show_version = false;
+
+  ReporterAction action = ReporterAction::menu;
+  std::string report_letter;  // --report, as given
+  int copies = 1;             // --copies
+  std::string output;         // --cabrillo or --adif: a file, or "-" for standard output
+  ExportSettings exports;
 };
 
 struct OptionsResult {
@@ -26,8 +54,8 @@ struct OptionsResult {
 
 // `getenv` is passed in so tests can give their own environment.
 OptionsResult parse_options(const std::vector<std::string>& args,
-                            const std::function<const char*(const char*)>& getenv);
+                            const std::function<const char*(const char*)>& getenv, Program program);
 
-std::string usage_text(const std::string& program);
+std::string usage_text(Program program);
 
 }  // namespace qvlox

@@ -1,5 +1,8 @@
 #include "platform/test_platform.hpp"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -24,14 +27,38 @@ void CapturePrinter::send(std::string_view sent) {
   bytes += sent;
 }
 
+int TestFolderDrives::open_file(const fs::path& path, int flags) {
+  if (refuse_writing != 0 && ((flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT) != 0)) {
+    errno = refuse_writing;
+    return -1;
+  }
+  return FolderDrives::open_file(path, flags);
+}
+
+void TestFolderDrives::sync_folder(const fs::path& folder) {
+  synced_folders.push_back(folder);
+  FolderDrives::sync_folder(folder);
+}
+
 std::string FaultyDrives::read_record(char drive, std::string_view file, int length, int number) {
   return inner_.read_record(drive, file, length, number);
+}
+
+std::string FaultyDrives::read_records(char drive, std::string_view file, int length, int first,
+                                       int count) {
+  return inner_.read_records(drive, file, length, first, count);
 }
 
 void FaultyDrives::write_record(char drive, std::string_view file, int length, int number,
                                 std::string_view bytes) {
   if (write_error != 0) throw RunError(write_error, "test drive fault");
   inner_.write_record(drive, file, length, number, bytes);
+}
+
+void FaultyDrives::add_record(char drive, std::string_view file, int length, int number,
+                              std::string_view bytes) {
+  if (write_error != 0) throw RunError(write_error, "test drive fault");
+  inner_.add_record(drive, file, length, number, bytes);
 }
 
 std::vector<std::string> FaultyDrives::list_files(char drive) {
@@ -45,6 +72,10 @@ int FaultyDrives::erase_files(char drive) {
 void FaultyDrives::move_aside(char drive, const std::vector<std::string>& files,
                               std::string_view folder) {
   inner_.move_aside(drive, files, folder);
+}
+
+void FaultyDrives::hold_log(char drive, std::string_view setup_file) {
+  inner_.hold_log(drive, setup_file);
 }
 
 DriveClaim FaultyDrives::claim(char drive) {
@@ -70,11 +101,13 @@ void TestPlatform::set_time(int year, int month, int day, int hour, int minute, 
 }
 
 fs::path TestPlatform::drive_folder(char drive) {
-  return folder_drives.folder(drive);
+  const fs::path folder = folder_drives.named_folder(drive);
+  fs::create_directories(folder);
+  return folder;
 }
 
 std::string TestPlatform::file_bytes(char drive, std::string_view name) {
-  std::ifstream in(drive_folder(drive) / std::string(name), std::ios::binary);
+  std::ifstream in(folder_drives.named_folder(drive) / std::string(name), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

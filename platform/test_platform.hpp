@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/drives.hpp"
 #include "shared/platform.hpp"
@@ -18,18 +19,37 @@ class CapturePrinter : public Printer {
   bool failing = false;
 };
 
+// FolderDrives whose system calls fail as a real disk's would: while `refuse_writing` is an
+// errno value, every open that would write or create a file fails with it (EROFS for a
+// write-protected disk, EPERM for an immutable file). The folders synced are noted.
+class TestFolderDrives : public FolderDrives {
+ public:
+  using FolderDrives::FolderDrives;
+  int refuse_writing = 0;
+  std::vector<std::filesystem::path> synced_folders;
+
+ protected:
+  int open_file(const std::filesystem::path& path, int flags) override;
+  void sync_folder(const std::filesystem::path& folder) override;
+};
+
 // Drives over FolderDrives that can be made to fail: while `write_error` is non-zero every
 // record write raises that error number (61 disk full, 70 write protected, 71 not ready).
 class FaultyDrives : public Drives {
  public:
   explicit FaultyDrives(FolderDrives& inner) : inner_(inner) {}
   std::string read_record(char drive, std::string_view file, int length, int number) override;
+  std::string read_records(char drive, std::string_view file, int length, int first,
+                           int count) override;
   void write_record(char drive, std::string_view file, int length, int number,
                     std::string_view bytes) override;
+  void add_record(char drive, std::string_view file, int length, int number,
+                  std::string_view bytes) override;
   std::vector<std::string> list_files(char drive) override;
   int erase_files(char drive) override;
   void move_aside(char drive, const std::vector<std::string>& files,
                   std::string_view folder) override;
+  void hold_log(char drive, std::string_view setup_file) override;
   DriveClaim claim(char drive) override;
   int write_error = 0;
 
@@ -51,7 +71,7 @@ class TestPlatform {
 
   // The folder of drive X (created).
   std::filesystem::path drive_folder(char drive);
-  // A data file's bytes ("" when missing).
+  // A data file's bytes ("" when it or its folder is missing).
   std::string file_bytes(char drive, std::string_view name);
   void write_file(char drive, std::string_view name, std::string_view bytes);
 
@@ -60,7 +80,7 @@ class TestPlatform {
   std::filesystem::path home;
   std::int64_t now_ms_ = 0;
   Clock clock;
-  FolderDrives folder_drives;
+  TestFolderDrives folder_drives;
   FaultyDrives drives;
   CapturePrinter printer;
 };

@@ -353,7 +353,7 @@ void print_column_headings(const ReportSession& session, Console& console) {
   console.printer_put({std::string(79, '-')}, true);
 }
 
-void print_report(ReportSession& session, Console& console) {
+void print_copy(ReportSession& session, Console& console) {
   const PrintLayout& layout = layout_for(session.choice);
   const std::string form_feed(1, kFormFeed);
 
@@ -361,31 +361,36 @@ void print_report(ReportSession& session, Console& console) {
   const int first = is_file_order(session.choice) ? 1 : 2;
   const int last = is_file_order(session.choice) ? session.record_end - 1 : session.record_end;
 
-  for (;;) {
-    show_printing_screen(layout, console);
-    for (int k = first; k <= last; ++k) {
-      const KeyFields fields = split_key(session.choice, session.report_keys[k]);
-      if (!session.heading_printed) {
-        print_report_header(session, console, fields);
-        print_column_headings(session, console);
-        session.heading_printed = true;
-      }
-      if (session.report_lines >= kLinesPerPage) {
-        console.printer_put({form_feed}, false);
-        print_report_header(session, console, fields);
-        print_column_headings(session, console);
-        session.report_lines = 0;
-      }
-      ++session.report_lines;
-      print_contact_line(layout, fields, console);
+  show_printing_screen(layout, console);
+  for (int k = first; k <= last; ++k) {
+    const KeyFields fields = split_key(session.choice, session.report_keys[k]);
+    if (!session.heading_printed) {
+      print_report_header(session, console, fields);
+      print_column_headings(session, console);
+      session.heading_printed = true;
     }
-    console.printer_put({form_feed}, false);
+    if (session.report_lines >= kLinesPerPage) {
+      console.printer_put({form_feed}, false);
+      print_report_header(session, console, fields);
+      print_column_headings(session, console);
+      session.report_lines = 0;
+    }
+    ++session.report_lines;
+    print_contact_line(layout, fields, console);
+  }
+  console.printer_put({form_feed}, false);
+  console.printer_end_job();
 
+  session.heading_printed = false;
+  session.report_page = 1;
+  session.report_lines = 0;
+}
+
+void print_report(ReportSession& session, Console& console) {
+  for (;;) {
+    print_copy(session, console);
     console.clear_screen();
     console.put_at(10, 14, {"Do you wish another copy of the same report? (Y or N)"});
-    session.heading_printed = false;
-    session.report_page = 1;
-    session.report_lines = 0;
     if (read_choice(console) != "Y") return;
   }
 }

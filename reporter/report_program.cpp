@@ -8,7 +8,6 @@
 #include "reporter/report_session.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/keys.hpp"
-#include "shared/run_error.hpp"
 
 namespace qvlox {
 namespace reporter {
@@ -132,13 +131,9 @@ std::span<const NamedScreen> reporter_screens() {
 }
 
 std::string read_choice(Console& console) {
-  for (;;) {
-    std::string key = console.poll_key();
-    if (key.empty()) continue;
-    // The break key is the way out of the program: it has no exit command of its own.
-    if (key.size() == 1 && key[0] == kCtrlC) throw ProgramExit{0};
-    return keys::upper_case(key);
-  }
+  // The break key, which the console's key wait takes, is the way out of the program: it has
+  // no exit command of its own.
+  return keys::upper_case(console.wait_key());
 }
 
 void continue_prompt(Console& console) {
@@ -191,6 +186,10 @@ void load_log(ReportSession& session, Console& console, Platform& platform) {
   session.year = setup.year;
 }
 
+void reset_printer(Console& console) {
+  console.printer_put({"\x1b@"}, false);
+}
+
 void restart_reporter(Console& console, Platform& platform) {
   ReportSession session;
   show_menu(session, console);
@@ -213,7 +212,7 @@ void run_reporter(Console& console, Platform& platform) {
   console.put_at(10, 13, {"Make sure the printer is on and the paper is aligned."});
   reporter::continue_prompt(console);
 
-  console.printer_put({"\x1b@"}, false);  // printer reset
+  reporter::reset_printer(console);
 
   for (;;) reporter::restart_reporter(console, platform);
 }

@@ -23,7 +23,6 @@ inline constexpr int kLinesPerPage = 50;
 inline constexpr char kShiftOut = 14;  // double width to the end of the line
 inline constexpr char kFormFeed = 12;
 inline constexpr char kCarriageReturn = 13;
-inline constexpr char kCtrlC = 3;
 
 struct ReportSession {
   char choice = 0;
@@ -59,7 +58,7 @@ struct KeyFields {
 
 // --- report_program.cpp ---
 
-// Polls until a key comes and returns it upper-cased. Ctrl+C ends the program.
+// Waits for a key and returns it upper-cased. Ctrl+C ends the program, as at every key wait.
 std::string read_choice(Console& console);
 // "Press any key to continue ..." on row 23, then a key, discarded.
 void continue_prompt(Console& console);
@@ -67,6 +66,8 @@ void show_menu(ReportSession& session, Console& console);
 void load_log(ReportSession& session, Console& console, Platform& platform);
 // One pass of the cycle: fresh state, menu, load, sort, print.
 void restart_reporter(Console& console, Platform& platform);
+// The printer reset sent once before the first printout of a run.
+void reset_printer(Console& console);
 
 // The static screens of the program, for the check that every span fits the screen.
 std::span<const NamedScreen> reporter_screens();
@@ -77,14 +78,18 @@ std::span<const NamedScreen> reporter_screens();
 std::string build_key(char choice, const ContactRecord& record);
 // The fields of `key`, laid out for the report letter `choice`.
 KeyFields split_key(char choice, std::string_view key);
-// Exchange sort of report_keys[1] to report_keys[record_end], pass after pass until a pass
-// exchanges nothing; the running position is shown on the screen. Nothing for I and J.
+// Sorts report_keys[1] to report_keys[record_end] as the pass-by-pass exchange of neighbours
+// would; the running position is shown on the screen. Nothing for I and J.
 void sort_keys(ReportSession& session, Console& console);
 // Byte order as unsigned codes; a key that begins another is lower.
 bool key_lower(std::string_view a, std::string_view b);
 
 // --- report_print.cpp ---
 
+// One copy of the report: the printing screen, the pages and the final form feed; the page
+// count starts again for the next copy, the zone word stays.
+void print_copy(ReportSession& session, Console& console);
+// Copies until the answer to the copy question is not "Y".
 void print_report(ReportSession& session, Console& console);
 void print_report_header(ReportSession& session, Console& console, const KeyFields& contact);
 void print_column_headings(const ReportSession& session, Console& console);

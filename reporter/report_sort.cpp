@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "reporter/report_session.hpp"
+#include "reporter/report_sort.hpp"
 
 namespace qvlox::reporter {
 namespace {
@@ -132,6 +133,23 @@ std::string& key_field(KeyFields& fields, Field field) {
 
 }  // namespace
 
+void stable_sort_keys(std::span<std::string> keys, const std::function<void(int)>& show_position) {
+  const auto lower = [](const std::string& a, const std::string& b) { return key_lower(a, b); };
+  constexpr std::size_t kRun = 256;
+  const std::size_t size = keys.size();
+  for (std::size_t start = 0; start < size; start += kRun) {
+    std::stable_sort(keys.begin() + start, keys.begin() + std::min(start + kRun, size), lower);
+  }
+  for (std::size_t width = kRun; width < size; width *= 2) {
+    for (std::size_t start = 0; start + width < size; start += 2 * width) {
+      const std::size_t end = std::min(start + 2 * width, size);
+      std::inplace_merge(keys.begin() + start, keys.begin() + start + width, keys.begin() + end,
+                         lower);
+      show_position(static_cast<int>(end));
+    }
+  }
+}
+
 std::string build_key(char choice, const ContactRecord& record) {
   const KeyLayout& layout = layout_for(choice);
   std::string key;
@@ -178,31 +196,18 @@ void sort_keys(ReportSession& session, Console& console) {
   console.refresh();
 
   // The running position goes to the screen only when the terminal is about to be flushed:
-  // writing it on every exchange would cost more than the sort itself.
+  // writing it on every merge would cost more than the sort itself.
   constexpr auto kShowInterval = std::chrono::milliseconds(40);
   auto last_shown = std::chrono::steady_clock::now();
-  std::vector<std::string>& keys = session.report_keys;
-  const int end = session.record_end;
-  bool exchanged = true;
-  while (exchanged) {
-    exchanged = false;
-    int last_position = 0;
-    for (int k = 1; k <= end - 1; ++k) {
-      if (key_lower(keys[k + 1], keys[k])) {
-        std::swap(keys[k], keys[k + 1]);
-        exchanged = true;
-        last_position = k;
-      }
-    }
-    if (last_position > 0) {
-      const auto now = std::chrono::steady_clock::now();
-      if (now - last_shown >= kShowInterval) {
-        last_shown = now;
-        console.put_at(12, 37, {last_position});
-        console.refresh_if_due();
-      }
-    }
-  }
+  const auto show_position = [&](int position) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_shown < kShowInterval) return;
+    last_shown = now;
+    console.put_at(12, 37, {position});
+    console.refresh_if_due();
+  };
+  std::span<std::string> keys(session.report_keys);
+  stable_sort_keys(keys.subspan(1, static_cast<std::size_t>(session.record_end)), show_position);
   console.clear_screen();
 }
 

@@ -16,6 +16,14 @@ std::optional<Mode> mode_for_key(char key) {
   return std::nullopt;
 }
 
+int mode_column_of_stamp(std::string_view stamped_mode) {
+  while (!stamped_mode.empty() && stamped_mode.back() == ' ') stamped_mode.remove_suffix(1);
+  for (int column = 0; column < 7; ++column) {
+    if (kModes[static_cast<std::size_t>(column)].short_name == stamped_mode) return column;
+  }
+  return 7;
+}
+
 std::string band_menu_line(const Band& band) {
   std::string line = " ";
   line += band.letter;

@@ -76,6 +76,11 @@ std::optional<Band> band_for_letter(char letter);
 // The mode of a menu key ('1' to '9'), or nothing.
 std::optional<Mode> mode_for_key(char key);
 
+// The grid column (0 = VOICE ... 6 = AMTOR, 7 = the extra mode) of a mode as a contact is
+// stamped with it, trailing blanks allowed: any mode that is not one of the seven fixed ones is
+// the extra mode.
+int mode_column_of_stamp(std::string_view stamped_mode);
+
 // " A      23 Centimeters        1240.0 MHz to 1300.0 MHz"; O and P end after the name.
 std::string band_menu_line(const Band& band);
 // " 1                  Ordinary Voice"

@@ -5,6 +5,7 @@
 #include "shared/keys.hpp"
 #include "shared/number_form.hpp"
 #include "shared/platform.hpp"
+#include "shared/run_error.hpp"
 
 namespace qvlox {
 namespace {
@@ -53,6 +54,10 @@ Console::Console(Terminal& terminal, Printer& printer) : terminal_(terminal), pr
 
 void Console::clear_screen() {
   step();
+  blank_rows();
+}
+
+void Console::blank_rows() {
   for (int r = 0; r < kScrollRows; ++r)
     grid_[r].fill(Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)});
   row_ = 1;
@@ -174,11 +179,21 @@ void Console::refresh_if_due(std::chrono::milliseconds min_interval) {
 
 // --- keyboard and hot keys ---
 
+// The one wait on the terminal that every key read goes through.
 std::string Console::next_key(std::chrono::milliseconds timeout) {
   refresh();
   std::string key = terminal_.read_key(timeout);
+  if (key.size() == 1 && key[0] == keys::kBreak) end_on_break();
   if (take_hot_key(key)) return {};
   return key;
+}
+
+void Console::end_on_break() {
+  // No step boundary on the way out: a hot-key press still pending must not run now.
+  fg_ = 7;
+  bg_ = 0;
+  blank_rows();
+  throw ProgramExit{0};
 }
 
 bool Console::take_hot_key(std::string_view key) {
@@ -221,10 +236,26 @@ void Console::run_hot_key(HotEntry& entry) {
 }
 
 std::string Console::poll_key() {
+  return poll_key(poll_interval_);
+}
+
+std::string Console::poll_key(std::chrono::milliseconds wait) {
   step();
-  std::string key = next_key(poll_interval_);
+  std::string key = next_key(wait);
   step();
   return key;
+}
+
+std::string Console::wait_key() {
+  std::string key;
+  while (key.empty()) key = poll_key();
+  return key;
+}
+
+void Console::discard_waiting_key() {
+  step();
+  next_key(std::chrono::milliseconds(0));
+  step();
 }
 
 void Console::install_hot_key(HotKey key, std::function<void()> handler) {
@@ -361,6 +392,10 @@ void Console::printer_put(std::initializer_list<Item> items, bool end_line) {
   for (const Item& item : items) print_item(item, bytes);
   if (end_line) print_line_end(bytes);
   printer_.send(bytes);
+}
+
+void Console::printer_end_job() {
+  printer_.end_job();
 }
 
 }  // namespace qvlox

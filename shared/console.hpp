@@ -77,10 +77,21 @@ class Console {
   void put_at(int row, int column, std::initializer_list<Item> items);
 
   // --- keyboard ---
+  // Every key either program reads comes through one wait on the terminal, and the break key
+  // (Ctrl+C) read there ends the program: ProgramExit with status 0, the screen blanked in
+  // colours 7 on 0 first. Nothing is lost by that, as every change is on disk when it is made.
+
   // Returns a waiting key, or the empty string. When no key is waiting it blocks on the
   // terminal for at most one short tick, so that a loop of polls uses no CPU while the
   // clock display can still tick each second.
   std::string poll_key();
+  // The same with its own bound on the block: at most `wait`.
+  std::string poll_key(std::chrono::milliseconds wait);
+  // Polls until a key comes and returns it as pressed.
+  std::string wait_key();
+  // Drops one key if one is already waiting. Never waits: a key pressed after the call is
+  // kept for the next read.
+  void discard_waiting_key();
   // A prompted line; see InputKind. For number_item the value is the number's text as
   // typed (blanks removed), "0" for an empty line; use input_number for the value.
   std::string input_line(std::string_view prompt, InputKind kind);
@@ -92,6 +103,8 @@ class Console {
 
   // --- printer ---
   void printer_put(std::initializer_list<Item> items, bool line_end);
+  // The printout so far is a finished job (see Printer::end_job).
+  void printer_end_job();
   int print_column() const { return print_column_; }
 
   // --- hot keys ---
@@ -129,7 +142,9 @@ class Console {
   void step();
   void run_hot_key(HotEntry& entry);
   std::string next_key(std::chrono::milliseconds timeout);
+  [[noreturn]] void end_on_break();
   bool take_hot_key(std::string_view key);
+  void blank_rows();
 
   void new_row();
   void put_char(std::uint8_t ch);

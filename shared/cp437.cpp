@@ -40,6 +40,25 @@ constexpr std::array<char32_t, 129> kHighGlyphs{
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0'};
 
+// The ASCII likeness of codes 128 to 255.
+constexpr std::array<std::string_view, 128> kAsciiLikeness{
+    // 128
+    "C", "u", "e", "a", "a", "a", "a", "c", "e", "e", "e", "i", "i", "i", "A", "A",
+    // 144
+    "E", "ae", "AE", "o", "o", "o", "u", "u", "y", "O", "U", "c", "L", "Y", "Pt", "f",
+    // 160
+    "a", "i", "o", "u", "n", "N", "a", "o", "?", "-", "-", "1/2", "1/4", "!", "<<", ">>",
+    // 176: shades, then line drawing
+    "#", "#", "#", "|", "+", "+", "+", "+", "+", "+", "|", "+", "+", "+", "+", "+",
+    // 192
+    "+", "+", "+", "+", "-", "+", "+", "+", "+", "+", "+", "+", "+", "-", "+", "+",
+    // 208: line drawing, then blocks
+    "+", "+", "+", "+", "+", "+", "+", "+", "+", "+", "+", "#", "#", "#", "#", "#",
+    // 224
+    "a", "ss", "G", "p", "S", "s", "u", "t", "F", "Th", "O", "d", "?", "f", "e", "?",
+    // 240
+    "=", "+-", ">=", "<=", "?", "?", "/", "~", "o", ".", ".", "?", "n", "2", "#", " "};
+
 const std::unordered_map<char32_t, std::uint8_t>& reverse_table() {
   static const auto table = [] {
     std::unordered_map<char32_t, std::uint8_t> map;
@@ -108,6 +127,19 @@ std::string utf8_to_cp437(std::string_view utf8) {
     }
     const auto code = unicode_to_cp437(ch);
     out += code ? static_cast<char>(*code) : '?';
+  }
+  return out;
+}
+
+std::string cp437_to_ascii(std::string_view bytes) {
+  std::string out;
+  for (const char byte : bytes) {
+    const auto code = static_cast<std::uint8_t>(byte);
+    if (code >= 128) {
+      out += kAsciiLikeness[code - 128];
+    } else {
+      out += code >= 32 && code < 127 ? byte : '?';
+    }
   }
   return out;
 }

@@ -12,6 +12,8 @@ inline constexpr char kEnter = 13;
 inline constexpr char kBackspace = 8;
 inline constexpr char kTab = 9;
 inline constexpr char kEscape = 27;
+// Ctrl+C, the break key: it ends either program at any key wait.
+inline constexpr char kBreak = 3;
 
 // NUL plus a scan code.
 inline std::string extended(int scan_code) {

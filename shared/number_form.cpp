@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace qvlox {
 namespace {
@@ -24,17 +25,17 @@ void significant_digits(float value, std::string& digits, int& exponent) {
 
 std::string exponent_notation(const std::string& digits, int exponent) {
   std::string text(1, digits[0]);
-  if (digits.size() > 1) text += "." + digits.substr(1);
+  if (digits.size() > 1) text.append(".").append(digits, 1);
   char tail[16];
   std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
   return text + tail;
 }
 
-std::string fixed_notation(const std::string& digits, int exponent) {
+std::string fixed_notation(std::string digits, int exponent) {
   const int count = static_cast<int>(digits.size());
-  if (exponent >= count - 1) return digits + std::string(exponent - (count - 1), '0');
-  if (exponent >= 0) return digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1);
-  return "." + std::string(-exponent - 1, '0') + digits;
+  if (exponent >= count - 1) return digits.append(exponent - (count - 1), '0');
+  if (exponent >= 0) return digits.insert(exponent + 1, 1, '.');
+  return std::string(".").append(-exponent - 1, '0').append(digits);
 }
 
 // The digits of the magnitude, as the display form writes them.
@@ -47,7 +48,7 @@ std::string magnitude_text(float value) {
   const bool too_large = exponent >= 7;
   const bool too_small = exponent < 0 && (-exponent - 1) + count > 7;
   if (too_large || too_small) return exponent_notation(digits, exponent);
-  return fixed_notation(digits, exponent);
+  return fixed_notation(std::move(digits), exponent);
 }
 
 // Length of the decimal number at the start of `text` (sign, digits, point, exponent), 0 if
@@ -96,7 +97,8 @@ std::string display_form(float value) {
 }
 
 std::string text_form(float value) {
-  return (std::signbit(value) && value != 0 ? "-" : " ") + magnitude_text(value);
+  const char sign = std::signbit(value) && value != 0 ? '-' : ' ';
+  return std::string(1, sign).append(magnitude_text(value));
 }
 
 std::string field_form(float value) {

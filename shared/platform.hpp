@@ -64,9 +64,17 @@ class Drives {
   // Record `number` (from 1) of `length` bytes; zero bytes past the end or in a gap. The file
   // is created empty when missing, and closed again before returning.
   virtual std::string read_record(char drive, std::string_view file, int length, int number) = 0;
+  // Records `first` to `first + count - 1` in one read, exactly as read_record gives them
+  // one by one.
+  virtual std::string read_records(char drive, std::string_view file, int length, int first,
+                                   int count) = 0;
   // Writes record `number`; durable on disk before returning.
   virtual void write_record(char drive, std::string_view file, int length, int number,
                             std::string_view bytes) = 0;
+  // Writes record `number` as the one that follows the `number - 1` before it (the next
+  // contact of a log): on a drive that holds a log, a file holding fewer is error 71.
+  virtual void add_record(char drive, std::string_view file, int length, int number,
+                          std::string_view bytes) = 0;
   // The names of the entries directly in the drive's folder, sorted.
   virtual std::vector<std::string> list_files(char drive) = 0;
   // Deletes the regular files directly in the drive's folder; returns how many.
@@ -74,6 +82,12 @@ class Drives {
   // Moves the named files that exist into a new subfolder `folder` of the drive's folder.
   virtual void move_aside(char drive, const std::vector<std::string>& files,
                           std::string_view folder) = 0;
+  // From now on the drive holds a log whose setup record is in `setup_file`: its folder is
+  // never created again and no data file is started over. A read then needs the folder and
+  // its file; a write needs the folder and the setup file, and a file that is missing is
+  // created only for its record 1. Anything else is a drive that is not ready (error 71),
+  // and the same files are used again once they are back.
+  virtual void hold_log(char drive, std::string_view setup_file) = 0;
   // Claims the drive for this program's writes until it ends; refused while another program
   // holds it. Claiming a drive already held by this program grants it again.
   virtual DriveClaim claim(char drive) = 0;
@@ -84,6 +98,9 @@ class Printer {
  public:
   virtual ~Printer() = default;
   virtual void send(std::string_view bytes) = 0;
+  // The printout so far is a finished job (a report, or all a program printed). A target
+  // that gathers whole pages, such as a PDF file, writes them now.
+  virtual void end_job() {}
 };
 
 struct Platform {

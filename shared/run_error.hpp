@@ -41,6 +41,13 @@ class RunError : public std::runtime_error {
   std::string detail_;
 };
 
+// A request the program cannot carry out as given (a report letter the menu does not offer, an
+// option the log needs that is missing): main reports it and ends with status 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Thrown to end a program in order (quit, Ctrl+C): the terminal is restored by main.
 struct ProgramExit {
   int status = 0;

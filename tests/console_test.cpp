@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/fake_terminal.hpp"
 #include "platform/test_platform.hpp"
@@ -218,6 +221,46 @@ TEST_F(ConsoleFixture, HandlerTurningItsOwnKeyOnDoesNotRunInsideItself) {
   terminal.press("F1");
   console.poll_key();
   EXPECT_EQ(runs, 3);
+}
+
+// The break key ends the program at each of the console's key waits, with the screen blanked in
+// colours 7 on 0, and a hot key pressed during a typed line does not run on the way out.
+TEST(ConsoleBreakKey, EndsTheProgramAtEveryKeyWait) {
+  struct Wait {
+    std::string name;
+    std::string keys_before;  // key names typed before Ctrl+C
+    std::function<void(Console&)> wait;
+  };
+  const std::vector<Wait> waits = {
+      {"poll_key", "", [](Console& c) { c.poll_key(); }},
+      {"wait_key", "", [](Console& c) { c.wait_key(); }},
+      {"discard_waiting_key", "", [](Console& c) { c.discard_waiting_key(); }},
+      {"input_line", "a b F1", [](Console& c) { c.input_line("? ", InputKind::raw_line); }},
+      {"input_number", "4 Backspace F1", [](Console& c) { c.input_number("? "); }},
+  };
+  for (const Wait& w : waits) {
+    SCOPED_TRACE(w.name);
+    FakeTerminal terminal;
+    CapturePrinter printer;
+    Console console{terminal, printer};
+    int runs = 0;
+    console.install_hot_key(HotKey::F1, [&] { ++runs; });
+    console.hot_key_on(HotKey::F1);
+    console.set_color(14, 1);
+    console.put_at(5, 1, {"text"});
+    terminal.press(w.keys_before).press("Ctrl+C");
+    try {
+      w.wait(console);
+      ADD_FAILURE() << "the wait returned";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, 0);
+    }
+    EXPECT_TRUE(terminal.script_done());
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(console.cell(5, 1), (Cell{' ', 7, 0}));
+    EXPECT_EQ(console.fg(), 7);
+    EXPECT_EQ(console.bg(), 0);
+  }
 }
 
 TEST_F(ConsoleFixture, ScriptRunningOutEndsTheRun) {

@@ -2,10 +2,13 @@
 // data home in a temporary folder; keys go in with send-keys and the screen comes back with
 // capture-pane. Every wait polls the screen against a deadline.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,11 +17,17 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/options.hpp"
+#include "shared/number_form.hpp"
+#include "shared/records.hpp"
 #include "shared/run_error.hpp"
+#include "tests/pdf_test_kit.hpp"
+#include "tests/processes.hpp"
 
 namespace qvlox {
 namespace {
@@ -49,7 +58,7 @@ bool sets_bright(const std::string& output) {
        at = output.find("\x1b[", at + 1)) {
     std::size_t end = output.find_first_not_of("0123456789;", at + 2);
     if (end == std::string::npos || output[end] != 'm') continue;
-    std::string params = ";" + output.substr(at + 2, end - at - 2) + ";";
+    const std::string params = std::string(";").append(output, at + 2, end - at - 2).append(";");
     if (params.find(";1;") != std::string::npos || params.find(";97;") != std::string::npos) {
       return true;
     }
@@ -77,17 +86,20 @@ class TerminalEndToEnd : public ::testing::Test {
     return run("LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
   }
 
-  // Starts `program` in an 80 x 25 pane. When it ends, the pane shows its exit status and
-  // whether the terminal modes are back to normal (line editing and echo on).
-  void start(const std::string& program, const std::string& options = "") {
+  // Starts `program` in an 80 x 25 pane, with `environment` (NAME=VALUE words) added to its
+  // environment. When it ends, the pane shows its exit status and whether the terminal modes
+  // are back to normal (line editing and echo on).
+  void start(const std::string& program, const std::string& options = "",
+             const std::string& environment = "") {
     std::string binary = std::string(QVLOX_BINARY_DIR) + "/" + program;
     ASSERT_TRUE(fs::exists(binary)) << binary;
     fs::create_directories(dir_ / "home");
     std::ofstream script(dir_ / "run.sh");
     script << "unset QVLOX_HOME QVLOX_PRINTER QVLOX_DRIVE_A QVLOX_DRIVE_B QVLOX_DRIVE_C "
               "QVLOX_DRIVE_D\n"
-           << "sh -c 'echo $$ > \"$0/pid\"; exec \"$1\" --home \"$0/home\" " << options << "' '"
-           << dir_.string() << "' '" << binary << "'\n"
+           << "sh -c 'echo $$ > \"$0/pid\"; exec env " << environment
+           << " \"$1\" --home \"$0/home\" " << options << "' '" << dir_.string() << "' '" << binary
+           << "'\n"
            << "status=$?\n"
            << "if stty -a | grep -q -w -e -icanon -e -echo; then modes=raw; else modes=normal; "
               "fi\n"
@@ -102,14 +114,22 @@ class TerminalEndToEnd : public ::testing::Test {
 
   // Polls the screen until `pattern` shows; the screen as last seen.
   std::string wait_for(const std::string& pattern) {
+    return wait_until(pattern, [&](const std::string& shown) {
+      return shown.find(pattern) != std::string::npos;
+    });
+  }
+
+  // Polls the screen until `shows` holds for it; the screen as last seen.
+  std::string wait_until(const std::string& what,
+                         const std::function<bool(const std::string&)>& shows) {
     auto deadline = std::chrono::steady_clock::now() + kDeadline;
     std::string shown;
     while (std::chrono::steady_clock::now() < deadline) {
       shown = screen();
-      if (shown.find(pattern) != std::string::npos) return shown;
+      if (shows(shown)) return shown;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ADD_FAILURE() << "\"" << pattern << "\" never showed; the screen:\n" << shown;
+    ADD_FAILURE() << "\"" << what << "\" never showed; the screen:\n" << shown;
     return shown;
   }
 
@@ -130,6 +150,62 @@ class TerminalEndToEnd : public ::testing::Test {
     ASSERT_GT(pid, 0);
     EXPECT_NE(kill(pid, 0), 0) << "the program is still running";
   }
+
+  // A saved log of `count` contacts on drive A of the home: more than a printer pipe holds
+  // once printed.
+  void write_log_on_drive_a(int count) {
+    const fs::path drive = dir_ / "home" / "A";
+    fs::create_directories(drive);
+    std::ofstream contacts(drive / std::string(kContactFile), std::ios::binary);
+    for (int i = 1; i <= count; ++i) {
+      ContactRecord record;
+      record.call_sign = "W1" + std::to_string(i);
+      record.dupe_key = record.call_sign + "20 Mtr";
+      record.date = "15 Jun 24";
+      record.time = "14:03:00L";
+      record.band = "20 Mtr";
+      record.mode = "CW";
+      record.exchange_2 = "599";
+      record.number = text_form(static_cast<float>(i));
+      contacts << encode(record);
+    }
+    SetupRecord setup;
+    setup.operator_call = "K1ABC";
+    setup.contest_name = "SPRINT";
+    setup.exch2_name = "RST";
+    setup.year = "2024";
+    setup.print_while_logging = "N";
+    setup.same_station_rule = "Y";
+    std::ofstream(drive / std::string(kSetupFile), std::ios::binary) << encode(setup);
+  }
+
+  // A named pipe for the printer. A reader the test holds is opened close-on-exec, so that
+  // neither tmux nor the program holds it too.
+  fs::path printer_pipe() {
+    const fs::path fifo = dir_ / "printer.fifo";
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    return fifo;
+  }
+
+  // Reads `count` bytes from the non-blocking `fd`, polling against the deadline.
+  static std::string read_bytes(int fd, std::size_t count) {
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+      struct pollfd polled = {fd, POLLIN, 0};
+      if (::poll(&polled, 1, 50) <= 0) continue;
+      char buffer[256];
+      const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, count - got.size()));
+      if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+
+  // The printer command of the tests that watch it: it writes its process id to a file, then
+  // takes no byte.
+  static constexpr const char* kIdleCommand =
+      "--printer \"|echo \\$\\$ > $0/command.pid; exec sleep 1000\"";
+  pid_t command_pid() { return testing::pid_written_to((dir_ / "command.pid").string()); }
 
   fs::path dir_;
   std::string socket_;
@@ -186,6 +262,67 @@ TEST_F(TerminalEndToEnd, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   EXPECT_EQ(shown.find("at least 80 x 25"), std::string::npos) << shown;
 }
 
+// The notice is a key wait like any other: Ctrl+C there ends either program.
+TEST_F(TerminalEndToEnd, CtrlCAtTheSmallTerminalNoticeEndsEitherProgram) {
+  for (const std::string program : {"log", "reporter"}) {
+    SCOPED_TRACE(program);
+    start(program);
+    wait_for("ZEPHYRQUILLBINDER");
+    tmux("resize-window -t qv -x 70 -y 20");
+    wait_for("at least 80 x 25");
+    tmux("send-keys -t qv C-c");
+    expect_restored("ENDED status=0 ");
+    tmux("kill-session -t qv");
+  }
+}
+
+// LINES and COLUMNS left in the environment (by a shell, or a script that ran in another
+// window) do not count: the terminal's real size does.
+TEST_F(TerminalEndToEnd, LinesAndColumnsInTheEnvironmentDoNotHideTheScreen) {
+  start("log", "", "LINES=20 COLUMNS=70");
+  std::string shown = wait_for("ZEPHYRQUILLBINDER");
+  EXPECT_EQ(shown.find("at least 80 x 25"), std::string::npos) << shown;
+  tmux("resize-window -t qv -x 75 -y 25");
+  wait_for("(it is 75 x 25 now)");
+}
+
+// In a window narrower than the notice, the notice is folded at its blanks to fit the width.
+TEST_F(TerminalEndToEnd, TheSmallTerminalNoticeFitsANarrowWindow) {
+  start("log");
+  wait_for("ZEPHYRQUILLBINDER");
+  for (int width : {40, 12}) {
+    SCOPED_TRACE(width);
+    const std::string size = std::to_string(width) + " x 25";
+    tmux("resize-window -t qv -x " + std::to_string(width) + " -y 25");
+    const std::string notice =
+        "Please make this terminal at least 80 x 25 (it is " + size + " now).";
+    // The words on the screen, rows joined by single blanks: the whole notice.
+    wait_until(notice, [&](const std::string& shown) {
+      std::string words;
+      std::istringstream in(shown);
+      for (std::string word; in >> word;) words += (words.empty() ? "" : " ") + word;
+      return words == notice;
+    });
+  }
+}
+
+// A terminal type that cannot move the cursor is refused as an unknown one is: a message on
+// standard error, status 1, the terminal as it was.
+TEST_F(TerminalEndToEnd, TerminalTypeWithoutCursorMovesIsRefused) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"dumb", "log: cannot use the terminal type dumb: it cannot move the cursor"},
+      {"no-such-terminal", "log: cannot use the terminal type no-such-terminal"},
+  };
+  for (const auto& [term, message] : cases) {
+    SCOPED_TRACE(term);
+    start("log", "", "TERM=" + term);
+    expect_restored("ENDED status=1 ");
+    std::string shown = screen();
+    EXPECT_EQ(shown.substr(0, shown.find('\n')), message) << shown;
+    tmux("kill-session -t qv");
+  }
+}
+
 // A run-time error that reporter does not handle (a printer that cannot be opened) ends it
 // with the terminal restored first, then the error on standard error: the message is still
 // there on the normal screen after the full-screen display has gone.
@@ -224,9 +361,9 @@ Outcome run_binary(const std::string& program, const std::string& args) {
 }
 
 TEST(ProgramOptions, VersionHelpAndBadOptions) {
-  for (const char* program : {"log", "reporter"}) {
-    SCOPED_TRACE(program);
-    std::string name = program;
+  for (Program program : {Program::log, Program::reporter}) {
+    std::string name(program_name(program));
+    SCOPED_TRACE(name);
     Outcome version = run_binary(name, "--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, name + " (qvlox) 4.0\n");
@@ -234,7 +371,7 @@ TEST(ProgramOptions, VersionHelpAndBadOptions) {
 
     Outcome help = run_binary(name, "--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out, usage_text(name));
+    EXPECT_EQ(help.out, usage_text(program));
     EXPECT_EQ(help.err, "");
 
     Outcome bad = run_binary(name, "--drive=E=/tmp");
@@ -242,7 +379,7 @@ TEST(ProgramOptions, VersionHelpAndBadOptions) {
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')),
               name + ": bad value \"E=/tmp\" for --drive: give X=DIR with X one of A, B, C, D");
-    EXPECT_NE(bad.err.find(usage_text(name)), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find(usage_text(program)), std::string::npos) << bad.err;
   }
 }
 
@@ -281,5 +418,193 @@ TEST_F(TerminalEndToEnd, LogHelpMenuQuitEndsWithTheTerminalRestored) {
   expect_restored("ENDED status=0");
   EXPECT_TRUE(fs::exists(dir_ / "home" / "C" / "QVLOX-1.DTA"));
 }
+
+// A printer that takes no byte (a command that never reads, once its pipe is full), or a
+// named pipe whose reader has gone: reporter ends with error 25 and the terminal restored,
+// never killed by SIGPIPE or frozen; a printer command is ended with it.
+TEST_F(TerminalEndToEnd, ReporterPrinterThatTakesNoByteOrHasNoReaderIsADeviceFault) {
+  for (const bool named_pipe : {false, true}) {
+    SCOPED_TRACE(named_pipe ? "named pipe whose reader has gone" : "command that takes nothing");
+    write_log_on_drive_a(1500);
+    int reader = -1;
+    if (named_pipe) {
+      const fs::path fifo = printer_pipe();
+      reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      start("reporter", "--printer \"$0/printer.fifo\"");
+    } else {
+      start("reporter", std::string(kIdleCommand) + " --printer-timeout 0.5");
+    }
+    wait_for("PRINT PROGRAM");
+    tmux("send-keys -t qv Space");
+    wait_for("Make sure the printer is on");
+    tmux("send-keys -t qv Space");
+    wait_for("Make your selection");
+    if (named_pipe) {
+      EXPECT_EQ(read_bytes(reader, 2), "\x1b@");
+      ::close(reader);
+    }
+    tmux("send-keys -t qv a");
+    expect_restored("ENDED status=1 ");
+    EXPECT_NE(screen().find("reporter: error 25: " + std::string(error_meaning(25))),
+              std::string::npos)
+        << screen();
+    if (!named_pipe) {
+      const pid_t command = command_pid();
+      ASSERT_GT(command, 0);
+      EXPECT_FALSE(testing::process_running(command)) << "the printer command outlived reporter";
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+// While a program waits for a printer that takes nothing, Ctrl+C and the signals still end
+// it with the terminal restored, and its printer command with it.
+TEST_F(TerminalEndToEnd, CtrlCAndSignalsEndAProgramWaitingForItsPrinter) {
+  struct Case {
+    const char* name;
+    int signal;  // 0: Ctrl+C typed
+    const char* ended;
+  };
+  for (const Case& c :
+       {Case{"Ctrl+C", 0, "ENDED status=0 "}, Case{"SIGTERM", SIGTERM, "ENDED status=143 "},
+        Case{"SIGHUP", SIGHUP, "ENDED status=129 "}}) {
+    SCOPED_TRACE(c.name);
+    write_log_on_drive_a(1500);
+    start("reporter", std::string(kIdleCommand) + " --printer-timeout 600");
+    wait_for("PRINT PROGRAM");
+    tmux("send-keys -t qv Space");
+    wait_for("Make sure the printer is on");
+    tmux("send-keys -t qv Space");
+    wait_for("Make your selection");
+    tmux("send-keys -t qv a");
+    wait_for("Printing Selection A");  // stays while the printer takes nothing
+    if (c.signal == 0) {
+      tmux("send-keys -t qv C-c");
+    } else {
+      ASSERT_EQ(kill(program_pid(), c.signal), 0);
+    }
+    expect_restored(c.ended);
+    const pid_t command = command_pid();
+    ASSERT_GT(command, 0);
+    EXPECT_FALSE(testing::process_running(command)) << "the printer command outlived reporter";
+    TearDown();
+    SetUp();
+  }
+}
+
+// The printer command of a program that ends (here Ctrl+C at the menu) gets its input closed
+// and is ended when it does not end by itself.
+TEST_F(TerminalEndToEnd, PrinterCommandEndsWithTheProgram) {
+  start("reporter", kIdleCommand);
+  wait_for("PRINT PROGRAM");
+  tmux("send-keys -t qv Space");
+  wait_for("Make sure the printer is on");
+  tmux("send-keys -t qv Space");
+  wait_for("Make your selection");
+  const pid_t command = command_pid();
+  ASSERT_GT(command, 0);
+  EXPECT_TRUE(testing::process_running(command));
+  tmux("send-keys -t qv C-c");
+  expect_restored("ENDED status=0 ");
+  EXPECT_FALSE(testing::process_running(command)) << "the printer command outlived reporter";
+}
+
+// log's printer faults: a named pipe with no reader (after the timeout) and one whose reader
+// has gone each show the error box with "Turn the printer on ..." and ask the printout
+// question again; the program goes on.
+TEST_F(TerminalEndToEnd, LogNamedPipePrinterWithoutAReaderShowsTheDeviceFault) {
+  printer_pipe();
+  start("log", "--printer \"$0/printer.fifo\" --printer-timeout 0.5");
+  wait_for("ZEPHYRQUILLBINDER");
+  tmux("send-keys -t qv Space");
+  wait_for("Are these correct");
+  tmux("send-keys -t qv y n c y");
+  wait_for("Turn on the printer and align the paper.");
+  tmux("send-keys -t qv Space");
+  wait_for("Turn the printer on ...");
+  tmux("send-keys -t qv Space");
+  wait_for("Do you wish a printout while making contacts");
+  tmux("send-keys -t qv n");
+  wait_for("Enter your call sign");
+}
+
+TEST_F(TerminalEndToEnd, LogNamedPipePrinterWhoseReaderHasGoneShowsTheDeviceFault) {
+  const fs::path fifo = printer_pipe();
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  start("log", "--printer \"$0/printer.fifo\"");
+  wait_for("ZEPHYRQUILLBINDER");
+  tmux("send-keys -t qv Space");
+  wait_for("Are these correct");
+  tmux("send-keys -t qv y n c y");
+  wait_for("Turn on the printer and align the paper.");
+  tmux("send-keys -t qv Space");
+  EXPECT_EQ(read_bytes(reader, 2), "\x1b@");
+  ::close(reader);
+  wait_for("Enter your call sign");
+  tmux("send-keys -t qv k1abc Enter");
+  wait_for("Enter the name of the contest");
+  tmux("send-keys -t qv sprint Enter");
+  wait_for("2nd piece");
+  tmux("send-keys -t qv rst Enter");
+  wait_for("3rd piece");
+  tmux("send-keys -t qv Enter");
+  wait_for("same station");
+  tmux("send-keys -t qv y j 2");
+  wait_for("CALL SIGN:");
+  tmux("send-keys -t qv w1aw Enter Enter");
+  wait_for("Turn the printer on ...");
+  tmux("send-keys -t qv Space");
+  wait_for("Do you wish a printout while making contacts");
+  tmux("send-keys -t qv n");
+  const std::string shown = wait_for("CALL SIGN:");
+  EXPECT_EQ(shown.find("ENDED"), std::string::npos) << shown;
+  EXPECT_EQ(fs::file_size(dir_ / "home" / "C" / std::string(kContactFile)),
+            static_cast<std::uintmax_t>(kContactRecordLength));
+}
+
+// Printing while logging into a PDF printer target on A4: the printout is one job, written as
+// the PDF when log ends.
+TEST_F(TerminalEndToEnd, LogPrintoutToAPdfIsWrittenWhenLogEnds) {
+  const fs::path pdf = dir_ / "log.pdf";
+  start("log", "--printer \"$0/log.pdf\" --paper a4");
+  wait_for("ZEPHYRQUILLBINDER");
+  tmux("send-keys -t qv Space");
+  wait_for("Are these correct");
+  tmux("send-keys -t qv y n c y");
+  wait_for("Press ANY KEY when done");
+  tmux("send-keys -t qv Space");
+  wait_for("Enter your call sign");
+  tmux("send-keys -t qv k1abc Enter");
+  wait_for("Enter the name of the contest");
+  tmux("send-keys -t qv sprint Enter");
+  wait_for("2nd piece");
+  tmux("send-keys -t qv rst Enter");
+  wait_for("3rd piece");
+  tmux("send-keys -t qv Enter");
+  wait_for("same station");
+  tmux("send-keys -t qv y j 2");
+  wait_for("CALL SIGN:");
+  tmux("send-keys -t qv w1aw Enter");
+  wait_for("RST:");
+  tmux("send-keys -t qv 59 Enter");
+  // The help menu opens only once the contact is stored and printed.
+  tmux("send-keys -t qv F1");
+  wait_for("HELP SCREEN MENU");
+  EXPECT_FALSE(fs::exists(pdf)) << "written before log ended";
+  tmux("send-keys -t qv q");
+  expect_restored("ENDED status=0");
+
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(testing::pdf_page_count(pdf), 1);
+  EXPECT_EQ(testing::pdf_info(pdf, "Page size"), "595.276 x 841.89 pts (A4)");
+  const std::vector<std::string> pages = testing::pdf_page_texts(pdf, Paper::a4);
+  ASSERT_EQ(pages.size(), 1u);
+  for (const char* text : {"K1ABC", "PAGE 1", "SPRINT", "W1AW", "( ) ( )"}) {
+    EXPECT_NE(pages[0].find(text), std::string::npos) << text << " missing from\n" << pages[0];
+  }
+}
+
 }  // namespace
 }  // namespace qvlox

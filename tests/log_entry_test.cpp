@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/log_test_kit.hpp"
 
@@ -218,15 +220,7 @@ TEST(LogEntry, CtrlCEndsTheProgramAtTheTitleAtAQuestionAndWhileIdle) {
     if (where == 1) run.start();
     if (where == 2) run.new_log("sprint", "rst", "", "y").contact("w1aw", "");
     run.term.press("Ctrl+C");
-    Platform platform = run.tp.platform();
-    try {
-      run_log(run.console, platform);
-      FAIL() << "run_log returned";
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.status, 0);
-    } catch (const ScriptEnded&) {
-      FAIL() << "Ctrl+C did not end the program";
-    }
+    run.expect_exit(0).run();
     EXPECT_EQ(run.console.text_at(1, 1, 80), std::string(80, ' '));
     if (where == 2) {
       EXPECT_EQ(run.records('C'), 1);
@@ -249,6 +243,25 @@ TEST(LogEntry, ElapsedTimeRunsAndCarriesAcrossMidnight) {
   run.run();
   EXPECT_EQ(run.record('C', 1).substr(37, 9), "00:01:31L");
   EXPECT_EQ(run.record('C', 1).substr(28, 9), "15 Jun 24");  // the date of the clock screen
+}
+
+// Waiting for a call sign, the program sleeps until its clock turns to the next second: it
+// wakes once a second, and each time the clock shows the new second.
+TEST(LogEntry, IdleContestScreenWakesOnceASecondWhenTheClockTurns) {
+  LogRun run;
+  run.tp.advance(250);  // 14:03:00.250
+  std::vector<std::int64_t> sleeps;
+  run.term.on_idle = [&](std::chrono::milliseconds passed) {
+    sleeps.push_back(passed.count());
+    run.tp.advance(passed.count());
+  };
+  run.new_log("sprint", "rst", "", "y");
+  run.term.wait(3s).then([&] {
+    EXPECT_EQ(sleeps, (std::vector<std::int64_t>{750, 1000, 1000, 250}));
+    EXPECT_EQ(run.screen(1, 69, 11), "14:03:03(L)");
+  });
+  run.run();
+  EXPECT_TRUE(run.term.script_done());
 }
 
 }  // namespace

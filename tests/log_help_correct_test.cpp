@@ -13,7 +13,7 @@ namespace {
 
 std::string stored(int i, std::string_view exch3 = "FN42") {
   return contact_bytes(call_of(i) + "20 Mtr", call_of(i), "15 Jun 24", "14:03:00L", "20 Mtr", "CW",
-                       "599", exch3, " " + std::to_string(i));
+                       "599", exch3, number_text(i));
 }
 
 TEST(CorrectEntry, EachItemChangesOnlyItsFieldOfTheRecord) {

@@ -154,9 +154,8 @@ TEST(HelpMenu, QuitEndsTheProgramOnAClearedScreenWithTheLogOnDisk) {
   LogRun run;
   run.new_log("SPRING SPRINT");
   run.contact_after_idle("w1aw").contact_after_idle("k2xyz", "57");
-  run.term.wait(100ms).press("F1").type("q").then([] { ADD_FAILURE() << "still running"; });
-  run.run();
-  EXPECT_TRUE(run.ended_by_quit);
+  run.term.wait(100ms).press("F1").type("q");
+  run.expect_exit().run();
   run.console.refresh();
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(run.row(row), blanks(80)) << "row " << row;
   EXPECT_EQ(run.record('C', 1), contact_bytes("W1AW20 Mtr", "W1AW", "15 Jun 24", "14:03:00L",

@@ -42,7 +42,7 @@ std::string header(int page) {
 }
 
 std::string contact_line(int number, const std::string& time, const std::string& call) {
-  return placed({{3, " " + std::to_string(number)},
+  return placed({{3, number_text(number)},
                  {10, time},
                  {20, call},
                  {32, "20 Mtr"},
@@ -63,7 +63,8 @@ TEST(Printing, FiftyLinesToAPageWithTheNextHeaderAtOnce) {
 
   std::string expected = "\x1b@" + header(1);
   for (int i = 1; i <= 50; ++i) expected += contact_line(i, "14:03:00", call_of(i));
-  expected += "\x0c" + header(2);
+  expected += '\x0c';
+  expected += header(2);
   EXPECT_EQ(after_50, expected);
   expected += contact_line(51, "14:03:00", call_of(51));
   EXPECT_EQ(run.tp.printer.bytes, expected);
@@ -129,7 +130,7 @@ TEST(Printing, ARestoredLogPrintsFromPageOneWithoutAReset) {
   std::string contacts;
   for (int i = 1; i <= 3; ++i) {
     contacts += contact_bytes(call_of(i) + "20 Mtr", call_of(i), "14 Jun 24", "10:00:00L", "20 Mtr",
-                              "CW", "599", "", " " + std::to_string(i));
+                              "CW", "599", "", number_text(i));
   }
   run.tp.write_file('A', kContactFile, contacts);
   run.restore_saved();

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "shared/number_form.hpp"
 #include "tests/log_test_kit.hpp"
@@ -234,6 +236,69 @@ TEST(LogRestore, FailedContactWriteShowsTheErrorAndCountsNothing) {
   EXPECT_EQ(run.records('C'), 1);
   EXPECT_EQ(run.record('C', 1).substr(82, 5), " 1   ");
   EXPECT_EQ(run.screen(7, 70, 2), " 1");
+}
+
+// A drive folder or data file that goes away while logging (a USB stick pulled, a folder
+// removed) is a drive that is not ready: nothing is made again and nothing is counted, and
+// logging goes on into the same files once they are back.
+TEST(LogRestore, DataFilesThatGoAwayAreNotReadyUntilTheyAreBack) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    char drive;  // C: a new log; A: a restored one
+    std::function<void(const fs::path& folder)> fault;
+  };
+  const std::vector<Case> cases = {
+      {"new log, folder removed", 'C', [](const fs::path& f) { fs::remove_all(f); }},
+      {"restored log, folder removed", 'A', [](const fs::path& f) { fs::remove_all(f); }},
+      {"setup file removed", 'C',
+       [](const fs::path& f) { fs::remove(f / std::string(kSetupFile)); }},
+      {"contact file removed", 'C',
+       [](const fs::path& f) { fs::remove(f / std::string(kContactFile)); }},
+      {"contact file cut to one record", 'C',
+       [](const fs::path& f) {
+         fs::resize_file(f / std::string(kContactFile), kContactRecordLength);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogRun run;
+    const fs::path folder = run.tp.folder_drives.named_folder(c.drive);
+    if (c.drive == 'A') {
+      restore(run, 2, setup_bytes("SPRINT", "RST", "", "Y"));
+    } else {
+      run.new_log("sprint", "rst", "", "y");
+      run.contact("w1aa", "").contact("w1ab", "");
+    }
+    std::string setup;
+    std::string contacts;
+    bool folder_left = false;
+    std::string contacts_left;
+    run.term.then([&] {
+      setup = run.file(kSetupFile, c.drive);
+      contacts = run.file(kContactFile, c.drive);
+      c.fault(folder);
+      folder_left = fs::exists(folder);
+      contacts_left = run.file(kContactFile, c.drive);
+    });
+    run.contact("k9zz", "");
+    run.term.then([&] { EXPECT_EQ(run.screen(20, 1, 16), "Error number 71 "); });
+    run.term.press("Space").then([&] {
+      EXPECT_EQ(run.screen(7, 70, 2), " 2");
+      EXPECT_EQ(fs::exists(folder), folder_left);
+      EXPECT_EQ(run.file(kContactFile, c.drive), contacts_left);
+      fs::create_directories(folder);
+      run.tp.write_file(c.drive, kSetupFile, setup);
+      run.tp.write_file(c.drive, kContactFile, contacts);
+    });
+    run.contact("k9zz", "");  // not a duplicate: the refused one was not stored
+    run.run();
+    ASSERT_EQ(run.records(c.drive), 3);
+    EXPECT_EQ(run.file(kContactFile, c.drive).substr(0, 2 * kContactRecordLength), contacts);
+    EXPECT_EQ(run.record(c.drive, 3).substr(0, 14), "K9ZZ20 Mtr    ");
+    EXPECT_EQ(run.record(c.drive, 3).substr(82, 5), " 3   ");
+    EXPECT_EQ(run.screen(7, 70, 2), " 3");
+  }
 }
 
 TEST(LogRestore, FailedSetupWriteShowsTheErrorAndTheSetupGoesOn) {

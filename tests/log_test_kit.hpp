@@ -3,6 +3,8 @@
 // sequences of the usual dialogues, and readers of the screen and the data files.
 
 #include <chrono>
+#include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,7 @@
 #include "shared/console.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
+#include "tests/script_run.hpp"
 
 namespace qvlox::testing {
 
@@ -24,21 +27,32 @@ struct LogRun {
   FakeTerminal term;
   TestPlatform tp;
   Console console{term, tp.printer};
-  bool ended_by_quit = false;
+  std::optional<int> expected_exit;
+  bool ran = false;
 
   LogRun() {
     term.on_idle = [this](std::chrono::milliseconds passed) { tp.advance(passed.count()); };
   }
+  // A script that is never run fails the test too.
+  ~LogRun() {
+    if (!ran && !term.script_done()) ADD_FAILURE() << "left unread: " << term.unread_script();
+  }
+  LogRun(const LogRun&) = delete;
+  LogRun& operator=(const LogRun&) = delete;
 
-  // Runs the program until the script runs out or the operator quits.
-  void run() {
+  // Says that the script ends the program (quit, Ctrl+C) with `status`.
+  LogRun& expect_exit(int status = 0) {
+    expected_exit = status;
+    return *this;
+  }
+
+  // Runs the program until the script runs out, or until the program ends where the test
+  // expects it to; any other end fails the test.
+  void run(std::source_location where = std::source_location::current()) {
+    ran = true;
     Platform platform = tp.platform();
-    try {
-      run_log(console, platform);
-    } catch (const ScriptEnded&) {
-    } catch (const ProgramExit&) {
-      ended_by_quit = true;
-    }
+    const auto program = [&] { run_log(console, platform); };
+    run_script(term, program, expected_exit, where);
   }
 
   // Title, clock accepted, restore answered `restore`.
@@ -124,6 +138,12 @@ struct LogRun {
 
 inline std::string blanks(int n) {
   return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+// A whole number as the programs write it: a blank where a minus sign would go, then the
+// digits (" 12").
+inline std::string number_text(int n) {
+  return std::string(1, ' ').append(std::to_string(n));
 }
 
 // Call signs W1AB, W1AC, ... for contact `i`.

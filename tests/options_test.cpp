@@ -16,8 +16,8 @@ struct Case {
   const char* name;
   std::vector<std::string> args;
   Env env;
-  // The expected result as one line: "home=... A=... B=... C=... D=... printer=... help version",
-  // or "error: <text the message must contain>".
+  // The expected result as one line: "home=... A=... B=... C=... D=... printer=... paper=a4 help
+  // version" (the paper only when not Letter), or "error: <text the message must contain>".
   std::string expected;
 };
 
@@ -30,6 +30,12 @@ std::string describe(const OptionsResult& result) {
     if (o.drives[d]) out << ' ' << static_cast<char>('A' + d) << '=' << o.drives[d]->string();
   }
   out << " printer=" << o.printer;
+  if (o.paper == Paper::a4) out << " paper=a4";
+  if (o.printer_timeout != kDefaultPrinterTimeout) {
+    out << " printer-timeout=" << o.printer_timeout.count() << "ms";
+  }
+  for (const auto& peer : o.peers) out << " peer=" << peer.string();
+  if (!o.station.empty()) out << " station=" << o.station;
   if (o.show_help) out << " help";
   if (o.show_version) out << " version";
   return out.str();
@@ -87,11 +93,53 @@ TEST(Options, CommandLineAndEnvironment) {
        {"--home=/h", "--printer=|cat >/tmp/x"},
        {},
        "home=/h printer=|cat >/tmp/x"},
+      {"printer timeout in seconds, fractions allowed",
+       {"--home=/h", "--printer-timeout", "0.5"},
+       {},
+       "home=/h printer=/h/PRINTER.PRN printer-timeout=500ms"},
+      {"printer timeout from the environment, the option beats it",
+       {"--home=/h", "--printer-timeout=30"},
+       {{"QVLOX_PRINTER_TIMEOUT", "2"}},
+       "home=/h printer=/h/PRINTER.PRN printer-timeout=30000ms"},
+      {"printer timeout from the environment",
+       {"--home=/h"},
+       {{"QVLOX_PRINTER_TIMEOUT", "2"}},
+       "home=/h printer=/h/PRINTER.PRN printer-timeout=2000ms"},
+      {"a PDF printer on A4, the size case-blind",
+       {"--home=/h", "--printer", "/r/log.pdf", "--paper", "A4"},
+       {},
+       "home=/h printer=/r/log.pdf paper=a4"},
+      {"--paper=letter, the default",
+       {"--home=/h", "--paper=letter"},
+       {},
+       "home=/h printer=/h/PRINTER.PRN"},
       {"help and version",
        {"--help", "--version"},
        user,
        "home=/u/.local/share/qvlox printer=/u/.local/share/qvlox/PRINTER.PRN help version"},
+      {"peers from options, in their order, and the station's name",
+       {"--home=/h", "--peer", "/p/S3", "--peer=/p/S2/", "--station", "TENT 1"},
+       {},
+       "home=/h printer=/h/PRINTER.PRN peer=/p/S3 peer=/p/S2/ station=TENT 1"},
+      {"peers from the environment, empty entries skipped",
+       {"--home=/h"},
+       {{"QVLOX_PEERS", ":/p/S2::/q/S3:"}},
+       "home=/h printer=/h/PRINTER.PRN peer=/p/S2 peer=/q/S3"},
+      {"--peer beats QVLOX_PEERS",
+       {"--home=/h", "--peer=/o/S4"},
+       {{"QVLOX_PEERS", "/p/S2:/p/S3"}},
+       "home=/h printer=/h/PRINTER.PRN peer=/o/S4"},
       // Bad input: one line naming what is wrong.
+      {"two peers of one name",
+       {"--peer", "/a/S2", "--peer", "/b/S2/"},
+       user,
+       "error: two peer folders are both named \"S2\""},
+      {"two peers of one name in the environment",
+       {},
+       {{"HOME", "/u"}, {"QVLOX_PEERS", "/a/S2:/b/./S2"}},
+       "error: two peer folders are both named \"S2\""},
+      {"peer without folder", {"--peer="}, user, "error: option --peer needs a value"},
+      {"station without name", {"--station"}, user, "error: option --station needs a value"},
       {"unknown option", {"--colour"}, user, "error: unknown option \"--colour\""},
       {"single dash", {"-h"}, user, "error: unexpected argument \"-h\""},
       {"stray argument", {"--home", "/h", "extra"}, user, "error: unexpected argument \"extra\""},
@@ -104,16 +152,47 @@ TEST(Options, CommandLineAndEnvironment) {
       {"drive E", {"--drive", "E=/e"}, user, "error: bad value \"E=/e\" for --drive"},
       {"drive without folder", {"--drive", "A="}, user, "error: bad value \"A=\" for --drive"},
       {"drive without '='", {"--drive", "A/x"}, user, "error: bad value \"A/x\" for --drive"},
+      {"paper size not offered",
+       {"--paper", "legal"},
+       user,
+       "error: bad value \"legal\" for --paper: give letter or a4"},
       {"help takes no value", {"--help=yes"}, user, "error: option --help takes no value"},
       {"no home at all", {}, {}, "error: no data home folder"},
+      {"zero printer timeout",
+       {"--printer-timeout=0"},
+       user,
+       "error: bad value \"0\" for --printer-timeout"},
+      {"negative printer timeout",
+       {"--printer-timeout=-1"},
+       user,
+       "error: bad value \"-1\" for --printer-timeout"},
+      {"printer timeout with a unit",
+       {"--printer-timeout=5s"},
+       user,
+       "error: bad value \"5s\" for --printer-timeout"},
+      {"printer timeout beyond an hour",
+       {"--printer-timeout=1e9"},
+       user,
+       "error: bad value \"1e9\" for --printer-timeout"},
+      {"printer timeout not a number",
+       {"--printer-timeout=nan"},
+       user,
+       "error: bad value \"nan\" for --printer-timeout"},
+      {"bad printer timeout in the environment",
+       {},
+       {{"HOME", "/u"}, {"QVLOX_PRINTER_TIMEOUT", "soon"}},
+       "error: bad value \"soon\" for QVLOX_PRINTER_TIMEOUT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Env env = c.env;
-    OptionsResult result = parse_options(c.args, [&env](const char* name) -> const char* {
-      auto found = env.find(name);
-      return found == env.end() ? nullptr : found->second.c_str();
-    });
+    OptionsResult result = parse_options(
+        c.args,
+        [&env](const char* name) -> const char* {
+          auto found = env.find(name);
+          return found == env.end() ? nullptr : found->second.c_str();
+        },
+        Program::log);
     std::string got = describe(result);
     if (c.expected.rfind("error: ", 0) == 0) {
       EXPECT_EQ(got.rfind(c.expected, 0), 0u) << got;
@@ -124,14 +203,196 @@ TEST(Options, CommandLineAndEnvironment) {
   }
 }
 
-TEST(Options, UsageNamesEveryOptionAndFitsTheScreen) {
-  std::string usage = usage_text("log");
-  EXPECT_EQ(usage.rfind("Usage: log ", 0), 0u);
-  for (const char* option : {"--home", "--drive", "--printer", "--help", "--version"}) {
-    EXPECT_NE(usage.find(option), std::string::npos) << option;
+// The options of reporter's jobs without a screen, as one line: "report=A copies=2",
+// "cabrillo=FILE class=2A ...", or "error: <text the message must contain>".
+std::string describe_job(const OptionsResult& result) {
+  if (!result.options) return "error: " + result.error;
+  const Options& o = *result.options;
+  const ExportSettings& x = o.exports;
+  std::ostringstream out;
+  switch (o.action) {
+    case ReporterAction::menu:
+      out << "menu";
+      break;
+    case ReporterAction::report:
+      out << "report=" << o.report_letter << " copies=" << o.copies;
+      break;
+    case ReporterAction::cabrillo:
+      out << "cabrillo=" << o.output;
+      break;
+    case ReporterAction::adif:
+      out << "adif=" << o.output;
+      break;
   }
-  std::istringstream lines(usage);
-  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  const auto text = [&out](const char* name, const std::string& value) {
+    if (!value.empty()) out << ' ' << name << '=' << value;
+  };
+  if (x.utc_offset_minutes) out << " offset=" << *x.utc_offset_minutes;
+  text("contest", x.contest);
+  text("sent", x.sent);
+  text("class", x.my_class);
+  text("section", x.my_section);
+  text("location", x.location);
+  text("operator", x.category_operator);
+  text("station", x.category_station);
+  text("transmitter", x.category_transmitter);
+  text("power", x.category_power);
+  if (x.claimed_score) out << " score=" << *x.claimed_score;
+  text("club", x.club);
+  text("name", x.name);
+  text("email", x.email);
+  text("operators", x.operators);
+  for (const std::string& line : x.soapbox) out << " soapbox=" << line;
+  if (x.voice_mode != "SSB") out << " voice=" << x.voice_mode;
+  return out.str();
+}
+
+TEST(Options, ReporterJobsWithoutAScreen) {
+  struct JobCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string expected;
+  };
+  const std::vector<JobCase> cases = {
+      {"no job: the menu", {}, "menu"},
+      {"a report, the letter as given", {"--report", "a"}, "report=a copies=1"},
+      {"copies, --opt=value forms", {"--report=B", "--copies=3"}, "report=B copies=3"},
+      {"Cabrillo with the Field Day exchange, upper-cased",
+       {"--cabrillo", "out.log", "--class", "2a", "--section=ct"},
+       "cabrillo=out.log class=2A section=CT"},
+      {"every header option",
+       {"--cabrillo=-",
+        "--contest",
+        "arrl-vhf-jun",
+        "--sent",
+        "fn42",
+        "--location=ma",
+        "--category-operator",
+        "single-op",
+        "--category-station",
+        "portable",
+        "--category-transmitter",
+        "one",
+        "--category-power",
+        "qrp",
+        "--claimed-score",
+        "-12",
+        "--club",
+        "Yankee Club",
+        "--name",
+        "Ann Smith",
+        "--email",
+        "ann@example.org",
+        "--operators",
+        "w1aw k1abc",
+        "--soapbox",
+        "Fun",
+        "--soapbox=Rain, then sun"},
+       "cabrillo=- contest=ARRL-VHF-JUN sent=FN42 location=MA operator=SINGLE-OP "
+       "station=PORTABLE transmitter=ONE power=QRP score=-12 club=Yankee Club name=Ann Smith "
+       "email=ann@example.org operators=W1AW K1ABC soapbox=Fun soapbox=Rain, then sun"},
+      {"ADIF voice mode, either case",
+       {"--adif", "x.adi", "--voice-mode", "fm"},
+       "adif=x.adi voice=FM"},
+      {"UTC offsets: hours and minutes",
+       {"--adif=-", "--utc-offset", "-05:00"},
+       "adif=- offset=-300"},
+      {"UTC offsets: four digits", {"--adif=-", "--utc-offset=+0530"}, "adif=- offset=330"},
+      {"UTC offsets: hours alone", {"--adif=-", "--utc-offset=9"}, "adif=- offset=540"},
+      {"UTC offsets: the widest", {"--adif=-", "--utc-offset=-14:00"}, "adif=- offset=-840"},
+      // Refused: one line naming what is wrong.
+      {"two jobs", {"--report=A", "--adif=x"}, "error: give only one of --report, --cabrillo"},
+      {"copies without a report", {"--copies=2"}, "error: option --copies needs --report"},
+      {"copies with an export", {"--adif=x", "--copies=2"}, "error: option --copies needs"},
+      {"an export option without an export",
+       {"--report=A", "--class=2A"},
+       "error: option --class needs --cabrillo or --adif"},
+      {"no copies", {"--report=A", "--copies=0"}, "error: bad value \"0\" for --copies"},
+      {"copies not a number", {"--report=A", "--copies=2x"}, "error: bad value \"2x\""},
+      {"offset past 14 hours",
+       {"--adif=x", "--utc-offset=+14:30"},
+       "error: bad value \"+14:30\" for --utc-offset"},
+      {"offset minutes of one digit", {"--adif=x", "--utc-offset=5:3"}, "error: bad value"},
+      {"offset minutes past 59", {"--adif=x", "--utc-offset=+0560"}, "error: bad value"},
+      {"offset of letters", {"--adif=x", "--utc-offset=EST"}, "error: bad value"},
+      {"a voice mode ADIF does not give VOICE",
+       {"--adif=x", "--voice-mode=CW"},
+       "error: bad value \"CW\" for --voice-mode: give one of SSB FM AM"},
+      {"a power category Cabrillo lacks",
+       {"--cabrillo=x", "--category-power=medium"},
+       "error: bad value \"medium\" for --category-power"},
+      {"a score that is not whole",
+       {"--cabrillo=x", "--claimed-score=12.5"},
+       "error: bad value \"12.5\" for --claimed-score"},
+      {"a line break in a header text",
+       {"--cabrillo=x", "--soapbox=a\nQSO: fake"},
+       "error: option --soapbox takes no control characters"},
+      {"an empty export file name", {"--adif="}, "error: option --adif needs a value"},
+  };
+  for (const JobCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.args;
+    args.push_back("--home=/h");
+    const OptionsResult result = parse_options(
+        args, [](const char*) -> const char* { return nullptr; }, Program::reporter);
+    const std::string got = describe_job(result);
+    if (c.expected.rfind("error: ", 0) == 0) {
+      EXPECT_EQ(got.rfind(c.expected, 0), 0u) << got;
+      EXPECT_EQ(result.error.find('\n'), std::string::npos) << result.error;
+    } else {
+      EXPECT_EQ(got, c.expected);
+    }
+  }
+}
+
+TEST(Options, TheJobOptionsAreReportersAlone) {
+  for (const char* option : {"--report=A", "--cabrillo=x", "--adif=x", "--copies=2", "--class=2A",
+                             "--utc-offset=+01:00", "--voice-mode=FM", "--soapbox=x"}) {
+    SCOPED_TRACE(option);
+    const OptionsResult result = parse_options(
+        {option, "--home=/h"}, [](const char*) -> const char* { return nullptr; }, Program::log);
+    const std::string name = std::string(option).substr(0, std::string(option).find('='));
+    EXPECT_EQ(result.error, "unknown option \"" + name + "\"");
+  }
+}
+
+TEST(Options, UsageNamesEveryOptionAndFitsTheScreen) {
+  const std::vector<const char*> common = {
+      "--home", "--drive",   "--printer", "--printer-timeout", "--paper",
+      "--peer", "--station", "--help",    "--version",         "QVLOX_PEERS"};
+  const std::vector<const char*> reporter_only = {"--report",
+                                                  "--copies",
+                                                  "--cabrillo",
+                                                  "--adif",
+                                                  "--utc-offset",
+                                                  "--voice-mode",
+                                                  "--class",
+                                                  "--section",
+                                                  "--contest",
+                                                  "--sent",
+                                                  "--location",
+                                                  "--category-operator",
+                                                  "--category-station",
+                                                  "--category-transmitter",
+                                                  "--category-power",
+                                                  "--claimed-score",
+                                                  "--club",
+                                                  "--name",
+                                                  "--email",
+                                                  "--operators",
+                                                  "--soapbox"};
+  for (Program program : {Program::log, Program::reporter}) {
+    const std::string usage = usage_text(program);
+    const std::string name(program_name(program));
+    SCOPED_TRACE(name);
+    EXPECT_EQ(usage.rfind("Usage: " + name + " ", 0), 0u);
+    for (const char* option : common) EXPECT_NE(usage.find(option), std::string::npos) << option;
+    for (const char* option : reporter_only) {
+      EXPECT_EQ(usage.find(option) != std::string::npos, program == Program::reporter) << option;
+    }
+    std::istringstream lines(usage);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  }
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 // The offset clock, the drive folders and the band and mode tables.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/drives.hpp"
 #include "platform/test_platform.hpp"
@@ -68,18 +75,143 @@ TEST(Drives, RecordsByNumberWithGapsAndCreation) {
   EXPECT_EQ(drives.read_record('A', kSetupFile, 8, 1), std::string("short\0\0\0", 8));
 }
 
+// A run of records in one read is what the records read one by one give: a short last
+// record and those past the end are filled with zero bytes, and a missing file is created.
+TEST(Drives, RecordsInOneReadMatchTheRecordsOneByOne) {
+  TestPlatform test;
+  FolderDrives& drives = test.folder_drives;
+  test.write_file('A', kContactFile, "aaaabbbbcc");
+  const std::string run = drives.read_records('A', kContactFile, 4, 2, 3);
+  EXPECT_EQ(run, std::string("bbbbcc\0\0\0\0\0\0", 12));
+  EXPECT_EQ(run, drives.read_record('A', kContactFile, 4, 2) +
+                     drives.read_record('A', kContactFile, 4, 3) +
+                     drives.read_record('A', kContactFile, 4, 4));
+  EXPECT_EQ(drives.read_records('B', kContactFile, 87, 1, 2), std::string(174, '\0'));
+  EXPECT_TRUE(fs::exists(test.drive_folder('B') / std::string(kContactFile)));
+}
+
 TEST(Drives, MissingMappedFolderIsNotReadyAndReadOnlyIsProtected) {
   TestPlatform test;
   test.folder_drives.map('B', test.home / "nowhere");
   EXPECT_EQ(error_of([&] { test.folder_drives.read_record('B', kContactFile, 87, 1); }), 71);
   EXPECT_FALSE(fs::exists(test.home / "nowhere"));
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-  const fs::path folder = test.drive_folder('C');
-  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(error_of([&] { test.folder_drives.write_record('C', kContactFile, 87, 1, "x"); }), 70);
-  // A file missing on a write-protected drive cannot be created: write protected, not absent.
-  EXPECT_EQ(error_of([&] { test.folder_drives.read_record('C', kSetupFile, 64, 1); }), 70);
-  fs::permissions(folder, fs::perms::owner_all);
+
+  // A write-protected disk, a folder without write permission, an immutable file: each is
+  // write protected, and each still reads.
+  for (const int refusal : {EROFS, EACCES, EPERM}) {
+    SCOPED_TRACE(std::strerror(refusal));
+    TestPlatform drive;
+    drive.write_file('C', kContactFile, "abcd");
+    drive.folder_drives.refuse_writing = refusal;
+    EXPECT_EQ(error_of([&] { drive.folder_drives.write_record('C', kContactFile, 4, 2, "x"); }),
+              70);
+    EXPECT_EQ(drive.folder_drives.read_record('C', kContactFile, 4, 1), "abcd");
+    // A file missing on a write-protected drive cannot be created: write protected, not absent.
+    EXPECT_EQ(error_of([&] { drive.folder_drives.read_record('C', kSetupFile, 64, 1); }), 70);
+    EXPECT_FALSE(fs::exists(drive.drive_folder('C') / std::string(kSetupFile)));
+    EXPECT_EQ(drive.file_bytes('C', kContactFile), "abcd");
+  }
+}
+
+// Once a drive holds a log, a folder, setup file or contact file that has gone away is a
+// drive that is not ready: nothing is made again, and the same files serve once they are back.
+// The next contact needs every record before it; a rewrite in place (a correction beyond the
+// last contact) needs only the file.
+TEST(Drives, HeldLogIsNeverStartedAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& folder)> fault;
+    int setup_write_error;  // the setup record rewritten
+    int rewrite_error;      // contact record 2 rewritten in place
+  };
+  const std::vector<Case> cases = {
+      {"folder removed", [](const fs::path& folder) { fs::remove_all(folder); }, 71, 71},
+      {"setup file removed",
+       [](const fs::path& folder) { fs::remove(folder / std::string(kSetupFile)); }, 71, 71},
+      {"contact file removed",
+       [](const fs::path& folder) { fs::remove(folder / std::string(kContactFile)); }, 0, 71},
+      {"contact file cut short",
+       [](const fs::path& folder) { fs::resize_file(folder / std::string(kContactFile), 6); }, 0,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlatform test;
+    FolderDrives& drives = test.folder_drives;
+    const fs::path folder = drives.named_folder('C');
+    drives.write_record('C', kSetupFile, 8, 1, "SETUP");
+    drives.hold_log('C', kSetupFile);
+    // Record 1 may start the contact file: a new log has none yet.
+    drives.add_record('C', kContactFile, 4, 1, "AAAA");
+    drives.add_record('C', kContactFile, 4, 2, "BBBB");
+    const std::string setup = test.file_bytes('C', kSetupFile);
+    const std::string contacts = test.file_bytes('C', kContactFile);
+
+    c.fault(folder);
+    const bool folder_left = fs::exists(folder);
+    const bool contact_file_left = fs::exists(folder / std::string(kContactFile));
+    const std::string left = test.file_bytes('C', kContactFile);
+    EXPECT_EQ(error_of([&] { drives.add_record('C', kContactFile, 4, 3, "CCCC"); }), 71);
+    EXPECT_EQ(test.file_bytes('C', kContactFile), left);  // nothing written
+    if (!contact_file_left) {
+      EXPECT_EQ(error_of([&] { drives.read_record('C', kContactFile, 4, 1); }), 71);
+    }
+    EXPECT_EQ(error_of([&] { drives.write_record('C', kSetupFile, 8, 1, "SETUP"); }),
+              c.setup_write_error);
+    EXPECT_EQ(error_of([&] { drives.write_record('C', kContactFile, 4, 2, "BBBB"); }),
+              c.rewrite_error);
+    EXPECT_EQ(fs::exists(folder), folder_left);
+    EXPECT_EQ(fs::exists(folder / std::string(kContactFile)), contact_file_left);
+
+    // The stick goes back in: logging goes on in the same files.
+    fs::create_directories(folder);
+    test.write_file('C', kSetupFile, setup);
+    test.write_file('C', kContactFile, contacts);
+    drives.add_record('C', kContactFile, 4, 3, "CCCC");
+    EXPECT_EQ(test.file_bytes('C', kContactFile), "AAAABBBBCCCC");
+  }
+}
+
+// Creating a data file, by a read (a restore of an empty drive) or by a write, makes the
+// folder entry durable too; so does creating a drive's default folder.
+TEST(Drives, CreatingADataFileSyncsItsFolder) {
+  TestPlatform test;
+  TestFolderDrives& drives = test.folder_drives;
+  const fs::path folder = drives.named_folder('A');
+  drives.read_record('A', kSetupFile, 8, 1);
+  EXPECT_EQ(drives.synced_folders, (std::vector<fs::path>{test.home, folder}));
+  drives.synced_folders.clear();
+  drives.write_record('A', kContactFile, 4, 1, "AAAA");
+  EXPECT_EQ(drives.synced_folders, (std::vector<fs::path>{folder}));
+  drives.synced_folders.clear();
+  drives.read_record('A', kSetupFile, 8, 1);
+  drives.write_record('A', kContactFile, 4, 2, "BBBB");
+  EXPECT_EQ(drives.synced_folders, std::vector<fs::path>{});  // nothing new: nothing synced
+}
+
+// A disk that fills up in the middle of a record: the part that went in is cut off again, so
+// the file still ends with a whole record and the next write lands where it should.
+TEST(Drives, WriteCutShortLeavesNoTornRecord) {
+  TestPlatform test;
+  FolderDrives& drives = test.folder_drives;
+  drives.write_record('C', kContactFile, 87, 1, "ONE");
+  drives.write_record('C', kContactFile, 87, 2, "TWO");
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct sigaction ignore {};
+  struct sigaction saved_action {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &saved_action), 0);
+  struct rlimit tight = saved;
+  tight.rlim_cur = 2 * 87 + 40;  // the third record fits 40 of its 87 bytes
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  const int error = error_of([&] { drives.write_record('C', kContactFile, 87, 3, "THREE"); });
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &saved_action, nullptr);
+  EXPECT_NE(error, 0);
+  EXPECT_EQ(test.file_bytes('C', kContactFile).size(), 2u * 87);
+  drives.write_record('C', kContactFile, 87, 3, "THREE");
+  EXPECT_EQ(test.file_bytes('C', kContactFile).substr(2 * 87, 5), "THREE");
 }
 
 TEST(Drives, FullDiskIsError61) {

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,53 +21,11 @@
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
+#include "tests/reporter_test_kit.hpp"
+#include "tests/script_run.hpp"
 
-namespace qvlox {
+namespace qvlox::testing {
 namespace {
-
-struct Contact {
-  std::string call_sign = "K1ABC";
-  std::string band = "20 Mtr";
-  std::string mode = "CODE";
-  std::string date = "15 Jun 24";
-  std::string time = "14:03:00Z";
-  std::string exchange_2 = "599";
-  std::string exchange_3 = "MA";
-};
-
-std::string contact_bytes(const Contact& c, int number) {
-  ContactRecord record;
-  record.dupe_key = c.call_sign + c.band;
-  record.call_sign = c.call_sign;
-  record.date = c.date;
-  record.time = c.time;
-  record.band = c.band;
-  record.mode = c.mode;
-  record.exchange_2 = c.exchange_2;
-  record.exchange_3 = c.exchange_3;
-  record.number = text_form(static_cast<float>(number));
-  return encode(record);
-}
-
-std::string log_bytes(const std::vector<Contact>& contacts) {
-  std::string bytes;
-  for (std::size_t i = 0; i < contacts.size(); ++i) {
-    bytes += contact_bytes(contacts[i], static_cast<int>(i + 1));
-  }
-  return bytes;
-}
-
-SetupRecord test_setup() {
-  SetupRecord setup;
-  setup.operator_call = "W1XYZ";
-  setup.contest_name = "FIELD DAY";
-  setup.exch2_name = "CLASS";
-  setup.exch3_name = "SECTION";
-  setup.year = "2024";
-  setup.print_while_logging = "N";
-  setup.same_station_rule = " ";
-  return setup;
-}
 
 std::string fit(std::string_view text, std::size_t width) {
   std::string value(text.substr(0, width));
@@ -126,52 +86,6 @@ std::string page_header(std::string_view call, int page, std::string_view contes
 std::string hyphens() {
   return Expected().put(std::string(79, '-')).end().bytes();
 }
-
-// A fake terminal that also keeps the text of every screen it was shown.
-class RecordingTerminal : public FakeTerminal {
- public:
-  void show(const Grid& grid, int cursor_row, int cursor_column, bool cursor_visible) override {
-    FakeTerminal::show(grid, cursor_row, cursor_column, cursor_visible);
-    shown.push_back(screen_text());
-  }
-  bool was_shown(std::string_view text) const {
-    return std::any_of(shown.begin(), shown.end(), [&](const std::string& screen) {
-      return screen.find(text) != std::string::npos;
-    });
-  }
-  std::vector<std::string> shown;
-};
-
-// Runs the program until the script ends.
-class ReporterRun {
- public:
-  ReporterRun() {
-    tp.write_file('A', kSetupFile, encode(test_setup()));
-    console.set_poll_interval(std::chrono::milliseconds(0));
-  }
-  void write_log(const std::vector<Contact>& contacts) {
-    tp.write_file('A', kContactFile, log_bytes(contacts));
-  }
-  // Past the title and the printer check.
-  FakeTerminal& start() { return terminal.press("Space Space"); }
-  void run() {
-    try {
-      run_reporter(console, platform);
-    } catch (const ScriptEnded&) {
-    }
-  }
-  // The printer bytes after the reset that start-up sends.
-  std::string report_bytes() const {
-    const std::string& bytes = tp.printer.bytes;
-    EXPECT_EQ(bytes.substr(0, 2), "\x1b@");
-    return bytes.size() < 2 ? std::string() : bytes.substr(2);
-  }
-
-  TestPlatform tp;
-  RecordingTerminal terminal;
-  Console console{terminal, tp.printer};
-  Platform platform = tp.platform();
-};
 
 // Where `needle` first occurs, npos when absent.
 std::size_t find(const std::string& hay, std::string_view needle) {
@@ -279,12 +193,16 @@ TEST(ReporterMenu, LowerCaseLetterChoosesItsReport) {
 TEST(ReporterMenu, CtrlCEndsTheProgramNormally) {
   ReporterRun r;
   r.start().press("Ctrl+C");
-  try {
-    run_reporter(r.console, r.platform);
-    ADD_FAILURE() << "run_reporter returned";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.status, 0);
-  }
+  r.expect_exit(0).run();
+}
+
+// The kit: a key the program never read fails the run, even when the test expects the end.
+TEST(ReporterKit, KeysLeftAfterCtrlCFailTheRun) {
+  ReporterRun r;
+  r.start().press("Ctrl+C A");
+  const std::vector<std::string> failures = failures_of([&] { r.expect_exit(0).run(); });
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("not reached: A"), std::string::npos) << failures[0];
 }
 
 // Header, headings and contact line of one contact, byte for byte, per report letter.
@@ -915,4 +833,4 @@ TEST(ReporterScreens, SpansFitTheScreenAndDoNotOverlap) {
 }
 
 }  // namespace
-}  // namespace qvlox
+}  // namespace qvlox::testing

@@ -235,6 +235,23 @@ TEST_F(ReferenceScreens, AbbreviationPagesTurnOnAnyKeyAfterDroppingATypedAheadKe
   EXPECT_EQ(terminal.text_at(1, 78, 2), "\u2550\u2550");
 }
 
+// Only a key already waiting when a page is drawn is dropped: "a", pressed 30 ms after page 1
+// appeared, turns it; "b", waiting when page 2 appears, is dropped and "c" turns page 2.
+TEST_F(ReferenceScreens, AKeyTypedJustAfterAnAbbreviationPageIsDrawnIsKept) {
+  terminal.then([this] { EXPECT_EQ(terminal.text_at(3, 1, 6), "CANADA"); });
+  terminal.after(std::chrono::milliseconds(30)).press("a").press("b");
+  terminal.after(std::chrono::milliseconds(30)).then([this] {
+    EXPECT_EQ(terminal.text_at(3, 4, 23), "ROCKY MOUNTAIN DIVISION");
+  });
+  terminal.press("c");
+  try {
+    show_section_abbreviations(console);
+  } catch (const ScriptEnded&) {
+    ADD_FAILURE() << "a key was dropped: the pages asked for more keys than were typed";
+  }
+  EXPECT_TRUE(terminal.script_done());
+}
+
 TEST_F(ReferenceScreens, F1PressedOnTheAbbreviationPagesWaitsUntilItIsOnAgain) {
   int help_opened = 0;
   console.install_hot_key(HotKey::F1, [&] { ++help_opened; });

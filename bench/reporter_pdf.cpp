@@ -1,0 +1,93 @@
+// Prints report A of a full log of 4000 contacts (80 pages) to a PDF printer target three
+// times, as three copies of one run; prints the time of each copy, whose end rewrites the PDF
+// with every page of the run so far, and the peak memory.
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/fake_terminal.hpp"
+#include "platform/printer_target.hpp"
+#include "platform/test_platform.hpp"
+#include "reporter/report_session.hpp"
+#include "shared/console.hpp"
+#include "shared/number_form.hpp"
+#include "shared/records.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string full_log() {
+  std::string bytes;
+  for (int k = 1; k <= qvlox::kMaxContacts; ++k) {
+    char call[11];
+    std::snprintf(call, sizeof call, "W%dX%04d", k % 10, k);
+    qvlox::ContactRecord record;
+    record.call_sign = call;
+    record.band = k % 2 == 0 ? "20 Mtr" : " 2 Mtr";
+    record.mode = "CODE";
+    record.dupe_key = record.call_sign + record.band;
+    record.date = "24 Jun 24";
+    record.time = "14:03:00Z";
+    record.exchange_2 = "3A";
+    record.exchange_3 = "EMA";
+    record.number = qvlox::text_form(static_cast<float>(k));
+    bytes += qvlox::encode(record);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+int main() {
+  constexpr int kCopies = 3;
+  qvlox::TestPlatform test_platform;
+  test_platform.write_file('A', qvlox::kContactFile, full_log());
+  qvlox::SetupRecord setup;
+  setup.operator_call = "W1AW";
+  setup.contest_name = "FIELD DAY";
+  setup.year = "2024";
+  test_platform.write_file('A', qvlox::kSetupFile, qvlox::encode(setup));
+
+  const std::filesystem::path pdf = test_platform.home / "report.pdf";
+  std::unique_ptr<qvlox::Printer> printer = qvlox::open_printer_target(pdf.string());
+  qvlox::Platform platform{test_platform.clock, test_platform.drives, *printer};
+
+  qvlox::FakeTerminal terminal;
+  qvlox::Console console(terminal, *printer);
+  console.set_poll_interval(std::chrono::milliseconds(0));
+  qvlox::reporter::ReportSession session;
+  session.choice = 'A';
+  qvlox::reporter::load_log(session, console, platform);
+  qvlox::reporter::sort_keys(session, console);
+
+  // Each copy ends at the copy question; the time from one to the next is one copy.
+  double copy_seconds[kCopies] = {};
+  auto step = Clock::now();
+  for (int copy = 0; copy < kCopies; ++copy) {
+    terminal.then([&, copy] {
+      copy_seconds[copy] = seconds_since(step);
+      step = Clock::now();
+    });
+    terminal.press(copy + 1 < kCopies ? "y" : "n");
+  }
+  qvlox::reporter::print_report(session, console);
+
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf(
+      "reporter_pdf: report A of %d contacts to a PDF, %d copies: %.3f s, %.3f s, %.3f s per "
+      "copy; %ju PDF bytes; peak memory %ld KiB\n",
+      session.record_end - 1, kCopies, copy_seconds[0], copy_seconds[1], copy_seconds[2],
+      static_cast<std::uintmax_t>(std::filesystem::file_size(pdf)), usage.ru_maxrss);
+  return 0;
+}

@@ -1,0 +1,245 @@
+#include "pdf/printout_pdf.hpp"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf/printed_pages.hpp"
+#include "shared/cp437.hpp"
+
+namespace qvlox {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kColumns = 80;
+constexpr int kMarginColumns = 5;  // left and right: the paper is 90 columns wide
+constexpr double kEndMargin = 18;  // a quarter inch at the top and the bottom
+constexpr double kLinesPerInch = 6;
+constexpr const char* kFontFamily = "DejaVu Sans Mono";
+
+template <auto destroy>
+struct Destroy {
+  template <typename T>
+  void operator()(T* object) const {
+    destroy(object);
+  }
+};
+using Pattern = std::unique_ptr<FcPattern, Destroy<FcPatternDestroy>>;
+using FontFace = std::unique_ptr<cairo_font_face_t, Destroy<cairo_font_face_destroy>>;
+using Surface = std::unique_ptr<cairo_surface_t, Destroy<cairo_surface_destroy>>;
+using Context = std::unique_ptr<cairo_t, Destroy<cairo_destroy>>;
+
+// DejaVu Sans Mono as fontconfig finds it; an error when only a stand-in would be found,
+// whose widths and box-drawing glyphs could not be trusted.
+FontFace monospaced_font() {
+  Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>(kFontFamily)));
+  if (!pattern) throw PdfError("cannot look up the font " + std::string(kFontFamily));
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
+  FcChar8* family = nullptr;
+  if (!match || FcPatternGetString(match.get(), FC_FAMILY, 0, &family) != FcResultMatch ||
+      std::strcmp(reinterpret_cast<const char*>(family), kFontFamily) != 0) {
+    throw PdfError("the font " + std::string(kFontFamily) +
+                   " is not installed (Debian package fonts-dejavu-core)");
+  }
+  return FontFace(cairo_ft_font_face_create_for_pattern(match.get()));
+}
+
+// Where the lines of one page go, in PDF points from the top left corner of the paper.
+struct PageGeometry {
+  double left = 0;
+  double top = 0;
+  double column_width = 0;
+  double line_pitch = 0;
+  double font_width = 0;   // the font's horizontal size: its advance is one column
+  double font_height = 0;  // its vertical size: no larger than the line pitch
+};
+
+// 80 columns fill the printable width between margins of 5 columns; the sheet's lines at six
+// to the inch fill the printable height, and a page of more lines than that has them closer
+// together, so that every line of a printed page stays on its PDF page.
+PageGeometry page_geometry(PaperSize paper, double advance_per_size, std::size_t lines) {
+  PageGeometry g;
+  g.column_width = paper.width / (kColumns + 2 * kMarginColumns);
+  g.left = kMarginColumns * g.column_width;
+  g.top = kEndMargin;
+  const auto sheet_lines = static_cast<std::size_t>(paper.height / 72 * kLinesPerInch);
+  g.line_pitch =
+      (paper.height - 2 * kEndMargin) / static_cast<double>(std::max(sheet_lines, lines));
+  g.font_width = g.column_width / advance_per_size;
+  g.font_height = std::min(g.font_width, g.line_pitch);
+  return g;
+}
+
+void set_font_size(cairo_t* cr, double width, double height) {
+  cairo_matrix_t matrix;
+  cairo_matrix_init_scale(&matrix, width, height);
+  cairo_set_font_matrix(cr, &matrix);
+}
+
+// The advance of the font's characters (all the same) per unit of font size.
+double advance_per_size(cairo_t* cr) {
+  constexpr double size = 1000;
+  set_font_size(cr, size, size);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, "0", &extents);
+  return extents.x_advance / size;
+}
+
+// Each word of the run at its own column; the blanks between words are left as gaps.
+void draw_run(cairo_t* cr, const PrintedRun& run, const PageGeometry& g, double baseline) {
+  const int width = run.double_width ? 2 : 1;
+  set_font_size(cr, g.font_width * width, g.font_height);
+  const std::string_view text = run.text;
+  for (std::size_t start = text.find_first_not_of(' '); start != std::string_view::npos;) {
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    cairo_move_to(cr, g.left + (run.column + static_cast<double>(start) * width) * g.column_width,
+                  baseline);
+    cairo_show_text(cr, cp437_to_utf8(text.substr(start, end - start)).c_str());
+    start = text.find_first_not_of(' ', end);
+  }
+}
+
+// A line wider than the 80 columns (double width past the right margin) is narrowed to fit.
+void draw_line(cairo_t* cr, const PrintedLine& line, const PageGeometry& g, double baseline) {
+  const int width = line.width();
+  cairo_save(cr);
+  if (width > kColumns) {
+    cairo_translate(cr, g.left, 0);
+    cairo_scale(cr, static_cast<double>(kColumns) / width, 1);
+    cairo_translate(cr, -g.left, 0);
+  }
+  for (const PrintedRun& run : line.runs) draw_run(cr, run, g, baseline);
+  cairo_restore(cr);
+}
+
+void draw_page(cairo_t* cr, const PrintedPage& page, PaperSize paper, double advance) {
+  const PageGeometry g = page_geometry(paper, advance, page.lines.size());
+  set_font_size(cr, g.font_width, g.font_height);
+  cairo_font_extents_t font;
+  cairo_font_extents(cr, &font);
+  // The glyphs' ascent and descent centred in the line's pitch.
+  const double baseline_offset = (g.line_pitch + font.ascent - font.descent) / 2;
+  for (std::size_t i = 0; i < page.lines.size(); ++i) {
+    draw_line(cr, page.lines[i], g,
+              g.top + static_cast<double>(i) * g.line_pitch + baseline_offset);
+  }
+  cairo_show_page(cr);
+}
+
+[[noreturn]] void cannot_write(const fs::path& path, int err) {
+  throw PdfError("cannot write " + path.string() + ": " + std::strerror(err));
+}
+
+// A new file beside `target`, hidden by a leading dot; removed again unless renamed over the
+// target by commit.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const fs::path& target) : target_(target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string name = ".";
+    name.append(target.filename().string()).append(".XXXXXX");
+    std::string pattern = (folder / name).string();
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) cannot_write(target, errno);
+    path_ = pattern;
+    // mkostemp makes the file private; the PDF gets the mode any new file would get.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
+  }
+  ~TemporaryFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  int fd() const { return fd_; }
+
+  // On disk in full, then under the target's name.
+  void commit() {
+    if (::fsync(fd_) != 0) cannot_write(target_, errno);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) cannot_write(target_, errno);
+    if (::rename(path_.c_str(), target_.c_str()) != 0) cannot_write(target_, errno);
+    path_.clear();
+  }
+
+ private:
+  fs::path target_;
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Where cairo's PDF bytes go, and the first write error.
+struct Sink {
+  int fd;
+  int error = 0;
+};
+
+cairo_status_t write_to_sink(void* closure, const unsigned char* data, unsigned int length) {
+  auto* sink = static_cast<Sink*>(closure);
+  while (length > 0) {
+    const ssize_t n = ::write(sink->fd, data, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      sink->error = errno;
+      return CAIRO_STATUS_WRITE_ERROR;
+    }
+    data += n;
+    length -= static_cast<unsigned int>(n);
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+int write_printout_pdf(std::string_view printer_bytes, const fs::path& out, Paper paper) {
+  const std::vector<PrintedPage> pages = printed_pages(printer_bytes);
+  if (pages.empty()) return 0;
+  const FontFace font = monospaced_font();
+  const PaperSize size = paper_size(paper);
+
+  TemporaryFile file(out);
+  Sink sink{file.fd()};
+  Surface surface(
+      cairo_pdf_surface_create_for_stream(write_to_sink, &sink, size.width, size.height));
+  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "qvlox");
+  {
+    Context cr(cairo_create(surface.get()));
+    cairo_set_source_rgb(cr.get(), 0, 0, 0);
+    cairo_set_font_face(cr.get(), font.get());
+    const double advance = advance_per_size(cr.get());
+    for (const PrintedPage& page : pages) draw_page(cr.get(), page, size, advance);
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
+      throw PdfError("cannot draw " + out.string() + ": " +
+                     cairo_status_to_string(cairo_status(cr.get())));
+    }
+  }
+  cairo_surface_finish(surface.get());
+  if (sink.error != 0) cannot_write(out, sink.error);
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+    throw PdfError("cannot write " + out.string() + ": " +
+                   cairo_status_to_string(cairo_surface_status(surface.get())));
+  }
+  file.commit();
+  return static_cast<int>(pages.size());
+}
+
+}  // namespace qvlox

@@ -1,0 +1,26 @@
+#pragma once
+// Printer bytes to a PDF a person can read: one PDF page per printed page, 80 columns in
+// DejaVu Sans Mono across the printable width of the paper, double-width characters drawn
+// twice as wide, code page 437 characters as their glyphs.
+
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+
+#include "pdf/paper.hpp"
+
+namespace qvlox {
+
+// A PDF that could not be made: the font is missing or the file cannot be written.
+class PdfError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Writes the pages of `printer_bytes` as the PDF `out`, through a temporary file in the same
+// folder renamed over `out` once complete, so that `out` never holds a half-made PDF. Returns
+// the number of pages; a printout of no page writes nothing and returns 0. Throws PdfError.
+int write_printout_pdf(std::string_view printer_bytes, const std::filesystem::path& out,
+                       Paper paper);
+
+}  // namespace qvlox

@@ -1,0 +1,85 @@
+// qvlox-prn2pdf: a captured printout (printer bytes, such as PRINTER.PRN) as a PDF.
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pdf/paper.hpp"
+#include "pdf/printout_pdf.hpp"
+
+namespace {
+
+constexpr const char* kProgram = "qvlox-prn2pdf";
+
+const char* const kUsage =
+    "Usage: qvlox-prn2pdf [--paper letter|a4] IN OUT\n"
+    "\n"
+    "Writes the printout IN (the bytes sent to the printer, such as PRINTER.PRN) as the PDF\n"
+    "OUT: one page per printed page, 80 columns, double width and box characters as printed.\n"
+    "\n"
+    "  --paper letter|a4  the paper size (default letter)\n"
+    "  --help             show this text and exit\n";
+
+int usage_error(const std::string& message) {
+  std::cerr << kProgram << ": " << message << "\n\n" << kUsage;
+  return 2;
+}
+
+std::optional<std::string> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qvlox::Paper paper = qvlox::Paper::letter;
+  std::vector<std::string> files;
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--paper" || arg.rfind("--paper=", 0) == 0) {
+      std::string value;
+      if (arg == "--paper") {
+        if (i + 1 >= args.size()) return usage_error("option --paper needs a value");
+        value = args[++i];
+      } else {
+        value = arg.substr(8);
+      }
+      const std::optional<qvlox::Paper> named = qvlox::paper_named(value);
+      if (!named) return usage_error("bad value \"" + value + "\" for --paper: give letter or a4");
+      paper = *named;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return usage_error("unknown option \"" + arg + "\"");
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.size() != 2) return usage_error("give the printout IN and the PDF OUT");
+
+  const std::optional<std::string> printout = read_file(files[0]);
+  if (!printout) {
+    std::cerr << kProgram << ": cannot read " << files[0] << "\n";
+    return 1;
+  }
+  try {
+    if (qvlox::write_printout_pdf(*printout, files[1], paper) == 0) {
+      std::cerr << kProgram << ": " << files[0] << " prints no page; nothing written\n";
+      return 1;
+    }
+  } catch (const qvlox::PdfError& error) {
+    std::cerr << kProgram << ": " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,220 @@
+#include "platform/peer_reader.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <utility>
+
+#include "shared/records.hpp"
+
+namespace qvlox {
+namespace {
+
+// A data file of a peer that exists but cannot be read; the peer is unreachable.
+struct PeerUnreadable {};
+
+std::int64_t nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// Up to `length` bytes from `offset`; fewer when the file ends first.
+std::string read_bytes(int fd, std::int64_t offset, std::size_t length) {
+  std::string bytes(length, '\0');
+  std::size_t got = 0;
+  while (got < length) {
+    const ssize_t n =
+        ::pread(fd, bytes.data() + got, length - got, static_cast<off_t>(offset) + got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw PeerUnreadable{};
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+}  // namespace
+
+std::string station_name_for(const std::filesystem::path& folder) {
+  std::filesystem::path path = folder.lexically_normal();
+  if (!path.has_filename()) path = path.parent_path();  // "STATION2/" names STATION2
+  if (path.filename() == "." || path.filename() == ".." || path.empty()) {
+    std::error_code error;
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(path, error).lexically_normal();
+    if (!error) path = absolute.has_filename() ? absolute : absolute.parent_path();
+  }
+  return path.filename().string();
+}
+
+PeerReader::HeldFile::~HeldFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+PeerReader::HeldFile& PeerReader::HeldFile::operator=(HeldFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+PeerReader::PeerReader(std::filesystem::path folder, std::string name)
+    : folder_(std::move(folder)), name_(std::move(name)) {}
+
+std::optional<PeerReader::FileStamp> PeerReader::stamp_of(const std::filesystem::path& file) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw PeerUnreadable{};
+  }
+  if (!S_ISREG(status.st_mode)) throw PeerUnreadable{};
+  return FileStamp{static_cast<std::uint64_t>(status.st_dev),
+                   static_cast<std::uint64_t>(status.st_ino),
+                   static_cast<std::int64_t>(status.st_size), nanoseconds(status.st_mtim)};
+}
+
+bool PeerReader::check(std::string_view contest_name) {
+  const PeerState state_before = state_;
+  bool contacts_changed = false;
+
+  struct stat status {};
+  if (::stat(folder_.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    state_ = PeerState::unreachable;
+  } else {
+    try {
+      read_setup();
+      contacts_changed = read_contacts();
+      if (!contest_name_) {
+        state_ = PeerState::no_log;
+      } else {
+        state_ = *contest_name_ == contest_name ? PeerState::following : PeerState::other_contest;
+      }
+    } catch (const PeerUnreadable&) {
+      state_ = PeerState::unreachable;
+    }
+  }
+  return state_ != state_before || contacts_changed;
+}
+
+void PeerReader::read_setup() {
+  const std::optional<FileStamp> stamp = stamp_of(folder_ / kSetupFile);
+  if (stamp == setup_stamp_) return;
+  setup_stamp_ = stamp;
+  contest_name_.reset();
+  if (!stamp) return;
+
+  const HeldFile file(::open((folder_ / kSetupFile).c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.fd() < 0) throw PeerUnreadable{};
+  const std::string bytes = read_bytes(file.fd(), 0, kSetupRecordLength);
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '\0'; })) return;
+  contest_name_ = trim_right(decode_setup(bytes).contest_name);
+}
+
+bool PeerReader::needs_whole_file(const FileStamp& now) const {
+  if (!contact_stamp_) return true;
+  const FileStamp& before = *contact_stamp_;
+  if (now.device != before.device || now.inode != before.inode) return true;  // replaced
+  if (now.size < before.size) return true;                                    // shortened
+  // The same length written again: a record was changed in place.
+  return now.size == before.size && now.modified_ns != before.modified_ns;
+}
+
+bool PeerReader::read_contacts() {
+  const std::filesystem::path path = folder_ / kContactFile;
+  const std::optional<FileStamp> stamp = stamp_of(path);
+  if (stamp == contact_stamp_) return false;
+  if (!stamp) {
+    // No contact file: a log set up and not yet written to, or a new log whose older files
+    // were moved aside.
+    contact_stamp_.reset();
+    contact_file_ = HeldFile();
+    const bool had_contacts = log_.size() > 0;
+    log_.clear();
+    records_taken_ = 0;
+    return had_contacts;
+  }
+
+  const bool same_file = contact_stamp_ && stamp->device == contact_stamp_->device &&
+                         stamp->inode == contact_stamp_->inode;
+  HeldFile opened(same_file ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const int fd = same_file ? contact_file_.fd() : opened.fd();
+  struct stat status {};
+  if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) throw PeerUnreadable{};
+  const FileStamp now{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino),
+                      static_cast<std::int64_t>(status.st_size), nanoseconds(status.st_mtim)};
+  bool changed = false;
+  if (needs_whole_file(now)) {
+    changed = log_.size() > 0;
+    log_.clear();
+    records_taken_ = 0;
+  }
+  const auto whole_records =
+      static_cast<int>(std::min<std::int64_t>(now.size / kContactRecordLength, kMaxContacts));
+  if (whole_records > records_taken_) {
+    const std::string bytes =
+        read_bytes(fd, static_cast<std::int64_t>(records_taken_) * kContactRecordLength,
+                   static_cast<std::size_t>(whole_records - records_taken_) * kContactRecordLength);
+    for (std::size_t at = 0; at + kContactRecordLength <= bytes.size();
+         at += kContactRecordLength) {
+      const std::string_view record = std::string_view(bytes).substr(at, kContactRecordLength);
+      if (!holds_contact(record)) break;  // the end of the log, for now
+      log_.add(StationContact::from_record(decode_contact(record)));
+      ++records_taken_;
+      changed = true;
+    }
+  }
+  contact_stamp_ = now;
+  if (!same_file) contact_file_ = std::move(opened);
+  return changed;
+}
+
+std::optional<std::chrono::system_clock::time_point> PeerReader::last_change() const {
+  std::optional<std::int64_t> newest;
+  for (const auto& stamp : {setup_stamp_, contact_stamp_}) {
+    if (stamp && (!newest || stamp->modified_ns > *newest)) newest = stamp->modified_ns;
+  }
+  if (!newest) return std::nullopt;
+  return std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::nanoseconds(*newest)));
+}
+
+PeerSet::PeerSet(const std::vector<std::filesystem::path>& folders) {
+  peers_.reserve(folders.size());
+  for (const auto& folder : folders) peers_.emplace_back(folder, station_name_for(folder));
+}
+
+void PeerSet::set_contest(std::string_view contest_name, const DupeRule& rule) {
+  contest_name_ = trim_right(contest_name);
+  for (PeerReader& peer : peers_) peer.set_rule(rule);
+}
+
+bool PeerSet::refresh() {
+  bool changed = false;
+  for (PeerReader& peer : peers_) changed = peer.check(contest_name_) || changed;
+  return changed;
+}
+
+std::optional<PeerMatch> PeerSet::find(std::string_view key) const {
+  for (const PeerReader& peer : peers_) {
+    if (peer.contest_name() != contest_name_) continue;
+    if (const StationContact* contact = peer.log().find(key)) return PeerMatch{&peer, contact};
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> PeerSet::other_contest_peers() const {
+  std::vector<std::string> names;
+  for (const PeerReader& peer : peers_) {
+    if (peer.state() == PeerState::other_contest) names.push_back(peer.name());
+  }
+  return names;
+}
+
+}  // namespace qvlox

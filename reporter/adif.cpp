@@ -1,0 +1,119 @@
+// The ADIF 3.1 file (.adi): a header, then one record per contact. Every value is ASCII, so
+// a field's length in bytes is its length in characters.
+
+#include <cstdio>
+
+#include "reporter/export_files.hpp"
+#include "reporter/export_names.hpp"
+#include "shared/cp437.hpp"
+#include "shared/version.hpp"
+
+namespace qvlox::reporter {
+namespace {
+
+constexpr std::string_view kAdifVersion = "3.1.4";
+constexpr std::string_view kFieldDayContestId = "ARRL-FIELD-DAY";
+
+// "<NAME:LENGTH>value " for a value that is not empty.
+void add_field(std::string& out, std::string_view name, std::string_view value) {
+  if (value.empty()) return;
+  out += '<';
+  out += name;
+  out += ':';
+  out += std::to_string(value.size());
+  out += '>';
+  out += value;
+  out += ' ';
+}
+
+std::string digits(const char* format, int a, int b, int c) {
+  char text[16];
+  std::snprintf(text, sizeof text, format, a, b, c);
+  return text;
+}
+
+void add_header(std::string& out, std::time_t created) {
+  std::tm utc{};
+  gmtime_r(&created, &utc);
+  const std::string timestamp =
+      digits("%04d%02d%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday) + " " +
+      digits("%02d%02d%02d", utc.tm_hour, utc.tm_min, utc.tm_sec);
+  out += "ADIF export of a qvlox log\r\n";
+  add_field(out, "ADIF_VER", kAdifVersion);
+  add_field(out, "PROGRAMID", "qvlox");
+  add_field(out, "PROGRAMVERSION", kQvloxVersion);
+  add_field(out, "CREATED_TIMESTAMP", timestamp);
+  out += "<EOH>\r\n";
+}
+
+bool is_rst(std::string_view exchange_name) {
+  return exchange_name == "RST";
+}
+
+}  // namespace
+
+ExportFile adif_file(const ExportLog& log, const ExportSettings& settings, std::time_t created) {
+  ExportFile file;
+  add_header(file.bytes, created);
+  const std::string station = cp437_to_ascii(log.operator_call);
+  for (const ExportContact& contact : log.contacts) {
+    const auto band = band_names(contact.band);
+    const auto mode = adif_mode(contact.mode, settings.voice_mode);
+    if (!band || band->adif.empty() || !mode) {
+      const bool band_named = band && !band->adif.empty();
+      file.notes.push_back("contact " + std::to_string(contact.number) + " left out: ADIF has no " +
+                           (band_named ? "mode \"" + cp437_to_ascii(contact.mode)
+                                       : "band \"" + cp437_to_ascii(contact.band)) +
+                           "\"");
+      continue;
+    }
+    ++file.written;
+    const std::string exchange_2 = cp437_to_ascii(contact.exchange_2);
+    const std::string exchange_3 = cp437_to_ascii(contact.exchange_3);
+    std::string received = exchange_2;
+    if (!received.empty() && !exchange_3.empty()) received += ' ';
+    received += exchange_3;
+
+    std::string& out = file.bytes;
+    const DateTime& utc = contact.utc;
+    add_field(out, "CALL", cp437_to_ascii(contact.call_sign));
+    add_field(out, "QSO_DATE", digits("%04d%02d%02d", utc.year, utc.month, utc.day));
+    add_field(out, "TIME_ON", digits("%02d%02d%02d", utc.hour, utc.minute, utc.second));
+    add_field(out, "BAND", band->adif);
+    add_field(out, "MODE", mode->mode);
+    add_field(out, "SUBMODE", mode->submode);
+    add_field(out, "STATION_CALLSIGN", station);
+    if (is_rst(log.exch2_name)) {
+      add_field(out, "RST_RCVD", exchange_2);
+    } else if (is_rst(log.exch3_name)) {
+      add_field(out, "RST_RCVD", exchange_3);
+    }
+    add_field(out, "SRX_STRING", received);
+    if (log.is_field_day()) {
+      add_field(out, "CONTEST_ID", kFieldDayContestId);
+      add_field(out, "CLASS", exchange_2);
+      add_field(out, "ARRL_SECT", exchange_3);
+    }
+    out += "<EOR>\r\n";
+  }
+  return file;
+}
+
+std::string export_summary(const ExportLog& log, const ExportFile& file,
+                           std::string_view format_name) {
+  const int unnamed = static_cast<int>(file.notes.size());
+  const int left_out = log.deleted + log.unreadable + unnamed;
+  std::string line =
+      std::to_string(file.written) + (file.written == 1 ? " contact" : " contacts") + " written, ";
+  if (left_out == 0) return line + "none left out";
+  line += std::to_string(left_out) + " left out: " + std::to_string(log.deleted) + " deleted, " +
+          std::to_string(log.unreadable) + " unreadable, " + std::to_string(unnamed) +
+          " on a band or mode " + std::string(format_name) + " has no name for";
+  return line;
+}
+
+std::string ascii_of_option(std::string_view utf8) {
+  return cp437_to_ascii(utf8_to_cp437(utf8));
+}
+
+}  // namespace qvlox::reporter

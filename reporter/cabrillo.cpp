@@ -1,0 +1,156 @@
+// The Cabrillo 3.0 file: header lines from the setup and the options, one QSO line per contact.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+
+#include "reporter/export_files.hpp"
+#include "reporter/export_names.hpp"
+#include "shared/band_mode_tables.hpp"
+#include "shared/cp437.hpp"
+#include "shared/run_error.hpp"
+#include "shared/version.hpp"
+
+namespace qvlox::reporter {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+void add_line(std::string& out, std::string_view tag, std::string_view value) {
+  out += tag;
+  out += ':';
+  if (!value.empty()) {
+    out += ' ';
+    out += value;
+  }
+  out += kLineEnd;
+}
+
+// A header line for an option, left out when the option was not given.
+void add_given(std::string& out, std::string_view tag, std::string_view value) {
+  if (!value.empty()) add_line(out, tag, ascii_of_option(value));
+}
+
+// "UTC-04:00"
+std::string offset_text(int minutes) {
+  char text[16];
+  const int whole = minutes < 0 ? -minutes : minutes;
+  std::snprintf(text, sizeof text, "UTC%c%02d:%02d", minutes < 0 ? '-' : '+', whole / 60,
+                whole % 60);
+  return text;
+}
+
+// "2024-06-15 1403"
+std::string date_and_time(const DateTime& utc) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d%02d", utc.year, utc.month, utc.day,
+                utc.hour, utc.minute);
+  return text;
+}
+
+// The items of an exchange, blanks between them; empty items left out.
+std::string exchange(std::initializer_list<std::string_view> items) {
+  std::string text;
+  for (std::string_view item : items) {
+    if (item.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += item;
+  }
+  return text;
+}
+
+// The soapbox line that says which local times were brought to UTC, and at what offsets.
+std::string local_time_note(const std::vector<const ExportContact*>& written) {
+  int converted = 0;
+  std::vector<int> offsets;
+  for (const ExportContact* contact : written) {
+    if (!contact->logged_local) continue;
+    ++converted;
+    if (std::find(offsets.begin(), offsets.end(), contact->utc_offset_minutes) == offsets.end()) {
+      offsets.push_back(contact->utc_offset_minutes);
+    }
+  }
+  if (converted == 0) return {};
+  std::string note = "Times of " + std::to_string(converted) + (converted == 1 ? " QSO" : " QSOs") +
+                     " logged in local time were converted to UTC (";
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    if (i > 0) note += ", ";
+    note += offset_text(offsets[i]);
+  }
+  return note + ")";
+}
+
+std::string claimed_score(const ExportLog& log, const ExportSettings& settings,
+                          const std::vector<const ExportContact*>& written) {
+  if (settings.claimed_score) return std::to_string(*settings.claimed_score);
+  if (log.is_cq_contest()) return {};  // log shows no score for these
+  ModeTotals totals{};
+  for (const ExportContact* contact : written) {
+    totals[static_cast<std::size_t>(mode_column_of_stamp(contact->mode))] += 1;
+  }
+  const float score = contest_score(log.points, log.multiplier, totals);
+  return std::to_string(std::lround(score));
+}
+
+}  // namespace
+
+ExportFile cabrillo_file(const ExportLog& log, const ExportSettings& settings) {
+  const bool field_day = log.is_field_day();
+  if (field_day && (settings.my_class.empty() || settings.my_section.empty())) {
+    throw UsageError(
+        "a Field Day log needs the class and section sent: give --class and --section");
+  }
+  const std::string my_call = cp437_to_ascii(log.operator_call);
+  const std::string sent =
+      field_day ? exchange({settings.my_class, settings.my_section}) : std::string(settings.sent);
+
+  ExportFile file;
+  std::string qso_lines;
+  std::vector<const ExportContact*> written;
+  for (const ExportContact& contact : log.contacts) {
+    const auto band = band_names(contact.band);
+    if (!band || band->cabrillo.empty()) {
+      file.notes.push_back("contact " + std::to_string(contact.number) +
+                           " left out: Cabrillo has no band for \"" + cp437_to_ascii(contact.band) +
+                           "\"");
+      continue;
+    }
+    written.push_back(&contact);
+    const std::string received = cp437_to_ascii(exchange({contact.exchange_2, contact.exchange_3}));
+    const std::string line = exchange({band->cabrillo, cabrillo_mode(contact.mode, field_day),
+                                       date_and_time(contact.utc), my_call, ascii_of_option(sent),
+                                       cp437_to_ascii(contact.call_sign), received});
+    add_line(qso_lines, "QSO", line);
+  }
+  file.written = static_cast<int>(written.size());
+
+  std::string& out = file.bytes;
+  add_line(out, "START-OF-LOG", "3.0");
+  const std::string contest = !settings.contest.empty() ? settings.contest
+                              : field_day               ? std::string("ARRL-FD")
+                                                        : cp437_to_ascii(log.contest_name);
+  add_given(out, "CONTEST", contest);
+  add_line(out, "CALLSIGN", my_call);
+  add_given(out, "LOCATION",
+            !settings.location.empty() ? settings.location
+            : field_day                ? settings.my_section
+                                       : std::string());
+  add_given(out, "CATEGORY-OPERATOR", settings.category_operator);
+  add_given(out, "CATEGORY-STATION", settings.category_station);
+  add_given(out, "CATEGORY-TRANSMITTER", settings.category_transmitter);
+  add_given(out, "CATEGORY-POWER", settings.category_power);
+  add_given(out, "CLAIMED-SCORE", claimed_score(log, settings, written));
+  add_given(out, "CLUB", settings.club);
+  add_given(out, "NAME", settings.name);
+  add_given(out, "EMAIL", settings.email);
+  add_given(out, "OPERATORS", settings.operators);
+  for (const std::string& soapbox : settings.soapbox) add_given(out, "SOAPBOX", soapbox);
+  add_given(out, "SOAPBOX", local_time_note(written));
+  add_line(out, "CREATED-BY", "qvlox reporter " + std::string(kQvloxVersion));
+  out += qso_lines;
+  add_line(out, "END-OF-LOG", "");
+  return file;
+}
+
+}  // namespace qvlox::reporter

@@ -1,0 +1,91 @@
+#include "reporter/club_log.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <string_view>
+#include <unordered_set>
+
+namespace qvlox::reporter {
+namespace {
+
+constexpr std::array<std::string_view, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Two digits at `at`, or -1.
+int two_digits(std::string_view text, std::size_t at) {
+  if (text.size() < at + 2) return -1;
+  const char tens = text[at];
+  const char ones = text[at + 1];
+  if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return -1;
+  return (tens - '0') * 10 + (ones - '0');
+}
+
+// A contact's date ("15 Jun 24") and time ("18:04:33Z") as one number that grows with them;
+// the zone letter is not looked at. A date or time that cannot be read counts as the latest.
+std::int64_t moment_of(const ContactRecord& record) {
+  constexpr std::int64_t kUnknown = std::numeric_limits<std::int64_t>::max();
+  const std::string_view date = record.date;
+  const int day = two_digits(date, 0);
+  const int short_year = two_digits(date, 7);
+  const auto month = std::find(kMonths.begin(), kMonths.end(), date.substr(3, 3));
+  const int hours = two_digits(record.time, 0);
+  const int minutes = two_digits(record.time, 3);
+  const int seconds = two_digits(record.time, 6);
+  if (day < 0 || short_year < 0 || month == kMonths.end() || hours < 0 || minutes < 0 ||
+      seconds < 0) {
+    return kUnknown;
+  }
+  // Two-digit years as the clock takes them: 80 to 99 are 1980 to 1999, the rest 2000 onwards.
+  const int year = short_year >= 80 ? 1900 + short_year : 2000 + short_year;
+  const std::int64_t date_number = (year * 12 + (month - kMonths.begin())) * 31 + day;
+  return date_number * 86400 + hours * 3600 + minutes * 60 + seconds;
+}
+
+}  // namespace
+
+std::vector<ContactRecord> merge_station_contacts(std::span<const StationContacts> stations) {
+  std::vector<ContactRecord> merged;
+  std::size_t total = 0;
+  for (const StationContacts& station : stations) total += station.contacts.size();
+  merged.reserve(total);
+  for (const StationContacts& station : stations) {
+    merged.insert(merged.end(), station.contacts.begin(), station.contacts.end());
+  }
+  return merged;
+}
+
+std::vector<ContactRecord> drop_repeated_keys(std::span<const ContactRecord> contacts,
+                                              const DupeRule& rule) {
+  std::vector<std::int64_t> moments;
+  moments.reserve(contacts.size());
+  for (const ContactRecord& record : contacts) moments.push_back(moment_of(record));
+  std::vector<std::size_t> by_moment(contacts.size());
+  std::iota(by_moment.begin(), by_moment.end(), std::size_t{0});
+  std::stable_sort(by_moment.begin(), by_moment.end(),
+                   [&](std::size_t a, std::size_t b) { return moments[a] < moments[b]; });
+
+  std::vector<bool> kept(contacts.size(), false);
+  std::unordered_set<std::string> keys_seen;
+  for (const std::size_t at : by_moment) {
+    kept[at] = keys_seen.insert(contact_dupe_key(rule, contacts[at])).second;
+  }
+  std::vector<ContactRecord> result;
+  for (std::size_t at = 0; at < contacts.size(); ++at) {
+    if (kept[at]) result.push_back(contacts[at]);
+  }
+  return result;
+}
+
+void fill_report_keys(ReportSession& session, std::span<const ContactRecord> contacts) {
+  const std::size_t count = contacts.size();
+  session.report_keys.assign(count + 2, std::string());
+  for (std::size_t k = 0; k < count; ++k) {
+    session.report_keys[k + 1] = build_key(session.choice, contacts[k]);
+  }
+  session.record_end = static_cast<int>(count + 1);
+}
+
+}  // namespace qvlox::reporter

@@ -1,0 +1,35 @@
+#pragma once
+// The log as a Cabrillo 3.0 file and as an ADIF 3.1 file, made whole in memory so that
+// nothing is written when a contact cannot be read.
+
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reporter/export_log.hpp"
+#include "shared/export_settings.hpp"
+
+namespace qvlox::reporter {
+
+struct ExportFile {
+  std::string bytes;
+  int written = 0;                 // contacts in the file
+  std::vector<std::string> notes;  // one line per contact left out for its band or mode
+};
+
+// CR LF lines from START-OF-LOG to END-OF-LOG. A Field Day log without the class and section
+// sent is a UsageError.
+ExportFile cabrillo_file(const ExportLog& log, const ExportSettings& settings);
+
+// A header created at `created` (UTC), then one record per contact.
+ExportFile adif_file(const ExportLog& log, const ExportSettings& settings, std::time_t created);
+
+// One line: how many contacts the file holds and what was left out, and why.
+std::string export_summary(const ExportLog& log, const ExportFile& file,
+                           std::string_view format_name);
+
+// Option text (UTF-8) as the ASCII the formats take.
+std::string ascii_of_option(std::string_view utf8);
+
+}  // namespace qvlox::reporter

@@ -1,0 +1,213 @@
+// Reading the log for the exports: the setup, then each contact classified and its time
+// stamp taken apart and brought to UTC.
+
+#include "reporter/export_log.hpp"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <ctime>
+#include <stdexcept>
+
+#include "shared/contest_name.hpp"
+#include "shared/records.hpp"
+
+namespace qvlox::reporter {
+namespace {
+
+constexpr std::array<std::string_view, 12> kMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+std::string trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+bool is_digit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
+
+// The number of `text` when it is one or more digits and nothing else.
+std::optional<int> digits_value(std::string_view text) {
+  if (text.empty() || !std::all_of(text.begin(), text.end(), is_digit)) return std::nullopt;
+  int value = 0;
+  for (char ch : text) value = value * 10 + (ch - '0');
+  return value;
+}
+
+bool has_control_byte(std::string_view field) {
+  return std::any_of(field.begin(), field.end(), [](char ch) {
+    const auto code = static_cast<unsigned char>(ch);
+    return code < 32 || code == 127;
+  });
+}
+
+bool holds_control_bytes(const ContactRecord& record) {
+  for (const std::string* field : {&record.call_sign, &record.date, &record.time, &record.band,
+                                   &record.mode, &record.exchange_2, &record.exchange_3}) {
+    if (has_control_byte(*field)) return true;
+  }
+  return false;
+}
+
+// The four-digit year of the two-digit `short_year` that lies nearest the setup's year.
+int full_year(int short_year, int setup_year) {
+  int year = setup_year - setup_year % 100 + short_year;
+  if (year - setup_year > 50) year -= 100;
+  if (setup_year - year > 50) year += 100;
+  return year;
+}
+
+bool is_real_date(int year, int month, int day) {
+  using namespace std::chrono;
+  return year_month_day{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                        std::chrono::day{static_cast<unsigned>(day)}}
+      .ok();
+}
+
+// "15 Jun 24": day, month name, two-digit year.
+std::optional<DateTime> read_date(std::string_view text, int setup_year) {
+  const std::string date = trimmed(text);
+  if (date.size() != 9 || date[2] != ' ' || date[6] != ' ') return std::nullopt;
+  const auto day = digits_value(std::string_view(date).substr(0, 2));
+  const auto short_year = digits_value(std::string_view(date).substr(7, 2));
+  const auto name = std::find(kMonthNames.begin(), kMonthNames.end(), date.substr(3, 3));
+  if (!day || !short_year || name == kMonthNames.end()) return std::nullopt;
+  DateTime when;
+  when.year = full_year(*short_year, setup_year);
+  when.month = static_cast<int>(name - kMonthNames.begin()) + 1;
+  when.day = *day;
+  if (!is_real_date(when.year, when.month, when.day)) return std::nullopt;
+  return when;
+}
+
+// "14:03:00Z": hours, minutes, seconds, and the zone letter L, Z or U (either case).
+bool read_time(std::string_view time, DateTime& when, char& zone) {
+  if (time.size() != 9 || time[2] != ':' || time[5] != ':') return false;
+  const auto hour = digits_value(time.substr(0, 2));
+  const auto minute = digits_value(time.substr(3, 2));
+  const auto second = digits_value(time.substr(6, 2));
+  if (!hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 59) return false;
+  zone = static_cast<char>(time[8] & ~0x20);  // upper case
+  if (zone != 'L' && zone != 'Z' && zone != 'U') return false;
+  when.hour = *hour;
+  when.minute = *minute;
+  when.second = *second;
+  return true;
+}
+
+[[noreturn]] void unreadable_stamp(int number, std::string_view what, std::string_view text) {
+  throw std::runtime_error("contact " + std::to_string(number) + ": the " + std::string(what) +
+                           " \"" + std::string(text) + "\" cannot be read; nothing was written");
+}
+
+ExportContact export_contact(int number, const ContactRecord& record, int setup_year,
+                             std::optional<int> utc_offset_minutes) {
+  ExportContact contact;
+  contact.number = number;
+  contact.call_sign = trimmed(record.call_sign);
+  contact.band = trimmed(record.band);
+  contact.mode = trimmed(record.mode);
+  contact.exchange_2 = trimmed(record.exchange_2);
+  contact.exchange_3 = trimmed(record.exchange_3);
+
+  const auto date = read_date(record.date, setup_year);
+  if (!date) unreadable_stamp(number, "date", record.date);
+  DateTime stamped = *date;
+  char zone = 0;
+  if (!read_time(record.time, stamped, zone)) unreadable_stamp(number, "time", record.time);
+  contact.utc = stamped;
+  if (zone == 'L') {
+    contact.logged_local = true;
+    contact.utc = utc_of_local(stamped, utc_offset_minutes, contact.utc_offset_minutes);
+  }
+  return contact;
+}
+
+DateTime date_time_of(std::chrono::sys_seconds instant) {
+  using namespace std::chrono;
+  const sys_days day = floor<days>(instant);
+  const year_month_day date{day};
+  const hh_mm_ss time{instant - day};
+  DateTime result;
+  result.year = static_cast<int>(date.year());
+  result.month = static_cast<int>(static_cast<unsigned>(date.month()));
+  result.day = static_cast<int>(static_cast<unsigned>(date.day()));
+  result.hour = static_cast<int>(time.hours().count());
+  result.minute = static_cast<int>(time.minutes().count());
+  result.second = static_cast<int>(time.seconds().count());
+  return result;
+}
+
+}  // namespace
+
+bool ExportLog::is_field_day() const {
+  return is_field_day_name(contest_name);
+}
+
+bool ExportLog::is_cq_contest() const {
+  return is_cq_contest_name(contest_name);
+}
+
+DateTime utc_of_local(const DateTime& local, std::optional<int> utc_offset_minutes,
+                      int& offset_used) {
+  using namespace std::chrono;
+  if (utc_offset_minutes) {
+    const sys_seconds as_if_utc =
+        sys_days{std::chrono::year{local.year} / local.month / local.day} + hours{local.hour} +
+        minutes{local.minute} + seconds{local.second};
+    offset_used = *utc_offset_minutes;
+    return date_time_of(as_if_utc - minutes{*utc_offset_minutes});
+  }
+  std::tm parts{};
+  parts.tm_year = local.year - 1900;
+  parts.tm_mon = local.month - 1;
+  parts.tm_mday = local.day;
+  parts.tm_hour = local.hour;
+  parts.tm_min = local.minute;
+  parts.tm_sec = local.second;
+  parts.tm_isdst = -1;  // the zone's own rule for that date says whether summer time applies
+  const std::time_t instant = std::mktime(&parts);
+  offset_used = static_cast<int>(parts.tm_gmtoff / 60);
+  return date_time_of(sys_seconds{seconds{instant}});
+}
+
+ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes) {
+  const std::string setup_bytes = drives.read_record('A', kSetupFile, kSetupRecordLength, 1);
+  if (std::all_of(setup_bytes.begin(), setup_bytes.end(), [](char ch) { return ch == '\0'; })) {
+    throw std::runtime_error("drive A: holds no saved log; nothing was written");
+  }
+  const SetupRecord setup = decode_setup(setup_bytes);
+  ExportLog log;
+  log.operator_call = trimmed(setup.operator_call);
+  log.contest_name = trimmed(setup.contest_name);
+  log.exch2_name = trimmed(setup.exch2_name);
+  log.exch3_name = trimmed(setup.exch3_name);
+  const auto year = setup.year.size() == 4 ? digits_value(setup.year) : std::nullopt;
+  if (!year) {
+    throw std::runtime_error("the year \"" + setup.year +
+                             "\" of the setup cannot be read; nothing was written");
+  }
+  log.year = *year;
+  log.points = PointSchedule{setup.bonus_points, setup.points_voice,  setup.points_code,
+                             setup.points_rtty,  setup.points_sstv,   setup.points_ascii,
+                             setup.points_amtor, setup.points_packet, setup.points_extra};
+  log.multiplier = setup.multiplier;
+
+  for (int number = 1; number <= kMaxContacts; ++number) {
+    const std::string bytes = drives.read_record('A', kContactFile, kContactRecordLength, number);
+    if (!holds_contact(bytes)) break;
+    const ContactRecord record = decode_contact(bytes);
+    if (holds_control_bytes(record)) {
+      ++log.unreadable;
+    } else if (trimmed(record.call_sign).empty()) {
+      ++log.deleted;
+    } else {
+      log.contacts.push_back(export_contact(number, record, log.year, utc_offset_minutes));
+    }
+  }
+  return log;
+}
+
+}  // namespace qvlox::reporter

@@ -1,0 +1,66 @@
+#pragma once
+// The log of drive A: as the Cabrillo and ADIF exports read it: every contact with its time
+// in UTC, the deleted entries and the records that cannot be read counted apart.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/platform.hpp"
+#include "shared/score.hpp"
+
+namespace qvlox::reporter {
+
+// A calendar date and a time of day.
+struct DateTime {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+struct ExportContact {
+  int number = 0;
+  // The fields as stored (code page 437), without the blanks around them.
+  std::string call_sign;
+  std::string band;
+  std::string mode;
+  std::string exchange_2;
+  std::string exchange_3;
+  DateTime utc;
+  bool logged_local = false;   // stamped "L" and converted
+  int utc_offset_minutes = 0;  // of the local time it was logged in
+};
+
+struct ExportLog {
+  // The setup, its texts without trailing blanks.
+  std::string operator_call;
+  std::string contest_name;
+  std::string exch2_name;
+  std::string exch3_name;
+  int year = 0;
+  PointSchedule points;
+  float multiplier = 1;
+
+  std::vector<ExportContact> contacts;  // in contact-number order
+  int deleted = 0;                      // entries blanked out by a correction
+  int unreadable = 0;                   // records holding control bytes
+
+  bool is_field_day() const;
+  bool is_cq_contest() const;
+};
+
+// Reads the setup and the contacts of drive A:. Contacts stamped "L" are converted to UTC at
+// `utc_offset_minutes`, or by this machine's time zone (TZ honoured) for their date when it
+// is empty. A log that is not there, a setup year or a contact date or time that cannot be
+// read is a std::runtime_error saying so (naming the contact).
+ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes);
+
+// The UTC time of a local date and time, and the offset used, in minutes east of UTC.
+DateTime utc_of_local(const DateTime& local, std::optional<int> utc_offset_minutes,
+                      int& offset_used);
+
+}  // namespace qvlox::reporter

@@ -1,0 +1,30 @@
+#pragma once
+// How the bands and modes stamped on contacts are named in Cabrillo and ADIF.
+
+#include <optional>
+#include <string_view>
+
+namespace qvlox::reporter {
+
+struct BandNames {
+  std::string_view stamp;     // as stamped, without blanks around it: "20 Mtr", "10 GHz"
+  std::string_view cabrillo;  // the frequency field: kHz on HF, a band code above; empty: none
+  std::string_view adif;      // the BAND value; empty: none
+};
+
+// The names of a stamped band (fixed, or an extra band such as "10 GHz"), or nothing.
+std::optional<BandNames> band_names(std::string_view stamped_band);
+
+// The Cabrillo mode of a stamped mode: PH, CW, and for the rest RY or DG (Field Day: DG).
+std::string_view cabrillo_mode(std::string_view stamped_mode, bool field_day);
+
+struct AdifMode {
+  std::string_view mode;
+  std::string_view submode;  // empty when the mode has none
+};
+
+// The ADIF mode of a stamped mode, VOICE being `voice_mode`; an extra mode that ADIF names as
+// a mode or a submode is written as ADIF names it. Nothing for any other mode.
+std::optional<AdifMode> adif_mode(std::string_view stamped_mode, std::string_view voice_mode);
+
+}  // namespace qvlox::reporter

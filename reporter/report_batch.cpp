@@ -1,0 +1,60 @@
+// reporter run from a script: the report routines of the menu on a screen nobody sees, and
+// the exports.
+
+#include "reporter/report_batch.hpp"
+
+#include <stdexcept>
+
+#include "reporter/export_files.hpp"
+#include "reporter/export_log.hpp"
+#include "reporter/report_session.hpp"
+#include "shared/console.hpp"
+#include "shared/keys.hpp"
+#include "shared/run_error.hpp"
+#include "shared/terminal.hpp"
+
+namespace qvlox::reporter {
+namespace {
+
+// A screen that is never shown, with no keyboard: the report routines draw their progress
+// into it unseen. A program that asks it for a key has a fault; it must not wait for one.
+class NoTerminal : public Terminal {
+ public:
+  void show(const Grid&, int, int, bool) override {}
+  std::string read_key(std::chrono::milliseconds) override {
+    throw std::logic_error("a key was asked for with no terminal");
+  }
+  void bell() override {}
+  void tone(int, int) override {}
+};
+
+}  // namespace
+
+void print_report_batch(std::string_view letter, int copies, Platform& platform) {
+  const std::string choice = keys::upper_case(letter);
+  if (choice.size() != 1 || kReportLetters.find(choice[0]) == std::string_view::npos) {
+    throw UsageError("unknown report letter \"" + std::string(letter) +
+                     "\": give one of A to J, or N");
+  }
+  NoTerminal terminal;
+  Console console(terminal, platform.printer);
+  reset_printer(console);
+  ReportSession session;
+  session.choice = choice[0];
+  load_log(session, console, platform);
+  sort_keys(session, console);
+  for (int copy = 0; copy < copies; ++copy) print_copy(session, console);
+}
+
+ExportOutcome export_log(ExportFormat format, const ExportSettings& settings, Drives& drives,
+                         std::time_t now) {
+  const ExportLog log = read_export_log(drives, settings.utc_offset_minutes);
+  const bool cabrillo = format == ExportFormat::cabrillo;
+  ExportFile file = cabrillo ? cabrillo_file(log, settings) : adif_file(log, settings, now);
+  const std::string summary = export_summary(log, file, cabrillo ? "Cabrillo" : "ADIF");
+  ExportOutcome outcome{std::move(file.bytes), std::move(file.notes)};
+  outcome.messages.push_back(summary);
+  return outcome;
+}
+
+}  // namespace qvlox::reporter

@@ -1,0 +1,31 @@
+#pragma once
+// reporter without a screen: one report printed, or the log written as Cabrillo or ADIF.
+
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/export_settings.hpp"
+#include "shared/platform.hpp"
+
+namespace qvlox::reporter {
+
+// Prints report `letter` (either case) of drive A: `copies` times, byte for byte as the menu
+// prints it: the printer reset, then each copy as the copy question would give it. A letter
+// the menu does not offer is a UsageError.
+void print_report_batch(std::string_view letter, int copies, Platform& platform);
+
+enum class ExportFormat { cabrillo, adif };
+
+struct ExportOutcome {
+  std::string bytes;
+  std::vector<std::string> messages;  // for standard error: the contacts left out, a summary
+};
+
+// The log of drive A: as a whole file of `format`, and what to say about it. Nothing is
+// returned when a date or time cannot be read: that is a std::runtime_error.
+ExportOutcome export_log(ExportFormat format, const ExportSettings& settings, Drives& drives,
+                         std::time_t now);
+
+}  // namespace qvlox::reporter

@@ -1,0 +1,190 @@
+#pragma once
+// The real reporter binary run as a script or cron would run it, on a small log written to
+// drive A: of a test platform; and the log's records and the ADIF expected of it.
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/test_platform.hpp"
+#include "shared/records.hpp"
+
+namespace qvlox::testing {
+
+namespace fs = std::filesystem;
+
+inline std::string file_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void write_text(const fs::path& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// A word for /bin/sh, in single quotes.
+inline std::string shell_quoted(std::string_view word) {
+  std::string quoted = "'";
+  for (char ch : word) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return quoted + "'";
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs build/reporter with `--home <tp.home>` and `args` as cron would: no terminal (standard
+// input from /dev/null, output to files) and an environment of PATH, HOME and `environment`
+// alone, so no TERM. The sanitizers' settings of the test run are passed on.
+inline Outcome run_reporter_job(TestPlatform& tp, const std::vector<std::string>& args,
+                                const std::vector<std::string>& environment = {"TZ=UTC0"}) {
+  const fs::path out = tp.home / "run.out";
+  const fs::path err = tp.home / "run.err";
+  std::string command = "env -i PATH=/usr/bin:/bin HOME=" + shell_quoted(tp.home.string());
+  for (const char* sanitizer : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(sanitizer)) {
+      command += " " + shell_quoted(std::string(sanitizer) + "=" + value);
+    }
+  }
+  for (const std::string& variable : environment) command += " " + shell_quoted(variable);
+  command += " " + shell_quoted(std::string(QVLOX_BINARY_DIR) + "/reporter");
+  command += " --home " + shell_quoted(tp.home.string());
+  for (const std::string& arg : args) command += " " + shell_quoted(arg);
+  command += " <" + shell_quoted("/dev/null") + " >" + shell_quoted(out.string()) + " 2>" +
+             shell_quoted(err.string());
+  const int raw = std::system(command.c_str());
+  Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, file_text(out), file_text(err)};
+  fs::remove(out);
+  fs::remove(err);
+  return outcome;
+}
+
+// One stored contact, as log writes it.
+struct Stamp {
+  std::string call_sign;
+  std::string band;
+  std::string mode;
+  std::string date;
+  std::string time;
+  std::string exchange_2;
+  std::string exchange_3;
+};
+
+inline std::string record_of(const Stamp& stamp, int number) {
+  ContactRecord record;
+  record.dupe_key = stamp.call_sign + stamp.band + stamp.mode;
+  record.call_sign = stamp.call_sign;
+  record.band = stamp.band;
+  record.mode = stamp.mode;
+  record.date = stamp.date;
+  record.time = stamp.time;
+  record.exchange_2 = stamp.exchange_2;
+  record.exchange_3 = stamp.exchange_3;
+  record.number = " " + std::to_string(number);
+  return encode(record);
+}
+
+inline std::string contact_file(const std::vector<Stamp>& stamps) {
+  std::string bytes;
+  for (std::size_t i = 0; i < stamps.size(); ++i) {
+    bytes += record_of(stamps[i], static_cast<int>(i + 1));
+  }
+  return bytes;
+}
+
+// A deleted entry keeps its date and number; every other field is blank.
+inline Stamp deleted_entry(std::string date) {
+  return Stamp{"", "", "", std::move(date), "", "", ""};
+}
+
+// The Field Day log of W1XYZ: contacts on HF, VHF and an extra band, in every fixed mode but
+// ASCII and in two extra modes, stamped Z, U and L (on summer time in the test's zone), with a
+// deleted entry, an unreadable record, a band neither format names (3 Mtr) and an extra mode
+// ADIF lacks (XYZ). Bonus 300, multiplier 2, phone 1 point and every other mode 2.
+inline SetupRecord field_day_setup() {
+  SetupRecord setup;
+  setup.operator_call = "W1XYZ";
+  setup.contest_name = "FIELD DAY";
+  setup.exch2_name = "CLASS";
+  setup.exch3_name = "SECTION";
+  setup.year = "2024";
+  setup.print_while_logging = "N";
+  setup.same_station_rule = " ";
+  setup.bonus_points = 300;
+  setup.points_voice = 1;
+  setup.points_code = setup.points_rtty = setup.points_sstv = setup.points_ascii = 2;
+  setup.points_amtor = setup.points_packet = setup.points_extra = 2;
+  setup.multiplier = 2;
+  return setup;
+}
+
+inline std::vector<Stamp> field_day_contacts() {
+  return {
+      {"K1ABC", "20 Mtr", "CW", "22 Jun 24", "18:04:00Z", "5A", "NH"},
+      {"W2XYZ", "40 Mtr", "VOICE", "22 Jun 24", "23:30:15L", "2A", "ENY"},
+      deleted_entry("22 Jun 24"),
+      {"VE3AAA", " 2 Mtr", "RTTY", "23 Jun 24", "01:02:03U", "1D", "ON"},
+      {"N0CALL", "1.2 Mtr", "PACK", "23 Jun 24", "02:00:00Z", "3F", "CO"},
+      {"AA1AA", "10 GHz", "SSTV", "23 Jun 24", "03:00:00Z", "1B", "WMA"},
+      {"KB1XX", "3 Mtr", "CW", "23 Jun 24", "04:00:00Z", "2A", "ME"},
+      {"W9ZZ", "15 Mtr", "PSK31", "23 Jun 24", "05:00:00Z", "4A", "IL"},
+      {"K\x01X", "20 Mtr", "CW", "23 Jun 24", "05:30:00Z", "1A", "CT"},  // unreadable
+      {"K5QQ", "160 Mtr", "XYZ", "23 Jun 24", "06:00:00Z", "1E", "STX"},
+      {"VA2ZZ", "80 Mtr", "AMTOR", "23 Jun 24", "07:00:00L", "2B", "QC"},
+  };
+}
+
+// A time zone of the eastern United States written as a POSIX rule, so that no zone files are
+// needed: UTC-5, and UTC-4 from the second Sunday of March to the first Sunday of November.
+inline constexpr std::string_view kEasternZone = "TZ=EST5EDT,M3.2.0,M11.1.0";
+
+inline void write_log(TestPlatform& tp, const SetupRecord& setup,
+                      const std::vector<Stamp>& contacts) {
+  tp.write_file('A', kSetupFile, encode(setup));
+  tp.write_file('A', kContactFile, contact_file(contacts));
+}
+
+using AdifRecord = std::vector<std::pair<std::string, std::string>>;
+
+// The ADIF records of the Field Day log in the eastern zone: KB1XX (3 Mtr) and K5QQ (XYZ) are
+// left out, as are the deleted entry and the unreadable record.
+inline std::vector<AdifRecord> field_day_adif_records() {
+  const auto record = [](std::string call, std::string date, std::string time, std::string band,
+                         std::string mode, std::string submode, std::string klass,
+                         std::string section) {
+    AdifRecord fields = {{"CALL", call},
+                         {"QSO_DATE", date},
+                         {"TIME_ON", time},
+                         {"BAND", band},
+                         {"MODE", mode},
+                         {"SUBMODE", submode},
+                         {"STATION_CALLSIGN", "W1XYZ"},
+                         {"SRX_STRING", klass + " " + section},
+                         {"CONTEST_ID", "ARRL-FIELD-DAY"},
+                         {"CLASS", klass},
+                         {"ARRL_SECT", section}};
+    std::erase_if(fields, [](const auto& field) { return field.second.empty(); });
+    return fields;
+  };
+  return {
+      record("K1ABC", "20240622", "180400", "20m", "CW", "", "5A", "NH"),
+      record("W2XYZ", "20240623", "033015", "40m", "SSB", "", "2A", "ENY"),
+      record("VE3AAA", "20240623", "010203", "2m", "RTTY", "", "1D", "ON"),
+      record("N0CALL", "20240623", "020000", "1.25m", "PKT", "", "3F", "CO"),
+      record("AA1AA", "20240623", "030000", "3cm", "SSTV", "", "1B", "WMA"),
+      record("W9ZZ", "20240623", "050000", "15m", "PSK", "PSK31", "4A", "IL"),
+      record("VA2ZZ", "20240623", "110000", "80m", "TOR", "AMTORFEC", "2B", "QC"),
+  };
+}
+
+}  // namespace qvlox::testing

@@ -1,0 +1,417 @@
+// Other stations' logs read from their folders: the keys the own log looks up against what
+// another station's log wrote, and the following of a peer's files as they grow, are replaced,
+// shrink, vanish and come back.
+
+#include "platform/peer_reader.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/log_test_kit.hpp"
+
+namespace qvlox::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A station's drive folder, written record by record as the log writes it.
+class StationFolder {
+ public:
+  StationFolder(const fs::path& path) : path_(path), drives_(path.parent_path()) {
+    fs::create_directories(path_);
+    drives_.map('A', path_);
+  }
+
+  void setup(std::string_view contest, std::string_view rule = "Y") {
+    SetupRecord record;
+    record.operator_call = "K1ABC";
+    record.contest_name = std::string(contest);
+    record.same_station_rule = std::string(rule);
+    record.multiplier = 1;
+    drives_.write_record('A', kSetupFile, kSetupRecordLength, 1, encode(record));
+  }
+  void contact(int number, std::string_view call, std::string_view band = "20 Mtr",
+               std::string_view mode = "CW", std::string_view time = "18:04:33Z") {
+    drives_.write_record('A', kContactFile, kContactRecordLength, number,
+                         contact_record(number, call, band, mode, time));
+  }
+  static std::string contact_record(int number, std::string_view call,
+                                    std::string_view band = "20 Mtr", std::string_view mode = "CW",
+                                    std::string_view time = "18:04:33Z") {
+    return contact_bytes(std::string(call) + std::string(band), call, "15 Jun 24", time, band, mode,
+                         "599", "", number_text(number));
+  }
+  // Puts `bytes` in place of the contact file the way a replicated file arrives: written
+  // whole under another name, then renamed over the old one.
+  void replace_contacts(const std::string& bytes) {
+    const fs::path temporary = path_ / ".syncthing.QVLOX.DTA.tmp";
+    std::ofstream(temporary, std::ios::binary) << bytes;
+    fs::rename(temporary, path_ / kContactFile);
+  }
+  std::string contacts() const {
+    std::ifstream in(path_ / kContactFile, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void write_contacts(const std::string& bytes) {
+    std::ofstream(path_ / kContactFile, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+  FolderDrives drives_;
+};
+
+std::string key_of(std::string_view call, std::string_view band = "20 Mtr") {
+  return std::string(call) + std::string(band);
+}
+
+// The bytes this process has read from files so far.
+long long bytes_read_so_far() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  long long value = 0;
+  while (io >> name >> value) {
+    if (name == "rchar:") return value;
+  }
+  ADD_FAILURE() << "no rchar in /proc/self/io";
+  return 0;
+}
+
+struct KeyCase {
+  const char* name;
+  const char* contest;
+  const char* first_rule;  // station 1's same-station answer
+  const char* band;        // menu letters: both stations' band and mode for the contact
+  const char* mode;
+  const char* call;
+  const char* second_rule;  // station 2's
+  const char* second_band;
+  const char* second_mode;
+  const char* worked_by;  // row 24 text, or "" when station 2 may log the call
+};
+
+// Station 1's log writes a contact; station 2's log writes the same call on its own band and
+// mode, and the key its record holds is looked up among station 1's contacts.
+TEST(PeerKeys, TheOwnLogsKeyFindsAnotherStationsContactAsItsRulesSay) {
+  const KeyCase cases[] = {
+      {"field day, same band and mode", "field day", "", "j", "2", "w1aw", "", "j", "2",
+       "Worked by STATION1 at 14:03L on 20 Mtr CW"},
+      {"field day, other mode", "field day", "", "j", "2", "w1aw", "", "j", "1", ""},
+      {"field day, other band", "field day", "", "j", "2", "w1aw", "", "l", "2", ""},
+      {"field day on 1.25 m, stored as 1.2 Mtr", "field day", "", "d", "2", "w1aw", "", "d", "2",
+       "Worked by STATION1 at 14:03L on 1.2 Mtr CW"},
+      {"field day on 2 m, the band's leading blank", "field day", "", "e", "1", "w1aw", "", "e",
+       "1", "Worked by STATION1 at 14:03L on 2 Mtr VOICE"},
+      {"field day key cut at 18 characters", "field day", "", "n", "1", "kh6abcdefg", "", "n", "1",
+       "Worked by STATION1 at 14:03L on 160 Mtr VOICE"},
+      {"rule Y, other band", "sprint", "y", "j", "2", "w1aw", "y", "l", "2", ""},
+      {"rule Y, same band, other mode", "sprint", "y", "j", "2", "w1aw", "y", "j", "1",
+       "Worked by STATION1 at 14:03L on 20 Mtr CW"},
+      {"rule N, other band and mode", "sprint", "n", "j", "2", "w1aw", "n", "l", "1",
+       "Worked by STATION1 at 14:03L on 20 Mtr CW"},
+      {"the own rule counts, not the peer's: Y here, N there, other band", "sprint", "n", "j", "2",
+       "w1aw", "y", "l", "2", ""},
+      {"the own rule counts, not the peer's: N here, Y there, other band", "sprint", "y", "j", "2",
+       "w1aw", "n", "l", "2", "Worked by STATION1 at 14:03L on 20 Mtr CW"},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool field_day = std::string(c.contest) == "field day";
+    LogRun first;
+    const fs::path station1 = first.tp.home / "peers" / "STATION1";
+    fs::create_directories(station1);
+    first.tp.folder_drives.map('C', station1);
+    first.start().term.type("c");
+    first.setup("k1abc", c.contest, field_day ? "" : "class", "", c.first_rule);
+    first.term.type(c.band).type(c.mode);
+    first.contact(c.call, "1a", field_day ? "ct" : "");
+    first.run();
+    ASSERT_EQ(first.records('C'), 1);
+
+    LogRun second;
+    second.start().term.type("c");
+    second.setup("k1abc", c.contest, field_day ? "" : "class", "", c.second_rule);
+    second.term.type(c.second_band).type(c.second_mode);
+    second.contact(c.call, "1a", field_day ? "ct" : "");
+    second.run();
+    ASSERT_EQ(second.records('C'), 1);
+    const std::string own_key = trim_right(second.record('C', 1).substr(0, 18));
+
+    PeerSet peers({station1});
+    const SetupRecord own_setup = decode_setup(second.file(kSetupFile));
+    peers.set_contest(own_setup.contest_name, dupe_rule(field_day, own_setup.same_station_rule));
+    EXPECT_TRUE(peers.refresh());
+    ASSERT_EQ(peers.peers()[0].state(), PeerState::following);
+    const std::optional<PeerMatch> match = peers.find(own_key);
+    const std::string worked_by =
+        match ? worked_by_text(match->peer->name(), *match->contact) : std::string();
+    EXPECT_EQ(worked_by, c.worked_by) << own_key;
+  }
+}
+
+class PeerFollowing : public ::testing::Test {
+ protected:
+  TestPlatform tp;
+  const fs::path peers_folder = tp.home / "peers";
+  StationFolder station{peers_folder / "STATION1"};
+  PeerSet peers{{peers_folder / "STATION1"}};
+  const PeerReader& peer() const { return peers.peers()[0]; }
+
+  void SetUp() override { peers.set_contest("FIELD DAY", dupe_rule(true, "")); }
+  bool holds(std::string_view call, std::string_view band = "20 Mtr") const {
+    return peers.find(key_of(call, band) + "CW").has_value();
+  }
+};
+
+TEST_F(PeerFollowing, GrowsRecordByRecordAndTakesWholeRecordsOnly) {
+  station.setup("FIELD DAY");
+  station.contact(1, "W1AW");
+  station.contact(2, "K2XY");
+  EXPECT_TRUE(peers.refresh());
+  EXPECT_EQ(peer().state(), PeerState::following);
+  EXPECT_EQ(peer().log().size(), 2u);
+  EXPECT_TRUE(holds("W1AW"));
+  EXPECT_TRUE(holds("K2XY"));
+  EXPECT_FALSE(holds("N3ZZ"));
+
+  // Half of record 3 has arrived: not yet a contact.
+  const std::string third = StationFolder::contact_record(3, "N3ZZ", "40 Mtr");
+  station.write_contacts(station.contacts() + third.substr(0, 40));
+  peers.refresh();
+  EXPECT_EQ(peer().log().size(), 2u);
+  station.write_contacts(station.contacts() + third.substr(40));
+  EXPECT_TRUE(peers.refresh());
+  EXPECT_EQ(peer().log().size(), 3u);
+  EXPECT_TRUE(holds("N3ZZ", "40 Mtr"));
+  EXPECT_EQ(peer().log().last()->band, "40 Mtr");
+  EXPECT_EQ(peer().log().last()->time, "18:04:33Z");
+
+  EXPECT_FALSE(peers.refresh());  // nothing new
+}
+
+TEST_F(PeerFollowing, ReplacedShortenedRewrittenOrEndedFilesAreReadAgain) {
+  station.setup("FIELD DAY");
+  for (int n = 1; n <= 3; ++n) station.contact(n, call_of(n));
+  peers.refresh();
+  ASSERT_EQ(peer().log().size(), 3u);
+
+  // Replaced by a file of the same length that holds other contacts.
+  station.replace_contacts(StationFolder::contact_record(1, "K9AA") +
+                           StationFolder::contact_record(2, "K9AB") +
+                           StationFolder::contact_record(3, "K9AC"));
+  EXPECT_TRUE(peers.refresh());
+  EXPECT_EQ(peer().log().size(), 3u);
+  EXPECT_FALSE(holds(call_of(1)));
+  EXPECT_TRUE(holds("K9AC"));
+
+  // Shortened to one record.
+  station.write_contacts(StationFolder::contact_record(1, "K9AA"));
+  EXPECT_TRUE(peers.refresh());
+  EXPECT_EQ(peer().log().size(), 1u);
+  EXPECT_FALSE(holds("K9AB"));
+
+  // Record 2 fails the end-of-log test: the log ends at record 1 for the moment, however many
+  // records follow; once record 2 is written in place, the rest is read.
+  station.write_contacts(StationFolder::contact_record(1, "K9AA") + std::string(87, '\0') +
+                         StationFolder::contact_record(3, "K9AC"));
+  peers.refresh();
+  EXPECT_EQ(peer().log().size(), 1u);
+  EXPECT_FALSE(holds("K9AC"));
+  station.contact(2, "K9AB");
+  EXPECT_TRUE(peers.refresh());
+  EXPECT_EQ(peer().log().size(), 3u);
+  EXPECT_TRUE(holds("K9AB"));
+  EXPECT_TRUE(holds("K9AC"));
+
+  // A correction rewrites record 1 in place: the file keeps its length and inode.
+  station.contact(1, "K9ZZ");
+  EXPECT_TRUE(peers.refresh());
+  EXPECT_TRUE(holds("K9ZZ"));
+  EXPECT_FALSE(holds("K9AA"));
+}
+
+TEST_F(PeerFollowing, MissingOrUnreadablePeersAreUnreachableAndComeBack) {
+  PeerSet absent{{peers_folder / "NOBODY"}};
+  absent.refresh();
+  EXPECT_EQ(absent.peers()[0].state(), PeerState::unreachable);
+  EXPECT_FALSE(absent.peers()[0].last_change());
+
+  PeerSet not_a_folder{{peers_folder / "STATION1" / std::string(kSetupFile)}};
+  station.setup("FIELD DAY");
+  not_a_folder.refresh();
+  EXPECT_EQ(not_a_folder.peers()[0].state(), PeerState::unreachable);
+
+  station.contact(1, "W1AW");
+  peers.refresh();
+  ASSERT_EQ(peer().state(), PeerState::following);
+  ASSERT_TRUE(peer().last_change());
+
+  // The folder goes away (a replica unmounted): the contacts last read still count.
+  fs::rename(station.path(), peers_folder / "away");
+  EXPECT_TRUE(peers.refresh());
+  EXPECT_EQ(peer().state(), PeerState::unreachable);
+  EXPECT_TRUE(holds("W1AW"));
+  fs::rename(peers_folder / "away", station.path());
+  EXPECT_TRUE(peers.refresh());
+  EXPECT_EQ(peer().state(), PeerState::following);
+
+  // A contact file that cannot be read (a folder in its place; no permission stops root).
+  fs::rename(station.path() / kContactFile, peers_folder / "contacts");
+  fs::create_directory(station.path() / kContactFile);
+  peers.refresh();
+  EXPECT_EQ(peer().state(), PeerState::unreachable);
+  EXPECT_TRUE(holds("W1AW"));
+  fs::remove(station.path() / kContactFile);
+  fs::rename(peers_folder / "contacts", station.path() / kContactFile);
+  station.contact(2, "K2XY");
+  EXPECT_TRUE(peers.refresh());
+  EXPECT_EQ(peer().state(), PeerState::following);
+  EXPECT_EQ(peer().log().size(), 2u);
+
+  // The contact file vanishes, as when a new log moves the old files aside: no contacts.
+  fs::remove(station.path() / kContactFile);
+  EXPECT_TRUE(peers.refresh());
+  EXPECT_EQ(peer().state(), PeerState::following);
+  EXPECT_EQ(peer().log().size(), 0u);
+  EXPECT_FALSE(holds("W1AW"));
+  station.contact(1, "N3ZZ");
+  peers.refresh();
+  EXPECT_TRUE(holds("N3ZZ"));
+}
+
+TEST_F(PeerFollowing, APeerOfAnotherContestOrWithoutASetupIsLeftOut) {
+  station.contact(1, "W1AW");
+  peers.refresh();
+  EXPECT_EQ(peer().state(), PeerState::no_log);
+  EXPECT_FALSE(holds("W1AW"));
+
+  station.setup("SPRING SPRINT");
+  EXPECT_TRUE(peers.refresh());
+  EXPECT_EQ(peer().state(), PeerState::other_contest);
+  EXPECT_EQ(peers.other_contest_peers(), std::vector<std::string>{"STATION1"});
+  EXPECT_FALSE(holds("W1AW"));
+
+  station.setup("FIELD DAY");
+  EXPECT_TRUE(peers.refresh());
+  EXPECT_EQ(peer().state(), PeerState::following);
+  EXPECT_TRUE(holds("W1AW"));
+  EXPECT_TRUE(peers.other_contest_peers().empty());
+
+  // This log's own setup changes: its contest and its rule decide again.
+  peers.set_contest("SPRING SPRINT", dupe_rule(false, "Y"));
+  peers.refresh();
+  EXPECT_EQ(peer().state(), PeerState::other_contest);
+  EXPECT_FALSE(peers.find(key_of("W1AW")));
+  peers.set_contest("FIELD DAY", dupe_rule(false, "N"));
+  peers.refresh();
+  EXPECT_TRUE(peers.find("W1AW"));
+}
+
+TEST_F(PeerFollowing, TheFirstPeerInOrderAnswersAndEachLogStopsAt4000) {
+  StationFolder second(peers_folder / "STATION2");
+  PeerSet both({peers_folder / "STATION2", peers_folder / "STATION1"});
+  both.set_contest("FIELD DAY", dupe_rule(true, ""));
+  station.setup("FIELD DAY");
+  second.setup("FIELD DAY");
+  station.contact(1, "W1AW", "20 Mtr", "CW", "18:04:33Z");
+  second.contact(1, "K2XY", "20 Mtr", "CW", "18:05:00Z");
+  second.contact(2, "W1AW", "20 Mtr", "CW", "19:30:00Z");
+  second.contact(3, "W1AW", "20 Mtr", "CW", "19:40:00Z");
+  both.refresh();
+  const auto match = both.find(key_of("W1AW") + "CW");
+  ASSERT_TRUE(match);
+  EXPECT_EQ(worked_by_text(match->peer->name(), *match->contact),
+            "Worked by STATION2 at 19:30Z on 20 Mtr CW");
+
+  std::string full;
+  for (int n = 1; n <= kMaxContacts + 1; ++n)
+    full += StationFolder::contact_record(n, "W" + std::to_string(n));
+  station.replace_contacts(full);
+  both.refresh();
+  EXPECT_EQ(both.peers()[1].log().size(), static_cast<std::size_t>(kMaxContacts));
+  EXPECT_TRUE(both.find(key_of("W4000") + "CW"));
+  EXPECT_FALSE(both.find(key_of("W4001") + "CW"));
+}
+
+// What a check reads: nothing when nothing changed, and as much as was added. Reading the
+// counter costs a hundred bytes or so itself, which is taken off; its length varies by a few.
+TEST_F(PeerFollowing, ACheckReadsOnlyWhatIsNew) {
+  station.setup("FIELD DAY");
+  std::string log;
+  for (int n = 1; n <= 3000; ++n) log += StationFolder::contact_record(n, "W" + std::to_string(n));
+  station.write_contacts(log);
+  peers.refresh();
+  ASSERT_EQ(peer().log().size(), 3000u);
+
+  const auto bytes_read_by = [](const auto& step) {
+    const long long start = bytes_read_so_far();
+    const long long counter_alone = bytes_read_so_far() - start;
+    const long long before = bytes_read_so_far();
+    step();
+    return bytes_read_so_far() - before - counter_alone;
+  };
+  EXPECT_LT(std::abs(bytes_read_by([&] {
+              for (int i = 0; i < 100; ++i) EXPECT_FALSE(peers.refresh());
+            })),
+            8);
+
+  for (const int added : {1, 10, 100}) {
+    SCOPED_TRACE(added);
+    std::string more;
+    const int from = static_cast<int>(peer().log().size()) + 1;
+    for (int n = from; n < from + added; ++n) {
+      more += StationFolder::contact_record(n, "K" + std::to_string(n));
+    }
+    station.write_contacts(station.contacts() + more);
+    const long long read = bytes_read_by([&] { EXPECT_TRUE(peers.refresh()); });
+    EXPECT_LT(std::abs(read - static_cast<long long>(more.size())), 8) << read;
+    EXPECT_EQ(peer().log().size(), static_cast<std::size_t>(from + added - 1));
+  }
+}
+
+// A peer's file replaced over and over while it is read: every check sees one whole version.
+TEST_F(PeerFollowing, AFileReplacedWhileItIsReadGivesOneWholeVersion) {
+  station.setup("FIELD DAY");
+  constexpr int kVersions = 150;
+  std::atomic<bool> done = false;
+  std::jthread writer([&] {
+    std::string log;
+    for (int version = 1; version <= kVersions; ++version) {
+      // Version v holds contacts 1 to v, each call naming the version it first came in, and
+      // its first record names the version itself.
+      std::string head = StationFolder::contact_record(1, "V" + std::to_string(version));
+      if (version > 1) log += StationFolder::contact_record(version, "C" + std::to_string(version));
+      station.replace_contacts(head + log);
+    }
+    done = true;
+  });
+  int checks = 0;
+  while (!done || checks == 0) {
+    peers.refresh();
+    ++checks;
+    const std::size_t size = peer().log().size();
+    if (size == 0) continue;
+    // The first record names the version read; it holds exactly that many contacts.
+    const std::string version = "V" + std::to_string(size);
+    ASSERT_TRUE(holds(version)) << "a mixed read of " << size << " contacts";
+    for (std::size_t n = 2; n <= size; ++n) {
+      ASSERT_TRUE(holds("C" + std::to_string(n))) << n << " of " << size;
+    }
+  }
+  writer.join();
+  peers.refresh();
+  EXPECT_EQ(peer().log().size(), static_cast<std::size_t>(kVersions));
+}
+
+}  // namespace
+}  // namespace qvlox::testing

@@ -1,0 +1,400 @@
+// Three stations on this machine, each with a Syncthing of its own (homes apart, listening on
+// 127.0.0.1 only, no discovery, relays or NAT), set up by tools/syncthing-club: a contact written
+// at one station reaches the others' peer readers, and a station that was stopped while both
+// sides logged catches up once it starts again.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/drives.hpp"
+#include "platform/peer_reader.hpp"
+#include "platform/test_platform.hpp"
+#include "shared/number_form.hpp"
+#include "shared/records.hpp"
+
+extern char** environ;
+
+namespace qvlox {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+const fs::path kClubScript = fs::path(QVLOX_SOURCE_DIR) / "tools" / "syncthing-club";
+
+struct CommandResult {
+  int status = -1;  // the exit status, or -1 when it did not exit
+  std::string output;
+};
+
+// Runs a program with its standard output caught; standard error goes to the test's own.
+CommandResult run_command(const std::vector<std::string>& args) {
+  int pipe_ends[2];
+  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_ends[1]);
+  CommandResult result;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+    result.output.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipe_ends[0]);
+  if (spawned != 0) return result;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  return result;
+}
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// A port on 127.0.0.1 that nothing listens on at the moment.
+int free_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  int port = -1;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+// Polls `done` every 50 ms until it holds or `limit` has passed; the time it took, or nothing.
+std::optional<SteadyClock::duration> wait_until(const std::function<bool()>& done,
+                                                SteadyClock::duration limit) {
+  const auto start = SteadyClock::now();
+  for (;;) {
+    if (done()) return SteadyClock::now() - start;
+    if (SteadyClock::now() - start > limit) return std::nullopt;
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+std::string file_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// One station: its drive folder, its peers folder and its own Syncthing.
+class Station {
+ public:
+  Station(std::string name, const fs::path& root)
+      : name_(std::move(name)),
+        root_(root / name_),
+        listen_port_(free_port()),
+        gui_port_(free_port()),
+        drives_(root_) {
+    fs::create_directories(drive());
+    drives_.map('A', drive());
+  }
+  ~Station() { stop(); }
+  Station(const Station&) = delete;
+  Station& operator=(const Station&) = delete;
+
+  const std::string& name() const { return name_; }
+  fs::path drive() const { return root_ / "drive"; }
+  fs::path peers() const { return root_ / "peers"; }
+  fs::path home() const { return root_ / "syncthing"; }
+  std::string address() const { return "tcp://127.0.0.1:" + std::to_string(listen_port_); }
+  std::string gui() const { return "127.0.0.1:" + std::to_string(gui_port_); }
+
+  // Starts Syncthing in a process group of its own, its output in the station's folder.
+  void start() {
+    const std::string log = (root_ / "syncthing.log").string();
+    const std::string home_option = "--home=" + home().string();
+    const std::vector<std::string> args{"syncthing",    "serve",        home_option,
+                                        "--no-browser", "--no-restart", "--no-upgrade"};
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "syncthing", &actions, &attributes, argv.data(), environ) == 0) {
+      pid_ = pid;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_GT(pid_, 0) << "syncthing did not start";
+  }
+
+  // Ends Syncthing and whatever it started, and waits for it.
+  void stop() {
+    if (pid_ <= 0) return;
+    ::kill(-pid_, SIGTERM);
+    const auto ended = wait_until(
+        [&] {
+          int status = 0;
+          return ::waitpid(pid_, &status, WNOHANG) == pid_;
+        },
+        20s);
+    if (!ended) {
+      ::kill(-pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    // Its children go with the group; none is left behind to hold the ports.
+    ::kill(-pid_, SIGKILL);
+    pid_ = -1;
+  }
+
+  void write_setup() {
+    SetupRecord setup;
+    setup.operator_call = "W1" + name_;
+    setup.contest_name = "FIELD DAY";
+    setup.exch2_name = "CLASS";
+    setup.exch3_name = "SECTION";
+    setup.multiplier = 1;
+    drives_.write_record('A', kSetupFile, kSetupRecordLength, 1, encode(setup));
+  }
+  // Contact `number` on 20 m CW, written as the log writes it.
+  void write_contact(int number, const std::string& call) {
+    ContactRecord record;
+    record.dupe_key = call + "20 MtrCW";
+    record.call_sign = call;
+    record.date = "15 Jun 24";
+    record.time = "18:04:33Z";
+    record.band = "20 Mtr";
+    record.mode = "CW";
+    record.exchange_2 = "3A";
+    record.exchange_3 = "CT";
+    record.number = text_form(static_cast<float>(number));
+    drives_.write_record('A', kContactFile, kContactRecordLength, number, encode(record));
+  }
+
+ private:
+  std::string name_;
+  fs::path root_;
+  int listen_port_;
+  int gui_port_;
+  FolderDrives drives_;
+  pid_t pid_ = -1;
+};
+
+// The peers of `self` among `all`, as the log of that station would be given them.
+PeerSet peers_of(const Station& self, const std::vector<Station*>& all) {
+  std::vector<fs::path> folders;
+  for (const Station* other : all) {
+    if (other != &self) folders.push_back(self.peers() / other->name());
+  }
+  PeerSet peers(folders);
+  peers.set_contest("FIELD DAY", dupe_rule(true, ""));
+  return peers;
+}
+
+bool sees(PeerSet& peers, const std::string& call) {
+  peers.refresh();
+  return peers.find(call + "20 MtrCW").has_value();
+}
+
+double seconds(SteadyClock::duration duration) {
+  return std::chrono::duration<double>(duration).count();
+}
+
+TEST(PeerSyncthing, ContactsReachEveryStationAndAStoppedOneCatchesUp) {
+  ASSERT_EQ(run_command({"syncthing", "--version"}).status, 0)
+      << "syncthing is not installed: tools/deps installs it";
+  TestPlatform tp;  // a temporary folder, removed at the end
+  Station s1("S1", tp.home), s2("S2", tp.home), s3("S3", tp.home);
+  const std::vector<Station*> all{&s1, &s2, &s3};
+
+  std::string stations_file;
+  for (Station* station : all) {
+    const CommandResult id =
+        run_command({kClubScript.string(), "--device-id", "--home", station->home().string()});
+    ASSERT_EQ(id.status, 0);
+    stations_file += station->name() + " " + trimmed(id.output) + " " + station->address() + "\n";
+  }
+  const fs::path stations = tp.home / "stations";
+  std::ofstream(stations) << "# the club\n" << stations_file;
+  for (Station* station : all) {
+    const CommandResult written = run_command(
+        {kClubScript.string(), "--stations", stations.string(), "--self", station->name(),
+         "--drive", station->drive().string(), "--peers", station->peers().string(), "--home",
+         station->home().string(), "--gui", station->gui()});
+    ASSERT_EQ(written.status, 0) << written.output;
+  }
+  for (Station* station : all) station->start();
+
+  // The folders as Syncthing took them: the own drive sent, the others received, 1 s watcher.
+  const auto folder_setting = [&](const Station& at, const std::string& folder) {
+    return run_command({"syncthing", "cli", "--home", at.home().string(), "config", "folders",
+                        "qvlox-" + folder, "dump-json"});
+  };
+  CommandResult s1_folder, s2_copy;
+  ASSERT_TRUE(wait_until([&] { return (s1_folder = folder_setting(s1, "S1")).status == 0; }, 60s));
+  ASSERT_TRUE(wait_until([&] { return (s2_copy = folder_setting(s2, "S1")).status == 0; }, 60s));
+  EXPECT_NE(s1_folder.output.find("\"type\": \"sendonly\""), std::string::npos) << s1_folder.output;
+  EXPECT_NE(s2_copy.output.find("\"type\": \"receiveonly\""), std::string::npos) << s2_copy.output;
+  EXPECT_NE(s2_copy.output.find("\"path\": \"" + s2.peers().string() + "/S1\""), std::string::npos);
+  EXPECT_NE(s2_copy.output.find("\"fsWatcherDelayS\": 1,"), std::string::npos);
+
+  PeerSet at_s1 = peers_of(s1, all);
+  PeerSet at_s2 = peers_of(s2, all);
+  PeerSet at_s3 = peers_of(s3, all);
+
+  // Station 1 logs K1AB on 20 m CW; stations 2 and 3 find it worked.
+  s1.write_setup();
+  const auto written = SteadyClock::now();
+  s1.write_contact(1, "K1AB");
+  ASSERT_TRUE(wait_until([&] { return sees(at_s2, "K1AB") && sees(at_s3, "K1AB"); }, 60s))
+      << "station 1's contact did not reach stations 2 and 3";
+  const auto reached = SteadyClock::now() - written;
+  const auto match = at_s2.find("K1AB20 MtrCW");
+  ASSERT_TRUE(match);
+  EXPECT_EQ(worked_by_text(match->peer->name(), *match->contact),
+            "Worked by S1 at 18:04Z on 20 Mtr CW");
+  std::printf("[ syncthing ] a contact written at S1 was found at S2 and S3 after %.2f s\n",
+              seconds(reached));
+
+  // Station 2's Syncthing stops; both stations log; it starts again and both sides catch up.
+  s2.stop();
+  s1.write_contact(2, "W2XY");
+  s2.write_setup();
+  s2.write_contact(1, "N3ZZ");
+  s2.start();
+  const auto caught_up = wait_until(
+      [&] {
+        return sees(at_s2, "W2XY") && sees(at_s1, "N3ZZ") && sees(at_s3, "N3ZZ") &&
+               sees(at_s3, "W2XY");
+      },
+      60s);
+  ASSERT_TRUE(caught_up) << "the stations did not catch up after station 2 came back";
+  std::printf("[ syncthing ] caught up %.2f s after station 2's Syncthing started again\n",
+              seconds(*caught_up));
+
+  // Every replica holds its station's files byte for byte.
+  const auto converged = [&] {
+    for (const Station* owner : all) {
+      for (const Station* other : all) {
+        if (other == owner) continue;
+        for (const std::string_view file : {kContactFile, kSetupFile}) {
+          if (file_bytes(other->peers() / owner->name() / file) !=
+              file_bytes(owner->drive() / file)) {
+            return false;
+          }
+        }
+      }
+    }
+    return true;
+  };
+  EXPECT_TRUE(wait_until(converged, 30s));
+  EXPECT_EQ(at_s3.peers()[0].log().size(), 2u);  // S1's two contacts, each once
+  EXPECT_EQ(at_s3.peers()[1].log().size(), 1u);
+}
+
+struct ClubCase {
+  const char* name;
+  std::string stations;  // the file's lines; OWN stands for this station's device ID
+  const char* self;
+  const char* message;  // what the refusal says; "" for a configuration written
+};
+
+// The stations file is checked before anything is written: a name becomes a folder under the
+// peers folder, and every text goes into Syncthing's XML.
+TEST(SyncthingClub, WritesOnlyFromAStationsFileThatHoldsTogether) {
+  ASSERT_EQ(run_command({"syncthing", "--version"}).status, 0)
+      << "syncthing is not installed: tools/deps installs it";
+  TestPlatform tp;
+  const fs::path home = tp.home / "syncthing";
+  const fs::path drive = tp.home / "drive & more";
+  fs::create_directories(drive);
+  const CommandResult id =
+      run_command({kClubScript.string(), "--device-id", "--home", home.string()});
+  ASSERT_EQ(id.status, 0);
+  const std::string own = trimmed(id.output);
+  const std::string other = "AAAAAAA-BBBBBBB-CCCCCCC-DDDDDDD-EEEEEEE-FFFFFFF-GGGGGGG-2222222";
+  const std::vector<ClubCase> cases{
+      {"two stations, one at a fixed address",
+       "S1 OWN\n\n# tent 2\nS2 " + other + " tcp://10.0.0.2:22000\n", "S1", ""},
+      {"this station is not in the file", "S1 OWN\nS2 " + other + "\n", "S3", "is not in"},
+      {"a name that would leave the peers folder", "S1 OWN\n.. " + other + "\n", "S1",
+       "is not a station name"},
+      {"a name with a slash", "S1 OWN\na/b " + other + "\n", "S1", "is not a station name"},
+      {"a name given twice", "S1 OWN\nS1 " + other + "\n", "S1", "is named twice"},
+      {"a device ID cut short", "S1 OWN\nS2 AAAAAAA-BBBBBBB\n", "S1", "is not a device ID"},
+      {"an address of another kind", "S1 OWN\nS2 " + other + " http://x\n", "S1",
+       "is not an address"},
+      {"another station's device ID under this name", "S1 " + other + "\nS2 OWN\n", "S1",
+       "is not this Syncthing's"},
+      {"a club of one", "S1 OWN\n", "S1", "a club has two or more"},
+  };
+  for (const ClubCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.stations;
+    for (std::size_t at; (at = text.find("OWN")) != std::string::npos;) text.replace(at, 3, own);
+    const fs::path stations = tp.home / "stations";
+    std::ofstream(stations, std::ios::trunc) << text;
+    fs::remove(home / "config.xml");
+    const std::string command = kClubScript.string() + " --stations '" + stations.string() +
+                                "' --self " + c.self + " --drive '" + drive.string() +
+                                "' --peers '" + (tp.home / "peers").string() + "' --home '" +
+                                home.string() + "' 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      said.append(buffer, n);
+    const int status = ::pclose(pipe);
+    if (*c.message == '\0') {
+      EXPECT_EQ(status, 0) << said;
+      const std::string config = file_bytes(home / "config.xml");
+      EXPECT_NE(
+          config.find("path=\"" + (tp.home / "drive &amp; more").string() + "\" type=\"sendonly\""),
+          std::string::npos)
+          << config;
+      EXPECT_NE(
+          config.find("path=\"" + (tp.home / "peers" / "S2").string() + "\" type=\"receiveonly\""),
+          std::string::npos);
+      EXPECT_NE(config.find("<localAnnounceEnabled>true</localAnnounceEnabled>"),
+                std::string::npos);
+      EXPECT_NE(config.find("<listenAddress>default</listenAddress>"), std::string::npos);
+      EXPECT_TRUE(fs::is_directory(tp.home / "peers" / "S2" / ".stfolder"));
+    } else {
+      EXPECT_NE(status, 0);
+      EXPECT_NE(said.find(c.message), std::string::npos) << said;
+      EXPECT_FALSE(fs::exists(home / "config.xml"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qvlox

@@ -1,0 +1,675 @@
+// reporter from a script: the real binary with no terminal prints a report byte for byte as
+// its menu does, and writes the log as Cabrillo and ADIF files.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/fake_terminal.hpp"
+#include "reporter/reporter_program.hpp"
+#include "shared/console.hpp"
+#include "tests/export_test_kit.hpp"
+#include "tests/log_test_kit.hpp"
+#include "tests/pdf_test_kit.hpp"
+
+namespace qvlox::testing {
+namespace {
+
+// The printout of the interactive program: title and printer check passed, then `keys` at
+// the menu, until the program asks for a key the script does not have.
+std::string interactive_printout(TestPlatform& tp, std::string_view keys) {
+  FakeTerminal terminal;
+  Console console(terminal, tp.printer);
+  console.set_poll_interval(std::chrono::milliseconds(0));
+  terminal.press("Space Space").type(keys);
+  Platform platform = tp.platform();
+  try {
+    run_reporter(console, platform);
+  } catch (const ScriptEnded&) {
+  }
+  EXPECT_TRUE(terminal.script_done());
+  // Back at the menu, which is where the script ends.
+  EXPECT_EQ(terminal.text_at(2, 31, 19), "  PRINT DIRECTORY  ");
+  return tp.printer.bytes;
+}
+
+TEST(ReporterReportJob, EveryReportPrintsTheBytesOfTheMenusPrintout) {
+  for (const char* letter : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "N", "c"}) {
+    SCOPED_TRACE(letter);
+    TestPlatform tp;
+    write_log(tp, field_day_setup(), field_day_contacts());
+    const std::string menu = interactive_printout(tp, std::string(letter) + "n");
+    ASSERT_GT(menu.size(), 1000u);  // header, headings and the contacts
+
+    const fs::path printer = tp.home / "batch.prn";
+    const Outcome job = run_reporter_job(tp, {"--report", letter, "--printer", printer.string()});
+    EXPECT_EQ(job.status, 0) << job.err;
+    EXPECT_EQ(job.out, "");
+    EXPECT_EQ(job.err, "");
+    EXPECT_EQ(file_text(printer), menu);
+  }
+}
+
+TEST(ReporterReportJob, CopiesPrintAsTheCopyQuestionWould) {
+  TestPlatform tp;
+  std::vector<Stamp> contacts;
+  // 51 contacts: two pages, so that each copy's page count starts again at 1.
+  for (int i = 0; i < 51; ++i) {
+    contacts.push_back({call_of(i), "20 Mtr", "CW", "22 Jun 24", "18:04:00Z", "5A", "NH"});
+  }
+  write_log(tp, field_day_setup(), contacts);
+  const std::string menu = interactive_printout(tp, "Ayyn");
+
+  const fs::path printer = tp.home / "batch.prn";
+  const Outcome job =
+      run_reporter_job(tp, {"--report=a", "--copies=3", "--printer=" + printer.string()});
+  EXPECT_EQ(job.status, 0) << job.err;
+  const std::string printed = file_text(printer);
+  EXPECT_EQ(printed, menu);
+  std::size_t second_pages = 0;
+  for (std::size_t at = printed.find("PAGE 2 "); at != std::string::npos;
+       at = printed.find("PAGE 2 ", at + 1)) {
+    ++second_pages;
+  }
+  EXPECT_EQ(second_pages, 3u);
+}
+
+// The same job to a PDF printer target: one PDF page per printed page, with its text.
+TEST(ReporterReportJob, APdfPrinterTargetHoldsThePagesOfTheReport) {
+  TestPlatform tp;
+  std::vector<Stamp> contacts;
+  for (int i = 0; i < 120; ++i) {
+    contacts.push_back({call_of(i), i % 2 ? "20 Mtr" : "40 Mtr", i % 3 ? "CW" : "VOICE",
+                        "22 Jun 24", "18:04:00Z", "5A", "NH"});
+  }
+  write_log(tp, field_day_setup(), contacts);
+  const fs::path printout = tp.home / "report.prn";
+  const fs::path pdf = tp.home / "report.pdf";
+  ASSERT_EQ(run_reporter_job(tp, {"--report=N", "--printer", printout.string()}).status, 0);
+  const Outcome job = run_reporter_job(tp, {"--report=N", "--printer", pdf.string()});
+  EXPECT_EQ(job.status, 0) << job.err;
+
+  const std::vector<std::string> printed_pages = printout_page_texts(file_text(printout));
+  ASSERT_EQ(printed_pages.size(), 3u);  // 120 lines, 50 to a page
+  EXPECT_EQ(pdf_page_count(pdf), 3);
+  EXPECT_EQ(pdf_page_texts(pdf, Paper::letter), printed_pages);
+}
+
+TEST(ReporterReportJob, AnEmptyDrivePrintsWhatTheMenuPrints) {
+  TestPlatform batch;
+  const fs::path printer = batch.home / "batch.prn";
+  const Outcome job = run_reporter_job(batch, {"--report", "I", "--printer", printer.string()});
+  EXPECT_EQ(job.status, 0) << job.err;
+
+  TestPlatform menu;
+  EXPECT_EQ(file_text(printer), interactive_printout(menu, "In"));
+  EXPECT_EQ(file_text(printer), "\x1b@\x0c");
+}
+
+TEST(ReporterReportJob, ALetterTheMenuDoesNotOfferIsRefused) {
+  for (const char* letter : {"K", "o", "AB", "1"}) {
+    SCOPED_TRACE(letter);
+    TestPlatform tp;
+    write_log(tp, field_day_setup(), field_day_contacts());
+    const fs::path printer = tp.home / "batch.prn";
+    const Outcome job = run_reporter_job(tp, {"--report", letter, "--printer", printer.string()});
+    EXPECT_EQ(job.status, 2);
+    EXPECT_EQ(job.err, "reporter: unknown report letter \"" + std::string(letter) +
+                           "\": give one of A to J, or N\n");
+    EXPECT_FALSE(fs::exists(printer));
+  }
+}
+
+TEST(ReporterReportJob, APrinterFaultIsReportedWithItsNumber) {
+  TestPlatform tp;
+  write_log(tp, field_day_setup(), field_day_contacts());
+  const Outcome job =
+      run_reporter_job(tp, {"--report=A", "--printer", (tp.home / "no-folder" / "x.prn").string()});
+  EXPECT_EQ(job.status, 1);
+  EXPECT_EQ(job.err.rfind("reporter: error 25: ", 0), 0u) << job.err;
+}
+
+// The lines of a CR LF text; a line not ended by CR LF shows as itself with "<no CR LF>".
+std::vector<std::string> crlf_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start) + "<no CR LF>");
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+void expect_lines(const std::string& text, const std::vector<std::string>& expected) {
+  const std::vector<std::string> lines = crlf_lines(text);
+  for (std::size_t i = 0; i < std::max(lines.size(), expected.size()); ++i) {
+    EXPECT_EQ(i < lines.size() ? lines[i] : "<missing>",
+              i < expected.size() ? expected[i] : "<none>")
+        << "line " << i + 1;
+  }
+}
+
+TEST(ReporterCabrillo, FieldDayLineByLine) {
+  TestPlatform tp;
+  write_log(tp, field_day_setup(), field_day_contacts());
+  const fs::path file = tp.home / "w1xyz.log";
+  const Outcome job =
+      run_reporter_job(tp, {"--cabrillo", file.string(), "--class", "3a", "--section=CT"},
+                       {std::string(kEasternZone)});
+  EXPECT_EQ(job.status, 0) << job.err;
+  EXPECT_EQ(job.out, "");
+  EXPECT_EQ(job.err,
+            "reporter: contact 7 left out: Cabrillo has no band for \"3 Mtr\"\n"
+            "reporter: 8 contacts written, 3 left out: 1 deleted, 1 unreadable, 1 on a band or "
+            "mode Cabrillo has no name for\n");
+  // Score: bonus 300 + multiplier 2 x (CW 2 + phone 1 + RTTY 2 + packet 2 + SSTV 2 + two
+  // extra-mode contacts 4 + AMTOR 2); the contact left out counts nothing.
+  expect_lines(file_text(file),
+               {
+                   "START-OF-LOG: 3.0",
+                   "CONTEST: ARRL-FD",
+                   "CALLSIGN: W1XYZ",
+                   "LOCATION: CT",
+                   "CLAIMED-SCORE: 330",
+                   "SOAPBOX: Times of 2 QSOs logged in local time were converted to UTC "
+                   "(UTC-04:00)",
+                   "CREATED-BY: qvlox reporter 4.0",
+                   "QSO: 14000 CW 2024-06-22 1804 W1XYZ 3A CT K1ABC 5A NH",
+                   "QSO: 7000 PH 2024-06-23 0330 W1XYZ 3A CT W2XYZ 2A ENY",
+                   "QSO: 144 DG 2024-06-23 0102 W1XYZ 3A CT VE3AAA 1D ON",
+                   "QSO: 222 DG 2024-06-23 0200 W1XYZ 3A CT N0CALL 3F CO",
+                   "QSO: 10G DG 2024-06-23 0300 W1XYZ 3A CT AA1AA 1B WMA",
+                   "QSO: 21000 DG 2024-06-23 0500 W1XYZ 3A CT W9ZZ 4A IL",
+                   "QSO: 1800 DG 2024-06-23 0600 W1XYZ 3A CT K5QQ 1E STX",
+                   "QSO: 3500 DG 2024-06-23 1100 W1XYZ 3A CT VA2ZZ 2B QC",
+                   "END-OF-LOG:",
+               });
+}
+
+TEST(ReporterCabrillo, FieldDayNeedsTheClassAndSectionSent) {
+  for (const std::vector<std::string>& given :
+       {std::vector<std::string>{}, {"--class=3A"}, {"--section=CT"}}) {
+    TestPlatform tp;
+    write_log(tp, field_day_setup(), field_day_contacts());
+    std::vector<std::string> args = {"--cabrillo", (tp.home / "fd.log").string()};
+    args.insert(args.end(), given.begin(), given.end());
+    const Outcome job = run_reporter_job(tp, args);
+    EXPECT_EQ(job.status, 2);
+    EXPECT_EQ(job.err,
+              "reporter: a Field Day log needs the class and section sent: give --class and "
+              "--section\n");
+    EXPECT_FALSE(fs::exists(tp.home / "fd.log"));
+  }
+}
+
+// A sprint with an RST: local times in winter and summer, RTTY and ASCII, an extra mode ADIF
+// names (FT8), text outside ASCII, and every header option.
+SetupRecord sprint_setup(std::string contest = "SPRINT") {
+  SetupRecord setup;
+  setup.operator_call = "K1ABC";
+  setup.contest_name = std::move(contest);
+  setup.exch2_name = "RST";
+  setup.exch3_name = "STATE";
+  setup.year = "2024";
+  setup.print_while_logging = "N";
+  setup.same_station_rule = "Y";
+  setup.points_voice = setup.points_code = setup.points_rtty = setup.points_ascii = 1;
+  setup.multiplier = 1;
+  return setup;
+}
+
+std::vector<Stamp> sprint_contacts() {
+  return {
+      {"W1AW", "20 Mtr", "CW", "15 Jan 24", "12:00:00L", "599", "CT"},
+      {"N2XX", "10 Mtr", "VOICE", "15 Jul 24", "12:00:00L", "59", "NY"},
+      {"K3YY", "40 Mtr", "RTTY", "15 Jul 24", "13:00:00Z", "599", "PA"},
+      {"VE2ZZ", "15 Mtr", "ASCII", "15 Jul 24", "14:00:00U", "599",
+       "QU\x90"
+       "BEC"},  // QUÉBEC
+      {"K4AA", " 6 Mtr", "FT8", "15 Jul 24", "15:00:00z", "-10", "FL"},
+  };
+}
+
+TEST(ReporterCabrillo, OtherContestsWithEveryHeaderOption) {
+  TestPlatform tp;
+  write_log(tp, sprint_setup(), sprint_contacts());
+  const Outcome job = run_reporter_job(tp,
+                                       {"--cabrillo=-",
+                                        "--sent",
+                                        "599 ma",
+                                        "--contest",
+                                        "na-sprint-cw",
+                                        "--location",
+                                        "ma",
+                                        "--category-operator",
+                                        "single-op",
+                                        "--category-station",
+                                        "fixed",
+                                        "--category-transmitter",
+                                        "one",
+                                        "--category-power",
+                                        "low",
+                                        "--club",
+                                        "Yankee Radio Club",
+                                        "--name",
+                                        "José Ruiz",
+                                        "--email",
+                                        "k1abc@example.org",
+                                        "--operators",
+                                        "k1abc w1aw",
+                                        "--soapbox",
+                                        "Good conditions.",
+                                        "--soapbox=Rain in the evening."},
+                                       {std::string(kEasternZone)});
+  EXPECT_EQ(job.status, 0) << job.err;
+  EXPECT_EQ(job.err, "reporter: 5 contacts written, none left out\n");
+  expect_lines(job.out, {
+                            "START-OF-LOG: 3.0",
+                            "CONTEST: NA-SPRINT-CW",
+                            "CALLSIGN: K1ABC",
+                            "LOCATION: MA",
+                            "CATEGORY-OPERATOR: SINGLE-OP",
+                            "CATEGORY-STATION: FIXED",
+                            "CATEGORY-TRANSMITTER: ONE",
+                            "CATEGORY-POWER: LOW",
+                            "CLAIMED-SCORE: 4",
+                            "CLUB: Yankee Radio Club",
+                            "NAME: Jose Ruiz",
+                            "EMAIL: k1abc@example.org",
+                            "OPERATORS: K1ABC W1AW",
+                            "SOAPBOX: Good conditions.",
+                            "SOAPBOX: Rain in the evening.",
+                            "SOAPBOX: Times of 2 QSOs logged in local time were converted to UTC "
+                            "(UTC-05:00, UTC-04:00)",
+                            "CREATED-BY: qvlox reporter 4.0",
+                            "QSO: 14000 CW 2024-01-15 1700 K1ABC 599 MA W1AW 599 CT",
+                            "QSO: 28000 PH 2024-07-15 1600 K1ABC 599 MA N2XX 59 NY",
+                            "QSO: 7000 RY 2024-07-15 1300 K1ABC 599 MA K3YY 599 PA",
+                            "QSO: 21000 DG 2024-07-15 1400 K1ABC 599 MA VE2ZZ 599 QUEBEC",
+                            "QSO: 50 DG 2024-07-15 1500 K1ABC 599 MA K4AA -10 FL",
+                            "END-OF-LOG:",
+                        });
+}
+
+TEST(ReporterCabrillo, LocalTimesFollowTheZoneOrTheGivenOffset) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string zone;
+    std::string winter;  // the QSO line's date and time of W1AW, 12:00 local on 15 Jan
+    std::string summer;  // of N2XX, 12:00 local on 15 Jul
+    std::string soapbox;
+  };
+  const std::vector<Case> cases = {
+      {"the machine's zone, summer time by date",
+       {},
+       std::string(kEasternZone),
+       "2024-01-15 1700",
+       "2024-07-15 1600",
+       "(UTC-05:00, UTC-04:00)"},
+      {"a zone east of UTC",
+       {},
+       "TZ=CET-1CEST,M3.5.0,M10.5.0/3",
+       "2024-01-15 1100",
+       "2024-07-15 1000",
+       "(UTC+01:00, UTC+02:00)"},
+      {"an offset beats the zone",
+       {"--utc-offset=+05:30"},
+       std::string(kEasternZone),
+       "2024-01-15 0630",
+       "2024-07-15 0630",
+       "(UTC+05:30)"},
+      {"an offset that moves the date",
+       {"--utc-offset", "-12:00"},
+       "TZ=UTC0",
+       "2024-01-16 0000",
+       "2024-07-16 0000",
+       "(UTC-12:00)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlatform tp;
+    write_log(tp, sprint_setup(), sprint_contacts());
+    std::vector<std::string> args = {"--cabrillo=-"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome job = run_reporter_job(tp, args, {c.zone});
+    ASSERT_EQ(job.status, 0) << job.err;
+    const std::vector<std::string> lines = crlf_lines(job.out);
+    const auto has = [&lines](const std::string& line) {
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("QSO: 14000 CW " + c.winter + " K1ABC W1AW 599 CT")) << job.out;
+    EXPECT_TRUE(has("QSO: 28000 PH " + c.summer + " K1ABC N2XX 59 NY")) << job.out;
+    // Contacts stamped Z or U stay as they are.
+    EXPECT_TRUE(has("QSO: 7000 RY 2024-07-15 1300 K1ABC K3YY 599 PA")) << job.out;
+    EXPECT_TRUE(
+        has("SOAPBOX: Times of 2 QSOs logged in local time were converted to UTC " + c.soapbox))
+        << job.out;
+  }
+}
+
+TEST(ReporterCabrillo, ClaimedScoreOfCqContestsOnlyWhenGiven) {
+  TestPlatform tp;
+  write_log(tp, sprint_setup("CQ WW DX"), sprint_contacts());
+  const Outcome computed = run_reporter_job(tp, {"--cabrillo=-"});
+  EXPECT_EQ(computed.status, 0) << computed.err;
+  EXPECT_NE(computed.out.find("CONTEST: CQ WW DX\r\n"), std::string::npos) << computed.out;
+  EXPECT_EQ(computed.out.find("CLAIMED-SCORE"), std::string::npos) << computed.out;
+
+  const Outcome given = run_reporter_job(tp, {"--cabrillo=-", "--claimed-score=12345"});
+  EXPECT_NE(given.out.find("\r\nCLAIMED-SCORE: 12345\r\n"), std::string::npos) << given.out;
+}
+
+TEST(ReporterCabrillo, TheCenturyComesFromTheSetupYear) {
+  TestPlatform tp;
+  SetupRecord setup = sprint_setup();
+  setup.year = "1999";
+  write_log(tp, setup,
+            {{"W1AW", "20 Mtr", "CW", "31 Dec 99", "23:59:00Z", "599", "CT"},
+             {"W1AW", "40 Mtr", "CW", "01 Jan 00", "00:01:00Z", "599", "CT"}});
+  const Outcome job = run_reporter_job(tp, {"--cabrillo=-"});
+  EXPECT_EQ(job.status, 0) << job.err;
+  EXPECT_NE(job.out.find("QSO: 14000 CW 1999-12-31 2359 K1ABC W1AW 599 CT\r\n"), std::string::npos)
+      << job.out;
+  EXPECT_NE(job.out.find("QSO: 7000 CW 2000-01-01 0001 K1ABC W1AW 599 CT\r\n"), std::string::npos)
+      << job.out;
+}
+
+// The score log shows after a few contacts in two modes, and the score the Cabrillo file of
+// the same drive claims.
+TEST(ReporterCabrillo, ClaimedScoreIsTheScoreTheLogShows) {
+  LogRun run;
+  run.new_log("sprint");
+  run.term.wait(10ms).press("F1").type("p");
+  run.term.type("b").line("2");   // VOICE 2 points
+  run.term.type("c").line("3");   // CW 3 points
+  run.term.type("j").line("2");   // multiplier 2
+  run.term.type("a").line("10");  // bonus 10
+  run.term.type("k").type("m").type("1").press("Space");
+  run.contact_after_idle("w1aw", "");
+  run.term.wait(10ms).press("F1").type("m").type("2").press("Space");
+  run.contact_after_idle("k2aa", "");
+  run.contact_after_idle("k3bb", "");
+  std::string shown;
+  run.term.wait(10ms).then([&] { shown = run.shown(14, 66, 12); });
+  run.run();
+  // 10 + 2 x (2 + 2 x 3)
+  EXPECT_EQ(shown, "    26      ");
+
+  TestPlatform reporter;
+  const Outcome job = run_reporter_job(
+      reporter, {"--cabrillo=-", "--drive", "A=" + run.tp.drive_folder('C').string()});
+  EXPECT_EQ(job.status, 0) << job.err;
+  EXPECT_NE(job.out.find("\r\nCLAIMED-SCORE: 26\r\n"), std::string::npos) << job.out;
+  EXPECT_EQ(job.err, "reporter: 3 contacts written, none left out\n");
+}
+
+// Each date or time that cannot be read stops the export, naming the contact; an existing file
+// is left as it was and no temporary file stays behind.
+TEST(ReporterExports, AnUnreadableDateOrTimeWritesNothing) {
+  struct Case {
+    std::string date;
+    std::string time;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"32 Jun 24", "12:00:00Z", "the date \"32 Jun 24\" cannot be read"},
+      {"29 Feb 23", "12:00:00Z", "the date \"29 Feb 23\" cannot be read"},
+      {"15 JUN 24", "12:00:00Z", "the date \"15 JUN 24\" cannot be read"},
+      {"15 Jun 2x", "12:00:00Z", "the date \"15 Jun 2x\" cannot be read"},
+      {"15 Jun 24", "24:00:00Z", "the time \"24:00:00Z\" cannot be read"},
+      {"15 Jun 24", "12:60:00Z", "the time \"12:60:00Z\" cannot be read"},
+      {"15 Jun 24", "12:00:00X", "the time \"12:00:00X\" cannot be read"},
+      {"15 Jun 24", "12:00", "the time \"12:00    \" cannot be read"},  // corrected by hand
+  };
+  for (const Case& c : cases) {
+    for (const char* format : {"--cabrillo", "--adif"}) {
+      SCOPED_TRACE(c.date + " " + c.time + " " + format);
+      TestPlatform tp;
+      std::vector<Stamp> contacts = sprint_contacts();
+      contacts[1].date = c.date;
+      contacts[1].time = c.time;
+      write_log(tp, sprint_setup(), contacts);
+      const fs::path folder = tp.home / "out";
+      fs::create_directory(folder);
+      const fs::path file = folder / "log.txt";
+      write_text(file, "the old file");
+
+      const Outcome to_file = run_reporter_job(tp, {format, file.string()});
+      EXPECT_EQ(to_file.status, 1);
+      EXPECT_EQ(to_file.err, "reporter: contact 2: " + c.message + "; nothing was written\n");
+      EXPECT_EQ(file_text(file), "the old file");
+      EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+      const Outcome to_output = run_reporter_job(tp, {format, "-"});
+      EXPECT_EQ(to_output.status, 1);
+      EXPECT_EQ(to_output.out, "");
+    }
+  }
+}
+
+TEST(ReporterExports, ADriveWithoutALogOrAFolderThatIsNotThereIsAnError) {
+  TestPlatform empty;
+  const Outcome no_log = run_reporter_job(empty, {"--adif", (empty.home / "x.adi").string()});
+  EXPECT_EQ(no_log.status, 1);
+  EXPECT_EQ(no_log.err, "reporter: drive A: holds no saved log; nothing was written\n");
+  EXPECT_FALSE(fs::exists(empty.home / "x.adi"));
+
+  TestPlatform tp;
+  write_log(tp, sprint_setup(), sprint_contacts());
+  const Outcome no_folder = run_reporter_job(tp, {"--adif", (tp.home / "none" / "x.adi").string()});
+  EXPECT_EQ(no_folder.status, 1);
+  EXPECT_NE(no_folder.err.find("cannot write " + (tp.home / "none" / "x.adi").string()),
+            std::string::npos)
+      << no_folder.err;
+}
+
+TEST(ReporterExports, AFileIsReplacedWholeWithTheModeOfANewFile) {
+  TestPlatform tp;
+  write_log(tp, sprint_setup(), sprint_contacts());
+  const fs::path file = tp.home / "log.adi";
+  write_text(file, std::string(100000, '~'));
+  const Outcome job = run_reporter_job(tp, {"--adif=" + file.string()});
+  EXPECT_EQ(job.status, 0) << job.err;
+  const std::string text = file_text(file);
+  EXPECT_EQ(text.find('~'), std::string::npos);
+  EXPECT_NE(text.find("<EOH>"), std::string::npos);
+  const fs::perms perms = fs::status(file).permissions();
+  EXPECT_NE(perms & fs::perms::others_read, fs::perms::none);
+}
+
+// The fields of an .adi file, read by their lengths: the header's and each record's, in order.
+struct AdifFile {
+  AdifRecord header;
+  std::vector<AdifRecord> records;
+  std::string error;  // what could not be read
+};
+
+AdifFile read_adif(const std::string& text) {
+  AdifFile file;
+  AdifRecord fields;
+  bool in_header = text.empty() || text[0] != '<';
+  std::size_t at = text.find('<');
+  while (at != std::string::npos) {
+    const std::size_t close = text.find('>', at);
+    if (close == std::string::npos) {
+      file.error = "an unclosed tag";
+      break;
+    }
+    const std::string tag = text.substr(at + 1, close - at - 1);
+    std::size_t next = close + 1;
+    if (tag == "EOH" || tag == "EOR") {
+      (tag == "EOH" && in_header ? file.header : file.records.emplace_back()) = fields;
+      fields.clear();
+      in_header = in_header && tag != "EOH";
+    } else {
+      const std::size_t colon = tag.find(':');
+      if (colon == std::string::npos) {
+        file.error = "a tag without a length: " + tag;
+        break;
+      }
+      const std::size_t length = std::stoul(tag.substr(colon + 1));
+      fields.emplace_back(tag.substr(0, colon), text.substr(close + 1, length));
+      next = close + 1 + length;
+    }
+    at = text.find('<', next);
+  }
+  if (!fields.empty()) file.error = "fields after the last <EOR>";
+  return file;
+}
+
+TEST(ReporterAdif, FieldDayFieldByField) {
+  TestPlatform tp;
+  write_log(tp, field_day_setup(), field_day_contacts());
+  const fs::path file = tp.home / "w1xyz.adi";
+  const Outcome job = run_reporter_job(tp, {"--adif", file.string()},
+                                       {std::string(kEasternZone), "SOURCE_DATE_EPOCH=1719100800"});
+  EXPECT_EQ(job.status, 0) << job.err;
+  EXPECT_EQ(job.err,
+            "reporter: contact 7 left out: ADIF has no band \"3 Mtr\"\n"
+            "reporter: contact 10 left out: ADIF has no mode \"XYZ\"\n"
+            "reporter: 7 contacts written, 4 left out: 1 deleted, 1 unreadable, 2 on a band or "
+            "mode ADIF has no name for\n");
+  const std::string text = file_text(file);
+  EXPECT_NE(text[0], '<');  // header text first, so readers see a header
+  const AdifFile adif = read_adif(text);
+  EXPECT_EQ(adif.error, "");
+  const AdifRecord header = {{"ADIF_VER", "3.1.4"},
+                             {"PROGRAMID", "qvlox"},
+                             {"PROGRAMVERSION", "4.0"},
+                             {"CREATED_TIMESTAMP", "20240623 000000"}};
+  EXPECT_EQ(adif.header, header);
+  const std::vector<AdifRecord> expected = field_day_adif_records();
+  ASSERT_EQ(adif.records.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(adif.records[i], expected[i]) << "record " << i + 1;
+  }
+}
+
+TEST(ReporterAdif, OtherContestsTheirRstVoiceModeAndTextOutsideAscii) {
+  TestPlatform tp;
+  write_log(tp, sprint_setup(), sprint_contacts());
+  const Outcome job = run_reporter_job(tp, {"--adif=-", "--voice-mode=fm", "--utc-offset=+00:00"});
+  EXPECT_EQ(job.status, 0) << job.err;
+  EXPECT_EQ(job.err, "reporter: 5 contacts written, none left out\n");
+  const AdifFile adif = read_adif(job.out);
+  EXPECT_EQ(adif.error, "");
+  const auto record = [](std::string call, std::string date, std::string time, std::string band,
+                         std::string mode, std::string submode, std::string rst,
+                         std::string exchange) {
+    AdifRecord fields = {{"CALL", call},
+                         {"QSO_DATE", date},
+                         {"TIME_ON", time},
+                         {"BAND", band},
+                         {"MODE", mode},
+                         {"SUBMODE", submode},
+                         {"STATION_CALLSIGN", "K1ABC"},
+                         {"RST_RCVD", rst},
+                         {"SRX_STRING", exchange}};
+    std::erase_if(fields, [](const auto& field) { return field.second.empty(); });
+    return fields;
+  };
+  const std::vector<AdifRecord> expected = {
+      record("W1AW", "20240115", "120000", "20m", "CW", "", "599", "599 CT"),
+      record("N2XX", "20240715", "120000", "10m", "FM", "", "59", "59 NY"),
+      record("K3YY", "20240715", "130000", "40m", "RTTY", "", "599", "599 PA"),
+      record("VE2ZZ", "20240715", "140000", "15m", "RTTY", "ASCI", "599", "599 QUEBEC"),
+      record("K4AA", "20240715", "150000", "6m", "FT8", "", "-10", "-10 FL"),
+  };
+  ASSERT_EQ(adif.records.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(adif.records[i], expected[i]) << "record " << i + 1;
+  }
+  // Every byte is ASCII, so each length counts bytes.
+  for (char ch : job.out) EXPECT_LT(static_cast<unsigned char>(ch), 128u);
+}
+
+// Each band and mode a contact can carry, by the names of each format; an empty name: the
+// format has none, and the contact is left out of that file and named on standard error.
+TEST(ReporterExports, BandsAndModesByEachFormatsNames) {
+  struct Case {
+    std::string band;
+    std::string mode;
+    std::string cabrillo;  // frequency field and mode
+    std::string adif_band;
+    std::string adif_mode;
+    std::string adif_submode;
+  };
+  const std::vector<Case> cases = {
+      {"23 Cm", "VOICE", "1.2G PH", "23cm", "SSB", ""},
+      {"33 Cm", "CW", "902 CW", "33cm", "CW", ""},
+      {"70 Cm", "SSTV", "432 DG", "70cm", "SSTV", ""},
+      {"1.2 Mtr", "PACK", "222 DG", "1.25m", "PKT", ""},
+      {"12 Mtr", "AMTOR", "24890 DG", "12m", "TOR", "AMTORFEC"},
+      {"30 Mtr", "ASCII", "10100 DG", "30m", "RTTY", "ASCI"},
+      {"17 Mtr", "FT4", "18068 DG", "17m", "MFSK", "FT4"},
+      {"60 Mtr", "USB", "", "60m", "SSB", "USB"},
+      {"4 Mtr", "OLIVI", "", "4m", "", ""},
+      {"13 Cm", "FAX", "2.3G DG", "13cm", "FAX", ""},
+      {"9 Cm", "RTTY", "3.4G RY", "9cm", "RTTY", ""},
+      {"6 Cm", "PKT", "5.7G DG", "6cm", "PKT", ""},
+      {"010 GHz", "HELL", "10G DG", "3cm", "HELL", ""},
+      {"3 Cm", "CW", "10G CW", "3cm", "CW", ""},
+      {"24 GHz", "JT65", "24G DG", "1.25cm", "JT65", ""},
+      {"47 GHz", "PSK63", "47G DG", "6mm", "PSK", "PSK63"},
+      {"75 GHz", "CW", "75G CW", "", "", ""},
+      {"241 GHz", "CW", "241G CW", "", "", ""},
+      {"5 GHz", "CW", "", "", "", ""},
+  };
+  TestPlatform tp;
+  std::vector<Stamp> contacts;
+  for (const Case& c : cases) {
+    contacts.push_back({"W1AW", c.band, c.mode, "15 Jul 24", "13:00:00Z", "599", "CT"});
+  }
+  write_log(tp, sprint_setup(), contacts);
+  const Outcome cabrillo = run_reporter_job(tp, {"--cabrillo=-"});
+  EXPECT_EQ(cabrillo.status, 0) << cabrillo.err;
+  const Outcome adif = run_reporter_job(tp, {"--adif=-"});
+  EXPECT_EQ(adif.status, 0) << adif.err;
+  const AdifFile records = read_adif(adif.out);
+  EXPECT_EQ(records.error, "");
+
+  std::size_t next_record = 0;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.band + " " + c.mode);
+    const std::string left_out = "contact " + std::to_string(i + 1) + " left out: ";
+    if (c.cabrillo.empty()) {
+      EXPECT_NE(cabrillo.err.find(left_out + "Cabrillo has no band for \"" + c.band + "\""),
+                std::string::npos)
+          << cabrillo.err;
+    } else {
+      EXPECT_EQ(cabrillo.err.find(left_out), std::string::npos) << cabrillo.err;
+      EXPECT_NE(cabrillo.out.find("\r\nQSO: " + c.cabrillo + " 2024-07-15 1300 K1ABC W1AW"),
+                std::string::npos)
+          << cabrillo.out;
+    }
+    if (c.adif_band.empty() || c.adif_mode.empty()) {
+      const std::string what =
+          c.adif_band.empty() ? "band \"" + c.band + "\"" : "mode \"" + c.mode + "\"";
+      EXPECT_NE(adif.err.find(left_out + "ADIF has no " + what), std::string::npos) << adif.err;
+      continue;
+    }
+    EXPECT_EQ(adif.err.find(left_out), std::string::npos) << adif.err;
+    ASSERT_LT(next_record, records.records.size());
+    std::map<std::string, std::string> fields(records.records[next_record].begin(),
+                                              records.records[next_record].end());
+    ++next_record;
+    EXPECT_EQ(fields["BAND"], c.adif_band);
+    EXPECT_EQ(fields["MODE"], c.adif_mode);
+    EXPECT_EQ(fields["SUBMODE"], c.adif_submode);
+  }
+  EXPECT_EQ(next_record, records.records.size());
+}
+
+}  // namespace
+}  // namespace qvlox::testing

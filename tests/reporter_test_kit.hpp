@@ -1,0 +1,133 @@
+#pragma once
+// A whole run of the report program against the fake terminal and the test platform: a log of
+// contacts and a setup on drive A, scripted keys, and the screens it showed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fake_terminal.hpp"
+#include "platform/test_platform.hpp"
+#include "reporter/reporter_program.hpp"
+#include "shared/console.hpp"
+#include "shared/number_form.hpp"
+#include "shared/platform.hpp"
+#include "shared/records.hpp"
+#include "tests/script_run.hpp"
+
+namespace qvlox::testing {
+
+struct Contact {
+  std::string call_sign = "K1ABC";
+  std::string band = "20 Mtr";
+  std::string mode = "CODE";
+  std::string date = "15 Jun 24";
+  std::string time = "14:03:00Z";
+  std::string exchange_2 = "599";
+  std::string exchange_3 = "MA";
+};
+
+inline std::string contact_bytes(const Contact& c, int number) {
+  ContactRecord record;
+  record.dupe_key = c.call_sign + c.band;
+  record.call_sign = c.call_sign;
+  record.date = c.date;
+  record.time = c.time;
+  record.band = c.band;
+  record.mode = c.mode;
+  record.exchange_2 = c.exchange_2;
+  record.exchange_3 = c.exchange_3;
+  record.number = text_form(static_cast<float>(number));
+  return encode(record);
+}
+
+inline std::string log_bytes(const std::vector<Contact>& contacts) {
+  std::string bytes;
+  for (std::size_t i = 0; i < contacts.size(); ++i) {
+    bytes += contact_bytes(contacts[i], static_cast<int>(i + 1));
+  }
+  return bytes;
+}
+
+inline SetupRecord test_setup() {
+  SetupRecord setup;
+  setup.operator_call = "W1XYZ";
+  setup.contest_name = "FIELD DAY";
+  setup.exch2_name = "CLASS";
+  setup.exch3_name = "SECTION";
+  setup.year = "2024";
+  setup.print_while_logging = "N";
+  setup.same_station_rule = " ";
+  return setup;
+}
+
+// A fake terminal that also keeps the text of every screen it was shown.
+class RecordingTerminal : public FakeTerminal {
+ public:
+  void show(const Grid& grid, int cursor_row, int cursor_column, bool cursor_visible) override {
+    FakeTerminal::show(grid, cursor_row, cursor_column, cursor_visible);
+    shown.push_back(screen_text());
+  }
+  bool was_shown(std::string_view text) const {
+    return std::any_of(shown.begin(), shown.end(), [&](const std::string& screen) {
+      return screen.find(text) != std::string::npos;
+    });
+  }
+  std::vector<std::string> shown;
+};
+
+// Runs the program until the script ends, or until it ends itself where the test expects it.
+// The printer is the test platform's capture unless another is given.
+class ReporterRun {
+ public:
+  explicit ReporterRun(Printer* target = nullptr)
+      : printer(target != nullptr ? *target : tp.printer) {
+    tp.write_file('A', kSetupFile, encode(test_setup()));
+    console.set_poll_interval(std::chrono::milliseconds(0));
+  }
+  // A script that is never run, or left unread by a test that calls run_reporter itself, fails.
+  ~ReporterRun() {
+    if (!ran && !terminal.script_done()) {
+      ADD_FAILURE() << "left unread: " << terminal.unread_script();
+    }
+  }
+  ReporterRun(const ReporterRun&) = delete;
+  ReporterRun& operator=(const ReporterRun&) = delete;
+  void write_log(const std::vector<Contact>& contacts) {
+    tp.write_file('A', kContactFile, log_bytes(contacts));
+  }
+  // Past the title and the printer check.
+  FakeTerminal& start() { return terminal.press("Space Space"); }
+  // Says that the script ends the program (Ctrl+C) with `status`.
+  ReporterRun& expect_exit(int status = 0) {
+    expected_exit = status;
+    return *this;
+  }
+  void run(std::source_location where = std::source_location::current()) {
+    ran = true;
+    const auto program = [this] { run_reporter(console, platform); };
+    run_script(terminal, program, expected_exit, where);
+  }
+  // The printer bytes after the reset that start-up sends.
+  std::string report_bytes() const {
+    const std::string& bytes = tp.printer.bytes;
+    EXPECT_EQ(bytes.substr(0, 2), "\x1b@");
+    return bytes.size() < 2 ? std::string() : bytes.substr(2);
+  }
+
+  TestPlatform tp;
+  RecordingTerminal terminal;
+  Printer& printer;
+  Console console{terminal, printer};
+  Platform platform{tp.clock, tp.drives, printer};
+  std::optional<int> expected_exit;
+  bool ran = false;
+};
+
+}  // namespace qvlox::testing
