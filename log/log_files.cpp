@@ -18,8 +18,6 @@
 namespace qvlox {
 namespace {
 
-constexpr char kRestoreDrive = 'A';
-
 constexpr Span kRestoreDiskSpans[] = {
     {10, 25, 7, 0, "Insert the data disk in Drive A:"},
     {12, 19, 7, 0, "Must include files QVLOX.DTA and QVLOX-1.DTA"},

@@ -10,6 +10,9 @@
 
 namespace qvlox {
 
+// The restore reads drive A:, and a restored log is written there.
+inline constexpr char kRestoreDrive = 'A';
+
 // Stores the contact in p.entry as record contact_count + 1 of the contact file on the data
 // drive.
 void write_contact(LogProgram& p);

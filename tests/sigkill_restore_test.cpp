@@ -62,18 +62,8 @@ class KilledLog : public ::testing::Test {
     terminal_.start("log", "xterm-256color", "C.UTF-8");
   }
 
-  // The log program itself: the child of the pane's shell.
-  pid_t log_pid() const {
-    const std::string shell = terminal_.tmux("display -p -t qv '#{pane_pid}'");
-    std::ifstream children("/proc/" + std::to_string(std::stoi(shell)) + "/task/" +
-                           std::to_string(std::stoi(shell)) + "/children");
-    pid_t pid = 0;
-    children >> pid;
-    return pid;
-  }
-
   void kill_log() {
-    const pid_t pid = log_pid();
+    const pid_t pid = static_cast<pid_t>(terminal_.program_pid());
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     // Gone once its shell has reaped it.
