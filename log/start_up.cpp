@@ -63,31 +63,13 @@ bool ask_restore(LogProgram& p) {
   return wait_key(p) == "Y";
 }
 
-// One log writes a drive at a time. Claims the drive for this run; a drive another log holds
-// is refused on a screen of its own, with that log's process where it can be known, and
-// nothing of the drive is touched. A drive that cannot be claimed (not ready) raises its error.
-bool claim_drive(LogProgram& p, char drive) {
-  const DriveClaim claim = p.platform.drives.claim(drive);
-  if (claim.granted) return true;
-  Console& c = p.console;
-  c.clear_screen();
-  const std::string refusal = std::string("Drive ") + drive + ": is in use by another log.";
-  c.put_at(12, 1 + (kColumns - static_cast<int>(refusal.size())) / 2, {refusal});
-  if (claim.holder > 0) {
-    const std::string holder = "It is held by process " + std::to_string(claim.holder) + ".";
-    c.put_at(14, 1 + (kColumns - static_cast<int>(holder.size())) / 2, {holder});
-  }
-  press_any_key(p);
-  return false;
-}
-
 // Restores the saved log of drive A when the operator asks for it; true when it was restored.
 // A drive A that cannot be read leaves a clean slate, and the question is asked again.
 bool restore_if_asked(LogProgram& p) {
   while (ask_restore(p)) {
     try {
-      if (!claim_drive(p, kRestoreDrive)) continue;
-      return restore_log(p);
+      const RestoreOutcome outcome = restore_log(p);
+      if (outcome != RestoreOutcome::drive_in_use) return outcome == RestoreOutcome::restored;
     } catch (const RunError& error) {
       error_recovery(p, error.number());
       p.setup = ContestSetup{};
@@ -108,12 +90,8 @@ void ask_data_drive(LogProgram& p) {
     paint(p.console, kDataDriveSpans);
     const std::string key = wait_key(p);
     if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'D') {
-      try {
-        if (!claim_drive(p, key[0])) continue;
-      } catch (const RunError& error) {
-        error_recovery(p, error.number());
-        continue;
-      }
+      // A drive that is not ready is reported where the new log is first written.
+      if (!claim_drive_if_ready(p, key[0])) continue;
       p.setup.data_drive = key[0];
       return;
     }
@@ -180,11 +158,15 @@ void choose_data_drive(LogProgram& p) {
 // The first setup write of a new log. A drive that cannot be checked for an older log is
 // not written over: the operator picks the data drive again.
 void start_new_log(LogProgram& p) {
-  until_no_error([&] { move_old_log_aside(p); },
-                 [&](int number) {
-                   error_recovery(p, number);
-                   choose_data_drive(p);
-                 });
+  until_no_error(
+      [&] {
+        while (!claim_drive(p, p.setup.data_drive)) choose_data_drive(p);
+        move_old_log_aside(p);
+      },
+      [&](int number) {
+        error_recovery(p, number);
+        choose_data_drive(p);
+      });
   write_setup(p);
 }
 

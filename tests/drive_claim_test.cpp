@@ -86,7 +86,7 @@ TEST(DriveClaim, ALogOnADriveInUseIsTurnedAwayAtBothQuestions) {
   run.tp.write_file('A', "QVLOX-1.DTA", "held by the other log");
   const std::string pid = std::to_string(::getpid());
 
-  run.start(true).term.then([&] {
+  run.start(true).term.press("Space").then([&] {
     EXPECT_EQ(run.screen(12, 24, 34), "Drive A: is in use by another log.");
     EXPECT_NE(run.screen(14, 1, 80).find("It is held by process " + pid + "."), std::string::npos);
   });
@@ -147,6 +147,8 @@ TEST(DriveClaim, TwoLogProcessesOnOneDriveFolder) {
   second.send_keys("Space");
   ASSERT_TRUE(second.wait_for("Are these correct"));
   second.send_keys("y y");
+  ASSERT_TRUE(second.wait_for("Insert the data disk in Drive A:"));
+  second.send_keys("Space");
   ASSERT_TRUE(second.wait_for("Drive A: is in use by another log."));
   EXPECT_NE(second.screen().find("It is held by process " + std::to_string(first_pid) + "."),
             std::string::npos)
