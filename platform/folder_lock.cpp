@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/drives.hpp"
 #include "shared/run_error.hpp"
@@ -67,11 +68,15 @@ long folder_lock_holder(const std::filesystem::path& folder) {
   std::string line;
   while (std::getline(locks, line)) {
     std::istringstream fields(line);
-    std::string number, kind, mode, access, pid, where;
-    fields >> number >> kind;
-    if (kind == "->") fields >> kind;
-    fields >> mode >> access >> pid >> where;
-    if (kind == "FLOCK" && where == wanted) return std::strtol(pid.c_str(), nullptr, 10);
+    std::string word;
+    std::vector<std::string> words;
+    while (fields >> word) {
+      if (word != "->") words.push_back(word);
+    }
+    // number, kind, mode, access, pid, where
+    if (words.size() >= 6 && words[1] == "FLOCK" && words[5] == wanted) {
+      return std::strtol(words[4].c_str(), nullptr, 10);
+    }
   }
   return 0;
 }
