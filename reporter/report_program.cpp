@@ -1,5 +1,6 @@
 // The report program: title, printer check, then menu, load, sort and print, round and round.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -207,18 +208,22 @@ std::vector<std::string> peers_left_out(Platform& platform, const ClubSettings& 
 
 void show_peers_left_out(Console& console, std::span<const std::string> lines) {
   constexpr int kFirstRow = 8;
-  constexpr int kLastRow = 19;
+  constexpr int kLastRow = 19;  // the row after it says how many more there are
   constexpr std::size_t kWidth = 76;
   console.clear_screen();
   console.set_color(7, 0);
   console.put_at(6, 20, {"SOME STATIONS ARE LEFT OUT OF THE REPORTS"});
   int row = kFirstRow;
-  for (std::size_t i = 0; i < lines.size(); ++i, ++row) {
-    if (row > kLastRow) {
-      console.put_at(row, 3, {"... and ", static_cast<int>(lines.size() - i), " more"});
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // A long line (a folder's path) goes on over the rows below it.
+    const int rows = static_cast<int>((std::max<std::size_t>(lines[i].size(), 1) - 1) / kWidth) + 1;
+    if (row + rows - 1 > kLastRow) {
+      console.put_at(kLastRow + 1, 3, {"... and", static_cast<int>(lines.size() - i), "more"});
       break;
     }
-    console.put_at(row, 3, {std::string_view(lines[i]).substr(0, kWidth)});
+    for (int part = 0; part < rows; ++part) {
+      console.put_at(row++, 3, {std::string_view(lines[i]).substr(part * kWidth, kWidth)});
+    }
   }
   continue_prompt(console);
 }
