@@ -3,7 +3,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure run report test bench clean
+.PHONY: all deps configure run report test bench lint clean
 
 all: configure
 	cmake --build $(BUILD)
@@ -25,6 +25,11 @@ test: all
 
 bench: all
 	./bench/run
+
+# clang-tidy with the checks of .clang-tidy over the programs, the platform and PDF layers and
+# the benchmarks; any finding fails.
+lint: all
+	run-clang-tidy -p $(BUILD) -quiet '^$(CURDIR)/(log|shared|platform|reporter|pdf|bench)/.*\.cpp$$'
 
 clean:
 	rm -rf $(BUILD)

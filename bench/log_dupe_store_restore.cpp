@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "log/log_program.hpp"
+#include "log/entry_loop.hpp"
+#include "log/log_files.hpp"
+#include "log/state.hpp"
 #include "platform/fake_terminal.hpp"
 #include "platform/test_platform.hpp"
 #include "shared/number_form.hpp"
@@ -75,7 +77,8 @@ int main() {
   for (int i = 0; i < kRestores; ++i) restore_log(p);
   const double restore_us = microseconds_since(start, kRestores);
 
-  // Duplicate check of a new call against 4000 live keys (a miss scans them all).
+  // Duplicate check of a new call against the 4000 keys of the log, then record 4000 written
+  // again as if it were the contact being stored.
   p.session.contact_count = kContacts - 1;
   p.entry.call_sign = "K9ZZZ";
   p.entry.dupe_key = "K9ZZZ20 Mtr";
@@ -95,8 +98,8 @@ int main() {
   for (int i = 0; i < kWrites; ++i) write_contact(p);
   const double write_us = microseconds_since(start, kWrites);
 
-  std::printf("log: duplicate check, %d contacts in the log: %.1f us (%d misses)\n", kContacts - 1,
-              check_us, misses);
+  std::printf("log: duplicate check, %d contacts in the log: %.3f us (%d misses)\n",
+              static_cast<int>(p.dupe_keys.size()), check_us, misses);
   std::printf("log: one stored contact (record %d, written durably): %.1f us\n", kContacts,
               write_us);
   std::printf("log: restore of %d contacts: %.1f ms\n", p.restored_count, restore_us / 1000.0);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/pty_session.hpp"
-#include "log/log_program.hpp"
+#include "log/start_up.hpp"
 #include "platform/ncurses_terminal.hpp"
 #include "platform/test_platform.hpp"
 #include "shared/console.hpp"

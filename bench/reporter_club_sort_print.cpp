@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -24,8 +25,6 @@
 #include "shared/console.hpp"
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -110,6 +109,7 @@ void end_to_end(const std::filesystem::path& home) {
     args.push_back(folder.string());
   }
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
@@ -162,7 +162,7 @@ void steps(const std::filesystem::path& home) {
   std::printf(
       "reporter_club_sort_print: the same in-process: %d contacts, load %.3f s, sort %.3f s, "
       "print %.3f s\n",
-      session.record_end - 1, load, sort, print);
+      static_cast<int>(session.report_keys.size()), load, sort, print);
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ int main() {
   std::printf(
       "reporter_load_sort_print: %d contacts, report A: load %.3f s, sort %.3f s, print %.3f s, "
       "total %.3f s; %ju printer bytes; peak memory %ld KiB\n",
-      session.record_end - 1, load, sort, print, total,
+      static_cast<int>(session.report_keys.size()), load, sort, print, total,
       static_cast<std::uintmax_t>(std::filesystem::file_size(printed)), usage.ru_maxrss);
   end_to_end(test_platform.home);
   return 0;

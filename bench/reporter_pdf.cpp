@@ -87,7 +87,8 @@ int main() {
   std::printf(
       "reporter_pdf: report A of %d contacts to a PDF, %d copies: %.3f s, %.3f s, %.3f s per "
       "copy; %ju PDF bytes; peak memory %ld KiB\n",
-      session.record_end - 1, kCopies, copy_seconds[0], copy_seconds[1], copy_seconds[2],
-      static_cast<std::uintmax_t>(std::filesystem::file_size(pdf)), usage.ru_maxrss);
+      static_cast<int>(session.report_keys.size()), kCopies, copy_seconds[0], copy_seconds[1],
+      copy_seconds[2], static_cast<std::uintmax_t>(std::filesystem::file_size(pdf)),
+      usage.ru_maxrss);
   return 0;
 }

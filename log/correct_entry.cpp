@@ -3,8 +3,11 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "log/log_program.hpp"
+#include "log/band_mode_menus.hpp"
+#include "log/dialogue.hpp"
+#include "shared/band_mode_tables.hpp"
 #include "shared/console.hpp"
 #include "shared/keys.hpp"
 #include "shared/number_form.hpp"
@@ -27,13 +30,13 @@ int contact_number(const std::string& answer) {
 
 void show_entry(LogProgram& p, const ContactRecord& r) {
   Console& c = p.console;
-  c.put_at(6, 1, {"(A) The CALL SIGN is .......: ", shown(r.call_sign)});
-  c.put_at(7, 1, {"(B) The BAND is ............: ", shown(r.band)});
-  c.put_at(8, 1, {"(C) The MODE is ............: ", shown(r.mode)});
-  c.put_at(9, 1, {"(D) The TIME is ............: ", shown(r.time)});
-  c.put_at(10, 1, {kDottedLabel, shown(r.exchange_2)});
+  c.put_at(6, 1, {"(A) The CALL SIGN is .......: ", blanks_for_nul(r.call_sign)});
+  c.put_at(7, 1, {"(B) The BAND is ............: ", blanks_for_nul(r.band)});
+  c.put_at(8, 1, {"(C) The MODE is ............: ", blanks_for_nul(r.mode)});
+  c.put_at(9, 1, {"(D) The TIME is ............: ", blanks_for_nul(r.time)});
+  c.put_at(10, 1, {kDottedLabel, blanks_for_nul(r.exchange_2)});
   c.put_at(10, 1, {"(E) The ", p.setup.exch2_name, " is ."});
-  c.put_at(11, 1, {kDottedLabel, shown(r.exchange_3)});
+  c.put_at(11, 1, {kDottedLabel, blanks_for_nul(r.exchange_3)});
   c.put_at(11, 1, {"(F) The ", p.setup.exch3_name, " is ."});
   c.put_at(12, 1, {"(G) No changes"});
   c.put_at(13, 1, {"(H) Delete the entire entry"});
@@ -46,10 +49,35 @@ std::string ask_exchange(Console& c, const std::string& name) {
   return keys::upper_case(c.input_line("", InputKind::text_item));
 }
 
+// The band or the mode menu, and the part of the session it sets.
+struct SessionMenu {
+  void (*menu)(LogProgram&);
+  std::string LogSession::*current;
+  int LogSession::*grid_place;
+  std::string LogSession::*extra_label;
+};
+
+constexpr SessionMenu kBandMenu{choose_band, &LogSession::current_band, &LogSession::band_row,
+                                &LogSession::extra_band_label};
+constexpr SessionMenu kModeMenu{choose_mode, &LogSession::current_mode, &LogSession::mode_col,
+                                &LogSession::extra_mode_label};
+
+// The value the menu picks for the record; the session's own band or mode stays as it was.
+std::string choose_for_record(LogProgram& p, const SessionMenu& choice) {
+  LogSession& s = p.session;
+  const std::string current = s.*choice.current;
+  const int grid_place = s.*choice.grid_place;
+  const std::string extra_label = s.*choice.extra_label;
+  choice.menu(p);
+  std::string picked = std::exchange(s.*choice.current, current);
+  s.*choice.grid_place = grid_place;
+  s.*choice.extra_label = extra_label;
+  return picked;
+}
+
 // The item question and its change; true when the record was changed.
 bool change_item(LogProgram& p, ContactRecord& record) {
   Console& c = p.console;
-  LogSession& s = p.session;
   for (;;) {
     c.put_at(15, 1, {spaces(80)});
     c.move_cursor(15, 1);
@@ -63,25 +91,11 @@ bool change_item(LogProgram& p, ContactRecord& record) {
       return true;
     }
     if (item == "B") {
-      const std::string band = s.current_band;
-      const int row = s.band_row;
-      const std::string label = s.extra_band_label;
-      choose_band(p);
-      record.band = s.current_band == "1.25 Mtr" ? "1.2 Mtr" : s.current_band;
-      s.current_band = band;
-      s.band_row = row;
-      s.extra_band_label = label;
+      record.band = band_stamp(choose_for_record(p, kBandMenu));
       return true;
     }
     if (item == "C") {
-      const std::string mode = s.current_mode;
-      const int column = s.mode_col;
-      const std::string label = s.extra_mode_label;
-      choose_mode(p);
-      record.mode = s.current_mode;
-      s.current_mode = mode;
-      s.mode_col = column;
-      s.extra_mode_label = label;
+      record.mode = choose_for_record(p, kModeMenu);
       return true;
     }
     if (item == "D") {
@@ -117,11 +131,7 @@ void correct_entry(LogProgram& p) {
   Console& c = p.console;
   Drives& drives = p.platform.drives;
   for (;;) {
-    c.set_color(7, 0);
-    c.clear_screen();
-    c.set_color(0, 7);
-    c.put_at(1, 1, {kTitle});
-    c.set_color(7, 0);
+    open_dialogue(c, kTitle);
     c.move_cursor(3, 1);
     const std::string answer = keys::upper_case(c.input_line(
         "Enter the number of the contact you wish to change. (Q) to quit ", InputKind::text_item));

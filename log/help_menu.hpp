@@ -1,6 +1,5 @@
 #pragma once
-// The help menu behind F1 and the section abbreviations behind F2: both end on the contest
-// screen at the top of the contact entry loop.
+// The help menu behind F1: its screen, built from the table of its commands, and the commands.
 
 #include <span>
 
@@ -9,15 +8,12 @@
 
 namespace qvlox {
 
-// The F1 operation: the menu and its commands, again and again, until the space bar (or
-// Ctrl+A) returns to the log or Q ends the program. Never returns.
-void help_menu(LogProgram& p);
+// The menu and its commands, again and again, until the space bar (or Ctrl+A) returns to the
+// log (Next::back_to_log), a refused listing start returns to the entry loop as the screen
+// stands (Next::back_to_entry), or Q ends the program (Next::quit).
+Next help_menu(LogProgram& p);
 
-// The F2 operation: the two pages of section abbreviations, then the contest screen and the
-// entry loop. Never returns.
-void show_abbreviations_and_return(LogProgram& p);
-
-// The menu screen, for the check that every static screen fits the screen.
+// The menu screen, for the list of every static screen.
 std::span<const NamedScreen> help_menu_screens();
 
 }  // namespace qvlox

@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "log/log_program.hpp"
+#include "log/dialogue.hpp"
 #include "shared/console.hpp"
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
+#include "shared/screen_kit.hpp"
 
 namespace qvlox {
 namespace {
@@ -20,20 +21,13 @@ const std::string kTitle = std::string(32, ' ') + "CONTACT LISTING" + std::strin
 // The starting number as typed, or nothing when it is refused: at most four characters, none
 // above "9" (blanks, signs and points pass; their value decides).
 bool valid_start(const std::string& typed) {
-  if (typed.size() > 4) return false;
-  for (const char ch : typed) {
-    if (static_cast<unsigned char>(ch) > '9') return false;
-  }
-  return true;
+  return typed.size() <= 4 &&
+         std::ranges::none_of(typed, [](char ch) { return static_cast<unsigned char>(ch) > '9'; });
 }
 
 void show_heading(LogProgram& p) {
   Console& c = p.console;
-  c.set_color(7, 0);
-  c.clear_screen();
-  c.set_color(0, 7);
-  c.put_at(1, 1, {kTitle});
-  c.set_color(7, 0);
+  open_dialogue(c, kTitle);
   c.put_at(3, 2, {"#"});
   c.put_at(3, 8, {"CALL SIGN"});
   c.put_at(3, 21, {"BAND"});
@@ -41,26 +35,27 @@ void show_heading(LogProgram& p) {
   c.put_at(3, 41, {p.setup.exch2_name});
   c.put_at(3, 56, {p.setup.exch3_name});
   c.put_at(3, 71, {"TIME"});
-  c.put_at(4, 1, {std::string(80, '\xCD')});
+  static constexpr auto kRule = rule<80>(glyph::kDoubleHorizontal);
+  c.put_at(4, 1, {kRule.view()});
   c.put_text({}, true);
 }
 
 void show_contact(LogProgram& p, const ContactRecord& r) {
   Console& c = p.console;
   const int row = p.session.list_row + kFirstListRow;
-  c.put_at(row, 1, {shown(r.number)});
-  c.put_at(row, 8, {shown(r.call_sign)});
-  c.put_at(row, 21, {shown(r.band)});
-  c.put_at(row, 32, {shown(r.mode)});
-  c.put_at(row, 41, {shown(r.exchange_2)});
-  c.put_at(row, 56, {shown(r.exchange_3)});
-  c.put_at(row, 71, {shown(std::string_view(r.time).substr(0, 8))});
+  c.put_at(row, 1, {blanks_for_nul(r.number)});
+  c.put_at(row, 8, {blanks_for_nul(r.call_sign)});
+  c.put_at(row, 21, {blanks_for_nul(r.band)});
+  c.put_at(row, 32, {blanks_for_nul(r.mode)});
+  c.put_at(row, 41, {blanks_for_nul(r.exchange_2)});
+  c.put_at(row, 56, {blanks_for_nul(r.exchange_3)});
+  c.put_at(row, 71, {blanks_for_nul(std::string_view(r.time).substr(0, 8))});
   c.put_text({}, true);
 }
 
 }  // namespace
 
-void list_contacts(LogProgram& p) {
+Next list_contacts(LogProgram& p) {
   Console& c = p.console;
   LogSession& s = p.session;
   c.put_at(16, 4, {spaces(21)});
@@ -70,7 +65,7 @@ void list_contacts(LogProgram& p) {
   c.set_color(7, 0);
   if (!valid_start(typed)) {
     flash_message(p, "  BAD CALL SIGN  ");
-    throw RestartMainLoop{};
+    return Next::back_to_entry;
   }
   const std::string start = typed.empty() ? "1" : typed;
 
@@ -93,7 +88,7 @@ void list_contacts(LogProgram& p) {
     }
     if (s.last_key == "\r") {
       s.list_row = 0;
-      return;
+      return Next::stay;
     }
   }
   c.set_color(15, 0);
@@ -102,6 +97,7 @@ void list_contacts(LogProgram& p) {
   c.set_color(7, 0);
   press_any_key(p);
   s.list_row = 0;
+  return Next::stay;
 }
 
 }  // namespace qvlox

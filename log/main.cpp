@@ -1,4 +1,4 @@
-#include "log/log_program.hpp"
+#include "log/start_up.hpp"
 #include "platform/app.hpp"
 
 int main(int argc, char** argv) {

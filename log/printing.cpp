@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "log/log_program.hpp"
+#include "log/log_files.hpp"
 #include "shared/console.hpp"
+#include "shared/product.hpp"
 #include "shared/run_error.hpp"
 
 namespace qvlox {
@@ -27,7 +28,7 @@ void print_header_lines(LogProgram& p) {
                  tab_to(73), "PAGE", s.page_number},
                 true);
   s.page_number += 1;
-  c.printer_put({tab_to(14), kSo, "***  ZEPHYRQUILLBINDER  ***"}, true);
+  c.printer_put({tab_to(14), kSo, "***  ", kProductName, "  ***"}, true);
   c.printer_put({}, true);
   c.printer_put({tab_to(41 - length(setup.contest_name)), kSo, setup.contest_name}, true);
   c.printer_put({}, true);
@@ -48,21 +49,9 @@ void header_due_again(LogSession& s) {
   s.first_header_pending = true;
 }
 
-}  // namespace
+void print_contact_line(LogProgram& p);
 
-void print_contact(LogProgram& p) {
-  if (p.setup.print_while_logging == "N") {
-    write_contact(p);
-    return;
-  }
-  if (p.session.line_count == 0) {
-    p.session.line_count = 1;
-    print_page_header(p);
-  } else {
-    print_contact_line(p);
-  }
-}
-
+// The header of the next page; the first one goes on with the contact line that caused it.
 void print_page_header(LogProgram& p) {
   LogSession& s = p.session;
   const int page_number = s.page_number;
@@ -101,6 +90,21 @@ void print_contact_line(LogProgram& p) {
       throw;
     }
     print_page_header(p);
+  }
+}
+
+}  // namespace
+
+void print_contact(LogProgram& p) {
+  if (p.setup.print_while_logging == "N") {
+    write_contact(p);
+    return;
+  }
+  if (p.session.line_count == 0) {
+    p.session.line_count = 1;
+    print_page_header(p);
+  } else {
+    print_contact_line(p);
   }
 }
 

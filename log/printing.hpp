@@ -11,8 +11,5 @@ namespace qvlox {
 // printing off, the record written again as it is. A printer fault (RunError 25) leaves the
 // line unprinted and the record as its first write left it.
 void print_contact(LogProgram& p);
-// The header of the next page; the first one goes on with the contact line that caused it.
-void print_page_header(LogProgram& p);
-void print_contact_line(LogProgram& p);
 
 }  // namespace qvlox

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "log/dupe_keys.hpp"
+#include "shared/band_mode_tables.hpp"
 #include "shared/console.hpp"
 #include "shared/contest_name.hpp"
 #include "shared/platform.hpp"
@@ -65,12 +67,9 @@ struct LogSession {
 
   // Contact listing: the line of the screen page the next contact goes to.
   int list_row = 0;
-};
 
-// The duplicate keys of the log: slot i holds the key of contact i + 1; slot contact_count is
-// scratch for the contact being entered.
-struct ContactLog {
-  std::array<std::string, kMaxContacts + 1> slots;
+  bool band_chosen() const { return band_row != 0; }
+  bool mode_chosen() const { return mode_col != 0; }
 };
 
 // The contact being entered, upper case.
@@ -85,9 +84,7 @@ struct ContactEntry {
 // (grid order, 0 = VOICE ... 7 = extra mode); slot 8 is the band total. Mode totals are the
 // per-mode sums over all bands.
 struct TallyTable {
-  static constexpr int kBands = 15;
-  static constexpr int kModes = 8;
-  std::array<std::array<float, kModes + 1>, kBands> slots{};
+  std::array<std::array<float, kGridModes + 1>, kGridBands> slots{};
   ModeTotals mode_totals{};
 };
 
@@ -104,7 +101,7 @@ struct LogProgram {
   Platform& platform;
   ContestSetup setup;
   LogSession session;
-  ContactLog contacts;
+  DupeKeys dupe_keys;
   ContactEntry entry;
   TallyTable tallies;
   PointSchedule points;
@@ -112,8 +109,12 @@ struct LogProgram {
   int restored_count = 0;  // contacts read back by the restore; 0 without one
 };
 
-// Thrown to leave whatever screen the program is on and start the contact entry loop again
-// at its top; main_loop catches it.
-struct RestartMainLoop {};
+// What a screen reached from the contact entry loop leaves to happen next.
+enum class Next {
+  stay,           // the screen it was called from goes on (the help menu shows again)
+  back_to_log,    // the contest screen drawn again, the entry loop waiting for a call sign
+  back_to_entry,  // the entry loop waiting for a call sign on the screen as it stands
+  quit,           // the program ends
+};
 
 }  // namespace qvlox

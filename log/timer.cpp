@@ -3,25 +3,27 @@
 #include <array>
 #include <string>
 
+#include "log/dialogue.hpp"
 #include "shared/console.hpp"
 #include "shared/number_form.hpp"
+#include "shared/screen_kit.hpp"
 
 namespace qvlox {
 namespace {
 
 constexpr float kNoAlarm = 86400;
 
-const std::string kTop = "\xC9" + std::string(40, '\xCD') + "\xBB";
-const std::string kBottom = "\xC8" + std::string(40, '\xCD') + "\xBC";
+constexpr auto kTop = box_top<40>();
+constexpr auto kLine1 = box_side(" All entries must be entered as SECONDS ");
+constexpr auto kLine2 = box_side("        86400 seconds = 24 Hours.       ");
+constexpr auto kLine3 = box_side("        Zero turns the timer off        ");
+constexpr auto kBottom = box_bottom<40>();
 
-const std::array<Span, 6> kTimerSpans{{
-    {5, 19, 7, 0, kTop},
-    {6, 19, 7, 0, "\xBA All entries must be entered as SECONDS \xBA"},
-    {7, 19, 7, 0, "\xBA        86400 seconds = 24 Hours.       \xBA"},
-    {8, 19, 7, 0, "\xBA        Zero turns the timer off        \xBA"},
-    {9, 19, 7, 0, kBottom},
-    {23, 1, 7, 0, "Press ENTER to return or no changes"},
-}};
+constexpr Span kTimerSpans[] = {
+    {5, 19, 7, 0, kTop},    {6, 19, 7, 0, kLine1},
+    {7, 19, 7, 0, kLine2},  {8, 19, 7, 0, kLine3},
+    {9, 19, 7, 0, kBottom}, {23, 1, 7, 0, "Press ENTER to return or no changes"},
+};
 
 }  // namespace
 
@@ -31,11 +33,7 @@ void set_alarm_interval(LogProgram& p) {
   for (;;) {
     c.set_color(7, 0);
     c.clear_screen();
-    c.put_at(3, 3, {"The Elapsed time indicator has been set for"});
-    c.set_color(15, 0);
-    c.put_text({interval}, false);
-    c.set_color(7, 0);
-    c.put_text({"seconds"}, false);
+    put_bright_between(c, 3, 3, "The Elapsed time indicator has been set for", interval, "seconds");
     const float shown = interval;
     paint(c, kTimerSpans);
     c.move_cursor(11, 3);

@@ -1,9 +1,7 @@
 #include "platform/app.hpp"
 
 #include <signal.h>
-#include <time.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -15,21 +13,13 @@
 #include "platform/ncurses_terminal.hpp"
 #include "platform/options.hpp"
 #include "platform/printer_target.hpp"
+#include "platform/system_time.hpp"
 #include "shared/run_error.hpp"
 #include "shared/version.hpp"
 
 namespace qvlox {
 
 namespace {
-
-// The system's local wall-clock time as milliseconds since 1970-01-01 00:00 local.
-std::int64_t local_milliseconds() {
-  struct timespec now {};
-  clock_gettime(CLOCK_REALTIME, &now);
-  struct tm local {};
-  localtime_r(&now.tv_sec, &local);
-  return (static_cast<std::int64_t>(now.tv_sec) + local.tm_gmtoff) * 1000 + now.tv_nsec / 1000000;
-}
 
 // Builds the platform and runs the program: the batch job when the options ask for one,
 // else the interactive program on the terminal, which is closed (the screen restored) when
@@ -48,7 +38,7 @@ int run_program(const Options& options, const ConfiguredProgram& interactive,
   // printer command is given its second to finish.
   std::unique_ptr<PrinterTarget> printer =
       open_printer_target(options.printer, options.paper, options.printer_timeout);
-  Clock clock(local_milliseconds);
+  Clock clock(system_local_milliseconds);
   Platform platform{clock, drives, *printer};
 
   if (batch && options.action != ReporterAction::menu) {

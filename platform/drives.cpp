@@ -106,7 +106,7 @@ fs::path FolderDrives::named_folder(char drive) const {
 }
 
 fs::path FolderDrives::folder(char drive) {
-  const fs::path folder_path = named_folder(drive);
+  fs::path folder_path = named_folder(drive);
   std::error_code ec;
   if (fs::is_directory(folder_path, ec)) return folder_path;
   const std::size_t index = drive_index(drive);

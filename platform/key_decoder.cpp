@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "shared/cp437.hpp"
 #include "shared/keys.hpp"
@@ -10,31 +11,6 @@
 namespace qvlox {
 
 namespace {
-
-constexpr char kEsc = '\x1b';
-
-// PC scan codes of the keys without a character.
-constexpr int kScanShiftTab = 15;
-constexpr int kScanHome = 71;
-constexpr int kScanUp = 72;
-constexpr int kScanPgUp = 73;
-constexpr int kScanLeft = 75;
-constexpr int kScanRight = 77;
-constexpr int kScanEnd = 79;
-constexpr int kScanDown = 80;
-constexpr int kScanPgDn = 81;
-constexpr int kScanIns = 82;
-constexpr int kScanDel = 83;
-constexpr int kScanF11 = 133;
-constexpr int kScanF12 = 134;
-constexpr int kScanCtrlAt = 3;
-// F1 to F10 plain, with Shift, with Ctrl and with Alt start at these codes.
-constexpr int kScanF1Plain = 59;
-constexpr int kScanF1Shift = 84;
-constexpr int kScanF1Ctrl = 94;
-constexpr int kScanF1Alt = 104;
-// Alt with the digits 1 to 9 and 0.
-constexpr int kScanAlt1 = 120;
 
 DecodedKey key(std::string text, std::size_t consumed) {
   return DecodedKey{std::move(text), consumed, false};
@@ -56,82 +32,72 @@ bool is_letter(char c) {
 // Function key number (1 to 12) with an xterm modifier parameter (1 none, 2 Shift, 3 Alt,
 // 5 Ctrl, combinations taken by their strongest part).
 DecodedKey function_key(int number, int modifier, std::size_t consumed) {
-  if (number == 11) return scan(kScanF11, consumed);
-  if (number == 12) return scan(kScanF12, consumed);
+  if (number == 11) return scan(keys::kScanF11, consumed);
+  if (number == 12) return scan(keys::kScanF12, consumed);
   int bits = modifier > 1 ? modifier - 1 : 0;  // 1 Shift, 2 Alt, 4 Ctrl
-  int base = kScanF1Plain;
+  int base = keys::kScanF1;
   if (bits & 2) {
-    base = kScanF1Alt;
+    base = keys::kScanAltF1;
   } else if (bits & 4) {
-    base = kScanF1Ctrl;
+    base = keys::kScanCtrlF1;
   } else if (bits & 1) {
-    base = kScanF1Shift;
+    base = keys::kScanShiftF1;
   }
   return scan(base + number - 1, consumed);
 }
 
-// The key of "ESC [ n ~" (xterm, rxvt and the Linux console).
+// The keys of "ESC [ n ~" (xterm, rxvt and the Linux console) that have no function number.
+constexpr std::array<std::pair<int, int>, 8> kTildeKeys{{
+    {1, keys::kScanHome},
+    {2, keys::kScanIns},
+    {3, keys::kScanDel},
+    {4, keys::kScanEnd},
+    {5, keys::kScanPgUp},
+    {6, keys::kScanPgDn},
+    {7, keys::kScanHome},
+    {8, keys::kScanEnd},
+}};
+
+// The function keys of "ESC [ n ~": the numbers from `first` to `last` are F`function` on.
+struct TildeFunctionKeys {
+  int first;
+  int last;
+  int function;
+};
+constexpr std::array<TildeFunctionKeys, 3> kTildeFunctionKeys{
+    {{11, 15, 1}, {17, 21, 6}, {23, 24, 11}}};
+
+// The key of "ESC [ n ~".
 DecodedKey tilde_key(int number, int modifier, std::size_t consumed) {
-  switch (number) {
-    case 1:
-    case 7:
-      return scan(kScanHome, consumed);
-    case 2:
-      return scan(kScanIns, consumed);
-    case 3:
-      return scan(kScanDel, consumed);
-    case 4:
-    case 8:
-      return scan(kScanEnd, consumed);
-    case 5:
-      return scan(kScanPgUp, consumed);
-    case 6:
-      return scan(kScanPgDn, consumed);
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return function_key(number - 10, modifier, consumed);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return function_key(number - 11, modifier, consumed);
-    case 23:
-    case 24:
-      return function_key(number - 12, modifier, consumed);
-    default:
-      return nothing(consumed);
+  for (const auto& [code, scan_code] : kTildeKeys) {
+    if (code == number) return scan(scan_code, consumed);
   }
+  for (const TildeFunctionKeys& range : kTildeFunctionKeys) {
+    if (number >= range.first && number <= range.last) {
+      return function_key(number - range.first + range.function, modifier, consumed);
+    }
+  }
+  return nothing(consumed);
 }
+
+// The letters ending "ESC [ ..." or "ESC O ..." that name a key; P to S are F1 to F4.
+constexpr std::array<std::pair<char, int>, 7> kFinalLetterKeys{{
+    {'A', keys::kScanUp},
+    {'B', keys::kScanDown},
+    {'C', keys::kScanRight},
+    {'D', keys::kScanLeft},
+    {'H', keys::kScanHome},
+    {'F', keys::kScanEnd},
+    {'Z', keys::kScanShiftTab},
+}};
 
 // The key of a letter ending "ESC [ ..." or "ESC O ...".
 DecodedKey final_letter_key(char final, int modifier, std::size_t consumed) {
-  switch (final) {
-    case 'A':
-      return scan(kScanUp, consumed);
-    case 'B':
-      return scan(kScanDown, consumed);
-    case 'C':
-      return scan(kScanRight, consumed);
-    case 'D':
-      return scan(kScanLeft, consumed);
-    case 'H':
-      return scan(kScanHome, consumed);
-    case 'F':
-      return scan(kScanEnd, consumed);
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return function_key(final - 'P' + 1, modifier, consumed);
-    case 'Z':
-      return scan(kScanShiftTab, consumed);
-    default:
-      return nothing(consumed);
+  if (final >= 'P' && final <= 'S') return function_key(final - 'P' + 1, modifier, consumed);
+  for (const auto& [letter, scan_code] : kFinalLetterKeys) {
+    if (letter == final) return scan(scan_code, consumed);
   }
+  return nothing(consumed);
 }
 
 // "ESC [" and what follows: parameters (digits and ';') up to a final byte.
@@ -188,8 +154,8 @@ DecodedKey decode_escape(std::string_view input, bool input_ended) {
     return scan(keys::alt_scan_code('O'), 2);
   }
   if (is_letter(next)) return scan(keys::alt_scan_code(next), 2);
-  if (next >= '1' && next <= '9') return scan(kScanAlt1 + (next - '1'), 2);
-  if (next == '0') return scan(kScanAlt1 + 9, 2);
+  if (next >= '1' && next <= '9') return scan(keys::kScanAlt1 + (next - '1'), 2);
+  if (next == '0') return scan(keys::kScanAlt1 + 9, 2);
   return key(std::string(1, keys::kEscape), 1);
 }
 
@@ -197,7 +163,7 @@ DecodedKey decode_escape(std::string_view input, bool input_ended) {
 DecodedKey decode_ascii(unsigned char c) {
   switch (c) {
     case 0:
-      return scan(kScanCtrlAt, 1);
+      return scan(keys::kScanCtrlAt, 1);
     case '\r':
     case '\n':
       return key(std::string(1, keys::kEnter), 1);
@@ -251,7 +217,7 @@ DecodedKey decode_utf8(std::string_view input, bool input_ended) {
 DecodedKey decode_key(std::string_view input, bool input_ended) {
   if (input.empty()) return DecodedKey{};
   auto first = static_cast<unsigned char>(input[0]);
-  if (first == kEsc) return decode_escape(input, input_ended);
+  if (first == keys::kEscape) return decode_escape(input, input_ended);
   if (first < 0x80) return decode_ascii(first);
   return decode_utf8(input, input_ended);
 }

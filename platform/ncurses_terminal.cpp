@@ -289,7 +289,9 @@ class NcursesTerminal : public RealTerminal {
   // Whether the terminal type can put the cursor anywhere on the screen (a "dumb" one cannot).
   static bool can_move_cursor() {
     const char* move = tigetstr("cup");
-    return move != nullptr && move != reinterpret_cast<char*>(-1);
+    // (char*)-1 is tigetstr's own answer for a capability that is not a string.
+    return move != nullptr &&
+           move != reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
   }
 
   void close_screen() {

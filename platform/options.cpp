@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "platform/peer_reader.hpp"
 
@@ -35,7 +36,7 @@ std::optional<std::string> env_value(const std::function<const char*(const char*
 }
 
 OptionsResult failure(std::string message) {
-  return OptionsResult{std::nullopt, message};
+  return OptionsResult{std::nullopt, std::move(message)};
 }
 
 // The folders of a colon-separated list; empty entries are skipped.
@@ -112,7 +113,8 @@ std::optional<int> utc_offset_minutes(std::string_view text) {
   if (!digits_only) return std::nullopt;
   const auto h = whole_number(hours);
   const auto m = whole_number(minutes);
-  if (!h || !m || *m >= 60 || *h * 60 + *m > 14 * 60) return std::nullopt;
+  constexpr auto kLongestOffset = 14LL * 60;  // minutes
+  if (!h || !m || *m >= 60 || *h * 60 + *m > kLongestOffset) return std::nullopt;
   return sign * static_cast<int>(*h * 60 + *m);
 }
 
@@ -216,14 +218,10 @@ std::string set_report(Given& given, const std::string& value) {
   return {};
 }
 
-std::string set_cabrillo(Given& given, const std::string& value) {
-  given.options.action = ReporterAction::cabrillo;
-  given.options.output = value;
-  return {};
-}
-
-std::string set_adif(Given& given, const std::string& value) {
-  given.options.action = ReporterAction::adif;
+// An export to the file `value`.
+template <ReporterAction export_action>
+std::string set_export(Given& given, const std::string& value) {
+  given.options.action = export_action;
   given.options.output = value;
   return {};
 }
@@ -270,8 +268,8 @@ constexpr std::array<ValueOption, 28> kValueOptions{{
     {"--station", false, Goes::anywhere, set_station, {}},
     {"--report", true, Goes::is_action, set_report, {}},
     {"--copies", true, Goes::with_report, set_copies, {}},
-    {"--cabrillo", true, Goes::is_action, set_cabrillo, {}},
-    {"--adif", true, Goes::is_action, set_adif, {}},
+    {"--cabrillo", true, Goes::is_action, set_export<ReporterAction::cabrillo>, {}},
+    {"--adif", true, Goes::is_action, set_export<ReporterAction::adif>, {}},
     {"--utc-offset", true, kExport, set_utc_offset, {}},
     {"--voice-mode", true, kExport, nullptr, {&X::voice_mode, true, "SSB FM AM"}},
     {"--class", true, kExport, nullptr, {&X::my_class, true, ""}},

@@ -27,7 +27,7 @@ std::string read_bytes(int fd, std::int64_t offset, std::size_t length) {
   std::size_t got = 0;
   while (got < length) {
     const ssize_t n =
-        ::pread(fd, bytes.data() + got, length - got, static_cast<off_t>(offset) + got);
+        ::pread(fd, bytes.data() + got, length - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw PeerUnreadable{};
     if (n == 0) break;
@@ -112,7 +112,7 @@ void PeerReader::read_setup() {
   if (file.fd() < 0) throw PeerUnreadable{};
   const std::string bytes = read_bytes(file.fd(), 0, kSetupRecordLength);
   if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '\0'; })) return;
-  contest_name_ = trim_right(decode_setup(bytes).contest_name);
+  contest_name_ = drop_trailing_blanks(decode_setup(bytes).contest_name);
 }
 
 bool PeerReader::needs_whole_file(const FileStamp& now) const {
@@ -191,7 +191,7 @@ PeerSet::PeerSet(const std::vector<std::filesystem::path>& folders) {
 }
 
 void PeerSet::set_contest(std::string_view contest_name, const DupeRule& rule) {
-  contest_name_ = trim_right(contest_name);
+  contest_name_ = drop_trailing_blanks(contest_name);
   for (PeerReader& peer : peers_) peer.set_rule(rule);
 }
 

@@ -19,8 +19,6 @@
 #include "pdf/pdf_printer.hpp"
 #include "shared/run_error.hpp"
 
-extern char** environ;
-
 namespace qvlox {
 
 namespace {
@@ -104,7 +102,7 @@ class PatientPrinter : public PrinterTarget {
     }
   }
 
-  void check_break() {
+  void check_break() const {
     if (wait_break_.check) wait_break_.check();
   }
 
@@ -235,7 +233,7 @@ class CommandPrinter : public PatientPrinter {
   }
 
   // Whether the command has ended (and is reaped) within `patience`.
-  bool reaped_within(std::chrono::milliseconds patience) {
+  bool reaped_within(std::chrono::milliseconds patience) const {
     const auto deadline = SteadyClock::now() + patience;
     for (;;) {
       const pid_t done = ::waitpid(pid_, nullptr, WNOHANG);

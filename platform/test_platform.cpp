@@ -40,42 +40,16 @@ void TestFolderDrives::sync_folder(const fs::path& folder) {
   FolderDrives::sync_folder(folder);
 }
 
-std::string FaultyDrives::read_record(char drive, std::string_view file, int length, int number) {
-  return inner_.read_record(drive, file, length, number);
-}
-
-std::string FaultyDrives::read_records(char drive, std::string_view file, int length, int first,
-                                       int count) {
-  return inner_.read_records(drive, file, length, first, count);
-}
-
-void FaultyDrives::write_record(char drive, std::string_view file, int length, int number,
-                                std::string_view bytes) {
+void TestFolderDrives::write_record(char drive, std::string_view file, int length, int number,
+                                    std::string_view bytes) {
   if (write_error != 0) throw RunError(write_error, "test drive fault");
-  inner_.write_record(drive, file, length, number, bytes);
+  FolderDrives::write_record(drive, file, length, number, bytes);
 }
 
-void FaultyDrives::add_record(char drive, std::string_view file, int length, int number,
-                              std::string_view bytes) {
+void TestFolderDrives::add_record(char drive, std::string_view file, int length, int number,
+                                  std::string_view bytes) {
   if (write_error != 0) throw RunError(write_error, "test drive fault");
-  inner_.add_record(drive, file, length, number, bytes);
-}
-
-std::vector<std::string> FaultyDrives::list_files(char drive) {
-  return inner_.list_files(drive);
-}
-
-int FaultyDrives::erase_files(char drive) {
-  return inner_.erase_files(drive);
-}
-
-void FaultyDrives::move_aside(char drive, const std::vector<std::string>& files,
-                              std::string_view folder) {
-  inner_.move_aside(drive, files, folder);
-}
-
-void FaultyDrives::hold_log(char drive, std::string_view setup_file) {
-  inner_.hold_log(drive, setup_file);
+  FolderDrives::add_record(drive, file, length, number, bytes);
 }
 
 TestPlatform::TestPlatform()
@@ -97,7 +71,7 @@ void TestPlatform::set_time(int year, int month, int day, int hour, int minute, 
 }
 
 fs::path TestPlatform::drive_folder(char drive) {
-  const fs::path folder = folder_drives.named_folder(drive);
+  fs::path folder = folder_drives.named_folder(drive);
   fs::create_directories(folder);
   return folder;
 }

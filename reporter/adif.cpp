@@ -74,7 +74,7 @@ ExportFile adif_file(const ExportLog& log, const ExportSettings& settings, std::
     received += exchange_3;
 
     std::string& out = file.bytes;
-    const DateTime& utc = contact.utc;
+    const ClockReading& utc = contact.utc;
     add_field(out, "CALL", cp437_to_ascii(contact.call_sign));
     add_field(out, "QSO_DATE", digits("%04d%02d%02d", utc.year, utc.month, utc.day));
     add_field(out, "TIME_ON", digits("%02d%02d%02d", utc.hour, utc.minute, utc.second));

@@ -42,7 +42,7 @@ std::string offset_text(int minutes) {
 }
 
 // "2024-06-15 1403"
-std::string date_and_time(const DateTime& utc) {
+std::string date_and_time(const ClockReading& utc) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d%02d", utc.year, utc.month, utc.day,
                 utc.hour, utc.minute);

@@ -8,13 +8,11 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "shared/clock.hpp"
 #include "shared/contest_name.hpp"
 
 namespace qvlox::reporter {
 namespace {
-
-constexpr std::array<std::string_view, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Two digits at `at`, or -1.
 int two_digits(std::string_view text, std::size_t at) {
@@ -32,18 +30,18 @@ std::int64_t moment_of(const ContactRecord& record) {
   const std::string_view date = record.date;
   const int day = two_digits(date, 0);
   const int short_year = two_digits(date, 7);
-  const auto month = std::find(kMonths.begin(), kMonths.end(), date.substr(3, 3));
+  const auto* const month = std::find(kMonthNames.begin(), kMonthNames.end(), date.substr(3, 3));
   const int hours = two_digits(record.time, 0);
   const int minutes = two_digits(record.time, 3);
   const int seconds = two_digits(record.time, 6);
-  if (day < 0 || short_year < 0 || month == kMonths.end() || hours < 0 || minutes < 0 ||
+  if (day < 0 || short_year < 0 || month == kMonthNames.end() || hours < 0 || minutes < 0 ||
       seconds < 0) {
     return kUnknown;
   }
   // Two-digit years as the clock takes them: 80 to 99 are 1980 to 1999, the rest 2000 onwards.
-  const int year = short_year >= 80 ? 1900 + short_year : 2000 + short_year;
-  const std::int64_t date_number = (year * 12 + (month - kMonths.begin())) * 31 + day;
-  return date_number * 86400 + hours * 3600 + minutes * 60 + seconds;
+  const std::int64_t year = short_year >= 80 ? 1900 + short_year : 2000 + short_year;
+  const std::int64_t date_number = (year * 12 + (month - kMonthNames.begin())) * 31 + day;
+  return date_number * 86400 + std::int64_t{hours} * 3600 + std::int64_t{minutes} * 60 + seconds;
 }
 
 }  // namespace
@@ -62,7 +60,7 @@ std::vector<ContactRecord> read_own_contacts(Drives& drives) {
 
 std::vector<std::string> add_peer_stations(std::vector<StationContacts>& stations,
                                            const SetupRecord& own_setup, PeerLogs& peers) {
-  const std::string contest = qvlox::trim_right(own_setup.contest_name);
+  const std::string contest = drop_trailing_blanks(own_setup.contest_name);
   std::vector<std::string> left_out;
   for (PeerLog& peer : peers.read()) {
     const std::string leaving = "peer " + peer.station + " left out: ";
@@ -72,9 +70,12 @@ std::vector<std::string> add_peer_stations(std::vector<StationContacts>& station
       left_out.push_back(leaving + "its folder holds no log");
     } else if (contest.empty()) {
       left_out.push_back(leaving + "drive A: holds no log to match its contest with");
-    } else if (const std::string its = qvlox::trim_right(peer.setup->contest_name);
+    } else if (const std::string its = drop_trailing_blanks(peer.setup->contest_name);
                its != contest) {
-      left_out.push_back(leaving + "its log is of another contest, \"" + its + "\"");
+      left_out.push_back(std::string(leaving)
+                             .append("its log is of another contest, \"")
+                             .append(its)
+                             .append("\""));
     } else {
       stations.push_back(
           {std::move(peer.station), std::move(peer.contacts), peer.setup->operator_call});
@@ -95,7 +96,7 @@ std::vector<ContactRecord> merge_station_contacts(std::span<const StationContact
 }
 
 DupeRule dupe_rule_of(const SetupRecord& setup) {
-  return dupe_rule(is_field_day_name(qvlox::trim_right(setup.contest_name)),
+  return dupe_rule(is_field_day_name(drop_trailing_blanks(setup.contest_name)),
                    setup.same_station_rule);
 }
 
@@ -112,7 +113,7 @@ std::vector<bool> earliest_of_each_key(std::span<const ContactRecord> contacts,
   std::vector<bool> kept(contacts.size(), true);
   std::unordered_set<std::string> keys_seen;
   for (const std::size_t at : by_moment) {
-    if (qvlox::trim_right(contacts[at].call_sign).empty()) continue;
+    if (drop_trailing_blanks(contacts[at].call_sign).empty()) continue;
     kept[at] = keys_seen.insert(contact_dupe_key(rule, contacts[at])).second;
   }
   return kept;
@@ -129,12 +130,11 @@ std::vector<ContactRecord> drop_repeated_keys(std::span<const ContactRecord> con
 }
 
 void fill_report_keys(ReportSession& session, std::span<const ContactRecord> contacts) {
-  const std::size_t count = contacts.size();
-  session.report_keys.assign(count + 2, std::string());
-  for (std::size_t k = 0; k < count; ++k) {
-    session.report_keys[k + 1] = build_key(session.choice, contacts[k]);
+  session.report_keys.clear();
+  session.report_keys.reserve(contacts.size());
+  for (const ContactRecord& contact : contacts) {
+    session.report_keys.push_back(build_key(session.choice, contact));
   }
-  session.record_end = static_cast<int>(count + 1);
 }
 
 }  // namespace qvlox::reporter

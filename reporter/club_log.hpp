@@ -49,8 +49,8 @@ std::vector<bool> earliest_of_each_key(std::span<const ContactRecord> contacts,
 std::vector<ContactRecord> drop_repeated_keys(std::span<const ContactRecord> contacts,
                                               const DupeRule& rule);
 
-// Fills the report's table with the keys of `contacts` for the report letter of `session`:
-// positions 1 to n, then the empty end entry at n + 1, which becomes record_end.
+// Fills the report's table with the keys of `contacts`, in their order, for the report letter
+// of `session`.
 void fill_report_keys(ReportSession& session, std::span<const ContactRecord> contacts);
 
 }  // namespace qvlox::reporter

@@ -11,14 +11,12 @@
 #include <tuple>
 
 #include "reporter/club_log.hpp"
+#include "shared/clock.hpp"
 #include "shared/contest_name.hpp"
 #include "shared/records.hpp"
 
 namespace qvlox::reporter {
 namespace {
-
-constexpr std::array<std::string_view, 12> kMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 std::string trimmed(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -46,11 +44,10 @@ bool has_control_byte(std::string_view field) {
 }
 
 bool holds_control_bytes(const ContactRecord& record) {
-  for (const std::string* field : {&record.call_sign, &record.date, &record.time, &record.band,
-                                   &record.mode, &record.exchange_2, &record.exchange_3}) {
-    if (has_control_byte(*field)) return true;
-  }
-  return false;
+  const auto fields = {&record.call_sign, &record.date,       &record.time,      &record.band,
+                       &record.mode,      &record.exchange_2, &record.exchange_3};
+  return std::ranges::any_of(fields,
+                             [](const std::string* field) { return has_control_byte(*field); });
 }
 
 // The four-digit year of the two-digit `short_year` that lies nearest the setup's year.
@@ -61,31 +58,24 @@ int full_year(int short_year, int setup_year) {
   return year;
 }
 
-bool is_real_date(int year, int month, int day) {
-  using namespace std::chrono;
-  return year_month_day{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
-                        std::chrono::day{static_cast<unsigned>(day)}}
-      .ok();
-}
-
 // "15 Jun 24": day, month name, two-digit year.
-std::optional<DateTime> read_date(std::string_view text, int setup_year) {
+std::optional<ClockReading> read_date(std::string_view text, int setup_year) {
   const std::string date = trimmed(text);
   if (date.size() != 9 || date[2] != ' ' || date[6] != ' ') return std::nullopt;
   const auto day = digits_value(std::string_view(date).substr(0, 2));
   const auto short_year = digits_value(std::string_view(date).substr(7, 2));
-  const auto name = std::find(kMonthNames.begin(), kMonthNames.end(), date.substr(3, 3));
+  const auto* const name = std::find(kMonthNames.begin(), kMonthNames.end(), date.substr(3, 3));
   if (!day || !short_year || name == kMonthNames.end()) return std::nullopt;
-  DateTime when;
+  ClockReading when;
   when.year = full_year(*short_year, setup_year);
   when.month = static_cast<int>(name - kMonthNames.begin()) + 1;
   when.day = *day;
-  if (!is_real_date(when.year, when.month, when.day)) return std::nullopt;
+  if (!is_valid_date(when.year, when.month, when.day)) return std::nullopt;
   return when;
 }
 
 // "14:03:00Z": hours, minutes, seconds, and the zone letter L, Z or U (either case).
-bool read_time(std::string_view time, DateTime& when, char& zone) {
+bool read_time(std::string_view time, ClockReading& when, char& zone) {
   if (time.size() != 9 || time[2] != ':' || time[5] != ':') return false;
   const auto hour = digits_value(time.substr(0, 2));
   const auto minute = digits_value(time.substr(3, 2));
@@ -116,7 +106,7 @@ ExportContact export_contact(ExportContact contact, const ContactRecord& record,
 
   const auto date = read_date(record.date, setup_year);
   if (!date) unreadable_stamp(contact, "date", record.date);
-  DateTime stamped = *date;
+  ClockReading stamped = *date;
   char zone = 0;
   if (!read_time(record.time, stamped, zone)) unreadable_stamp(contact, "time", record.time);
   contact.utc = stamped;
@@ -128,18 +118,18 @@ ExportContact export_contact(ExportContact contact, const ContactRecord& record,
 }
 
 bool earlier(const ExportContact& a, const ExportContact& b) {
-  const auto moment = [](const DateTime& t) {
+  const auto moment = [](const ClockReading& t) {
     return std::tie(t.year, t.month, t.day, t.hour, t.minute, t.second);
   };
   return moment(a.utc) < moment(b.utc);
 }
 
-DateTime date_time_of(std::chrono::sys_seconds instant) {
+ClockReading date_time_of(std::chrono::sys_seconds instant) {
   using namespace std::chrono;
   const sys_days day = floor<days>(instant);
   const year_month_day date{day};
   const hh_mm_ss time{instant - day};
-  DateTime result;
+  ClockReading result;
   result.year = static_cast<int>(date.year());
   result.month = static_cast<int>(static_cast<unsigned>(date.month()));
   result.day = static_cast<int>(static_cast<unsigned>(date.day()));
@@ -159,8 +149,8 @@ bool ExportLog::is_cq_contest() const {
   return is_cq_contest_name(contest_name);
 }
 
-DateTime utc_of_local(const DateTime& local, std::optional<int> utc_offset_minutes,
-                      int& offset_used) {
+ClockReading utc_of_local(const ClockReading& local, std::optional<int> utc_offset_minutes,
+                          int& offset_used) {
   using namespace std::chrono;
   if (utc_offset_minutes) {
     const sys_seconds as_if_utc =
@@ -200,9 +190,7 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
                              "\" of the setup cannot be read; nothing was written");
   }
   log.year = *year;
-  log.points = PointSchedule{setup.bonus_points, setup.points_voice,  setup.points_code,
-                             setup.points_rtty,  setup.points_sstv,   setup.points_ascii,
-                             setup.points_amtor, setup.points_packet, setup.points_extra};
+  log.points = point_schedule_of(setup);
   log.multiplier = setup.multiplier;
 
   std::vector<StationContacts> stations{

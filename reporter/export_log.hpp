@@ -8,20 +8,11 @@
 #include <vector>
 
 #include "reporter/club_settings.hpp"
+#include "shared/clock.hpp"
 #include "shared/platform.hpp"
 #include "shared/score.hpp"
 
 namespace qvlox::reporter {
-
-// A calendar date and a time of day.
-struct DateTime {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-};
 
 struct ExportContact {
   int number = 0;        // of its record at its station
@@ -33,7 +24,7 @@ struct ExportContact {
   std::string mode;
   std::string exchange_2;
   std::string exchange_3;
-  DateTime utc;
+  ClockReading utc;
   bool logged_local = false;   // stamped "L" and converted
   int utc_offset_minutes = 0;  // of the local time it was logged in
 };
@@ -71,7 +62,7 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
 std::string contact_label(const ExportContact& contact);
 
 // The UTC time of a local date and time, and the offset used, in minutes east of UTC.
-DateTime utc_of_local(const DateTime& local, std::optional<int> utc_offset_minutes,
-                      int& offset_used);
+ClockReading utc_of_local(const ClockReading& local, std::optional<int> utc_offset_minutes,
+                          int& offset_used);
 
 }  // namespace qvlox::reporter

@@ -8,6 +8,7 @@
 
 #include "reporter/report_session.hpp"
 #include "shared/number_form.hpp"
+#include "shared/product.hpp"
 
 namespace qvlox::reporter {
 namespace {
@@ -212,12 +213,8 @@ const PrintLayout& layout_for(char choice) {
   return kPrintLayouts[0];  // the menu offers no other letter
 }
 
-bool is_file_order(char choice) {
-  return choice == 'I' || choice == 'J';
-}
-
 // The text a contact line prints for `item`.
-std::string item_text(LineItem item, const KeyFields& fields) {
+std::string item_text(LineItem item, const ContactRecord& fields) {
   switch (item) {
     case LineItem::call_sign:
       return fields.call_sign;
@@ -260,9 +257,9 @@ Heading item_heading(const Placed& placed, const ReportSession& session) {
     case LineItem::long_time:
       return {placed.column, session.zone_label};
     case LineItem::exchange_2:
-      return {placed.column, session.exch2_name};
+      return {placed.column, session.setup.exch2_name};
     case LineItem::exchange_3:
-      return {placed.column, session.exch3_name};
+      return {placed.column, session.setup.exch3_name};
     case LineItem::number:
       return {placed.column + 1, "#"};
     case LineItem::boxes:
@@ -295,7 +292,7 @@ int page_word_column(int page) {
                   kColumns - static_cast<int>(std::string_view("PAGE").size()) - width + 1);
 }
 
-void print_contact_line(const PrintLayout& layout, const KeyFields& fields, Console& console) {
+void print_contact_line(const PrintLayout& layout, const ContactRecord& fields, Console& console) {
   for (int i = 0; i < layout.line_items; ++i) {
     const Placed& placed = layout.line[i];
     const std::string text = item_text(placed.item, fields);
@@ -311,9 +308,8 @@ void show_printing_screen(const PrintLayout& layout, Console& console) {
   console.refresh();
 }
 
-}  // namespace
-
-std::string trim_right(std::string_view text) {
+// Drops trailing blanks but keeps the first character: a text of blanks keeps one blank.
+std::string trim_right_keeping_one(std::string_view text) {
   std::string trimmed(text);
   for (std::size_t i = 1; i < text.size(); ++i) {
     if (trimmed.back() == ' ') trimmed.pop_back();
@@ -321,18 +317,20 @@ std::string trim_right(std::string_view text) {
   return trimmed;
 }
 
-void print_report_header(ReportSession& session, Console& console, const KeyFields& contact) {
+}  // namespace
+
+void print_report_header(ReportSession& session, Console& console, const ContactRecord& contact) {
   const std::string so(1, kShiftOut);
   const std::string cr(1, kCarriageReturn);
 
-  session.operator_call = trim_right(session.operator_call);
-  int length = static_cast<int>(session.operator_call.size());
-  console.printer_put({tab_to(41 - length), so, session.operator_call, cr,
+  session.setup.operator_call = trim_right_keeping_one(session.setup.operator_call);
+  int length = static_cast<int>(session.setup.operator_call.size());
+  console.printer_put({tab_to(41 - length), so, session.setup.operator_call, cr,
                        tab_to(page_word_column(session.report_page)), "PAGE", session.report_page},
                       true);
   ++session.report_page;
 
-  constexpr std::string_view title = "***  ZEPHYRQUILLBINDER  ***";
+  const std::string title = "***  " + std::string(kProductName) + "  ***";
   console.printer_put({tab_to(41 - static_cast<int>(title.size())), so, title}, true);
   console.printer_put({}, true);
 
@@ -341,12 +339,12 @@ void print_report_header(ReportSession& session, Console& console, const KeyFiel
     if (!word.empty()) session.zone_label = word;
   }
 
-  session.contest_name = trim_right(session.contest_name);
-  length = static_cast<int>(session.contest_name.size());
-  console.printer_put({tab_to(41 - length), so, session.contest_name}, true);
+  session.setup.contest_name = trim_right_keeping_one(session.setup.contest_name);
+  length = static_cast<int>(session.setup.contest_name.size());
+  console.printer_put({tab_to(41 - length), so, session.setup.contest_name}, true);
   console.printer_put({}, true);
 
-  console.printer_put({tab_to(37), so, session.year}, true);
+  console.printer_put({tab_to(37), so, session.setup.year}, true);
   console.printer_put({}, true);
 }
 
@@ -368,13 +366,9 @@ void print_copy(ReportSession& session, Console& console) {
   const PrintLayout& layout = layout_for(session.choice);
   const std::string form_feed(1, kFormFeed);
 
-  // Sorted keys stand after the empty end entry, which the sort moved to the front.
-  const int first = is_file_order(session.choice) ? 1 : 2;
-  const int last = is_file_order(session.choice) ? session.record_end - 1 : session.record_end;
-
   show_printing_screen(layout, console);
-  for (int k = first; k <= last; ++k) {
-    const KeyFields fields = split_key(session.choice, session.report_keys[k]);
+  for (const std::string& key : session.report_keys) {
+    const ContactRecord fields = split_key(session.choice, key);
     if (!session.heading_printed) {
       print_report_header(session, console, fields);
       print_column_headings(session, console);

@@ -12,6 +12,8 @@
 #include "reporter/report_session.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/keys.hpp"
+#include "shared/product.hpp"
+#include "shared/screen_kit.hpp"
 
 namespace qvlox {
 namespace reporter {
@@ -19,41 +21,32 @@ namespace {
 
 constexpr std::string_view kVersion = "B.8";
 
-// A run of one code page 437 character, kept in static storage for the screen tables.
-template <std::size_t N>
-struct Run {
-  std::array<char, N> chars{};
-  constexpr explicit Run(char ch) { chars.fill(ch); }
-  constexpr std::string_view text() const { return {chars.data(), N}; }
-};
+constexpr auto kDouble19 = rule<19>(glyph::kDoubleHorizontal);
+constexpr auto kDouble9 = rule<9>(glyph::kDoubleHorizontal);
+constexpr auto kSingle28 = rule<28>(glyph::kSingleHorizontal);
+constexpr auto kSingle29 = rule<29>(glyph::kSingleHorizontal);
+constexpr auto kSingle36 = rule<36>(glyph::kSingleHorizontal);
+constexpr auto kSingle37 = rule<37>(glyph::kSingleHorizontal);
 
-constexpr char kDoubleHorizontal = '\xCD';  // ═
-constexpr char kSingleHorizontal = '\xC4';  // ─
-
-constexpr Run<19> kDouble19{kDoubleHorizontal};
-constexpr Run<9> kDouble9{kDoubleHorizontal};
-constexpr Run<28> kSingle28{kSingleHorizontal};
-constexpr Run<29> kSingle29{kSingleHorizontal};
-constexpr Run<36> kSingle36{kSingleHorizontal};
-constexpr Run<37> kSingle37{kSingleHorizontal};
-
-constexpr std::string_view kVertical = "\xB3";        // │
-constexpr std::string_view kDoubleVertical = "\xBA";  // ║
+// One glyph of a frame, kept in static storage for the screen tables.
+template <char ch>
+constexpr auto kGlyph = rule<1>(ch);
 
 // The title box, bright white on black.
 constexpr auto kTitleScreen = [] {
   std::array<Span, 29> spans{};
   std::size_t n = 0;
-  for (int row : {6, 7, 12, 13}) spans[n++] = {row, 30, 15, 0, kDouble19.text()};
+  for (int row : {6, 7, 12, 13}) spans[n++] = {row, 30, 15, 0, kDouble19};
   for (int row = 8; row <= 11; ++row) {
-    for (int column : {27, 29, 49, 51}) spans[n++] = {row, column, 15, 0, kDoubleVertical};
+    for (int column : {27, 29, 49, 51})
+      spans[n++] = {row, column, 15, 0, kGlyph<glyph::kDoubleVertical>};
   }
-  spans[n++] = {7, 29, 15, 0, "\xC9"};   // ╔
-  spans[n++] = {7, 49, 15, 0, "\xBB"};   // ╗
-  spans[n++] = {12, 29, 15, 0, "\xC8"};  // ╚
-  spans[n++] = {12, 49, 15, 0, "\xBC"};  // ╝
+  spans[n++] = {7, 29, 15, 0, kGlyph<glyph::kDoubleDownRight>};
+  spans[n++] = {7, 49, 15, 0, kGlyph<glyph::kDoubleDownLeft>};
+  spans[n++] = {12, 29, 15, 0, kGlyph<glyph::kDoubleUpRight>};
+  spans[n++] = {12, 49, 15, 0, kGlyph<glyph::kDoubleUpLeft>};
   spans[n++] = {8, 37, 15, 0, "QVLOX"};
-  spans[n++] = {9, 31, 15, 0, "ZEPHYRQUILLBINDER"};
+  spans[n++] = {9, 31, 15, 0, kProductName};
   spans[n++] = {10, 33, 15, 0, "PRINT PROGRAM"};
   spans[n++] = {11, 34, 15, 0, "Version "};
   spans[n++] = {11, 42, 15, 0, kVersion};
@@ -67,35 +60,35 @@ constexpr auto kMenuScreen = [] {
   auto add = [&](int row, int column, std::string_view text) {
     spans[n++] = {row, column, 7, 0, text};
   };
-  add(1, 30, "\xC9");  // ╔
-  add(1, 31, kDouble19.text());
-  add(1, 50, "\xBB");  // ╗
+  add(1, 30, kGlyph<glyph::kDoubleDownRight>);
+  add(1, 31, kDouble19);
+  add(1, 50, kGlyph<glyph::kDoubleDownLeft>);
 
-  add(2, 1, "\xDA");  // ┌
-  add(2, 2, kSingle28.text());
-  add(2, 30, "\xB6");  // ╢
+  add(2, 1, kGlyph<glyph::kSingleDownRight>);
+  add(2, 2, kSingle28);
+  add(2, 30, kGlyph<glyph::kDoubleVerticalSingleLeft>);
   add(2, 31, "  PRINT DIRECTORY  ");
-  add(2, 50, "\xC7");  // ╟
-  add(2, 51, kSingle29.text());
-  add(2, 80, "\xBF");  // ┐
+  add(2, 50, kGlyph<glyph::kDoubleVerticalSingleRight>);
+  add(2, 51, kSingle29);
+  add(2, 80, kGlyph<glyph::kSingleDownLeft>);
 
-  add(3, 1, kVertical);
-  add(3, 30, "\xC8");  // ╚
-  add(3, 31, kDouble9.text());
-  add(3, 40, "\xD1");  // ╤
-  add(3, 41, kDouble9.text());
-  add(3, 50, "\xBC");  // ╝
-  add(3, 80, kVertical);
+  add(3, 1, kGlyph<glyph::kSingleVertical>);
+  add(3, 30, kGlyph<glyph::kDoubleUpRight>);
+  add(3, 31, kDouble9);
+  add(3, 40, kGlyph<glyph::kDoubleHorizontalSingleDown>);
+  add(3, 41, kDouble9);
+  add(3, 50, kGlyph<glyph::kDoubleUpLeft>);
+  add(3, 80, kGlyph<glyph::kSingleVertical>);
 
   for (int row = 4; row <= 21; ++row) {
-    for (int column : {1, 40, 80}) add(row, column, kVertical);
+    for (int column : {1, 40, 80}) add(row, column, kGlyph<glyph::kSingleVertical>);
   }
 
-  add(22, 1, "\xC0");  // └
-  add(22, 2, kSingle36.text());
+  add(22, 1, kGlyph<glyph::kSingleUpRight>);
+  add(22, 2, kSingle36);
   add(22, 38, "QVLOX");
-  add(22, 43, kSingle37.text());
-  add(22, 80, "\xD9");  // ┘
+  add(22, 43, kSingle37);
+  add(22, 80, kGlyph<glyph::kSingleUpLeft>);
 
   add(5, 3, "(A) Alpha. by Call Sign, Band, Mode");
   add(5, 42, "(I) Numerical Order");
@@ -184,12 +177,8 @@ std::vector<std::string> load_log(ReportSession& session, Console& console, Plat
 
   std::vector<StationContacts> stations{{club.own_station, read_own_contacts(platform.drives)}};
   show_records_count(console, stations.front().contacts.size());
-  const SetupRecord setup = own_setup(platform.drives);
-  session.operator_call = setup.operator_call;
-  session.contest_name = setup.contest_name;
-  session.exch2_name = setup.exch2_name;
-  session.exch3_name = setup.exch3_name;
-  session.year = setup.year;
+  session.setup = own_setup(platform.drives);
+  const SetupRecord& setup = session.setup;
 
   std::vector<std::string> left_out;
   if (club.peers != nullptr) left_out = add_peer_stations(stations, setup, *club.peers);

@@ -27,34 +27,13 @@ inline constexpr char kCarriageReturn = 13;
 
 struct ReportSession {
   char choice = 0;
-  // Position k holds the key of contact record k; position 0 is never used. Room for 4000
-  // contacts and the empty end entry after them.
-  std::vector<std::string> report_keys = std::vector<std::string>(kMaxContacts + 2);
-  int record_end = 0;
-  std::string operator_call;
-  std::string contest_name;
-  std::string exch2_name;
-  std::string exch3_name;
-  std::string year;
+  // The keys of the contacts of the log, one per record in record order until the sort.
+  std::vector<std::string> report_keys;
+  SetupRecord setup;  // the head of the setup record: the names and the year, blanks kept
   int report_page = 1;
   int report_lines = 0;
   bool heading_printed = false;
   std::string zone_label;
-};
-
-// The fields of a contact as a report key holds them.
-enum class Field { call_sign, band, mode, time, date, exchange_2, exchange_3, number };
-
-// The fields taken out of one key; a field the key does not hold is empty.
-struct KeyFields {
-  std::string call_sign;
-  std::string band;
-  std::string mode;
-  std::string time;
-  std::string date;
-  std::string exchange_2;
-  std::string exchange_3;
-  std::string number;
 };
 
 // --- report_program.cpp ---
@@ -85,9 +64,10 @@ std::span<const NamedScreen> reporter_screens();
 // The key of `record` for the report letter `choice`.
 std::string build_key(char choice, const ContactRecord& record);
 // The fields of `key`, laid out for the report letter `choice`.
-KeyFields split_key(char choice, std::string_view key);
-// Sorts report_keys[1] to report_keys[record_end] as the pass-by-pass exchange of neighbours
-// would; the running position is shown on the screen. Nothing for I and J.
+// A field the key does not hold (and the duplicate key) is empty.
+ContactRecord split_key(char choice, std::string_view key);
+// Sorts the report keys as the pass-by-pass exchange of neighbours would; the running
+// position is shown on the screen. Nothing for I and J.
 void sort_keys(ReportSession& session, Console& console);
 // Byte order as unsigned codes; a key that begins another is lower.
 bool key_lower(std::string_view a, std::string_view b);
@@ -99,9 +79,7 @@ bool key_lower(std::string_view a, std::string_view b);
 void print_copy(ReportSession& session, Console& console);
 // Copies until the answer to the copy question is not "Y".
 void print_report(ReportSession& session, Console& console);
-void print_report_header(ReportSession& session, Console& console, const KeyFields& contact);
+void print_report_header(ReportSession& session, Console& console, const ContactRecord& contact);
 void print_column_headings(const ReportSession& session, Console& console);
-// Drops trailing blanks, but keeps the first character: a text of blanks keeps one blank.
-std::string trim_right(std::string_view text);
 
 }  // namespace qvlox::reporter

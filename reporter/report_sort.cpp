@@ -12,67 +12,37 @@
 namespace qvlox::reporter {
 namespace {
 
-constexpr int field_width(Field field) {
-  switch (field) {
-    case Field::call_sign:
-      return 10;
-    case Field::band:
-      return 7;
-    case Field::mode:
-      return 5;
-    case Field::time:
-    case Field::date:
-      return 9;
-    case Field::exchange_2:
-    case Field::exchange_3:
-      return 12;
-    case Field::number:
-      return 5;
-  }
-  return 0;
-}
-
 struct KeyLayout {
   std::string_view letters;
-  std::array<Field, 8> fields;
+  std::array<TextField<ContactRecord>, 8> fields;  // as wide as the record holds them
   int count;
 };
 
-using F = Field;
+// The fields of the record, as the key layouts name them.
+constexpr TextField<ContactRecord> kCall = kContactCallSign;
+constexpr TextField<ContactRecord> kBand = kContactBand;
+constexpr TextField<ContactRecord> kMode = kContactMode;
+constexpr TextField<ContactRecord> kTime = kContactTime;
+constexpr TextField<ContactRecord> kDate = kContactDate;
+constexpr TextField<ContactRecord> kExch2 = kContactExchange2;
+constexpr TextField<ContactRecord> kExch3 = kContactExchange3;
+constexpr TextField<ContactRecord> kNumber = kContactNumber;
 constexpr std::array<KeyLayout, 10> kKeyLayouts{{
-    {"A",
-     {F::call_sign, F::band, F::mode, F::time, F::date, F::exchange_2, F::exchange_3, F::number},
-     8},
-    {"B",
-     {F::call_sign, F::mode, F::band, F::time, F::date, F::exchange_2, F::exchange_3, F::number},
-     8},
-    {"C",
-     {F::band, F::mode, F::call_sign, F::time, F::date, F::exchange_2, F::exchange_3, F::number},
-     8},
-    {"D",
-     {F::band, F::call_sign, F::mode, F::time, F::date, F::exchange_2, F::exchange_3, F::number},
-     8},
-    {"E",
-     {F::mode, F::band, F::call_sign, F::time, F::date, F::exchange_2, F::exchange_3, F::number},
-     8},
-    {"F",
-     {F::mode, F::call_sign, F::band, F::time, F::date, F::exchange_2, F::exchange_3, F::number},
-     8},
-    {"G",
-     {F::exchange_2, F::call_sign, F::band, F::mode, F::time, F::date, F::exchange_3, F::number},
-     8},
-    {"H",
-     {F::exchange_3, F::call_sign, F::band, F::mode, F::time, F::date, F::exchange_2, F::number},
-     8},
-    {"IJ",
-     {F::number, F::time, F::call_sign, F::band, F::mode, F::exchange_2, F::exchange_3, F::date},
-     8},
-    {"N", {F::band, F::mode, F::call_sign, F::date}, 4},
+    {"A", {kCall, kBand, kMode, kTime, kDate, kExch2, kExch3, kNumber}, 8},
+    {"B", {kCall, kMode, kBand, kTime, kDate, kExch2, kExch3, kNumber}, 8},
+    {"C", {kBand, kMode, kCall, kTime, kDate, kExch2, kExch3, kNumber}, 8},
+    {"D", {kBand, kCall, kMode, kTime, kDate, kExch2, kExch3, kNumber}, 8},
+    {"E", {kMode, kBand, kCall, kTime, kDate, kExch2, kExch3, kNumber}, 8},
+    {"F", {kMode, kCall, kBand, kTime, kDate, kExch2, kExch3, kNumber}, 8},
+    {"G", {kExch2, kCall, kBand, kMode, kTime, kDate, kExch3, kNumber}, 8},
+    {"H", {kExch3, kCall, kBand, kMode, kTime, kDate, kExch2, kNumber}, 8},
+    {"IJ", {kNumber, kTime, kCall, kBand, kMode, kExch2, kExch3, kDate}, 8},
+    {"N", {kBand, kMode, kCall, kDate}, 4},
 }};
 
 constexpr int key_length(const KeyLayout& layout) {
   int length = 0;
-  for (int i = 0; i < layout.count; ++i) length += field_width(layout.fields[i]);
+  for (int i = 0; i < layout.count; ++i) length += layout.fields[static_cast<std::size_t>(i)].width;
   return length;
 }
 
@@ -87,64 +57,22 @@ const KeyLayout& layout_for(char choice) {
   return kKeyLayouts[0];  // the menu offers no other letter
 }
 
-const std::string& record_field(const ContactRecord& record, Field field) {
-  switch (field) {
-    case Field::call_sign:
-      return record.call_sign;
-    case Field::band:
-      return record.band;
-    case Field::mode:
-      return record.mode;
-    case Field::time:
-      return record.time;
-    case Field::date:
-      return record.date;
-    case Field::exchange_2:
-      return record.exchange_2;
-    case Field::exchange_3:
-      return record.exchange_3;
-    case Field::number:
-      break;
-  }
-  return record.number;
-}
-
-std::string& key_field(KeyFields& fields, Field field) {
-  switch (field) {
-    case Field::call_sign:
-      return fields.call_sign;
-    case Field::band:
-      return fields.band;
-    case Field::mode:
-      return fields.mode;
-    case Field::time:
-      return fields.time;
-    case Field::date:
-      return fields.date;
-    case Field::exchange_2:
-      return fields.exchange_2;
-    case Field::exchange_3:
-      return fields.exchange_3;
-    case Field::number:
-      break;
-  }
-  return fields.number;
-}
-
 }  // namespace
 
 void stable_sort_keys(std::span<std::string> keys, const std::function<void(int)>& show_position) {
   const auto lower = [](const std::string& a, const std::string& b) { return key_lower(a, b); };
+  const auto at = [&](std::size_t position) {
+    return keys.begin() + static_cast<std::ptrdiff_t>(position);
+  };
   constexpr std::size_t kRun = 256;
   const std::size_t size = keys.size();
   for (std::size_t start = 0; start < size; start += kRun) {
-    std::stable_sort(keys.begin() + start, keys.begin() + std::min(start + kRun, size), lower);
+    std::stable_sort(at(start), at(std::min(start + kRun, size)), lower);
   }
   for (std::size_t width = kRun; width < size; width *= 2) {
     for (std::size_t start = 0; start + width < size; start += 2 * width) {
       const std::size_t end = std::min(start + 2 * width, size);
-      std::inplace_merge(keys.begin() + start, keys.begin() + start + width, keys.begin() + end,
-                         lower);
+      std::inplace_merge(at(start), at(start + width), at(end), lower);
       show_position(static_cast<int>(end));
     }
   }
@@ -155,27 +83,27 @@ std::string build_key(char choice, const ContactRecord& record) {
   std::string key;
   key.reserve(static_cast<std::size_t>(key_length(layout)));
   for (int i = 0; i < layout.count; ++i) {
-    const Field field = layout.fields[i];
-    const auto width = static_cast<std::size_t>(field_width(field));
+    const TextField<ContactRecord>& field = layout.fields[static_cast<std::size_t>(i)];
+    const auto width = static_cast<std::size_t>(field.width);
     // Fields come whole from the record; a short one is filled with blanks so that every
     // field keeps its place in the key.
-    std::string value = record_field(record, field).substr(0, width);
+    std::string value = (record.*field.member).substr(0, width);
     value.resize(width, ' ');
     key += value;
   }
   return key;
 }
 
-KeyFields split_key(char choice, std::string_view key) {
+ContactRecord split_key(char choice, std::string_view key) {
   const KeyLayout& layout = layout_for(choice);
-  KeyFields fields;
+  ContactRecord fields;
   std::size_t position = 0;
   for (int i = 0; i < layout.count; ++i) {
-    const Field field = layout.fields[i];
-    const auto width = static_cast<std::size_t>(field_width(field));
+    const TextField<ContactRecord>& field = layout.fields[static_cast<std::size_t>(i)];
+    const auto width = static_cast<std::size_t>(field.width);
     std::string value(key.substr(std::min(position, key.size()), width));
     value.resize(width, ' ');
-    key_field(fields, field) = std::move(value);
+    fields.*field.member = std::move(value);
     position += width;
   }
   return fields;
@@ -206,8 +134,7 @@ void sort_keys(ReportSession& session, Console& console) {
     console.put_at(12, 37, {position});
     console.refresh_if_due();
   };
-  std::span<std::string> keys(session.report_keys);
-  stable_sort_keys(keys.subspan(1, static_cast<std::size_t>(session.record_end)), show_position);
+  stable_sort_keys(session.report_keys, show_position);
   console.clear_screen();
 }
 

@@ -2,6 +2,20 @@
 
 namespace qvlox {
 
+std::optional<int> grid_mode_of_column(int column) {
+  for (int mode = 0; mode < kGridModes; ++mode) {
+    if (kModes[static_cast<std::size_t>(mode)].grid_column == column) return mode;
+  }
+  return std::nullopt;
+}
+
+std::string_view band_stamp(std::string_view band) {
+  for (const Band& fixed : kBands) {
+    if (!fixed.short_name.empty() && fixed.short_name == band) return fixed.stamp;
+  }
+  return band;
+}
+
 std::optional<Band> band_for_letter(char letter) {
   for (const Band& band : kBands) {
     if (band.letter == letter) return band;
@@ -18,10 +32,11 @@ std::optional<Mode> mode_for_key(char key) {
 
 int mode_column_of_stamp(std::string_view stamped_mode) {
   while (!stamped_mode.empty() && stamped_mode.back() == ' ') stamped_mode.remove_suffix(1);
-  for (int column = 0; column < 7; ++column) {
+  constexpr int kExtraModeIndex = kGridModes - 1;
+  for (int column = 0; column < kExtraModeIndex; ++column) {
     if (kModes[static_cast<std::size_t>(column)].short_name == stamped_mode) return column;
   }
-  return 7;
+  return kExtraModeIndex;
 }
 
 std::string band_menu_line(const Band& band) {

@@ -53,11 +53,6 @@ Console::Console(Terminal& terminal, Printer& printer) : terminal_(terminal), pr
 // --- screen ---
 
 void Console::clear_screen() {
-  step();
-  blank_rows();
-}
-
-void Console::blank_rows() {
   for (int r = 0; r < kScrollRows; ++r)
     grid_[r].fill(Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)});
   row_ = 1;
@@ -66,25 +61,21 @@ void Console::blank_rows() {
 }
 
 void Console::move_cursor(int row, int column) {
-  step();
   row_ = row;
   column_ = column;
   waiting_at_end_ = false;
 }
 
 void Console::set_color(int fg, int bg) {
-  step();
   fg_ = fg;
   bg_ = bg;
 }
 
 void Console::set_color(int fg) {
-  step();
   fg_ = fg;
 }
 
 void Console::put_text(std::initializer_list<Item> items, bool end_line) {
-  step();
   for (const Item& item : items) write_item(item);
   if (end_line) line_end();
 }
@@ -189,10 +180,9 @@ std::string Console::next_key(std::chrono::milliseconds timeout) {
 }
 
 void Console::end_on_break() {
-  // No step boundary on the way out: a hot-key press still pending must not run now.
-  fg_ = 7;
-  bg_ = 0;
-  blank_rows();
+  // Drawing runs no hot key: a press still pending does not run on the way out.
+  set_color(7, 0);
+  clear_screen();
   throw ProgramExit{0};
 }
 
@@ -205,7 +195,7 @@ bool Console::take_hot_key(std::string_view key) {
   return true;
 }
 
-void Console::step() {
+void Console::run_pending_hot_keys() {
   // A press made while a handler ran is due at the boundary its return makes.
   for (bool ran = true; ran;) {
     ran = false;
@@ -240,9 +230,9 @@ std::string Console::poll_key() {
 }
 
 std::string Console::poll_key(std::chrono::milliseconds wait) {
-  step();
+  run_pending_hot_keys();
   std::string key = next_key(wait);
-  step();
+  run_pending_hot_keys();
   return key;
 }
 
@@ -253,9 +243,9 @@ std::string Console::wait_key() {
 }
 
 void Console::discard_waiting_key() {
-  step();
+  run_pending_hot_keys();
   next_key(std::chrono::milliseconds(0));
-  step();
+  run_pending_hot_keys();
 }
 
 void Console::install_hot_key(HotKey key, std::function<void()> handler) {
@@ -267,7 +257,7 @@ void Console::install_hot_key(HotKey key, std::function<void()> handler) {
 
 void Console::hot_key_on(HotKey key) {
   hot_[static_cast<std::size_t>(key)].state = HotState::on;
-  step();
+  run_pending_hot_keys();
 }
 
 void Console::hot_key_stop(HotKey key) {
@@ -299,7 +289,7 @@ std::string Console::read_line() {
 }
 
 std::string Console::input_line(std::string_view prompt, InputKind kind) {
-  step();
+  run_pending_hot_keys();
   for (;;) {
     write_item(Item(prompt));
     const std::string line = read_line();
@@ -320,7 +310,7 @@ std::string Console::input_line(std::string_view prompt, InputKind kind) {
       }
     }
     if (value) {
-      step();
+      run_pending_hot_keys();
       return *value;
     }
     line_end();
@@ -336,12 +326,10 @@ float Console::input_number(std::string_view prompt) {
 // --- sound ---
 
 void Console::sound(int frequency, int ticks) {
-  step();
   terminal_.tone(frequency, ticks);
 }
 
 void Console::beep() {
-  step();
   terminal_.bell();
 }
 
@@ -387,7 +375,6 @@ void Console::print_item(const Item& item, std::string& bytes) {
 }
 
 void Console::printer_put(std::initializer_list<Item> items, bool end_line) {
-  step();
   std::string bytes;
   for (const Item& item : items) print_item(item, bytes);
   if (end_line) print_line_end(bytes);

@@ -72,7 +72,7 @@ class Console {
   void move_cursor(int row, int column);
   void set_color(int fg, int bg);
   void set_color(int fg);
-  void put_text(std::initializer_list<Item> items, bool line_end);
+  void put_text(std::initializer_list<Item> items, bool end_line);
   // Shorthand: move_cursor(row, column) then put_text(items, false).
   void put_at(int row, int column, std::initializer_list<Item> items);
 
@@ -102,12 +102,17 @@ class Console {
   void beep();
 
   // --- printer ---
-  void printer_put(std::initializer_list<Item> items, bool line_end);
+  void printer_put(std::initializer_list<Item> items, bool end_line);
   // The printout so far is a finished job (see Printer::end_job).
   void printer_end_job();
   int print_column() const { return print_column_; }
 
   // --- hot keys ---
+  // A hot key's press is taken from the keys when the key is on or stopped (an ordinary key
+  // while not enabled) and remembered. Its handler runs at the points that read keys
+  // (poll_key, input_line) and where a key is switched on, while the key is on and its handler
+  // is not already running; never while the screen is drawn. A handler leaves by returning
+  // (its key on again), or the program ends through it (ProgramExit, or an error).
   void install_hot_key(HotKey key, std::function<void()> handler);
   void hot_key_on(HotKey key);
   void hot_key_stop(HotKey key);
@@ -119,8 +124,6 @@ class Console {
   std::string text_at(int row, int column, int length) const;
   int cursor_row() const { return row_; }
   int cursor_column() const { return column_; }
-  int fg() const { return fg_; }
-  int bg() const { return bg_; }
 
   // Sends the grid to the terminal, at most every `min_interval` (for long computations
   // that show progress); the key reads flush always.
@@ -139,12 +142,11 @@ class Console {
     std::function<void()> handler;
   };
 
-  void step();
+  void run_pending_hot_keys();
   void run_hot_key(HotEntry& entry);
   std::string next_key(std::chrono::milliseconds timeout);
   [[noreturn]] void end_on_break();
   bool take_hot_key(std::string_view key);
-  void blank_rows();
 
   void new_row();
   void put_char(std::uint8_t ch);

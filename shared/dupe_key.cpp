@@ -12,12 +12,12 @@ std::string make_dupe_key(const DupeRule& rule, std::string_view call_sign, std:
   std::string key(call_sign);
   if (rule.with_band) key += band;
   if (rule.with_mode) key += mode;
-  return trim_right(std::string_view(key).substr(0, kContactLayout[0].width));
+  return stored_dupe_key(key);
 }
 
 std::string contact_dupe_key(const DupeRule& rule, const ContactRecord& record) {
-  return make_dupe_key(rule, trim_right(record.call_sign), trim_right(record.band),
-                       trim_right(record.mode));
+  return make_dupe_key(rule, drop_trailing_blanks(record.call_sign),
+                       drop_trailing_blanks(record.band), drop_trailing_blanks(record.mode));
 }
 
 }  // namespace qvlox

@@ -12,9 +12,11 @@ constexpr std::array<int, 26> kLetterScanCodes{30, 48, 46, 32, 18, 33, 34, 35, 2
                                                49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 constexpr std::array<std::pair<std::string_view, int>, 20> kNamedScanCodes{{
-    {"F1", 59},    {"F2", 60},  {"F3", 61},   {"F4", 62},   {"F5", 63},  {"F6", 64},   {"F7", 65},
-    {"F8", 66},    {"F9", 67},  {"F10", 68},  {"Home", 71}, {"Up", 72},  {"PgUp", 73}, {"Left", 75},
-    {"Right", 77}, {"End", 79}, {"Down", 80}, {"PgDn", 81}, {"Ins", 82}, {"Del", 83},
+    {"F1", kScanF1},     {"F2", kScanF2},     {"F3", kScanF1 + 2},   {"F4", kScanF1 + 3},
+    {"F5", kScanF1 + 4}, {"F6", kScanF1 + 5}, {"F7", kScanF1 + 6},   {"F8", kScanF1 + 7},
+    {"F9", kScanF1 + 8}, {"F10", kScanF10},   {"Home", kScanHome},   {"Up", kScanUp},
+    {"PgUp", kScanPgUp}, {"Left", kScanLeft}, {"Right", kScanRight}, {"End", kScanEnd},
+    {"Down", kScanDown}, {"PgDn", kScanPgDn}, {"Ins", kScanIns},     {"Del", kScanDel},
 }};
 
 constexpr std::array<std::pair<std::string_view, char>, 5> kNamedCharacters{{

@@ -24,8 +24,30 @@ inline bool is_extended(std::string_view key) {
   return key.size() == 2 && key[0] == '\0';
 }
 
-inline constexpr int kScanF1 = 59;
+// PC scan codes of the keys without a character.
+inline constexpr int kScanCtrlAt = 3;
+inline constexpr int kScanShiftTab = 15;
+inline constexpr int kScanF1 = 59;  // F1 to F10 follow one another
 inline constexpr int kScanF2 = 60;
+inline constexpr int kScanF10 = 68;
+inline constexpr int kScanHome = 71;
+inline constexpr int kScanUp = 72;
+inline constexpr int kScanPgUp = 73;
+inline constexpr int kScanLeft = 75;
+inline constexpr int kScanRight = 77;
+inline constexpr int kScanEnd = 79;
+inline constexpr int kScanDown = 80;
+inline constexpr int kScanPgDn = 81;
+inline constexpr int kScanIns = 82;
+inline constexpr int kScanDel = 83;
+// F1 to F10 with Shift, with Ctrl and with Alt start at these codes.
+inline constexpr int kScanShiftF1 = 84;
+inline constexpr int kScanCtrlF1 = 94;
+inline constexpr int kScanAltF1 = 104;
+// Alt with the digits 1 to 9 and 0.
+inline constexpr int kScanAlt1 = 120;
+inline constexpr int kScanF11 = 133;
+inline constexpr int kScanF12 = 134;
 
 // The PC scan code of Alt with letter `letter` (A to Z), or 0.
 int alt_scan_code(char letter);
@@ -38,7 +60,7 @@ std::optional<std::string> key_from_name(std::string_view name);
 // unchanged (its scan code is not a letter).
 std::string upper_case(std::string_view text);
 
-// The name of a key, for messages: the inverse of key_from_name.
+// The name of a key, as a script of the test terminal names it: the inverse of key_from_name.
 std::string key_name(std::string_view key);
 
 }  // namespace qvlox::keys

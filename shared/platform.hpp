@@ -1,55 +1,15 @@
 #pragma once
 // What the programs need of the machine: the clock, the drives and the printer. Real
-// implementations live in platform/, test ones in platform/test_platform.hpp.
+// drives and printers live in platform/, test ones in platform/test_platform.hpp; the clock
+// is built here on a time source the platform gives.
 
-#include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "shared/clock.hpp"
+
 namespace qvlox {
-
-// The local date and time of the programs' clock.
-struct ClockReading {
-  int year = 1980;
-  int month = 1;
-  int day = 1;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  int millisecond = 0;
-
-  double seconds_since_midnight() const {
-    return hour * 3600.0 + minute * 60.0 + second + millisecond / 1000.0;
-  }
-  std::string time_text() const;  // "hh:mm:ss"
-  std::string date_text() const;  // "mm-dd-yyyy"
-};
-
-// The system's local time plus an offset the operator sets; the system clock is never changed.
-class Clock {
- public:
-  // `local_milliseconds` gives the system's local wall-clock time as milliseconds since
-  // 1970-01-01 00:00 local (no time zone arithmetic is done here).
-  explicit Clock(std::function<std::int64_t()> local_milliseconds);
-
-  ClockReading now() const;
-  // Month, day, year with "/" or "-"; years of two or four digits. Error 5 when refused.
-  void set_date(std::string_view text);
-  // Hours, minutes and optional seconds with ":", 24-hour. Error 5 when refused.
-  void set_time(std::string_view text);
-
- private:
-  std::int64_t local_now() const;
-  std::function<std::int64_t()> source_;
-  std::int64_t offset_ms_ = 0;
-};
-
-// Days from 1970-01-01 of a calendar date, and back; and whether a date exists.
-std::int64_t days_from_civil(int year, int month, int day);
-void civil_from_days(std::int64_t days, int& year, int& month, int& day);
-bool is_valid_date(int year, int month, int day);
 
 // Drives A to D: folders holding the data files, record-addressed access.
 class Drives {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include "shared/number_form.hpp"
 
@@ -15,45 +17,54 @@ std::string padded(std::string_view bytes, int length) {
   return record;
 }
 
-std::string_view field_bytes(const std::string& record, int offset, int width) {
-  return std::string_view(record).substr(static_cast<std::size_t>(offset),
-                                         static_cast<std::size_t>(width));
+// A record type's length and its fields of both kinds.
+template <class Record>
+struct RecordLayout {
+  int length;
+  std::span<const TextField<Record>> text_fields;
+  std::span<const NumberField<Record>> number_fields;
+};
+
+constexpr RecordLayout<ContactRecord> kContactRecord{kContactRecordLength, kContactLayout, {}};
+constexpr RecordLayout<SetupRecord> kSetupRecord{kSetupRecordLength, kSetupTextLayout,
+                                                 kSetupNumberLayout};
+constexpr RecordLayout<FieldDayRecord> kFieldDayRecord{kFieldDayRecordLength, {}, kFieldDayLayout};
+
+// The bytes of a field, or nothing when the record is too short to hold it.
+template <class Field>
+std::optional<std::string_view> field_bytes(const std::string& record, const Field& field) {
+  if (field.offset + field.width > static_cast<int>(record.size())) return std::nullopt;
+  return std::string_view(record).substr(static_cast<std::size_t>(field.offset),
+                                         static_cast<std::size_t>(field.width));
 }
 
-template <class Record, std::size_t N>
-void put_text_fields(const Record& record, const std::array<TextField<Record>, N>& layout,
-                     std::string& bytes) {
-  for (const auto& field : layout) {
-    bytes.replace(static_cast<std::size_t>(field.offset), static_cast<std::size_t>(field.width),
-                  fit_field(record.*field.member, field.width));
-  }
+template <class Field>
+void put_field(std::string& record, const Field& field, std::string_view value) {
+  record.replace(static_cast<std::size_t>(field.offset), static_cast<std::size_t>(field.width),
+                 fit_field(value, field.width));
 }
 
-template <class Record, std::size_t N>
-void put_number_fields(const Record& record, const std::array<NumberField<Record>, N>& layout,
-                       std::string& bytes) {
-  for (const auto& field : layout) {
-    bytes.replace(static_cast<std::size_t>(field.offset), static_cast<std::size_t>(field.width),
-                  fit_field(field_form(record.*field.member), field.width));
+template <class Record>
+std::string encode_with(const RecordLayout<Record>& layout, const Record& record) {
+  std::string bytes(static_cast<std::size_t>(layout.length), ' ');
+  for (const auto& field : layout.text_fields) put_field(bytes, field, record.*field.member);
+  for (const auto& field : layout.number_fields) {
+    put_field(bytes, field, field_form(record.*field.member));
   }
+  return bytes;
 }
 
-template <class Record, std::size_t N>
-void get_text_fields(const std::string& bytes, const std::array<TextField<Record>, N>& layout,
-                     Record& record) {
-  for (const auto& field : layout) {
-    if (field.offset + field.width > static_cast<int>(bytes.size())) continue;
-    record.*field.member = std::string(field_bytes(bytes, field.offset, field.width));
+// The fields `bytes` holds whole; the others keep their defaults.
+template <class Record>
+Record decode_with(const RecordLayout<Record>& layout, const std::string& bytes) {
+  Record record;
+  for (const auto& field : layout.text_fields) {
+    if (const auto text = field_bytes(bytes, field)) record.*field.member = std::string(*text);
   }
-}
-
-template <class Record, std::size_t N>
-void get_number_fields(const std::string& bytes, const std::array<NumberField<Record>, N>& layout,
-                       Record& record) {
-  for (const auto& field : layout) {
-    if (field.offset + field.width > static_cast<int>(bytes.size())) continue;
-    record.*field.member = text_to_number(field_bytes(bytes, field.offset, field.width));
+  for (const auto& field : layout.number_fields) {
+    if (const auto text = field_bytes(bytes, field)) record.*field.member = text_to_number(*text);
   }
+  return record;
 }
 
 }  // namespace
@@ -65,49 +76,36 @@ std::string fit_field(std::string_view value, int width) {
 }
 
 std::string encode(const ContactRecord& record) {
-  std::string bytes(kContactRecordLength, ' ');
-  put_text_fields(record, kContactLayout, bytes);
-  return bytes;
+  return encode_with(kContactRecord, record);
 }
 
 std::string encode(const SetupRecord& record) {
-  std::string bytes(kSetupRecordLength, ' ');
-  put_text_fields(record, kSetupTextLayout, bytes);
-  put_number_fields(record, kSetupNumberLayout, bytes);
-  return bytes;
+  return encode_with(kSetupRecord, record);
 }
 
 std::string encode(const FieldDayRecord& record) {
-  std::string bytes(kFieldDayRecordLength, ' ');
-  put_number_fields(record, kFieldDayLayout, bytes);
-  return bytes;
+  return encode_with(kFieldDayRecord, record);
 }
 
 ContactRecord decode_contact(std::string_view bytes) {
-  ContactRecord record;
-  get_text_fields(padded(bytes, kContactRecordLength), kContactLayout, record);
-  return record;
+  return decode_with(kContactRecord, padded(bytes, kContactRecordLength));
 }
 
 SetupRecord decode_setup(std::string_view bytes) {
-  SetupRecord record;
-  const std::string full =
-      padded(bytes, bytes.size() <= kSetupHeadLength ? kSetupHeadLength : kSetupRecordLength);
-  get_text_fields(full, kSetupTextLayout, record);
-  get_number_fields(full, kSetupNumberLayout, record);
-  return record;
+  // A short read is the head of the record: its number fields stay 0.
+  return decode_with(
+      kSetupRecord,
+      padded(bytes, bytes.size() <= kSetupHeadLength ? kSetupHeadLength : kSetupRecordLength));
 }
 
 FieldDayRecord decode_field_day(std::string_view bytes) {
-  FieldDayRecord record;
-  get_number_fields(padded(bytes, kFieldDayRecordLength), kFieldDayLayout, record);
-  return record;
+  return decode_with(kFieldDayRecord, padded(bytes, kFieldDayRecordLength));
 }
 
 bool holds_contact(std::string_view contact_record_bytes) {
   const std::string record = padded(contact_record_bytes, kContactRecordLength);
   unsigned char raw[4];
-  std::memcpy(raw, record.data() + 82, 4);
+  std::memcpy(raw, record.data() + kContactNumber.offset, sizeof raw);
   const std::uint32_t bits =
       static_cast<std::uint32_t>(raw[0]) | static_cast<std::uint32_t>(raw[1]) << 8 |
       static_cast<std::uint32_t>(raw[2]) << 16 | static_cast<std::uint32_t>(raw[3]) << 24;
@@ -116,10 +114,15 @@ bool holds_contact(std::string_view contact_record_bytes) {
   return value > 0;  // NaN compares false
 }
 
-std::string trim_right(std::string_view text) {
+std::string drop_trailing_blanks(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0 && text[end - 1] == ' ') --end;
   return std::string(text.substr(0, end));
+}
+
+std::string stored_dupe_key(std::string_view contact_record_bytes) {
+  return drop_trailing_blanks(
+      contact_record_bytes.substr(0, static_cast<std::size_t>(kContactDupeKey.width)));
 }
 
 }  // namespace qvlox

@@ -79,23 +79,31 @@ struct NumberField {
   int width;
 };
 
-inline constexpr std::array<TextField<ContactRecord>, 9> kContactLayout{{
-    {&ContactRecord::dupe_key, 0, 18},
-    {&ContactRecord::call_sign, 18, 10},
-    {&ContactRecord::date, 28, 9},
-    {&ContactRecord::time, 37, 9},
-    {&ContactRecord::band, 46, 7},
-    {&ContactRecord::mode, 53, 5},
-    {&ContactRecord::exchange_2, 58, 12},
-    {&ContactRecord::exchange_3, 70, 12},
-    {&ContactRecord::number, 82, 5},
-}};
+// The fields by name, for the code that reads them one by one (the duplicate key, the report
+// keys); the contact number's single-precision bytes also mark a record as written.
+inline constexpr TextField<ContactRecord> kContactDupeKey{&ContactRecord::dupe_key, 0, 18};
+inline constexpr TextField<ContactRecord> kContactCallSign{&ContactRecord::call_sign, 18, 10};
+inline constexpr TextField<ContactRecord> kContactDate{&ContactRecord::date, 28, 9};
+inline constexpr TextField<ContactRecord> kContactTime{&ContactRecord::time, 37, 9};
+inline constexpr TextField<ContactRecord> kContactBand{&ContactRecord::band, 46, 7};
+inline constexpr TextField<ContactRecord> kContactMode{&ContactRecord::mode, 53, 5};
+inline constexpr TextField<ContactRecord> kContactExchange2{&ContactRecord::exchange_2, 58, 12};
+inline constexpr TextField<ContactRecord> kContactExchange3{&ContactRecord::exchange_3, 70, 12};
+inline constexpr TextField<ContactRecord> kContactNumber{&ContactRecord::number, 82, 5};
+inline constexpr TextField<SetupRecord> kSetupOperatorCall{&SetupRecord::operator_call, 0, 10};
+inline constexpr TextField<SetupRecord> kSetupContestName{&SetupRecord::contest_name, 10, 26};
+inline constexpr TextField<SetupRecord> kSetupExch2Name{&SetupRecord::exch2_name, 36, 12};
+inline constexpr TextField<SetupRecord> kSetupExch3Name{&SetupRecord::exch3_name, 48, 12};
+
+inline constexpr std::array<TextField<ContactRecord>, 9> kContactLayout{
+    kContactDupeKey, kContactCallSign,  kContactDate,      kContactTime,  kContactBand,
+    kContactMode,    kContactExchange2, kContactExchange3, kContactNumber};
 
 inline constexpr std::array<TextField<SetupRecord>, 7> kSetupTextLayout{{
-    {&SetupRecord::operator_call, 0, 10},
-    {&SetupRecord::contest_name, 10, 26},
-    {&SetupRecord::exch2_name, 36, 12},
-    {&SetupRecord::exch3_name, 48, 12},
+    kSetupOperatorCall,
+    kSetupContestName,
+    kSetupExch2Name,
+    kSetupExch3Name,
     {&SetupRecord::year, 60, 4},
     {&SetupRecord::print_while_logging, 64, 1},
     {&SetupRecord::same_station_rule, 65, 1},
@@ -113,6 +121,13 @@ inline constexpr std::array<NumberField<SetupRecord>, 10> kSetupNumberLayout{{
     {&SetupRecord::points_extra, 98, 4},
     {&SetupRecord::multiplier, 102, 4},
 }};
+
+// The point value fields of the setup record in the order of the modes of the grid (VOICE,
+// CW, RTTY, PACK, SSTV, ASCII, AMTOR, extra mode); the record itself keeps another order.
+inline constexpr std::array<float SetupRecord::*, 8> kSetupModePoints{
+    &SetupRecord::points_voice,  &SetupRecord::points_code, &SetupRecord::points_rtty,
+    &SetupRecord::points_packet, &SetupRecord::points_sstv, &SetupRecord::points_ascii,
+    &SetupRecord::points_amtor,  &SetupRecord::points_extra};
 
 inline constexpr std::array<NumberField<FieldDayRecord>, 9> kFieldDayLayout{{
     {&FieldDayRecord::packet_radio, 0, 4},
@@ -138,10 +153,14 @@ ContactRecord decode_contact(std::string_view bytes);
 SetupRecord decode_setup(std::string_view bytes);  // 64 bytes give the text fields only
 FieldDayRecord decode_field_day(std::string_view bytes);
 
-// Bytes 83 to 86 as a little-endian single-precision value greater than 0.
+// The bytes of the number field, read as a little-endian single-precision value, are
+// greater than 0: the record was written.
 bool holds_contact(std::string_view contact_record_bytes);
 
-// Drops trailing blanks.
-std::string trim_right(std::string_view text);
+// The text without its trailing blanks, as the fields of a record are compared.
+std::string drop_trailing_blanks(std::string_view text);
+
+// The duplicate key a contact record holds, without its trailing blanks.
+std::string stored_dupe_key(std::string_view contact_record_bytes);
 
 }  // namespace qvlox

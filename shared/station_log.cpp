@@ -13,8 +13,9 @@ std::string trim_left(std::string_view text) {
 }  // namespace
 
 StationContact StationContact::from_record(const ContactRecord& record) {
-  return StationContact{trim_right(record.call_sign), trim_right(record.band),
-                        trim_right(record.mode), trim_right(record.date), trim_right(record.time)};
+  return StationContact{drop_trailing_blanks(record.call_sign), drop_trailing_blanks(record.band),
+                        drop_trailing_blanks(record.mode), drop_trailing_blanks(record.date),
+                        drop_trailing_blanks(record.time)};
 }
 
 void StationLog::set_rule(const DupeRule& rule) {

@@ -32,7 +32,11 @@ class Terminal {
   virtual void show(const Grid& grid, int cursor_row, int cursor_column, bool cursor_visible) = 0;
 
   // Waits at most `timeout` for one key and returns it in the key codes of keys.hpp, or the
-  // empty string when none came.
+  // empty string when none came. A signal that ends the program (SIGINT, SIGTERM, SIGHUP)
+  // met during the wait is thrown as ProgramExit (run_error.hpp): the one way a key read
+  // leaves the program's screens other than by returning, so that the program unwinds to
+  // its main and the terminal is restored. A test terminal whose script has run out throws
+  // its own end of the run the same way.
   virtual std::string read_key(std::chrono::milliseconds timeout) = 0;
 
   // The console's short bell.

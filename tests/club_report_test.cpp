@@ -153,7 +153,7 @@ TEST(ClubReport, TwentyFullStationLogsPrintAsOneSortedReport) {
   PrintRun run;
   run.session.choice = 'A';
   fill_report_keys(run.session, club);
-  EXPECT_EQ(run.session.record_end, 80001);
+  EXPECT_EQ(run.session.report_keys.size(), 80000u);
   const std::string bytes = run.sort_and_print();
 
   const std::vector<std::string> calls = printed_calls(bytes);
@@ -186,9 +186,7 @@ TEST(ClubReport, AStationsOwnTableIsFilledAsTheLoadFillsIt) {
       {"STATION3", {contact("K3AA")}},
   };
   fill_report_keys(run.session, merge_station_contacts(stations));
-  EXPECT_EQ(run.session.record_end, 4);
-  EXPECT_EQ(run.session.report_keys.size(), 5u);
-  EXPECT_EQ(run.session.report_keys[4], "");
+  EXPECT_EQ(run.session.report_keys.size(), 3u);
   const std::string bytes = run.sort_and_print();
   const std::size_t first = bytes.find("K1AA");
   const std::size_t second = bytes.find("K1AB");

@@ -258,8 +258,8 @@ TEST(ConsoleBreakKey, EndsTheProgramAtEveryKeyWait) {
     EXPECT_TRUE(terminal.script_done());
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(console.cell(5, 1), (Cell{' ', 7, 0}));
-    EXPECT_EQ(console.fg(), 7);
-    EXPECT_EQ(console.bg(), 0);
+    console.put_at(6, 1, {"x"});  // the colours in force afterwards
+    EXPECT_EQ(console.cell(6, 1), (Cell{'x', 7, 0}));
   }
 }
 

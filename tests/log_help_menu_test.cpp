@@ -187,5 +187,34 @@ TEST(HelpMenu, ContestNameChangedFromFieldDayAsksTheSameStationRule) {
   EXPECT_EQ(run.record('C', 1).substr(0, 18), fit_field("W1AW", 18));
 }
 
+// A Field Day log saved on drive A: its setup record holds a blank same-station rule.
+void restore_field_day(LogRun& run) {
+  run.tp.write_file('A', kSetupFile, setup_bytes("FIELD DAY", "CLASS", "SECTION", " "));
+  run.tp.write_file('A', kFieldDayFile, std::string(36, ' '));
+  run.restore_saved();
+}
+
+// Renamed into another contest, a restored Field Day log is asked the same-station question
+// as a new one is, and the answer is stored with the new name.
+TEST(HelpMenu, RestoredFieldDayRenamedAsksTheSameStationRule) {
+  LogRun run;
+  restore_field_day(run);
+  run.term.wait(10ms).press("F1").type("n").line("sprint").then(
+      [&] { EXPECT_EQ(run.shown(8, 25, 36), "Is it OK to contact the same station"); });
+  run.term.type("n").then(
+      [&] { EXPECT_NE(run.row(1).find("HELP SCREEN MENU"), std::string::npos); });
+  run.term.press("Space");
+  run.contact_after_idle("w1aw", "3a", "ct");
+  // Rule N: the same station on another band is worked before.
+  run.term.wait(10ms).press("F1").type("b").type("i").press("Space");
+  run.term.wait(10ms).line("w1aw").then(
+      [&] { EXPECT_EQ(run.shown(12, 63, 17), "  WORKED BEFORE  "); });
+  run.run();
+  const std::string setup = run.file(kSetupFile, 'A');
+  EXPECT_EQ(setup.substr(10, 26), fit_field("SPRINT", 26));
+  EXPECT_EQ(setup.substr(65, 1), "N");
+  EXPECT_EQ(run.record('A', 1).substr(0, 18), fit_field("W1AW", 18));
+}
+
 }  // namespace
 }  // namespace qvlox::testing

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "log/log_files.hpp"
 #include "shared/number_form.hpp"
 #include "tests/log_test_kit.hpp"
 

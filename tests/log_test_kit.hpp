@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "log/log_program.hpp"
+#include "log/start_up.hpp"
+#include "log/state.hpp"
 #include "platform/fake_terminal.hpp"
 #include "platform/test_platform.hpp"
 #include "shared/console.hpp"

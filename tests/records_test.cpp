@@ -46,7 +46,7 @@ TEST(Records, ContactRoundTripKeepsTrailingBlanks) {
   EXPECT_EQ(back.dupe_key, "W1AW/KH6XYZ160 Mtr");
   EXPECT_EQ(back.exchange_2, "3A          ");
   EXPECT_EQ(back.number, " 12  ");
-  EXPECT_EQ(trim_right(back.number), " 12");
+  EXPECT_EQ(drop_trailing_blanks(back.number), " 12");
   EXPECT_EQ(encode(back), encode(sample_contact(12)));
 }
 

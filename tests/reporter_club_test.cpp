@@ -87,7 +87,7 @@ std::vector<std::string> report_a_contacts(const std::string& printed) {
        from = to + 2) {
     const std::string line = printed.substr(from, to - from);
     if (line.size() < 79 || line.substr(72, 7) != "( ) ( )") continue;
-    contacts.push_back(trim_right(line.substr(3, 10)) + " " + line.substr(39, 5));
+    contacts.push_back(drop_trailing_blanks(line.substr(3, 10)) + " " + line.substr(39, 5));
   }
   return contacts;
 }
@@ -356,8 +356,8 @@ TEST(ClubReportMenu, NamesThePeersLeftOutBeforeTheMenu) {
   r.start()
       .then([&] {
         EXPECT_EQ(r.terminal.text_at(6, 20, 41), "SOME STATIONS ARE LEFT OUT OF THE REPORTS");
-        EXPECT_EQ(trim_right(r.terminal.row_text(8)), "  " + tent2_line);
-        EXPECT_EQ(trim_right(r.terminal.row_text(9)), "");
+        EXPECT_EQ(drop_trailing_blanks(r.terminal.row_text(8)), "  " + tent2_line);
+        EXPECT_EQ(drop_trailing_blanks(r.terminal.row_text(9)), "");
         EXPECT_EQ(r.terminal.text_at(23, 1, 29), "Press any key to continue ...");
         EXPECT_EQ(r.tp.printer.bytes, "\x1b@");
       })
@@ -375,11 +375,11 @@ TEST(ClubReportMenu, NamesThePeersLeftOutBeforeTheMenu) {
       .press("n")
       .then([&] {
         EXPECT_EQ(r.terminal.text_at(6, 20, 41), "SOME STATIONS ARE LEFT OUT OF THE REPORTS");
-        EXPECT_EQ(trim_right(r.terminal.row_text(8)), "  " + tent2_line);
+        EXPECT_EQ(drop_trailing_blanks(r.terminal.row_text(8)), "  " + tent2_line);
         // A line longer than the screen goes on in the row below.
         ASSERT_GT(tent3_line.size(), 76u);
         EXPECT_EQ(r.terminal.row_text(9), "  " + tent3_line.substr(0, 76) + "  ");
-        EXPECT_EQ(trim_right(r.terminal.row_text(10)), "  " + tent3_line.substr(76));
+        EXPECT_EQ(drop_trailing_blanks(r.terminal.row_text(10)), "  " + tent3_line.substr(76));
       })
       .press("Space a n")
       .then([&] {
@@ -401,10 +401,10 @@ TEST(ClubReportMenu, ManyPeersLeftOutEndWithHowManyMore) {
   r.club.peers = &peer_logs;
   r.start().then([&] {
     for (int row = 8; row <= 19; ++row) {
-      EXPECT_EQ(trim_right(r.terminal.row_text(row)),
+      EXPECT_EQ(drop_trailing_blanks(r.terminal.row_text(row)),
                 "  peer P" + std::to_string(row - 7) + " left out: its folder holds no log");
     }
-    EXPECT_EQ(trim_right(r.terminal.row_text(20)), "  ... and 2 more");
+    EXPECT_EQ(drop_trailing_blanks(r.terminal.row_text(20)), "  ... and 2 more");
   });
   r.run();
 }

@@ -25,6 +25,6 @@ void show_frequency_allocations(Console& console, std::string_view band_code);
 std::optional<std::string_view> allocation_band_code(std::string_view key);
 
 // Every screen of the reference, for the check that every static screen fits the screen.
-std::span<const NamedScreen> help_screens();
+std::span<const NamedScreen> allocation_screens();
 
 }  // namespace qvlox

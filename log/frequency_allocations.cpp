@@ -1,4 +1,4 @@
-#include "log/help.hpp"
+#include "log/frequency_allocations.hpp"
 
 #include <algorithm>
 #include <array>
@@ -470,7 +470,7 @@ std::optional<std::string_view> allocation_band_code(std::string_view key) {
   return std::nullopt;
 }
 
-std::span<const NamedScreen> help_screens() {
+std::span<const NamedScreen> allocation_screens() {
   return kScreens;
 }
 

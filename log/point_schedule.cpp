@@ -1,4 +1,4 @@
-#include "log/points.hpp"
+#include "log/point_schedule.hpp"
 
 #include <array>
 #include <string>
@@ -6,6 +6,7 @@
 #include "shared/console.hpp"
 #include "shared/keys.hpp"
 #include "shared/number_form.hpp"
+#include "shared/screen_kit.hpp"
 
 namespace qvlox {
 namespace {
@@ -21,7 +22,7 @@ std::string title_bar(std::initializer_list<std::pair<int, std::string_view>> te
   return bar;
 }
 
-const std::string kDoubleRule(80, '\xCD');
+constexpr auto kDoubleRule = rule<80>(glyph::kDoubleHorizontal);
 const std::string kValuesTitle = title_bar({{27, "BONUS POINTS & MULTIPLIERS"}});
 const std::string kFieldDayTitle = title_bar({{29, "FIELD DAY BONUS POINTS"}, {73, "QST 5/88"}});
 
@@ -103,25 +104,32 @@ void show_number(Console& c, int row, int column, float value) {
   show_at(c, row, column, {value});
 }
 
+// A point value of the screen: the bonus, or the value of a mode of the grid.
+constexpr int kBonus = -1;
+
 struct PointValue {
   int row;
-  float PointSchedule::*value;
+  int mode;  // grid order (0 = VOICE ... 7 = extra mode), or kBonus
   std::string_view suffix;
   std::string_view prompt;
 };
 
 const std::array<PointValue, 9> kPointValues{{
-    {5, &PointSchedule::bonus_points, " Points     ",
-     "How many BONUS points are you entitled to ? "},
-    {6, &PointSchedule::voice, " Points     ", "How much will each VOICE contact be worth ? "},
-    {7, &PointSchedule::code, " Points     ", "How much will each CODE contact be worth ? "},
-    {8, &PointSchedule::rtty, " Points     ", "How much will each RTTY contact be worth ? "},
-    {9, &PointSchedule::sstv, " Points      ", "How much will each SSTV contact be worth ? "},
-    {10, &PointSchedule::ascii, " Points       ", "How much will each ASCII contact be worth ? "},
-    {11, &PointSchedule::amtor, " Points      ", "How much will each AMTOR contact be worth ? "},
-    {12, &PointSchedule::packet, " Points      ", "How much will each PACKET contact be worth ? "},
-    {13, &PointSchedule::extra, " Points      ", "How much will each EXTRA contact be worth ? "},
+    {5, kBonus, " Points     ", "How many BONUS points are you entitled to ? "},
+    {6, 0, " Points     ", "How much will each VOICE contact be worth ? "},
+    {7, 1, " Points     ", "How much will each CODE contact be worth ? "},
+    {8, 2, " Points     ", "How much will each RTTY contact be worth ? "},
+    {9, 4, " Points      ", "How much will each SSTV contact be worth ? "},
+    {10, 5, " Points       ", "How much will each ASCII contact be worth ? "},
+    {11, 6, " Points      ", "How much will each AMTOR contact be worth ? "},
+    {12, 3, " Points      ", "How much will each PACKET contact be worth ? "},
+    {13, 7, " Points      ", "How much will each EXTRA contact be worth ? "},
 }};
+
+float& value_of(PointSchedule& points, const PointValue& value) {
+  if (value.mode == kBonus) return points.bonus_points;
+  return points.per_mode[static_cast<std::size_t>(value.mode)];
+}
 
 void point_values_screen(Console& c, std::string_view contest_name, PointSchedule& points,
                          float& multiplier) {
@@ -130,7 +138,8 @@ void point_values_screen(Console& c, std::string_view contest_name, PointSchedul
   paint(c, kValuesTitleSpans);
   for (;;) {
     paint(c, kValuesMenu);
-    for (const PointValue& v : kPointValues) show_value(c, v.row, 50, points.*v.value, v.suffix);
+    for (const PointValue& v : kPointValues)
+      show_value(c, v.row, 50, value_of(points, v), v.suffix);
     show_number(c, 14, 50, multiplier);
     for (;;) {
       c.put_at(19, 1, {kChoosePrompt});
@@ -149,7 +158,7 @@ void point_values_screen(Console& c, std::string_view contest_name, PointSchedul
         continue;
       }
       const PointValue& v = kPointValues[static_cast<std::size_t>(index)];
-      points.*v.value = ask_number(c, v.prompt);
+      value_of(points, v) = ask_number(c, v.prompt);
       break;
     }
     clear_answer_row(c);

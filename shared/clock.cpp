@@ -1,14 +1,22 @@
+#include "shared/clock.hpp"
+
+#include <array>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
-#include "shared/platform.hpp"
 #include "shared/run_error.hpp"
 
 namespace qvlox {
 namespace {
 
 constexpr std::int64_t kMsPerDay = 86'400'000;
+
+// Monday first, as the days from 1970-01-01 (a Thursday) count them.
+constexpr std::array<std::string_view, 7> kWeekdayNames{
+    "  MONDAY", " TUESDAY", "WEDNESDAY", "THURSDAY", "  FRIDAY", "SATURDAY", "  SUNDAY"};
+constexpr int kThursday = 3;
 
 std::string two_digits(int value) {
   char buffer[8];
@@ -48,7 +56,25 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+std::chrono::year_month_day calendar_date(int year, int month, int day) {
+  return std::chrono::year_month_day{std::chrono::year{year},
+                                     std::chrono::month{static_cast<unsigned>(month)},
+                                     std::chrono::day{static_cast<unsigned>(day)}};
+}
+
+// The calendar date of a count of days from 1970-01-01.
+void civil_from_days(std::int64_t days, int& year, int& month, int& day) {
+  const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{days}}};
+  year = static_cast<int>(date.year());
+  month = static_cast<int>(static_cast<unsigned>(date.month()));
+  day = static_cast<int>(static_cast<unsigned>(date.day()));
+}
+
 }  // namespace
+
+bool is_valid_date(int year, int month, int day) {
+  return calendar_date(year, month, day).ok();
+}
 
 std::string ClockReading::time_text() const {
   return two_digits(hour) + ":" + two_digits(minute) + ":" + two_digits(second);
@@ -60,33 +86,19 @@ std::string ClockReading::date_text() const {
   return buffer;
 }
 
+std::string ClockReading::day_month_year_text() const {
+  const std::string_view month_name =
+      month >= 1 && month <= 12 ? kMonthNames[static_cast<std::size_t>(month - 1)] : "???";
+  return two_digits(day) + " " + std::string(month_name) + " " + two_digits(year);
+}
+
+std::string_view ClockReading::weekday_name() const {
+  const std::int64_t days = days_from_civil(year, month, day) + kThursday;
+  return kWeekdayNames[static_cast<std::size_t>((days % 7 + 7) % 7)];
+}
+
 std::int64_t days_from_civil(int year, int month, int day) {
-  const int y = year - (month <= 2);
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yoe = y - era * 400;
-  const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return static_cast<std::int64_t>(era) * 146097 + doe - 719468;
-}
-
-void civil_from_days(std::int64_t days, int& year, int& month, int& day) {
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const auto doe = static_cast<int>(days - era * 146097);
-  const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int mp = (5 * doy + 2) / 153;
-  day = doy - (153 * mp + 2) / 5 + 1;
-  month = mp < 10 ? mp + 3 : mp - 9;
-  year = static_cast<int>(yoe + era * 400) + (month <= 2);
-}
-
-bool is_valid_date(int year, int month, int day) {
-  if (month < 1 || month > 12 || day < 1) return false;
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  const int last = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-  return day <= last;
+  return std::chrono::sys_days{calendar_date(year, month, day)}.time_since_epoch().count();
 }
 
 Clock::Clock(std::function<std::int64_t()> local_milliseconds)

@@ -17,6 +17,6 @@ class Console;
 void show_section_abbreviations(Console& console);
 
 // Both pages, for the check that every static screen fits the screen.
-std::span<const NamedScreen> abbr_screens();
+std::span<const NamedScreen> section_abbreviation_screens();
 
 }  // namespace qvlox

@@ -1,6 +1,6 @@
-// The static reference screens of the logging program: every screen fits the 80 x 25 screen,
-// one band screen against its golden picture, and the key flows of the abbreviation pages and
-// of the frequency allocation screens.
+// The static reference screens of the logging program: one band screen against its golden
+// picture, and the key flows of the abbreviation pages and of the frequency allocation
+// screens.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "log/abbr.hpp"
-#include "log/help.hpp"
+#include "log/frequency_allocations.hpp"
+#include "log/section_abbreviations.hpp"
 #include "platform/fake_terminal.hpp"
 #include "platform/test_platform.hpp"
 #include "shared/console.hpp"
@@ -21,47 +21,6 @@
 
 namespace qvlox {
 namespace {
-
-std::string describe(const Span& span) {
-  return "span at " + std::to_string(span.row) + "," + std::to_string(span.column) + " \"" +
-         std::string(span.text) + "\"";
-}
-
-TEST(ReferenceScreenSpans, EverySpanFitsTheScreenAndNoSpansOverlap) {
-  std::vector<NamedScreen> screens;
-  for (const NamedScreen& s : abbr_screens()) screens.push_back(s);
-  for (const NamedScreen& s : help_screens()) screens.push_back(s);
-  EXPECT_EQ(abbr_screens().size(), 2u);
-  EXPECT_EQ(help_screens().size(), 18u);  // 14 bands, limitations, 3 designator screens
-
-  for (const NamedScreen& screen : screens) {
-    SCOPED_TRACE(std::string(screen.name));
-    EXPECT_FALSE(screen.spans.empty());
-    std::array<std::array<const Span*, kColumns>, kRows> owner{};
-    for (const Span& span : screen.spans) {
-      SCOPED_TRACE(describe(span));
-      const int length = static_cast<int>(span.text.size());
-      EXPECT_GT(length, 0);
-      for (char ch : span.text) EXPECT_GE(static_cast<unsigned char>(ch), 32) << "control byte";
-      EXPECT_GE(span.fg, 0);
-      EXPECT_LE(span.fg, 31);
-      EXPECT_GE(span.bg, 0);
-      EXPECT_LE(span.bg, 7);
-      // Nothing of these screens is placed below row 23; row 25 is never used.
-      const bool fits = span.row >= 1 && span.row <= 23 && span.column >= 1 &&
-                        span.column + length - 1 <= kColumns;
-      EXPECT_TRUE(fits);
-      if (!fits) continue;
-      for (int column = span.column; column < span.column + length; ++column) {
-        const Span*& cell = owner[span.row - 1][column - 1];
-        if (cell != nullptr) {
-          ADD_FAILURE() << "column " << column << " is also covered by the " << describe(*cell);
-        }
-        cell = &span;
-      }
-    }
-  }
-}
 
 struct ReferenceScreens : ::testing::Test {
   FakeTerminal terminal;

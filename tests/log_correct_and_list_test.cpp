@@ -229,5 +229,29 @@ TEST(ListContacts, ARefusedStartGoesBackToTheEntryLoopWithItsMessage) {
   }
 }
 
+// A starting number with a sign, a blank or a fraction passes the character check; its value
+// decides the first contact listed, and a value below 1 lists from the first contact.
+TEST(ListContacts, TheStartingValueDecidesTheFirstContactListed) {
+  struct Case {
+    std::string typed;
+    std::string first_row;  // row 6, columns 1 to 11
+  };
+  const Case cases[] = {
+      {" 2", " 2     K2BB"}, {"+3", " 3     K3CC"}, {"2.6", " 3     K3CC"},
+      {"-3", " 1     K1AA"}, {"0", " 1     K1AA"},  {"", " 1     K1AA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("typed \"" + c.typed + "\"");
+    LogRun run;
+    run.new_log("SPRING SPRINT", "RST");
+    run.contact_after_idle("k1aa").contact_after_idle("k2bb").contact_after_idle("k3cc");
+    run.term.wait(10ms).press("F1").type("l").line(c.typed).then([&] {
+      EXPECT_EQ(run.shown(6, 1, 11), c.first_row);
+      EXPECT_NE(run.row(1).find("CONTACT LISTING"), std::string::npos);
+    });
+    run.run();
+  }
+}
+
 }  // namespace
 }  // namespace qvlox::testing

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "log/bwd.hpp"
-#include "log/numbers.hpp"
+#include "log/contest_screen.hpp"
+#include "log/tallies.hpp"
 #include "tests/log_test_kit.hpp"
 
 namespace qvlox::testing {
@@ -26,75 +26,65 @@ struct Screen {
   }
 };
 
-TEST(LogNumbers, CountBeforeABandAndModeChangesNothing) {
+TEST(LogTallies, CountBeforeABandAndModeChangesNothing) {
   Screen s;
-  update_tallies(s.p, TallyAction::count_contact);
-  update_tallies(s.p, TallyAction::total);
+  count_contact(s.p);
+  show_total(s.p);
   EXPECT_EQ(s.p.session.contact_count, 0);
   EXPECT_EQ(s.at(7, 70, 2), " 0");
   EXPECT_EQ(s.at(13, 18, 3), " - ");
 }
 
-TEST(LogNumbers, CountsRedrawAndTotalsFollowTheGrid) {
+TEST(LogTallies, CountsRedrawAndTotalsFollowTheGrid) {
   Screen s;
   s.p.session.band_row = 13;  // 20 m
   s.p.session.mode_col = 18;  // CW
-  for (int i = 0; i < 10; ++i) update_tallies(s.p, TallyAction::count_contact);
+  for (int i = 0; i < 10; ++i) count_contact(s.p);
   EXPECT_EQ(s.at(13, 18, 4), " 10 ");
   EXPECT_EQ(s.console.cell(13, 20).bg, 7);
   s.p.session.band_row = 18;  // extra band, extra mode
   s.p.session.mode_col = 57;
-  update_tallies(s.p, TallyAction::count_contact);
+  count_contact(s.p);
   s.p.restored_count = 2;
-  update_tallies(s.p, TallyAction::total);
+  show_total(s.p);
   EXPECT_EQ(s.p.session.contact_count, 13);
   EXPECT_EQ(s.p.session.contact_number_text, " 13");
   EXPECT_EQ(s.at(7, 69, 3), " 13");
 
   draw_contest_screen(s.p);
-  update_tallies(s.p, TallyAction::redraw_counts);
+  redraw_counts(s.p);
   EXPECT_EQ(s.at(13, 18, 4), " 10 ");
   EXPECT_EQ(s.console.cell(13, 20).bg, 0);  // normal video on a redraw
   EXPECT_EQ(s.at(18, 57, 3), " 1 ");
   EXPECT_EQ(s.at(12, 18, 3), " - ");
 
-  update_tallies(s.p, TallyAction::mode_totals);
+  sum_mode_totals(s.p);
   EXPECT_EQ(s.p.tallies.mode_totals[1], 10);
   EXPECT_EQ(s.p.tallies.mode_totals[7], 1);
 }
 
-TEST(LogNumbers, UnknownActionBeepsAndTotals) {
-  Screen s;
-  s.p.restored_count = 5;
-  const int bells = s.term.bells();
-  update_tallies(s.p, static_cast<TallyAction>(0));
-  s.console.refresh();
-  EXPECT_EQ(s.term.bells(), bells + 1);
-  EXPECT_EQ(s.at(7, 70, 2), " 5");
-}
-
-TEST(LogNumbers, ScoreOfTheWorkedExample) {
+TEST(LogTallies, ScoreOfTheWorkedExample) {
   // Bonus 100, multiplier 2, three CW contacts at 1 point and one VOICE contact at 2.
   Screen s;
   s.p.points.bonus_points = 100;
-  s.p.points.code = 1;
-  s.p.points.voice = 2;
+  s.p.points.per_mode[1] = 1;
+  s.p.points.per_mode[0] = 2;
   s.p.session.multiplier = 2;
   s.p.tallies.slots[9][1] = 3;
   s.p.tallies.slots[9][0] = 1;
-  update_tallies(s.p, TallyAction::mode_totals);
+  sum_mode_totals(s.p);
   show_score(s.p);
   EXPECT_EQ(s.at(14, 66, 12), "    110     ");
   EXPECT_EQ(s.at(15, 65, 12), "   POINTS   ");
 }
 
-TEST(LogNumbers, ZeroScoreShowsThePlaceholderAndCqContestsShowNothing) {
+TEST(LogTallies, ZeroScoreShowsThePlaceholderAndCqContestsShowNothing) {
   Screen s;
-  s.p.points.code = 1;
+  s.p.points.per_mode[1] = 1;
   s.p.tallies.mode_totals[1] = 4;
   show_score(s.p);
   EXPECT_EQ(s.at(14, 70, 2), " 4");
-  s.p.points.code = 0;
+  s.p.points.per_mode[1] = 0;
   show_score(s.p);
   EXPECT_EQ(s.at(14, 70, 3), "NOT");
   EXPECT_EQ(s.at(15, 66, 11), "CALCULATING");
@@ -104,20 +94,6 @@ TEST(LogNumbers, ZeroScoreShowsThePlaceholderAndCqContestsShowNothing) {
   cq.p.points.bonus_points = 50;
   show_score(cq.p);
   EXPECT_EQ(cq.at(14, 70, 3), "NOT");
-}
-
-TEST(LogNumbers, ContestScreenSpansFitAndDoNotOverlap) {
-  std::array<std::array<int, 81>, 26> used{};
-  for (const Span& span : contest_screen_spans()) {
-    SCOPED_TRACE(std::string(span.text));
-    ASSERT_GE(span.row, 1);
-    ASSERT_LE(span.row, 23);
-    ASSERT_GE(span.column, 1);
-    ASSERT_LE(span.column + static_cast<int>(span.text.size()) - 1, 80);
-    for (int c = span.column; c < span.column + static_cast<int>(span.text.size()); ++c) {
-      EXPECT_EQ(used[span.row][c]++, 0) << "row " << span.row << " column " << c;
-    }
-  }
 }
 
 }  // namespace

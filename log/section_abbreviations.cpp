@@ -1,23 +1,15 @@
-#include "log/abbr.hpp"
+#include "log/section_abbreviations.hpp"
 
-#include <array>
 #include <cstddef>
 #include <string_view>
 
 #include "shared/console.hpp"
+#include "shared/screen_kit.hpp"
 
 namespace qvlox {
 namespace {
 
-// `count` copies of one character, built at compile time.
-template <std::size_t count>
-struct Repeated {
-  std::array<char, count> chars;
-  constexpr explicit Repeated(char ch) : chars() { chars.fill(ch); }
-  constexpr std::string_view view() const { return {chars.data(), count}; }
-};
-
-constexpr Repeated<28> kDoubleRule('\xCD');  // 28 times code 205, ═
+constexpr auto kDoubleRule = rule<28>(glyph::kDoubleHorizontal);
 
 constexpr int kNormal = 7;
 constexpr int kBright = 15;
@@ -31,9 +23,9 @@ constexpr Span heading(int row, int column, std::string_view s) {
 
 constexpr Span kPage1[] = {
     // Row 1: 28 times ═, the title, 28 times ═.
-    text(1, 1, kDoubleRule.view()),
+    text(1, 1, kDoubleRule),
     text(1, 29, " SECTION ABBREVIATIONS "),
-    text(1, 52, kDoubleRule.view()),
+    text(1, 52, kDoubleRule),
     heading(3, 1, "CANADA"),
     heading(3, 32, "DAKOTA DIVISION"),
     heading(3, 60, "MIDWEST DIVISION"),
@@ -91,9 +83,9 @@ constexpr Span kPage1[] = {
 
 constexpr Span kPage2[] = {
     // Row 1: 28 times ═, the title, 28 times ═.
-    text(1, 1, kDoubleRule.view()),
+    text(1, 1, kDoubleRule),
     text(1, 29, " SECTION ABBREVIATIONS "),
-    text(1, 52, kDoubleRule.view()),
+    text(1, 52, kDoubleRule),
     heading(3, 4, "ROCKY MOUNTAIN DIVISION"),
     heading(3, 48, "NORTHWESTERN DIVISION"),
     text(4, 4, "CO - Colorado"),
@@ -155,7 +147,7 @@ void show_section_abbreviations(Console& console) {
   show_page(console, kPage2);
 }
 
-std::span<const NamedScreen> abbr_screens() {
+std::span<const NamedScreen> section_abbreviation_screens() {
   return kScreens;
 }
 

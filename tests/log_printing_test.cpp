@@ -122,6 +122,25 @@ TEST(Printing, APrinterThatIsOffAsksAgainAndNLetsLoggingGoOnWithoutPrinting) {
   EXPECT_EQ(run.file(kSetupFile).substr(64, 1), "Y");  // the printout choice is not stored again
 }
 
+// F1 pressed while a contact is typed opens the help menu once the entry loop waits again,
+// also when the printer failed on that contact: the contact is counted first, so that a help
+// command that leaves without drawing the contest screen again (a refused listing start)
+// cannot let the next contact overwrite it.
+TEST(Printing, HelpOpenedAfterAPrinterFaultKeepsTheFaultedContactCounted) {
+  LogRun run;
+  run.new_log("SPRING SPRINT", "RST", "", "Y", Printout::on);
+  run.term.then([&] { run.tp.printer.failing = true; });
+  run.term.wait(100ms).line("w1aw").press("F1").press("Enter");
+  run.term.press("Space").then([&] { run.tp.printer.failing = false; }).type("n");
+  run.term.then([&] { EXPECT_TRUE(run.menu_shown()); }).type("l").line("abc");
+  run.contact_after_idle("k2xyz", "57");
+  run.run();
+  EXPECT_EQ(run.record('C', 1).substr(0, 18), fit_field("W1AW20 Mtr", 18));
+  EXPECT_EQ(run.record('C', 2), contact_bytes("K2XYZ20 Mtr", "K2XYZ", "15 Jun 24", "14:03:00L",
+                                              "20 Mtr", "CW", "57", "", " 2"));
+  EXPECT_EQ(run.records('C'), 2);
+}
+
 // A restored log that prints starts again at page 1 with the next contact, without a reset.
 TEST(Printing, ARestoredLogPrintsFromPageOneWithoutAReset) {
   LogRun run;

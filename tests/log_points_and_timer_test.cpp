@@ -28,7 +28,7 @@ TEST(PointSchedule, FieldDayBonusAnswersAndTheirTotal) {
     EXPECT_EQ(run.shown(16, 55, 23), "Total Bonus Points: 0  ");
     EXPECT_EQ(run.shown(17, 55, 23), "Your Multiplier is: 1  ");
   });
-  const auto expect_value = [&](int row, std::string value, std::string total) {
+  const auto expect_value = [&](int row, const std::string& value, const std::string& total) {
     run.term.then([&run, row, value, total] {
       EXPECT_EQ(field_day_value(run, row).substr(0, value.size() + 12), value + " Points     ")
           << "row " << row;
@@ -135,6 +135,24 @@ TEST(Timer, TheIntervalTakesSecondsAndZeroOrTooMuchMeansADay) {
   // 300 seconds in force: idle for five minutes and the label flashes.
   run.term.press("Space").wait(299s).then([&] { EXPECT_EQ(run.term.cell(9, 65).fg, 7); });
   run.term.wait(2s).then([&] {
+    EXPECT_EQ(run.shown(9, 65, 13), "Elapsed  Time");
+    EXPECT_EQ(run.term.cell(9, 65).fg, 31);
+  });
+  run.run();
+}
+
+// Fractions and negative intervals stand as typed; only 0 and more than a day become a day.
+TEST(Timer, FractionsAndNegativeIntervalsStand) {
+  LogRun run;
+  run.new_log("SPRING SPRINT");
+  run.term.wait(10ms).press("F1").type("s");
+  run.term.line("2.5").then([&] { EXPECT_EQ(run.shown(3, 46, 12), " 2.5 seconds"); });
+  run.term.line("-5").then([&] {
+    EXPECT_EQ(run.shown(3, 3, 53), "The Elapsed time indicator has been set for-5 seconds");
+    EXPECT_EQ(run.term.cell(3, 46).fg, 15);
+  });
+  // Back on the contest screen the negative interval shows the alarm at once.
+  run.term.press("Enter").press("Space").wait(1s).then([&] {
     EXPECT_EQ(run.shown(9, 65, 13), "Elapsed  Time");
     EXPECT_EQ(run.term.cell(9, 65).fg, 31);
   });

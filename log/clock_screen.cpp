@@ -1,0 +1,123 @@
+#include "log/clock_screen.hpp"
+
+#include <string>
+
+#include "log/dialogue.hpp"
+#include "log/elapsed_time.hpp"
+#include "log/error_recovery.hpp"
+#include "shared/console.hpp"
+#include "shared/screen_kit.hpp"
+
+namespace qvlox {
+namespace {
+
+constexpr std::string_view kTitle =
+    "                                TIME & DATE SET                                ";
+
+constexpr auto kTop = box_top<17>();
+constexpr auto kLine1 = box_side("  Enter the new  ");
+constexpr auto kLine2 = box_side("  DATE and TIME  ");
+constexpr auto kLine3 = box_side("  exactly as you ");
+constexpr auto kLine4 = box_side(" would under DOS ");
+constexpr auto kBottom = box_bottom<17>();
+
+constexpr Span kClockBoxSpans[] = {
+    {3, 60, 7, 0, kTop},   {4, 60, 7, 0, kLine1}, {5, 60, 7, 0, kLine2},
+    {6, 60, 7, 0, kLine3}, {7, 60, 7, 0, kLine4}, {8, 60, 7, 0, kBottom},
+};
+
+constexpr NamedScreen kScreens[] = {{"clock change box", kClockBoxSpans}};
+
+// Asks the new date or time on row 13 and sets the clock; the elapsed time moves with it.
+void set_from_answer(LogProgram& p, std::string_view question, bool date) {
+  Console& c = p.console;
+  c.put_at(13, 1, {question});
+  c.move_cursor(13, 26);
+  const std::string text = c.input_line("", InputKind::text_item);
+  const double before = seconds_now(p);
+  if (date) {
+    p.platform.clock.set_date(text);
+  } else {
+    p.platform.clock.set_time(text);
+  }
+  keep_elapsed_across(p, before);
+}
+
+// The time zone letter of a new time.
+void ask_zone(LogProgram& p) {
+  LogSession& s = p.session;
+  for (;;) {
+    p.console.put_text({"Is this (L)ocal, (Z)ulu, or (U)tc time ?"}, true);
+    const std::string key = wait_key(p);
+    if (key == "L") s.zone_text = "(Local)";
+    if (key == "Z") s.zone_text = "(Zulu)";
+    if (key == "U") s.zone_text = "(UTC)";
+    if (key == "L" || key == "Z" || key == "U") {
+      s.zone_letter = key;
+      return;
+    }
+  }
+}
+
+// The clock screen once; returns true when the operator leaves it, false when it should be
+// shown again (a new date or time was set).
+bool clock_screen(LogProgram& p) {
+  Console& c = p.console;
+  LogSession& s = p.session;
+  c.clear_screen();
+  put_title_bar(c, kTitle);
+  if (s.zone_text.empty()) {
+    s.zone_text = "(Local)";
+    s.zone_letter = "L";
+  }
+  const ClockReading today = p.platform.clock.now();
+  c.put_at(3, 1, {"The current TIME is:"});
+  put_in(c, 3, 22, 0, 7, std::string(18, ' '));
+  s.date_text = today.day_month_year_text();
+  c.put_at(5, 1, {"The current DATE is: "});
+  put_in(c, 5, 22, 0, 7, "    " + s.date_text + "     ");
+  c.put_at(7, 1, {" DAY of the week is: "});
+  put_in(c, 7, 22, 0, 7, std::string(18, ' '));
+  s.day_name = p.platform.clock.now().weekday_name();
+  put_in(c, 7, 26, 0, 7, s.day_name);
+  c.put_at(23, 1, {"Please note that only a 24 hour clock is used."});
+  c.put_at(9, 1, {"Are these correct (Y or N) ?"});
+  std::string key;
+  for (;;) {
+    key = c.poll_key();
+    if (!key.empty()) break;
+    put_in(c, 3, 22, 0, 7, " " + p.platform.clock.now().time_text() + " " + s.zone_text + " ");
+  }
+  if (key == "Y" || key == "y") return true;
+  paint(c, kClockBoxSpans);
+  c.put_at(11, 1, {"Would you like to change the (D)ate, (T)ime or (N)one ?"});
+  for (;;) {
+    key = wait_key(p);
+    if (key == "N") return true;
+    if (key == "D") {
+      set_from_answer(p, "Enter the new DATE here: MM/DD/YY", true);
+      return false;
+    }
+    if (key == "T") {
+      set_from_answer(p, "Enter the new TIME here: HH:MM:SS", false);
+      ask_zone(p);
+      return false;
+    }
+    c.beep();
+  }
+}
+
+}  // namespace
+
+void set_clock(LogProgram& p) {
+  // A refused date or time: the error box, then the screen from the top.
+  while (!until_no_error([&] { return clock_screen(p); },
+                         [&](int number) { error_recovery(p, number); })) {
+  }
+}
+
+std::span<const NamedScreen> clock_screens() {
+  return kScreens;
+}
+
+}  // namespace qvlox

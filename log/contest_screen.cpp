@@ -1,0 +1,134 @@
+#include "log/contest_screen.hpp"
+
+#include <string>
+#include <vector>
+
+#include "log/dialogue.hpp"
+#include "log/tallies.hpp"
+#include "shared/band_mode_tables.hpp"
+#include "shared/screen_kit.hpp"
+
+namespace qvlox {
+namespace {
+
+constexpr int kGridWidth = 60;
+constexpr int kPanelWidth = 17;
+constexpr int kLastGridRow = kExtraBandRow;
+
+constexpr auto kTop =
+    box_top<kGridWidth + 1 + kPanelWidth>().with(kGridWidth + 1, glyph::kDoubleDownHorizontal);
+constexpr auto kMiddle =
+    box_edge<kGridWidth + 1 + kPanelWidth>(glyph::kDoubleVerticalRight, glyph::kDoubleHorizontal,
+                                           glyph::kDoubleVerticalLeft)
+        .with(kGridWidth + 1, glyph::kDoubleUpHorizontal);
+constexpr auto kBottom = box_bottom<kGridWidth + 1 + kPanelWidth>();
+constexpr auto kDivider = box_edge<kPanelWidth>(
+    glyph::kDoubleVerticalSingleRight, glyph::kSingleHorizontal, glyph::kDoubleVerticalSingleLeft);
+constexpr auto kVertical = rule<1>(glyph::kDoubleVertical);
+constexpr std::string_view kDashes = "-     -     -     -     -      -      -      -";
+
+// The panel's labels, the frame below the grid and the entry fields' labels and brackets.
+constexpr Span kFixedSpans[] = {
+    {3, 65, 7, 0, "Station  Call"},
+    {6, 64, 7, 0, "Total  Contacts"},
+    {9, 65, 7, 0, "Elapsed  Time"},
+    {14, 70, 7, 0, "NOT"},
+    {15, 66, 7, 0, "CALCULATING"},
+    {17, 66, 7, 0, "   QVLOX   "},
+    {18, 66, 7, 0, "Contest Log"},
+    {19, 1, 7, 0, kMiddle},
+    {20, 1, 7, 0, kVertical},
+    {20, 8, 31, 0, "CALL SIGN: "},
+    {20, 80, 7, 0, kVertical},
+    {21, 1, 7, 0, kVertical},
+    {21, 8, 7, 0, "["},
+    {21, 19, 7, 0, "]"},
+    {21, 33, 7, 0, "["},
+    {21, 46, 7, 0, "]"},
+    {21, 80, 7, 0, kVertical},
+    {22, 1, 7, 0, kBottom},
+};
+
+// The frame, the fixed headings and labels, the entry brackets and the cell placeholders.
+std::vector<Span> build_contest_spans() {
+  std::vector<Span> spans;
+  spans.push_back({2, 1, 7, 0, kTop});
+  spans.push_back({kGridHeadingRow, kGridHeadingColumn, 7, 0, kGridHeading});
+  for (int row = kGridHeadingRow; row <= kLastGridRow; ++row) {
+    spans.push_back({row, 1, 7, 0, kVertical});
+    const bool divided = row == 5 || row == 8 || row == 11 || row == 13 || row == 16;
+    if (divided) {
+      spans.push_back({row, 62, 7, 0, kDivider});
+    } else {
+      spans.push_back({row, 62, 7, 0, kVertical});
+      spans.push_back({row, 80, 7, 0, kVertical});
+    }
+  }
+  for (const Band& band : kBands) {
+    if (band.grid_row >= kFirstGridRow && band.letter != kExtraBandLetter) {
+      spans.push_back({band.grid_row, kGridLabelColumn, 7, 0, band.grid_label});
+    }
+  }
+  for (int row = kFirstGridRow; row <= kLastGridRow; ++row) {
+    spans.push_back({row, 13, 7, 0, kDashes});
+  }
+  spans.insert(spans.end(), std::begin(kFixedSpans), std::end(kFixedSpans));
+  return spans;
+}
+
+// The column where a text of length `length` is centred on `center` (halves to even).
+int centred_column(int center, int length) {
+  // center - length / 2, a half going to the even column.
+  const int twice = 2 * center - length;
+  if (twice % 2 == 0) return twice / 2;
+  const int below = (twice - 1) / 2;
+  return below % 2 == 0 ? below : below + 1;
+}
+
+int length(std::string_view text) {
+  return static_cast<int>(text.size());
+}
+
+}  // namespace
+
+std::span<const Span> contest_screen_spans() {
+  static const std::vector<Span> spans = build_contest_spans();
+  return spans;
+}
+
+void draw_contest_screen(LogProgram& p) {
+  Console& c = p.console;
+  const ContestSetup& setup = p.setup;
+  c.set_color(7, 0);
+  c.clear_screen();
+  paint(c, contest_screen_spans());
+
+  c.put_at(kGridHeadingRow, kGridHeadingColumn + length(kGridHeading),
+           {p.session.extra_mode_label});
+  c.put_at(kExtraBandRow, kGridLabelColumn, {p.session.extra_band_label});
+  if (!setup.exch3_name.empty()) {
+    c.put_at(21, 59, {"["});
+    c.put_at(21, 72, {"]"});
+  }
+  c.put_at(1, centred_column(40, length(setup.contest_name)), {setup.contest_name});
+  c.put_at(1, 2, {p.platform.clock.now().day_month_year_text()});
+  c.put_at(4, centred_column(71, length(setup.operator_call)), {setup.operator_call});
+  c.put_at(20, 33, {setup.exch2_name + ": "});
+  if (!setup.exch3_name.empty()) c.put_at(20, 59, {setup.exch3_name + ": "});
+}
+
+void redraw_contest_screen(LogProgram& p) {
+  p.console.clear_screen();
+  draw_contest_screen(p);
+  redraw_counts(p);
+  show_total(p);
+  show_score(p);
+  mark_current_cell(p);
+}
+
+void mark_current_cell(LogProgram& p) {
+  if (!p.session.band_chosen() || !p.session.mode_chosen()) return;
+  put_in(p.console, p.session.band_row, p.session.mode_col, 0, 7, "   ");
+}
+
+}  // namespace qvlox

@@ -1,0 +1,84 @@
+#include "log/dialogue.hpp"
+
+#include "shared/console.hpp"
+#include "shared/keys.hpp"
+
+namespace qvlox {
+namespace {
+
+bool is_digit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
+
+}  // namespace
+
+std::string wait_key(LogProgram& p) {
+  std::string key = keys::upper_case(p.console.wait_key());
+  p.session.last_key = key;
+  return key;
+}
+
+std::string press_any_key(LogProgram& p) {
+  p.console.put_at(23, 1, {"Press any key to continue..."});
+  return wait_key(p);
+}
+
+void flash_message(LogProgram& p, std::string_view text) {
+  Console& c = p.console;
+  c.sound(150, 10);
+  c.move_cursor(12, 63);
+  c.set_color(16, 7);
+  c.put_text({text}, false);
+  c.set_color(7, 0);
+}
+
+void setup_message(LogProgram& p, std::string_view text, int column) {
+  p.console.sound(150, 10);
+  put_in(p.console, 12, column, 16, 7, text);
+}
+
+void put_in(Console& console, int row, int column, int fg, int bg, std::string_view text) {
+  console.set_color(fg, bg);
+  console.put_at(row, column, {text});
+  console.set_color(7, 0);
+}
+
+void put_title_bar(Console& console, std::string_view text) {
+  put_in(console, 1, 1, 0, 7, text);
+}
+
+void open_dialogue(Console& console, std::string_view title) {
+  console.set_color(7, 0);
+  console.clear_screen();
+  put_title_bar(console, title);
+}
+
+void put_bright_between(Console& console, int row, int column, std::string_view before,
+                        const Item& bright, std::string_view after) {
+  console.put_at(row, column, {before});
+  console.set_color(15, 0);
+  console.put_text({bright}, false);
+  console.set_color(7, 0);
+  console.put_text({after}, false);
+}
+
+std::string read_bracketed(LogProgram& p, int bracket_column, int width, int trailing) {
+  Console& c = p.console;
+  c.put_at(11, bracket_column, {"[", spaces(width), "]", spaces(trailing)});
+  c.move_cursor(11, bracket_column + 1);
+  return keys::upper_case(c.input_line("", InputKind::raw_line));
+}
+
+std::string blanks_for_nul(std::string_view field) {
+  std::string text(field);
+  for (char& ch : text) {
+    if (ch == '\0') ch = ' ';
+  }
+  return text;
+}
+
+bool has_call_digit(std::string_view call) {
+  return call.size() >= 3 && (is_digit(call[1]) || is_digit(call[2]));
+}
+
+}  // namespace qvlox

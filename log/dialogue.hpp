@@ -1,0 +1,48 @@
+#pragma once
+// The small pieces every dialogue of the logging program is made of: the key wait, the
+// "Press any key" prompt, the flashed messages, coloured texts and the bracketed field.
+
+#include <string>
+#include <string_view>
+
+#include "log/state.hpp"
+
+namespace qvlox {
+
+class Console;
+
+// Waits for a key; stores it upper-cased in session.last_key and returns it. An extended key
+// (NUL and scan code) is returned unchanged. Ctrl+C ends the program here as at every other key
+// wait of the console.
+std::string wait_key(LogProgram& p);
+// "Press any key to continue..." at row 23, column 1, then wait_key.
+std::string press_any_key(LogProgram& p);
+
+// The error tone, then the 17-character text in the message cell of the contest screen
+// (row 12, column 63) in blinking black on white; colour 7 on 0 afterwards.
+void flash_message(LogProgram& p, std::string_view text);
+// The error tone, then the text at row 12 from `column` in blinking black on white.
+void setup_message(LogProgram& p, std::string_view text, int column);
+// Writes text at (row, column) in the given colours, then returns to 7 on 0.
+void put_in(Console& console, int row, int column, int fg, int bg, std::string_view text);
+// The 80-column title bar of a dialogue: the text in black on white from column 1.
+void put_title_bar(Console& console, std::string_view text);
+// A dialogue's screen: cleared in 7 on 0, then its title bar.
+void open_dialogue(Console& console, std::string_view title);
+// `before` from (row, column), then `bright` in bright white, then `after`: "You are presently
+// on the 20 Mtr band."
+void put_bright_between(Console& console, int row, int column, std::string_view before,
+                        const Item& bright, std::string_view after);
+
+// A bracketed field of `width` at row 11 with `trailing` blanks after it, and the line read
+// inside it, upper-cased.
+std::string read_bracketed(LogProgram& p, int bracket_column, int width, int trailing);
+
+// A record field as the screen shows it: the zero bytes of a record never written as blanks.
+std::string blanks_for_nul(std::string_view field);
+
+// A call sign of 4 to 10 characters has a digit in position 2 or 3 (the length is tested
+// separately by the callers, who answer the two faults differently).
+bool has_call_digit(std::string_view call);
+
+}  // namespace qvlox

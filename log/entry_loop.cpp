@@ -1,0 +1,309 @@
+#include "log/entry_loop.hpp"
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "log/contest_screen.hpp"
+#include "log/dialogue.hpp"
+#include "log/elapsed_time.hpp"
+#include "log/error_recovery.hpp"
+#include "log/help_menu.hpp"
+#include "log/log_files.hpp"
+#include "log/printing.hpp"
+#include "log/section_abbreviations.hpp"
+#include "log/tallies.hpp"
+#include "shared/band_mode_tables.hpp"
+#include "shared/dupe_key.hpp"
+#include "shared/keys.hpp"
+#include "shared/records.hpp"
+#include "shared/run_error.hpp"
+
+namespace qvlox {
+namespace {
+
+constexpr std::string_view kBadCallSign = "  BAD CALL SIGN  ";
+constexpr std::string_view kTooLong = "    TOO  LONG    ";
+constexpr std::string_view kTryAgain = "    TRY AGAIN    ";
+constexpr std::string_view kWorkedBefore = "  WORKED BEFORE  ";
+constexpr std::string_view kLogFull = "    LOG  FULL    ";
+
+// As long as the contact record keeps them.
+constexpr int kLongestCallSign = kContactCallSign.width;
+constexpr int kLongestItem = kContactExchange2.width;
+
+// Keys without a character, and control keys other than Enter, type nothing.
+bool types_nothing(std::string_view key) {
+  const auto code = static_cast<unsigned char>(key[0]);
+  return keys::is_extended(key) || (code < 32 && code != keys::kEnter);
+}
+
+void stop_hot_keys(Console& c) {
+  c.hot_key_stop(HotKey::F1);
+  c.hot_key_stop(HotKey::F2);
+}
+
+// The entry loop's waiting state: both hot keys on, the entry fields empty, the prompt of the
+// hot keys on row 23.
+void open_entry_fields(LogProgram& p) {
+  Console& c = p.console;
+  c.hot_key_on(HotKey::F1);
+  c.hot_key_on(HotKey::F2);
+  c.put_at(21, 9, {spaces(10)});
+  c.put_at(21, 34, {spaces(12)});
+  c.put_at(21, 60, {spaces(12)});
+  c.put_at(10, 63, {spaces(17)});
+  put_in(c, 20, 8, 31, 0, "CALL SIGN: ");
+  c.put_at(23, 1, {"Fn1, Help:  Fn2, Abbr."});
+}
+
+// Where a screen opened by a hot key leaves the program. A hot key's screen runs inside a key
+// read of the entry loop, so the end of the program is the one way out that is not a return.
+void leave_hot_key_screen(LogProgram& p, Next next) {
+  switch (next) {
+    case Next::quit:
+      p.console.set_color(7, 0);
+      p.console.clear_screen();
+      throw ProgramExit{0};
+    case Next::back_to_log:
+      redraw_contest_screen(p);
+      open_entry_fields(p);
+      return;
+    case Next::back_to_entry:
+      open_entry_fields(p);
+      return;
+    case Next::stay:
+      return;
+  }
+}
+
+// The time until the programs' clock turns to its next second: the entry loop sleeps that
+// long between its ticks, so that it wakes once a second, when the clock display changes.
+std::chrono::milliseconds until_next_second(LogProgram& p) {
+  return std::chrono::milliseconds(1000 - p.platform.clock.now().millisecond);
+}
+
+// The clock at the top right and the elapsed time, as each idle pass shows them.
+void idle_tick(LogProgram& p) {
+  const ClockReading now = p.platform.clock.now();
+  p.console.put_at(1, 69, {now.time_text() + "(" + p.session.zone_letter + ")"});
+  show_elapsed(p, now.seconds_since_midnight());
+  p.session.last_time = now.time_text();
+}
+
+// The duplicate key of a call sign under the contest's rule, cut to what the file keeps.
+std::string build_dupe_key(const LogProgram& p, const std::string& call) {
+  return make_dupe_key(dupe_rule(p.setup.is_field_day(), p.setup.same_station_rule), call,
+                       p.session.current_band, p.session.current_mode);
+}
+
+// The form test of the call sign; false after its message.
+bool validate_call(LogProgram& p) {
+  const std::string& call = p.entry.call_sign;
+  if (call.size() < 4) {
+    flash_message(p, kBadCallSign);
+    return false;
+  }
+  if (static_cast<int>(call.size()) > kLongestCallSign) {
+    flash_message(p, kTooLong);
+    p.console.put_at(21, 9, {spaces(kLongestCallSign), "]", spaces(13)});
+    return false;
+  }
+  if (!has_call_digit(call)) {
+    flash_message(p, kBadCallSign);
+    return false;
+  }
+  return true;
+}
+
+struct ExchangeItem {
+  const std::string& name;
+  int label_column;
+  int value_column;
+  int trailing;  // blanks after the bracket when an over-long value is cleared
+};
+
+// Reads one exchange item; false when the operator cancelled the contact with "/".
+bool enter_item(LogProgram& p, const ExchangeItem& item, std::string& value) {
+  Console& c = p.console;
+  const std::string label = item.name + ": ";
+  for (;;) {
+    put_in(c, 20, item.label_column, 31, 0, label);
+    std::string key = wait_key(p);
+    while (types_nothing(key)) key = wait_key(p);
+    c.put_at(12, 63, {spaces(17)});
+    if (key[0] == keys::kEnter) {
+      if (item.name == "RST") {
+        value = p.session.current_mode == "CW" ? "599" : "59";
+        c.put_at(21, item.value_column, {value});
+        c.put_at(20, item.label_column, {label});
+        return true;
+      }
+      flash_message(p, kTryAgain);
+      continue;
+    }
+    c.put_at(20, item.label_column, {label});
+    c.put_at(21, item.value_column, {key});
+    c.move_cursor(21, item.value_column + 1);
+    value = key + c.input_line("", InputKind::raw_line);
+    if (value.ends_with('/')) return false;
+    value = keys::upper_case(value);
+    c.put_at(21, item.value_column, {value});
+    if (static_cast<int>(value.size()) > kLongestItem) {
+      flash_message(p, kTooLong);
+      c.put_at(21, item.value_column, {spaces(kLongestItem), "]", spaces(item.trailing)});
+      continue;
+    }
+    return true;
+  }
+}
+
+// The exchanges of the contact; false when it was cancelled.
+bool enter_exchanges(LogProgram& p) {
+  ContactEntry& e = p.entry;
+  e.exchange_2.clear();
+  e.exchange_3.clear();
+  if (!enter_item(p, {p.setup.exch2_name, 33, 34, 12}, e.exchange_2)) {
+    e.call_sign.clear();
+    e.exchange_2.clear();
+    return false;
+  }
+  if (p.setup.exch3_name.empty()) return true;
+  if (!enter_item(p, {p.setup.exch3_name, 59, 60, 7}, e.exchange_3)) {
+    e.call_sign.clear();
+    e.exchange_2.clear();
+    e.exchange_3.clear();
+    return false;
+  }
+  return true;
+}
+
+// The stored contact counted, printed and scored.
+void count_and_print(LogProgram& p) {
+  Console& c = p.console;
+  count_contact(p);
+  try {
+    print_contact(p);
+  } catch (const RunError& error) {
+    // The contact is on disk from its first write; finish counting it on a fresh screen.
+    error_recovery(p, error.number());
+    sum_mode_totals(p);
+    redraw_contest_screen(p);
+    stop_hot_keys(c);
+  }
+  show_total(p);
+  sum_mode_totals(p);
+  show_score(p);
+}
+
+// One contact from its first key; returns to the top of the entry loop however it ends.
+void enter_contact(LogProgram& p, const std::string& first_key) {
+  Console& c = p.console;
+  c.put_at(9, 65, {"Elapsed  Time"});
+  c.put_at(12, 63, {spaces(17)});
+  c.put_at(23, 1, {spaces(79)});
+  stop_hot_keys(c);
+  c.put_at(20, 8, {"CALL SIGN: "});
+  c.put_at(21, 9, {first_key});
+  if (first_key[0] == keys::kEnter) {
+    flash_message(p, kTryAgain);
+    return;
+  }
+  c.move_cursor(21, 10);
+  p.entry.call_sign = keys::upper_case(first_key + c.input_line("", InputKind::raw_line));
+  c.put_at(21, 9, {p.entry.call_sign});
+  if (p.entry.call_sign.ends_with('/')) {
+    c.put_at(21, 9, {spaces(kLongestCallSign)});
+    return;
+  }
+  if (p.session.contact_count >= kMaxContacts) {
+    flash_message(p, kLogFull);
+    return;
+  }
+  p.session.current_band = std::string(band_stamp(p.session.current_band));
+  p.entry.dupe_key = build_dupe_key(p, p.entry.call_sign);
+  if (!validate_call(p)) return;
+  if (!check_duplicate(p)) return;
+  if (!enter_exchanges(p)) return;
+
+  try {
+    write_contact(p);
+  } catch (const RunError& error) {
+    // Nothing is counted: the screen must not show a contact that is not on disk.
+    error_recovery(p, error.number());
+    redraw_contest_screen(p);
+    return;
+  }
+  p.dupe_keys.add(p.entry.dupe_key);
+  restart_elapsed(p);
+  stop_hot_keys(c);
+  count_and_print(p);
+}
+
+// One pass of the entry loop: idle until a key, then the contact it starts.
+void entry_loop_pass(LogProgram& p) {
+  open_entry_fields(p);
+  // The clock and the time stamp are fresh before the first poll, so that even a key that
+  // is already waiting stamps its contact with the time it was started.
+  idle_tick(p);
+  for (;;) {
+    const std::string key = p.console.poll_key(until_next_second(p));
+    if (key.empty()) {
+      idle_tick(p);
+      continue;
+    }
+    if (types_nothing(key)) continue;
+    enter_contact(p, key);
+    return;
+  }
+}
+
+// The contact entry loop. A run-time error met in a pass (the screens of the hot keys
+// included) shows the error box, and the contest screen is drawn again.
+[[noreturn]] void run_entry_loop(LogProgram& p) {
+  // An error is answered inside the try of the next pass: a hot key pressed at the error
+  // box opens its screen there, and that screen may meet an error of its own. Error numbers
+  // start at 1, so 0 is no error.
+  int pending_error = 0;
+  for (;;) {
+    try {
+      if (pending_error != 0) {
+        error_recovery(p, std::exchange(pending_error, 0));
+        redraw_contest_screen(p);
+      }
+      entry_loop_pass(p);
+    } catch (const RunError& error) {
+      pending_error = error.number();
+    }
+  }
+}
+
+}  // namespace
+
+void install_hot_keys(LogProgram& p) {
+  p.console.install_hot_key(HotKey::F1, [&p] { leave_hot_key_screen(p, help_menu(p)); });
+  p.console.install_hot_key(HotKey::F2, [&p] {
+    show_section_abbreviations(p.console);
+    leave_hot_key_screen(p, Next::back_to_log);
+  });
+}
+
+void enter_log(LogProgram& p, bool fresh_setup) {
+  draw_contest_screen(p);
+  if (fresh_setup) redraw_counts(p);
+  mark_current_cell(p);
+  show_total(p);
+  run_entry_loop(p);
+}
+
+bool check_duplicate(LogProgram& p) {
+  if (p.dupe_keys.contains(p.entry.dupe_key)) {
+    flash_message(p, kWorkedBefore);
+    p.entry.dupe_key.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qvlox

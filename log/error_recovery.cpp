@@ -1,0 +1,51 @@
+#include "log/error_recovery.hpp"
+
+#include "log/dialogue.hpp"
+#include "log/setup_questions.hpp"
+#include "shared/number_form.hpp"
+#include "shared/run_error.hpp"
+#include "shared/screen_kit.hpp"
+#include "shared/screen_spans.hpp"
+
+namespace qvlox {
+namespace {
+
+constexpr auto kTop = box_top<42>();
+constexpr auto kFirst = box_side(" THERE HAS BEEN AN ERROR IN YOUR RESPONSE ");
+constexpr auto kSecond = box_side("         Please fix and try again         ");
+constexpr auto kBottom = box_bottom<42>();
+
+constexpr Span kErrorBoxSpans[] = {
+    {9, 18, 7, 0, kTop},
+    {10, 18, 7, 0, kFirst},
+    {11, 18, 7, 0, kSecond},
+    {12, 18, 7, 0, kBottom},
+};
+
+constexpr NamedScreen kScreens[] = {{"error box", kErrorBoxSpans}};
+
+}  // namespace
+
+void show_error_box(LogProgram& p, int error_number) {
+  Console& c = p.console;
+  c.set_color(7, 0);
+  c.clear_screen();
+  paint(c, kErrorBoxSpans);
+  c.put_at(20, 1, {"Error number", text_form(static_cast<float>(error_number)) + " "});
+  c.beep();
+  if (error_number == error_number::device_fault) {
+    put_in(c, 20, 1, 31, 0, "Turn the printer on ...");
+  }
+  press_any_key(p);
+}
+
+void error_recovery(LogProgram& p, int error_number) {
+  show_error_box(p, error_number);
+  if (error_number == error_number::device_fault) ask_printout(p);
+}
+
+std::span<const NamedScreen> error_box_screens() {
+  return kScreens;
+}
+
+}  // namespace qvlox

@@ -1,0 +1,38 @@
+#pragma once
+// The answer to a run-time error of the drives, the printer or the clock: the error box, a
+// key press, and for a printer fault the printout question again.
+
+#include <span>
+
+#include "log/state.hpp"
+#include "shared/run_error.hpp"
+#include "shared/screen_spans.hpp"
+
+namespace qvlox {
+
+// The error box with the error number ("Turn the printer on ..." for a printer fault), then
+// a key press.
+void show_error_box(LogProgram& p, int error_number);
+// The error box, and for a printer fault (25) the printout question again. The caller goes
+// on from where the error leaves it (the clock screen starts again after 5; the entry loop
+// draws the contest screen again). An empty blank disk (53) never comes here: the blank-disk
+// dialogue goes on to the printout question.
+void error_recovery(LogProgram& p, int error_number);
+
+// Runs `attempt` again until it ends without a run-time error, after `answer` has been given
+// each error's number; returns what the attempt returned.
+template <class Attempt, class Answer>
+auto until_no_error(Attempt attempt, Answer answer) {
+  for (;;) {
+    try {
+      return attempt();
+    } catch (const RunError& error) {
+      answer(error.number());
+    }
+  }
+}
+
+// The error box, for the list of every static screen.
+std::span<const NamedScreen> error_box_screens();
+
+}  // namespace qvlox

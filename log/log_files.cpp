@@ -1,0 +1,180 @@
+#include "log/log_files.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "log/dialogue.hpp"
+#include "log/error_recovery.hpp"
+#include "log/tallies.hpp"
+#include "shared/band_mode_tables.hpp"
+#include "shared/number_form.hpp"
+#include "shared/records.hpp"
+#include "shared/run_error.hpp"
+#include "shared/screen_spans.hpp"
+
+namespace qvlox {
+namespace {
+
+constexpr char kRestoreDrive = 'A';
+
+constexpr Span kRestoreDiskSpans[] = {
+    {10, 25, 7, 0, "Insert the data disk in Drive A:"},
+    {12, 19, 7, 0, "Must include files QVLOX.DTA and QVLOX-1.DTA"},
+    {14, 17, 7, 0, "If FIELD DAY Contest, QVLOX-2.DTA is needed also"},
+};
+
+constexpr NamedScreen kScreens[] = {{"restore disk prompt", kRestoreDiskSpans}};
+
+// The setup record of the log's setup, point schedule and multiplier, in `year`.
+SetupRecord to_setup_record(const LogProgram& p, std::string year) {
+  const ContestSetup& setup = p.setup;
+  SetupRecord record;
+  record.operator_call = setup.operator_call;
+  record.contest_name = setup.contest_name;
+  record.exch2_name = setup.exch2_name;
+  record.exch3_name = setup.exch3_name;
+  record.year = std::move(year);
+  record.print_while_logging = setup.print_while_logging;
+  record.same_station_rule = setup.same_station_rule;
+  put_point_schedule(p.points, record);
+  record.multiplier = p.session.multiplier;
+  return record;
+}
+
+// The log's setup, point schedule and multiplier taken from a saved setup record; the names
+// without the blanks that fill their fields.
+void take_setup_record(LogProgram& p, const SetupRecord& record) {
+  ContestSetup& setup = p.setup;
+  setup.operator_call = drop_trailing_blanks(record.operator_call);
+  setup.contest_name = drop_trailing_blanks(record.contest_name);
+  setup.exch2_name = drop_trailing_blanks(record.exch2_name);
+  setup.exch3_name = drop_trailing_blanks(record.exch3_name);
+  setup.print_while_logging = record.print_while_logging;
+  setup.same_station_rule = record.same_station_rule;
+  p.points = point_schedule_of(record);
+  p.session.multiplier = record.multiplier;
+}
+
+void write_field_day_record(LogProgram& p) {
+  p.platform.drives.write_record(p.setup.data_drive, kFieldDayFile, kFieldDayRecordLength, 1,
+                                 encode(p.field_day));
+}
+
+}  // namespace
+
+void write_contact(LogProgram& p) {
+  LogSession& s = p.session;
+  const int number = s.contact_count + 1;
+  if (number > kMaxContacts) throw RunError(error_number::subscript_out_of_range, "log full");
+  // A CQ contest stores the plain contact number too.
+  s.contact_number_text = text_form(static_cast<float>(number));
+  ContactRecord record;
+  record.dupe_key = p.entry.dupe_key;
+  record.call_sign = p.entry.call_sign;
+  record.date = s.date_text;
+  record.time = s.last_time + s.zone_letter;
+  record.band = band_stamp(s.current_band);
+  record.mode = s.current_mode;
+  record.exchange_2 = p.entry.exchange_2;
+  record.exchange_3 = p.setup.exch3_name.empty() ? std::string() : p.entry.exchange_3;
+  record.number = s.contact_number_text;
+  p.platform.drives.add_record(p.setup.data_drive, kContactFile, kContactRecordLength, number,
+                               encode(record));
+}
+
+void write_setup(LogProgram& p) {
+  p.console.clear_screen();
+  char year[16];
+  std::snprintf(year, sizeof year, "%04d", p.platform.clock.now().year);
+  try {
+    p.platform.drives.write_record(p.setup.data_drive, kSetupFile, kSetupRecordLength, 1,
+                                   encode(to_setup_record(p, year)));
+    p.platform.drives.hold_log(p.setup.data_drive, kSetupFile);
+    if (p.setup.is_field_day()) write_field_day_record(p);
+  } catch (const RunError& error) {
+    error_recovery(p, error.number());
+  }
+}
+
+bool restore_log(LogProgram& p) {
+  Console& c = p.console;
+  Drives& drives = p.platform.drives;
+  c.clear_screen();
+  c.set_color(7, 0);
+  p.session.first_header_pending = true;
+  p.setup.data_drive = kRestoreDrive;
+  paint(c, kRestoreDiskSpans);
+  press_any_key(p);
+  c.clear_screen();
+  c.put_at(10, 32, {"PLEASE  WAIT"});
+
+  const std::string setup_bytes =
+      drives.read_record(kRestoreDrive, kSetupFile, kSetupRecordLength, 1);
+  if (std::all_of(setup_bytes.begin(), setup_bytes.end(), [](char ch) { return ch == '\0'; })) {
+    c.clear_screen();
+    c.put_at(12, 26, {"Drive A: holds no saved log."});
+    press_any_key(p);
+    return false;
+  }
+
+  const std::string contacts =
+      drives.read_records(kRestoreDrive, kContactFile, kContactRecordLength, 1, kMaxContacts);
+  p.dupe_keys.clear();
+  while (static_cast<int>(p.dupe_keys.size()) < kMaxContacts) {
+    const int number = static_cast<int>(p.dupe_keys.size()) + 1;
+    const std::string_view bytes = std::string_view(contacts).substr(
+        static_cast<std::size_t>(number - 1) * kContactRecordLength, kContactRecordLength);
+    if (!holds_contact(bytes)) break;
+    p.dupe_keys.add(stored_dupe_key(bytes));
+    c.put_at(11, 35, {text_form(static_cast<float>(number))});
+  }
+  p.restored_count = static_cast<int>(p.dupe_keys.size());
+  p.session.contact_count = p.restored_count;
+  show_total(p);
+  c.clear_screen();
+
+  take_setup_record(p, decode_setup(setup_bytes));
+  if (p.setup.is_field_day()) read_field_day_record(p);
+  drives.hold_log(kRestoreDrive, kSetupFile);
+  c.clear_screen();
+  return true;
+}
+
+void read_field_day_record(LogProgram& p) {
+  p.field_day = decode_field_day(
+      p.platform.drives.read_record(kRestoreDrive, kFieldDayFile, kFieldDayRecordLength, 1));
+}
+
+void move_old_log_aside(LogProgram& p) {
+  const char drive = p.setup.data_drive;
+  Drives& drives = p.platform.drives;
+  const std::vector<std::string> names = drives.list_files(drive);
+  const auto present = [&](std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  if (!present(kContactFile)) return;
+  bool holds_log = false;
+  for (int number = 1; number <= kMaxContacts && !holds_log; ++number) {
+    holds_log =
+        holds_contact(drives.read_record(drive, kContactFile, kContactRecordLength, number));
+  }
+  if (!holds_log) return;
+  std::vector<std::string> files;
+  for (std::string_view name : {kContactFile, kSetupFile, kFieldDayFile}) {
+    if (present(name)) files.emplace_back(name);
+  }
+  const ClockReading now = p.platform.clock.now();
+  char folder[40];
+  std::snprintf(folder, sizeof folder, "OLD-%04d%02d%02d-%02d%02d%02d", now.year, now.month,
+                now.day, now.hour, now.minute, now.second);
+  drives.move_aside(drive, files, folder);
+}
+
+std::span<const NamedScreen> restore_screens() {
+  return kScreens;
+}
+
+}  // namespace qvlox

@@ -1,0 +1,192 @@
+#include "log/start_up.hpp"
+
+#include <string>
+#include <vector>
+
+#include "log/band_mode_menus.hpp"
+#include "log/clock_screen.hpp"
+#include "log/dialogue.hpp"
+#include "log/entry_loop.hpp"
+#include "log/error_recovery.hpp"
+#include "log/log_files.hpp"
+#include "log/setup_questions.hpp"
+#include "log/state.hpp"
+#include "shared/number_form.hpp"
+#include "shared/product.hpp"
+#include "shared/records.hpp"
+#include "shared/run_error.hpp"
+#include "shared/screen_kit.hpp"
+
+namespace qvlox {
+namespace {
+
+constexpr std::string_view kVersion = "C.4";
+
+constexpr auto kTitleRule = rule<17>(glyph::kDoubleHorizontal);
+constexpr auto kTitleTop = box_top<19>();
+constexpr auto kTitleBottom = box_bottom<19>();
+constexpr auto kTitleSide = rule<1>(glyph::kDoubleVertical);
+
+constexpr Span kTitleSpans[] = {
+    {6, 31, 15, 0, kTitleRule},  {7, 29, 15, 0, kTitleTop},   {8, 27, 15, 0, kTitleSide},
+    {8, 29, 15, 0, kTitleSide},  {8, 49, 15, 0, kTitleSide},  {8, 51, 15, 0, kTitleSide},
+    {9, 27, 15, 0, kTitleSide},  {9, 29, 15, 0, kTitleSide},  {9, 49, 15, 0, kTitleSide},
+    {9, 51, 15, 0, kTitleSide},  {10, 27, 15, 0, kTitleSide}, {10, 29, 15, 0, kTitleSide},
+    {10, 49, 15, 0, kTitleSide}, {10, 51, 15, 0, kTitleSide}, {11, 29, 15, 0, kTitleBottom},
+    {12, 31, 15, 0, kTitleRule}, {8, 37, 15, 0, "QVLOX"},     {9, 31, 15, 0, kProductName},
+    {10, 34, 15, 0, "Version "}, {10, 42, 15, 0, kVersion},
+};
+
+constexpr Span kDataDriveSpans[] = {
+    {3, 3, 7, 0, "To which drive do you want to save the data?"},
+    {9, 7, 7, 0, "(A) Drive A:"},
+    {10, 7, 7, 0, "(B) Drive B:"},
+    {11, 7, 7, 0, "(C) Drive C:"},
+    {12, 7, 7, 0, "(D) Drive D:"},
+};
+
+constexpr NamedScreen kScreens[] = {
+    {"title", kTitleSpans},
+    {"data drive", kDataDriveSpans},
+};
+
+void show_title(LogProgram& p) {
+  paint(p.console, kTitleSpans);
+  wait_key(p);
+}
+
+bool ask_restore(LogProgram& p) {
+  Console& c = p.console;
+  c.clear_screen();
+  c.put_at(10, 21, {"Are you RESTORing the memory (Y or N) ?"});
+  c.put_at(12, 31, {"Press ANY KEY for NO."});
+  return wait_key(p) == "Y";
+}
+
+// Restores the saved log of drive A when the operator asks for it; true when it was restored.
+// A drive A that cannot be read leaves a clean slate, and the question is asked again.
+bool restore_if_asked(LogProgram& p) {
+  while (ask_restore(p)) {
+    try {
+      return restore_log(p);
+    } catch (const RunError& error) {
+      error_recovery(p, error.number());
+      p.setup = ContestSetup{};
+      p.points = PointSchedule{};
+      p.field_day = FieldDayBonuses{};
+      p.dupe_keys.clear();
+      p.session.multiplier = 1;
+      p.session.contact_count = 0;
+      p.restored_count = 0;
+    }
+  }
+  return false;
+}
+
+void ask_data_drive(LogProgram& p) {
+  for (;;) {
+    p.console.clear_screen();
+    paint(p.console, kDataDriveSpans);
+    const std::string key = wait_key(p);
+    if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'D') {
+      p.setup.data_drive = key[0];
+      return;
+    }
+    p.console.beep();
+  }
+}
+
+// The names of the drive's folder, a few to a row from row 5; as many as fit above row 23.
+void list_names(Console& c, const std::vector<std::string>& names) {
+  constexpr int kPerRow = 4;
+  constexpr int kWidth = 20;
+  constexpr int kRowsShown = 16;
+  constexpr int kFirstRow = 5;
+  constexpr std::size_t room = std::size_t{kPerRow} * kRowsShown;
+  const std::size_t listed = names.size() > room ? room - 1 : names.size();
+  const auto place = [&](std::size_t i, std::initializer_list<Item> items) {
+    const int row = kFirstRow + static_cast<int>(i) / kPerRow;
+    const int column = 1 + (static_cast<int>(i) % kPerRow) * kWidth;
+    c.put_at(row, column, items);
+  };
+  for (std::size_t i = 0; i < listed; ++i) place(i, {fit_field(names[i], kWidth - 1)});
+  if (listed < names.size()) {
+    place(listed, {"and", text_form(static_cast<float>(names.size() - listed)), " more"});
+  }
+}
+
+// For a floppy drive (A, B): shows what the disk holds and offers to erase it. Returns when
+// the setup should go on at the printout question; false when the drive failed and the
+// drive question should be asked again.
+bool prepare_blank_disk(LogProgram& p) {
+  const char drive = p.setup.data_drive;
+  if (drive != 'A' && drive != 'B') return true;
+  Console& c = p.console;
+  c.clear_screen();
+  c.put_at(8, 17, {"Insert a blank formatted DSDD disk in drive ", std::string(1, drive) + ":"});
+  c.put_at(23, 1, {"Press ANY KEY when done."});
+  wait_key(p);
+  try {
+    c.clear_screen();
+    c.move_cursor(5, 1);
+    const std::vector<std::string> names = p.platform.drives.list_files(drive);
+    if (names.empty()) return true;  // an empty disk: nothing to ask
+    list_names(c, names);
+    c.move_cursor(2, 1);
+    c.put_text({"There are these files on the disk. "}, true);
+    c.put_text({}, true);
+    c.put_at(23, 1, {"Do you want to erase them (Y or N) ?"});
+    if (wait_key(p) == "Y") p.platform.drives.erase_files(drive);
+    return true;
+  } catch (const RunError& error) {
+    if (error.number() == error_number::file_not_found) return true;
+    error_recovery(p, error.number());
+    return false;
+  }
+}
+
+// The data drive question until the drive is ready for a new log.
+void choose_data_drive(LogProgram& p) {
+  do {
+    ask_data_drive(p);
+  } while (!prepare_blank_disk(p));
+}
+
+// The first setup write of a new log. A drive that cannot be checked for an older log is
+// not written over: the operator picks the data drive again.
+void start_new_log(LogProgram& p) {
+  until_no_error([&] { move_old_log_aside(p); },
+                 [&](int number) {
+                   error_recovery(p, number);
+                   choose_data_drive(p);
+                 });
+  write_setup(p);
+}
+
+}  // namespace
+
+void run_log(Console& console, Platform& platform) {
+  LogProgram p(console, platform);
+  console.clear_screen();
+  console.set_color(7, 0);
+  p.session.elapsed_start = platform.clock.now().seconds_since_midnight();
+  install_hot_keys(p);
+
+  show_title(p);
+  set_clock(p);
+  const bool restored = restore_if_asked(p);
+  if (!restored) {
+    choose_data_drive(p);
+    ask_setup_questions(p);
+    start_new_log(p);
+  }
+  choose_band(p);
+  choose_mode(p);
+  enter_log(p, !restored);
+}
+
+std::span<const NamedScreen> start_up_screens() {
+  return kScreens;
+}
+
+}  // namespace qvlox

@@ -1,0 +1,21 @@
+#pragma once
+// The logging program from its start: the title, the clock, the choice between restoring the
+// saved log and beginning a new one on a data drive, then the contact entry loop.
+
+#include <span>
+
+#include "shared/console.hpp"
+#include "shared/platform.hpp"
+#include "shared/screen_spans.hpp"
+
+namespace qvlox {
+
+// Never returns; it ends through ProgramExit (quit, Ctrl+C) or when the terminal runs out of
+// keys in tests. Run-time errors (RunError) of the drives, the printer and the clock are
+// answered inside, by the dialogue that met them.
+[[noreturn]] void run_log(Console& console, Platform& platform);
+
+// The title and the data drive question, for the list of every static screen.
+std::span<const NamedScreen> start_up_screens();
+
+}  // namespace qvlox

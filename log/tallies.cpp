@@ -1,0 +1,115 @@
+#include "log/tallies.hpp"
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "shared/band_mode_tables.hpp"
+#include "shared/number_form.hpp"
+
+namespace qvlox {
+namespace {
+
+constexpr int kTotalRow = 7;
+
+struct TallyCell {
+  std::size_t band;
+  std::size_t mode;
+};
+
+// The tally cell of the current band and mode, or nothing before a choice.
+std::optional<TallyCell> current_cell(const LogSession& session) {
+  const int band = session.band_row - kFirstGridRow;
+  if (band < 0 || band >= kGridBands) return std::nullopt;
+  const std::optional<int> mode = grid_mode_of_column(session.mode_col);
+  if (!mode) return std::nullopt;
+  return TallyCell{static_cast<std::size_t>(band), static_cast<std::size_t>(*mode)};
+}
+
+// The column of a number text of `length` characters in the panel (total and score).
+int panel_column(int length) {
+  switch (length) {
+    case 2:
+      return 70;
+    case 3:
+    case 4:
+      return 69;
+    case 5:
+    case 6:
+      return 68;
+    case 7:
+    case 8:
+      return 67;
+    default:
+      return 66;
+  }
+}
+
+int length(const std::string& text) {
+  return static_cast<int>(text.size());
+}
+
+}  // namespace
+
+void count_contact(LogProgram& p) {
+  const std::optional<TallyCell> cell = current_cell(p.session);
+  if (!cell) return;
+  float& count = p.tallies.slots[cell->band][cell->mode];
+  count += 1;
+  p.console.move_cursor(p.session.band_row, p.session.mode_col);
+  p.console.set_color(0, 7);
+  p.console.put_text({count}, true);
+  p.console.set_color(7, 0);
+}
+
+void redraw_counts(LogProgram& p) {
+  for (std::size_t m = 0; m < kGridModes; ++m) {
+    for (std::size_t b = 0; b < kGridBands; ++b) {
+      const float count = p.tallies.slots[b][m];
+      if (count == 0) continue;
+      p.console.move_cursor(kFirstGridRow + static_cast<int>(b), kModes[m].grid_column);
+      p.console.put_text({count}, true);
+    }
+  }
+}
+
+void show_total(LogProgram& p) {
+  float sum = 0;
+  for (auto& band : p.tallies.slots) {
+    float band_total = 0;
+    for (std::size_t m = 0; m < kGridModes; ++m) band_total += band[m];
+    band[kGridModes] = band_total;
+    sum += band_total;
+  }
+  sum += static_cast<float>(p.restored_count);
+  p.session.contact_count = static_cast<int>(sum);
+  p.session.contact_number_text = text_form(sum);
+  const std::string& text = p.session.contact_number_text;
+  p.console.move_cursor(kTotalRow, panel_column(length(text)));
+  p.console.put_text({text}, true);
+}
+
+void sum_mode_totals(LogProgram& p) {
+  for (std::size_t m = 0; m < kGridModes; ++m) {
+    float sum = 0;
+    for (const auto& band : p.tallies.slots) sum += band[m];
+    p.tallies.mode_totals[m] = sum;
+  }
+}
+
+void show_score(LogProgram& p) {
+  if (p.setup.is_cq_contest()) return;
+  const float score = contest_score(p.points, p.session.multiplier, p.tallies.mode_totals);
+  Console& c = p.console;
+  if (score == 0) {
+    c.put_at(14, 70, {"NOT"});
+    c.put_at(15, 66, {"CALCULATING"});
+    return;
+  }
+  c.put_at(14, 66, {spaces(12)});
+  const std::string text = text_form(score);
+  c.put_at(14, panel_column(length(text)), {text});
+  c.put_at(15, 65, {"   POINTS   "});
+}
+
+}  // namespace qvlox
