@@ -173,14 +173,16 @@ class TmuxTerminal {
   // in the temporary folder, under the terminal type and locale given. When it ends, the
   // pane shows its exit status and whether the terminal modes are back to normal (line
   // editing and echo on).
-  void start(const std::string& program, const std::string& term, const std::string& locale) {
+  // `options` are added to the command line as they stand (shell words).
+  void start(const std::string& program, const std::string& term, const std::string& locale,
+             const std::string& options = "") {
     const std::string binary = std::string(QVLOX_BINARY_DIR) + "/" + program;
     std::filesystem::create_directories(home());
     std::ofstream script(dir_ / "run.sh");
     script << "unset QVLOX_HOME QVLOX_PRINTER QVLOX_DRIVE_A QVLOX_DRIVE_B QVLOX_DRIVE_C "
               "QVLOX_DRIVE_D\n"
            << "export TERM='" << term << "' LC_ALL='" << locale << "'\n"
-           << "'" << binary << "' --home '" << home().string() << "'\n"
+           << "'" << binary << "' --home '" << home().string() << "' " << options << "\n"
            << "status=$?\n"
            << "if stty -a | grep -q -w -e -icanon -e -echo; then modes=raw; else modes=normal; "
               "fi\n"
@@ -191,6 +193,17 @@ class TmuxTerminal {
   }
 
   std::string screen() const { return tmux("capture-pane -p -t qv"); }
+
+  // The program's process: the child of the pane's shell; 0 when there is none.
+  long program_pid() const {
+    const std::string shell = tmux("display -p -t qv '#{pane_pid}'");
+    if (shell.empty()) return 0;
+    const std::string pid = std::to_string(std::stol(shell));
+    std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+    long child = 0;
+    children >> child;
+    return child;
+  }
   ShownScreen shown() const { return ShownScreen(tmux("capture-pane -p -e -N -t qv")); }
 
   // Polls the screen until `text` shows; false (with a failure) when it never does.
