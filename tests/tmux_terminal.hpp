@@ -170,17 +170,18 @@ class TmuxTerminal {
   }
 
   // Starts the program (a file of the build folder) in an 80 x 25 pane with its data home
-  // in the temporary folder, under the terminal type and locale given. When it ends, the
-  // pane shows its exit status and whether the terminal modes are back to normal (line
-  // editing and echo on).
-  void start(const std::string& program, const std::string& term, const std::string& locale) {
+  // in the temporary folder, under the terminal type and locale given, with `options` (words
+  // for the shell, quoted as need be) after its own. When it ends, the pane shows its exit
+  // status and whether the terminal modes are back to normal (line editing and echo on).
+  void start(const std::string& program, const std::string& term, const std::string& locale,
+             const std::string& options = "") {
     const std::string binary = std::string(QVLOX_BINARY_DIR) + "/" + program;
     std::filesystem::create_directories(home());
     std::ofstream script(dir_ / "run.sh");
     script << "unset QVLOX_HOME QVLOX_PRINTER QVLOX_DRIVE_A QVLOX_DRIVE_B QVLOX_DRIVE_C "
               "QVLOX_DRIVE_D\n"
            << "export TERM='" << term << "' LC_ALL='" << locale << "'\n"
-           << "'" << binary << "' --home '" << home().string() << "'\n"
+           << "'" << binary << "' --home '" << home().string() << "' " << options << "\n"
            << "status=$?\n"
            << "if stty -a | grep -q -w -e -icanon -e -echo; then modes=raw; else modes=normal; "
               "fi\n"
