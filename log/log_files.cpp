@@ -18,8 +18,6 @@
 namespace qvlox {
 namespace {
 
-constexpr char kRestoreDrive = 'A';
-
 constexpr Span kRestoreDiskSpans[] = {
     {10, 25, 7, 0, "Insert the data disk in Drive A:"},
     {12, 19, 7, 0, "Must include files QVLOX.DTA and QVLOX-1.DTA"},
@@ -99,7 +97,30 @@ void write_setup(LogProgram& p) {
   }
 }
 
-bool restore_log(LogProgram& p) {
+bool claim_drive(LogProgram& p, char drive) {
+  const DriveClaim claim = p.platform.drives.claim(drive);
+  if (claim.granted) return true;
+  Console& c = p.console;
+  c.clear_screen();
+  const std::string refusal = std::string("Drive ") + drive + ": is in use by another log.";
+  c.put_at(12, 1 + (kColumns - static_cast<int>(refusal.size())) / 2, {refusal});
+  if (claim.holder > 0) {
+    const std::string holder = "It is held by process " + std::to_string(claim.holder) + ".";
+    c.put_at(14, 1 + (kColumns - static_cast<int>(holder.size())) / 2, {holder});
+  }
+  press_any_key(p);
+  return false;
+}
+
+bool claim_drive_if_ready(LogProgram& p, char drive) {
+  try {
+    return claim_drive(p, drive);
+  } catch (const RunError&) {
+    return true;
+  }
+}
+
+RestoreOutcome restore_log(LogProgram& p) {
   Console& c = p.console;
   Drives& drives = p.platform.drives;
   c.clear_screen();
@@ -108,6 +129,7 @@ bool restore_log(LogProgram& p) {
   p.setup.data_drive = kRestoreDrive;
   paint(c, kRestoreDiskSpans);
   press_any_key(p);
+  if (!claim_drive(p, kRestoreDrive)) return RestoreOutcome::drive_in_use;
   c.clear_screen();
   c.put_at(10, 32, {"PLEASE  WAIT"});
 
@@ -117,7 +139,7 @@ bool restore_log(LogProgram& p) {
     c.clear_screen();
     c.put_at(12, 26, {"Drive A: holds no saved log."});
     press_any_key(p);
-    return false;
+    return RestoreOutcome::no_saved_log;
   }
 
   const std::string contacts =
@@ -140,7 +162,7 @@ bool restore_log(LogProgram& p) {
   if (p.setup.is_field_day()) read_field_day_record(p);
   drives.hold_log(kRestoreDrive, kSetupFile);
   c.clear_screen();
-  return true;
+  return RestoreOutcome::restored;
 }
 
 void read_field_day_record(LogProgram& p) {

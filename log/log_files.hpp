@@ -10,6 +10,9 @@
 
 namespace qvlox {
 
+// The restore reads drive A:, and a restored log is written there.
+inline constexpr char kRestoreDrive = 'A';
+
 // Stores the contact in p.entry as record contact_count + 1 of the contact file on the data
 // drive.
 void write_contact(LogProgram& p);
@@ -17,10 +20,19 @@ void write_contact(LogProgram& p);
 // A failed write shows the error box and returns; the setup stays in memory for the next
 // write_setup.
 void write_setup(LogProgram& p);
+// One log writes a drive at a time: claims the drive for the rest of the run. A drive another
+// log holds is refused on a screen of its own (with that log's process where it can be
+// known) after which the operator presses a key; nothing of the drive is touched then. A
+// drive that is not ready raises its error; claim_drive_if_ready lets it pass, for the first
+// write to report.
+bool claim_drive(LogProgram& p, char drive);
+bool claim_drive_if_ready(LogProgram& p, char drive);
+
+enum class RestoreOutcome { restored, no_saved_log, drive_in_use };
 // Reads the saved log of drive A: the setup, the duplicate keys and the count of the
-// contacts, the Field Day record. Returns false, after telling the operator, when drive A
-// holds no saved log.
-bool restore_log(LogProgram& p);
+// contacts, the Field Day record. Tells the operator when drive A holds no saved log or is
+// in use by another log.
+RestoreOutcome restore_log(LogProgram& p);
 void read_field_day_record(LogProgram& p);
 // Moves an older log of the data drive aside into a folder named for the time, so that none
 // of its contacts joins the new log and nothing of it is lost.

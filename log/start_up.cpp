@@ -69,7 +69,8 @@ bool ask_restore(LogProgram& p) {
 bool restore_if_asked(LogProgram& p) {
   while (ask_restore(p)) {
     try {
-      return restore_log(p);
+      const RestoreOutcome outcome = restore_log(p);
+      if (outcome != RestoreOutcome::drive_in_use) return outcome == RestoreOutcome::restored;
     } catch (const RunError& error) {
       error_recovery(p, error.number());
       p.setup = ContestSetup{};
@@ -90,6 +91,8 @@ void ask_data_drive(LogProgram& p) {
     paint(p.console, kDataDriveSpans);
     const std::string key = wait_key(p);
     if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'D') {
+      // A drive that is not ready is reported where the new log is first written.
+      if (!claim_drive_if_ready(p, key[0])) continue;
       p.setup.data_drive = key[0];
       return;
     }
@@ -156,11 +159,15 @@ void choose_data_drive(LogProgram& p) {
 // The first setup write of a new log. A drive that cannot be checked for an older log is
 // not written over: the operator picks the data drive again.
 void start_new_log(LogProgram& p) {
-  until_no_error([&] { move_old_log_aside(p); },
-                 [&](int number) {
-                   error_recovery(p, number);
-                   choose_data_drive(p);
-                 });
+  until_no_error(
+      [&] {
+        while (!claim_drive(p, p.setup.data_drive)) choose_data_drive(p);
+        move_old_log_aside(p);
+      },
+      [&](int number) {
+        error_recovery(p, number);
+        choose_data_drive(p);
+      });
   write_setup(p);
 }
 

@@ -269,4 +269,11 @@ void FolderDrives::move_aside(char drive, const std::vector<std::string>& files,
   sync_folder(path);
 }
 
+DriveClaim FolderDrives::claim(char drive) {
+  FolderLock& lock = locks_[drive_index(drive)];
+  const fs::path path = folder(drive);
+  if (lock.try_lock(path)) return DriveClaim{};
+  return DriveClaim{false, folder_lock_holder(path)};
+}
+
 }  // namespace qvlox

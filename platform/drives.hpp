@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/folder_lock.hpp"
 #include "shared/platform.hpp"
 
 namespace qvlox {
@@ -35,6 +36,7 @@ class FolderDrives : public Drives {
   int erase_files(char drive) override;
   void move_aside(char drive, const std::vector<std::string>& files,
                   std::string_view folder) override;
+  DriveClaim claim(char drive) override;
   void hold_log(char drive, std::string_view setup_file) override;
 
  protected:
@@ -57,6 +59,7 @@ class FolderDrives : public Drives {
   std::filesystem::path home_;
   std::array<std::optional<std::filesystem::path>, 4> mapped_{};
   std::array<std::optional<std::string>, 4> held_setup_file_{};
+  std::array<FolderLock, 4> locks_{};
 };
 
 // The error number for an errno value of a file operation.

@@ -11,6 +11,12 @@
 
 namespace qvlox {
 
+// Whether this program may write a drive: one log writes a drive at a time.
+struct DriveClaim {
+  bool granted = true;
+  long holder = 0;  // the process id of the program holding the drive; 0 when unknown
+};
+
 // Drives A to D: folders holding the data files, record-addressed access.
 class Drives {
  public:
@@ -42,6 +48,9 @@ class Drives {
   // created only for its record 1. Anything else is a drive that is not ready (error 71),
   // and the same files are used again once they are back.
   virtual void hold_log(char drive, std::string_view setup_file) = 0;
+  // Claims the drive for this program's writes until it ends; refused while another program
+  // holds it. Claiming a drive already held by this program grants it again.
+  virtual DriveClaim claim(char drive) = 0;
 };
 
 // The line printer. Bytes reach the target before send returns; a fault is error 25.

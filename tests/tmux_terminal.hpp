@@ -192,6 +192,17 @@ class TmuxTerminal {
   }
 
   std::string screen() const { return tmux("capture-pane -p -t qv"); }
+
+  // The program's process: the child of the pane's shell; 0 when there is none.
+  long program_pid() const {
+    const std::string shell = tmux("display -p -t qv '#{pane_pid}'");
+    if (shell.empty()) return 0;
+    const std::string pid = std::to_string(std::stol(shell));
+    std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+    long child = 0;
+    children >> child;
+    return child;
+  }
   ShownScreen shown() const { return ShownScreen(tmux("capture-pane -p -e -N -t qv")); }
 
   // Polls the screen until `text` shows; false (with a failure) when it never does.

@@ -1,0 +1,84 @@
+#include "platform/folder_lock.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/drives.hpp"
+#include "shared/run_error.hpp"
+
+namespace qvlox {
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+bool FolderLock::try_lock(const std::filesystem::path& folder) {
+  if (fd_ >= 0) return true;
+  // Close-on-exec: a printer command started later must not inherit, and so keep, the lock.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    throw RunError(error_number_for_errno(err), folder.string() + ": " + std::strerror(err));
+  }
+  int result;
+  do {
+    result = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    const int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) return false;
+    throw RunError(error_number_for_errno(err), folder.string() + ": " + std::strerror(err));
+  }
+  fd_ = fd;
+  return true;
+}
+
+long folder_lock_holder(const std::filesystem::path& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return 0;
+  // Lines read "1: FLOCK  ADVISORY  WRITE 4242 fd:01:1234 0 EOF"; blocked waiters carry "->".
+  char wanted[64];
+  std::snprintf(wanted, sizeof wanted, "%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
+                static_cast<unsigned long long>(info.st_ino));
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    std::istringstream fields(line);
+    std::string word;
+    std::vector<std::string> words;
+    while (fields >> word) {
+      if (word != "->") words.push_back(word);
+    }
+    // number, kind, mode, access, pid, where
+    if (words.size() >= 6 && words[1] == "FLOCK" && words[5] == wanted) {
+      return std::strtol(words[4].c_str(), nullptr, 10);
+    }
+  }
+  return 0;
+}
+
+}  // namespace qvlox
