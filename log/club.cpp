@@ -73,10 +73,10 @@ std::string right_aligned(const std::string& text, int width) {
 // "45 s ago", "12 min ago", "3 h ago".
 std::string age_text(std::chrono::system_clock::duration age) {
   using namespace std::chrono;
-  const auto seconds_ago = std::max<long long>(0, duration_cast<seconds>(age).count());
-  if (seconds_ago < 120) return std::to_string(seconds_ago) + " s ago";
-  if (seconds_ago < 120 * 60) return std::to_string(seconds_ago / 60) + " min ago";
-  return std::to_string(seconds_ago / 3600) + " h ago";
+  const auto ago = std::max(duration_cast<seconds>(age), seconds(0));
+  if (ago < 2min) return std::to_string(ago.count()) + " s ago";
+  if (ago < 2h) return std::to_string(duration_cast<minutes>(ago).count()) + " min ago";
+  return std::to_string(duration_cast<hours>(ago).count()) + " h ago";
 }
 
 std::string changed_text(const LogProgram& p, const PeerReader& peer) {
