@@ -1,8 +1,15 @@
-// Report A over a club of 20 stations of 4000 contacts each: every station's records read from
-// its folder record by record (as the report program reads drive A), merged into one table of
-// 80,000 keys, sorted and printed to a file printer; prints the wall time of each step.
+// Report A over a club of 20 stations of 4000 contacts each, as a club prints it: the reporter
+// program run as `reporter --report A --peer ...` on drive A: and 19 peer folders, timed from its
+// start to its exit (reading every station's files, merging 80,000 keys, sorting and printing to
+// a file). Then the same steps in this process, timed one by one.
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,9 +18,9 @@
 #include <vector>
 
 #include "platform/fake_terminal.hpp"
+#include "platform/peer_logs.hpp"
 #include "platform/printer_target.hpp"
 #include "platform/test_platform.hpp"
-#include "reporter/club_log.hpp"
 #include "reporter/report_session.hpp"
 #include "shared/console.hpp"
 #include "shared/number_form.hpp"
@@ -22,6 +29,7 @@
 namespace {
 
 using Timer = std::chrono::steady_clock;
+constexpr int kStations = 20;
 
 double seconds_since(Timer::time_point start) {
   return std::chrono::duration<double>(Timer::now() - start).count();
@@ -56,41 +64,94 @@ std::string station_log(int station) {
   return bytes;
 }
 
-}  // namespace
+std::filesystem::path station_folder(const std::filesystem::path& home, int station) {
+  return home / ("STATION" + std::to_string(station));
+}
 
-int main() {
-  using namespace qvlox;
-  constexpr int kStations = 20;
-  TestPlatform tp;
-  FolderDrives drives(tp.home);
+// Station 1 is drive A:, the others its peers; all of one Field Day.
+void write_club(const std::filesystem::path& home) {
+  qvlox::SetupRecord setup;
+  setup.operator_call = "W1AW";
+  setup.contest_name = "FIELD DAY";
+  setup.exch2_name = "CLASS";
+  setup.exch3_name = "SECTION";
+  setup.year = "2024";
+  setup.print_while_logging = "N";
+  setup.same_station_rule = " ";
   for (int s = 1; s <= kStations; ++s) {
-    const std::filesystem::path folder = tp.home / ("STATION" + std::to_string(s));
+    const std::filesystem::path folder = station_folder(home, s);
     std::filesystem::create_directories(folder);
-    std::ofstream(folder / kContactFile, std::ios::binary) << station_log(s);
+    std::ofstream(folder / qvlox::kContactFile, std::ios::binary) << station_log(s);
+    std::ofstream(folder / qvlox::kSetupFile, std::ios::binary) << qvlox::encode(setup);
   }
+}
 
-  const std::filesystem::path printed = tp.home / "PRINTER.PRN";
+std::vector<std::filesystem::path> peer_folders(const std::filesystem::path& home) {
+  std::vector<std::filesystem::path> folders;
+  for (int s = 2; s <= kStations; ++s) folders.push_back(station_folder(home, s));
+  return folders;
+}
+
+// The reporter program prints report A of the club to a file, as a script runs it.
+void end_to_end(const std::filesystem::path& home) {
+  const std::filesystem::path printed = home / "END-TO-END.PRN";
+  std::vector<std::string> args{std::string(QVLOX_BINARY_DIR) + "/reporter",
+                                "--home",
+                                home.string(),
+                                "--drive",
+                                "A=" + station_folder(home, 1).string(),
+                                "--printer",
+                                printed.string(),
+                                "--report",
+                                "A"};
+  for (const auto& folder : peer_folders(home)) {
+    args.push_back("--peer");
+    args.push_back(folder.string());
+  }
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  const auto start = Timer::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    std::perror("reporter");
+    return;
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  const double total = seconds_since(start);
+  std::printf(
+      "reporter_club_sort_print: reporter --report A --peer x %d (%d stations, %d contacts): "
+      "%.3f s end to end (goal under 2 s), exit %d; %ju printer bytes; peak memory %ld KiB\n",
+      kStations - 1, kStations, kStations * qvlox::kMaxContacts, total,
+      WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+      static_cast<std::uintmax_t>(std::filesystem::file_size(printed)), usage.ru_maxrss);
+}
+
+// The steps of the same report in this process.
+void steps(const std::filesystem::path& home) {
+  using namespace qvlox;
+  FolderDrives drives(home);
+  drives.map('A', station_folder(home, 1));
+  const std::filesystem::path printed = home / "PRINTER.PRN";
   std::unique_ptr<Printer> printer = open_printer_target(printed.string());
+  TestPlatform test_platform;
+  Platform platform{test_platform.clock, drives, *printer};
   FakeTerminal terminal;
   terminal.press("n");  // the copy question
   Console console(terminal, *printer);
   console.set_poll_interval(std::chrono::milliseconds(0));
+  FolderPeerLogs peers(peer_folders(home));
+  reporter::ClubSettings club;
+  club.peers = &peers;
 
-  const auto start = Timer::now();
-  std::vector<reporter::StationContacts> stations;
-  for (int s = 1; s <= kStations; ++s) {
-    reporter::StationContacts station{"STATION" + std::to_string(s), {}};
-    drives.map('A', tp.home / station.station);
-    for (int k = 1; k <= kMaxContacts; ++k) {
-      const std::string bytes = drives.read_record('A', kContactFile, kContactRecordLength, k);
-      if (!holds_contact(bytes)) break;
-      station.contacts.push_back(decode_contact(bytes));
-    }
-    stations.push_back(std::move(station));
-  }
   reporter::ReportSession session;
   session.choice = 'A';
-  reporter::fill_report_keys(session, reporter::merge_station_contacts(stations));
+  const auto start = Timer::now();
+  reporter::load_log(session, console, platform, club);
   const double load = seconds_since(start);
   auto step = Timer::now();
   reporter::sort_keys(session, console);
@@ -99,9 +160,17 @@ int main() {
   reporter::print_report(session, console);
   const double print = seconds_since(step);
   std::printf(
-      "reporter_club_sort_print: %d stations, %d contacts, report A: load %.3f s, sort %.3f s, "
-      "print %.3f s, total %.3f s\n",
-      kStations, static_cast<int>(session.report_keys.size()), load, sort, print,
-      seconds_since(start));
+      "reporter_club_sort_print: the same in-process: %d contacts, load %.3f s, sort %.3f s, "
+      "print %.3f s\n",
+      static_cast<int>(session.report_keys.size()), load, sort, print);
+}
+
+}  // namespace
+
+int main() {
+  qvlox::TestPlatform scratch;
+  write_club(scratch.home);
+  end_to_end(scratch.home);
+  steps(scratch.home);
   return 0;
 }

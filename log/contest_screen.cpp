@@ -101,6 +101,7 @@ void draw_contest_screen(LogProgram& p) {
   const ContestSetup& setup = p.setup;
   c.set_color(7, 0);
   c.clear_screen();
+  p.club.worked_by_shown = false;
   paint(c, contest_screen_spans());
 
   c.put_at(kGridHeadingRow, kGridHeadingColumn + length(kGridHeading),

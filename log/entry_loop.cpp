@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "log/club.hpp"
 #include "log/contest_screen.hpp"
 #include "log/dialogue.hpp"
 #include "log/elapsed_time.hpp"
@@ -42,20 +43,23 @@ bool types_nothing(std::string_view key) {
 void stop_hot_keys(Console& c) {
   c.hot_key_stop(HotKey::F1);
   c.hot_key_stop(HotKey::F2);
+  c.hot_key_stop(HotKey::F3);
 }
 
-// The entry loop's waiting state: both hot keys on, the entry fields empty, the prompt of the
-// hot keys on row 23.
+// The entry loop's waiting state: the hot keys on, the entry fields empty, the prompt of the
+// hot keys on row 23 (and of F3 on row 24, with peers).
 void open_entry_fields(LogProgram& p) {
   Console& c = p.console;
   c.hot_key_on(HotKey::F1);
   c.hot_key_on(HotKey::F2);
+  if (p.club.with_peers()) c.hot_key_on(HotKey::F3);
   c.put_at(21, 9, {spaces(10)});
   c.put_at(21, 34, {spaces(12)});
   c.put_at(21, 60, {spaces(12)});
   c.put_at(10, 63, {spaces(17)});
   put_in(c, 20, 8, 31, 0, "CALL SIGN: ");
   c.put_at(23, 1, {"Fn1, Help:  Fn2, Abbr."});
+  show_stations_prompt(p);
 }
 
 // Where a screen opened by a hot key leaves the program. A hot key's screen runs inside a key
@@ -203,6 +207,7 @@ void enter_contact(LogProgram& p, const std::string& first_key) {
   c.put_at(9, 65, {"Elapsed  Time"});
   c.put_at(12, 63, {spaces(17)});
   c.put_at(23, 1, {spaces(79)});
+  clear_station_line(p);
   stop_hot_keys(c);
   c.put_at(20, 8, {"CALL SIGN: "});
   c.put_at(21, 9, {first_key});
@@ -287,6 +292,12 @@ void install_hot_keys(LogProgram& p) {
     show_section_abbreviations(p.console);
     leave_hot_key_screen(p, Next::back_to_log);
   });
+  if (p.club.with_peers()) {
+    p.console.install_hot_key(HotKey::F3, [&p] {
+      show_stations(p);
+      leave_hot_key_screen(p, Next::back_to_log);
+    });
+  }
 }
 
 void enter_log(LogProgram& p, bool fresh_setup) {
@@ -300,6 +311,12 @@ void enter_log(LogProgram& p, bool fresh_setup) {
 bool check_duplicate(LogProgram& p) {
   if (p.dupe_keys.contains(p.entry.dupe_key)) {
     flash_message(p, kWorkedBefore);
+    p.entry.dupe_key.clear();
+    return false;
+  }
+  if (const auto worked_by = worked_by_peer(p, p.entry.dupe_key)) {
+    flash_message(p, kWorkedBefore);
+    show_worked_by(p, *worked_by);
     p.entry.dupe_key.clear();
     return false;
   }

@@ -6,16 +6,17 @@
 
 namespace qvlox {
 
-// F1 opens the help menu and F2 the section abbreviations; both keys are on only while the
-// entry loop waits for a call sign.
+// F1 opens the help menu, F2 the section abbreviations and, with peers, F3 the stations
+// screen; the keys are on only while the entry loop waits for a call sign.
 void install_hot_keys(LogProgram& p);
 
 // The contest screen (with the counts of this run when the setup is fresh, the current cell
 // and the total), then the entry loop; never returns.
 [[noreturn]] void enter_log(LogProgram& p, bool fresh_setup);
 
-// Compares p.entry.dupe_key with the key of every stored contact; on a hit shows
-// "  WORKED BEFORE  ", empties the key and returns false.
+// Compares p.entry.dupe_key with the key of every stored contact, then with those of the
+// other stations (read afresh); on a hit shows "  WORKED BEFORE  " (and, for another
+// station's contact, row 24 names it), empties the key and returns false.
 bool check_duplicate(LogProgram& p);
 
 }  // namespace qvlox

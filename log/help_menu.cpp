@@ -255,6 +255,7 @@ void draw_menu(LogProgram& p) {
   c.set_color(7, 0);
   c.clear_screen();
   c.hot_key_stop(HotKey::F2);
+  c.hot_key_stop(HotKey::F3);
   paint(c, menu_screen().spans());
 }
 

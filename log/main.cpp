@@ -1,6 +1,29 @@
+#include <optional>
+
 #include "log/start_up.hpp"
 #include "platform/app.hpp"
+#include "platform/peer_reader.hpp"
+
+namespace {
+
+// The club of the options: the peers, when any are given, and this station's name for each
+// drive, its folder's name unless --station names it.
+void run_log_with_options(const qvlox::Options& options, qvlox::Console& console,
+                          qvlox::Platform& platform) {
+  using namespace qvlox;
+  std::optional<PeerSet> peers;
+  LogClub club;
+  if (!options.peers.empty()) club.peers = &peers.emplace(options.peers);
+  for (std::size_t d = 0; d < club.station_names.size(); ++d) {
+    const std::filesystem::path folder =
+        options.drives[d].value_or(options.home / std::string(1, static_cast<char>('A' + d)));
+    club.station_names[d] = options.station.empty() ? station_name_for(folder) : options.station;
+  }
+  run_log(console, platform, club);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  return qvlox::run_app(argc, argv, qvlox::Program::log, qvlox::run_log);
+  return qvlox::run_app(argc, argv, qvlox::Program::log, run_log_with_options);
 }

@@ -143,6 +143,7 @@ void show_page(Console& console, std::span<const Span> page) {
 
 void show_section_abbreviations(Console& console) {
   console.hot_key_stop(HotKey::F1);
+  console.hot_key_stop(HotKey::F3);
   show_page(console, kPage1);
   show_page(console, kPage2);
 }

@@ -11,8 +11,8 @@ namespace qvlox {
 class Console;
 
 // Shows page 1, waits for a key, shows page 2, waits for a key, and returns. A key already
-// waiting when a page has been drawn is dropped, so a further key is needed to turn it. F1 is
-// held while the pages are shown: a press is only remembered and acts once it is turned on
+// waiting when a page has been drawn is dropped, so a further key is needed to turn it. F1 and
+// F3 are held while the pages are shown: a press is only remembered and acts once it is turned on
 // again. The caller redraws its own screen afterwards.
 void show_section_abbreviations(Console& console);
 

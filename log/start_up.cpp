@@ -5,6 +5,7 @@
 
 #include "log/band_mode_menus.hpp"
 #include "log/clock_screen.hpp"
+#include "log/club.hpp"
 #include "log/dialogue.hpp"
 #include "log/entry_loop.hpp"
 #include "log/error_recovery.hpp"
@@ -172,8 +173,9 @@ void start_new_log(LogProgram& p) {
 
 }  // namespace
 
-void run_log(Console& console, Platform& platform) {
+void run_log(Console& console, Platform& platform, const LogClub& club) {
   LogProgram p(console, platform);
+  p.club.settings = club;
   console.clear_screen();
   console.set_color(7, 0);
   p.session.elapsed_start = platform.clock.now().seconds_since_midnight();
@@ -187,6 +189,7 @@ void run_log(Console& console, Platform& platform) {
     ask_setup_questions(p);
     start_new_log(p);
   }
+  notice_other_contests(p);
   choose_band(p);
   choose_mode(p);
   enter_log(p, !restored);

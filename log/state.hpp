@@ -3,6 +3,8 @@
 // every routine of the program and of its modules receives by reference.
 
 #include <array>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -91,6 +93,26 @@ struct TallyTable {
 // The Field Day bonus items, each in points: the fields of the Field Day record itself.
 using FieldDayBonuses = FieldDayRecord;
 
+class PeerSet;
+
+// The club this station logs with: the other stations' logs, read from their replicated drive
+// folders, and this station's own name.
+struct LogClub {
+  PeerSet* peers = nullptr;  // none: the station logs alone
+  // This station's name while it logs on drive A to D.
+  std::array<std::string, 4> station_names;
+  // The time the peers' file times are compared with.
+  std::function<std::chrono::system_clock::time_point()> now = std::chrono::system_clock::now;
+};
+
+// What the log keeps of its club while it runs.
+struct ClubState {
+  LogClub settings;
+  bool worked_by_shown = false;  // row 24 names the station that holds the last duplicate
+
+  bool with_peers() const { return settings.peers != nullptr; }
+};
+
 // Everything the logging program keeps, with its console and platform.
 struct LogProgram {
   LogProgram(Console& c, Platform& p) : console(c), platform(p) {}
@@ -107,6 +129,7 @@ struct LogProgram {
   PointSchedule points;
   FieldDayBonuses field_day;
   int restored_count = 0;  // contacts read back by the restore; 0 without one
+  ClubState club;
 };
 
 // What a screen reached from the contact entry loop leaves to happen next.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "log/clock_screen.hpp"
+#include "log/club.hpp"
 #include "log/contest_screen.hpp"
 #include "log/error_recovery.hpp"
 #include "log/frequency_allocations.hpp"
@@ -21,7 +22,7 @@ std::span<const NamedScreen> log_static_screens() {
     for (const std::span<const NamedScreen> part :
          {start_up_screens(), clock_screens(), error_box_screens(), restore_screens(),
           help_menu_screens(), timer_screens(), points_screens(), section_abbreviation_screens(),
-          allocation_screens()}) {
+          allocation_screens(), club_screens()}) {
       all.insert(all.end(), part.begin(), part.end());
     }
     return all;

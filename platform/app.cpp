@@ -24,7 +24,7 @@ namespace {
 // Builds the platform and runs the program: the batch job when the options ask for one,
 // else the interactive program on the terminal, which is closed (the screen restored) when
 // this returns or throws.
-int run_program(const Options& options, const InteractiveProgram& interactive,
+int run_program(const Options& options, const ConfiguredProgram& interactive,
                 const BatchProgram& batch) {
   // The home folder holds the default drive folders and the default printer file.
   std::error_code ignored;
@@ -53,7 +53,7 @@ int run_program(const Options& options, const InteractiveProgram& interactive,
   // However the program ends in order, what it printed is a finished job; a run-time error
   // leaves the job unfinished.
   try {
-    interactive(console, platform);
+    interactive(options, console, platform);
   } catch (const ProgramExit&) {
     printer->end_job();
     throw;
@@ -73,6 +73,15 @@ std::string invoked_name(int argc, char** argv, Program program) {
 }  // namespace
 
 int run_app(int argc, char** argv, Program program, const InteractiveProgram& interactive,
+            const BatchProgram& batch) {
+  const ConfiguredProgram configured = [&interactive](const Options&, Console& console,
+                                                      Platform& platform) {
+    interactive(console, platform);
+  };
+  return run_app(argc, argv, program, configured, batch);
+}
+
+int run_app(int argc, char** argv, Program program, const ConfiguredProgram& interactive,
             const BatchProgram& batch) {
   const std::string name = invoked_name(argc, argv, program);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

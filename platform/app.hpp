@@ -13,6 +13,8 @@ namespace qvlox {
 
 // A program on its screens; it never returns by itself.
 using InteractiveProgram = std::function<void(Console&, Platform&)>;
+// The same, for a program that reads more of the options than the platform holds.
+using ConfiguredProgram = std::function<void(const Options&, Console&, Platform&)>;
 // One job with no terminal, for options that ask for one; returns the exit status.
 using BatchProgram = std::function<int(const Options&, Platform&)>;
 
@@ -22,6 +24,8 @@ using BatchProgram = std::function<int(const Options&, Platform&)>;
 // gives its status; a UsageError gives status 2; a RunError that escapes the program restores
 // the terminal, writes its number and meaning to standard error and gives status 1. Messages,
 // usage and version name the program as it was started (the last part of argv[0]).
+int run_app(int argc, char** argv, Program program, const ConfiguredProgram& interactive,
+            const BatchProgram& batch = {});
 int run_app(int argc, char** argv, Program program, const InteractiveProgram& interactive,
             const BatchProgram& batch = {});
 

@@ -305,6 +305,14 @@ const ValueOption* value_option(std::string_view name, Program program) {
   return nullptr;
 }
 
+// The switch an option without a value turns on, or null when `name` is none of them.
+bool* flag_option(Options& options, std::string_view name, Program program) {
+  if (name == "--help") return &options.show_help;
+  if (name == "--version") return &options.show_version;
+  if (name == "--drop-dupes" && program == Program::reporter) return &options.drop_dupes;
+  return nullptr;
+}
+
 bool has_control_character(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char ch) {
     const auto code = static_cast<unsigned char>(ch);
@@ -334,9 +342,9 @@ OptionsResult parse_options(const std::vector<std::string>& args,
     std::optional<std::string> value;
     if (equals != std::string::npos) value = arg.substr(equals + 1);
 
-    if (name == "--help" || name == "--version") {
+    if (bool* flag = flag_option(options, name, program)) {
       if (value) return failure("option " + name + " takes no value");
-      (name == "--help" ? options.show_help : options.show_version) = true;
+      *flag = true;
       continue;
     }
     const ValueOption* option = value_option(name, program);
@@ -455,8 +463,13 @@ std::string usage_text(Program program, std::string_view invoked_as) {
       "  --version         show the version and exit\n";
   if (program == Program::reporter) {
     text +=
+        "  --drop-dupes      leave out every repeat of a duplicate key after its\n"
+        "                    earliest contact, in the reports and the exports\n"
         "\n"
-        "Without a screen (from a script or cron), with the log of drive A:\n"
+        "With --peer, the reports and the exports are of the club's log: drive A: and\n"
+        "every peer's contacts together.\n"
+        "\n"
+        "Without a screen (from a script or cron):\n"
         "  --report LETTER   print report LETTER (A to J, or N) and exit\n"
         "  --copies N        with --report: print N copies (default 1)\n"
         "  --cabrillo FILE   write the log as a Cabrillo 3.0 file (- for standard output)\n"

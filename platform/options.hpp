@@ -1,8 +1,9 @@
 #pragma once
 // Command line and environment of both programs: --home, --drive X=DIR, --printer, --paper,
 // --printer-timeout, --peer DIR, --station NAME, --help, --version; QVLOX_HOME, QVLOX_DRIVE_A
-// to QVLOX_DRIVE_D, QVLOX_PRINTER, QVLOX_PRINTER_TIMEOUT, QVLOX_PEERS. reporter also takes the
-// options that make it run without a screen: --report, --cabrillo, --adif and theirs.
+// to QVLOX_DRIVE_D, QVLOX_PRINTER, QVLOX_PRINTER_TIMEOUT, QVLOX_PEERS. reporter also takes
+// --drop-dupes, and the options that make it run without a screen: --report, --cabrillo,
+// --adif and theirs.
 
 #include <array>
 #include <chrono>
@@ -37,6 +38,8 @@ struct Options {
   // named by its folder's name, and no two by the same.
   std::vector<std::filesystem::path> peers;
   std::string station;  // this station's name; empty: the name of its drive folder
+  // reporter: every repeat of a duplicate key after its earliest contact is left out.
+  bool drop_dupes = false;
   bool show_help = false;
   bool show_version = false;
 

@@ -55,13 +55,12 @@ bool is_rst(std::string_view exchange_name) {
 ExportFile adif_file(const ExportLog& log, const ExportSettings& settings, std::time_t created) {
   ExportFile file;
   add_header(file.bytes, created);
-  const std::string station = cp437_to_ascii(log.operator_call);
   for (const ExportContact& contact : log.contacts) {
     const auto band = band_names(contact.band);
     const auto mode = adif_mode(contact.mode, settings.voice_mode);
     if (!band || band->adif.empty() || !mode) {
       const bool band_named = band && !band->adif.empty();
-      file.notes.push_back("contact " + std::to_string(contact.number) + " left out: ADIF has no " +
+      file.notes.push_back(contact_label(contact) + " left out: ADIF has no " +
                            (band_named ? "mode \"" + cp437_to_ascii(contact.mode)
                                        : "band \"" + cp437_to_ascii(contact.band)) +
                            "\"");
@@ -82,7 +81,11 @@ ExportFile adif_file(const ExportLog& log, const ExportSettings& settings, std::
     add_field(out, "BAND", band->adif);
     add_field(out, "MODE", mode->mode);
     add_field(out, "SUBMODE", mode->submode);
-    add_field(out, "STATION_CALLSIGN", station);
+    add_field(out, "STATION_CALLSIGN", cp437_to_ascii(contact.own_call));
+    // In a club's log, the station of the club that logged it, as a field of this program's own.
+    if (!contact.station.empty()) {
+      add_field(out, "APP_QVLOX_STATION", ascii_of_option(contact.station));
+    }
     if (is_rst(log.exch2_name)) {
       add_field(out, "RST_RCVD", exchange_2);
     } else if (is_rst(log.exch3_name)) {
@@ -102,13 +105,14 @@ ExportFile adif_file(const ExportLog& log, const ExportSettings& settings, std::
 std::string export_summary(const ExportLog& log, const ExportFile& file,
                            std::string_view format_name) {
   const int unnamed = static_cast<int>(file.notes.size());
-  const int left_out = log.deleted + log.unreadable + unnamed;
+  const int left_out = log.deleted + log.unreadable + unnamed + log.repeats;
   std::string line =
       std::to_string(file.written) + (file.written == 1 ? " contact" : " contacts") + " written, ";
   if (left_out == 0) return line + "none left out";
   line += std::to_string(left_out) + " left out: " + std::to_string(log.deleted) + " deleted, " +
           std::to_string(log.unreadable) + " unreadable, " + std::to_string(unnamed) +
           " on a band or mode " + std::string(format_name) + " has no name for";
+  if (log.repeats > 0) line += ", " + std::to_string(log.repeats) + " repeats of a key";
   return line;
 }
 

@@ -111,16 +111,17 @@ ExportFile cabrillo_file(const ExportLog& log, const ExportSettings& settings) {
   for (const ExportContact& contact : log.contacts) {
     const auto band = band_names(contact.band);
     if (!band || band->cabrillo.empty()) {
-      file.notes.push_back("contact " + std::to_string(contact.number) +
-                           " left out: Cabrillo has no band for \"" + cp437_to_ascii(contact.band) +
-                           "\"");
+      file.notes.push_back(contact_label(contact) + " left out: Cabrillo has no band for \"" +
+                           cp437_to_ascii(contact.band) + "\"");
       continue;
     }
     written.push_back(&contact);
     const std::string received = cp437_to_ascii(exchange({contact.exchange_2, contact.exchange_3}));
-    const std::string line = exchange({band->cabrillo, cabrillo_mode(contact.mode, field_day),
-                                       date_and_time(contact.utc), my_call, ascii_of_option(sent),
-                                       cp437_to_ascii(contact.call_sign), received});
+    // Each station's contacts go out under the call its own setup gives.
+    const std::string line =
+        exchange({band->cabrillo, cabrillo_mode(contact.mode, field_day),
+                  date_and_time(contact.utc), cp437_to_ascii(contact.own_call),
+                  ascii_of_option(sent), cp437_to_ascii(contact.call_sign), received});
     add_line(qso_lines, "QSO", line);
   }
   file.written = static_cast<int>(written.size());

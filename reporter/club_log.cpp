@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "shared/clock.hpp"
+#include "shared/contest_name.hpp"
 
 namespace qvlox::reporter {
 namespace {
@@ -45,6 +46,44 @@ std::int64_t moment_of(const ContactRecord& record) {
 
 }  // namespace
 
+std::vector<ContactRecord> read_own_contacts(Drives& drives) {
+  const std::string bytes =
+      drives.read_records('A', kContactFile, kContactRecordLength, 1, kMaxContacts);
+  std::vector<ContactRecord> contacts;
+  for (std::size_t at = 0; at < bytes.size(); at += kContactRecordLength) {
+    const std::string_view record = std::string_view(bytes).substr(at, kContactRecordLength);
+    if (!holds_contact(record)) break;
+    contacts.push_back(decode_contact(record));
+  }
+  return contacts;
+}
+
+std::vector<std::string> add_peer_stations(std::vector<StationContacts>& stations,
+                                           const SetupRecord& own_setup, PeerLogs& peers) {
+  const std::string contest = drop_trailing_blanks(own_setup.contest_name);
+  std::vector<std::string> left_out;
+  for (PeerLog& peer : peers.read()) {
+    const std::string leaving = "peer " + peer.station + " left out: ";
+    if (!peer.problem.empty()) {
+      left_out.push_back(leaving + peer.problem);
+    } else if (!peer.setup) {
+      left_out.push_back(leaving + "its folder holds no log");
+    } else if (contest.empty()) {
+      left_out.push_back(leaving + "drive A: holds no log to match its contest with");
+    } else if (const std::string its = drop_trailing_blanks(peer.setup->contest_name);
+               its != contest) {
+      left_out.push_back(std::string(leaving)
+                             .append("its log is of another contest, \"")
+                             .append(its)
+                             .append("\""));
+    } else {
+      stations.push_back(
+          {std::move(peer.station), std::move(peer.contacts), peer.setup->operator_call});
+    }
+  }
+  return left_out;
+}
+
 std::vector<ContactRecord> merge_station_contacts(std::span<const StationContacts> stations) {
   std::vector<ContactRecord> merged;
   std::size_t total = 0;
@@ -56,8 +95,13 @@ std::vector<ContactRecord> merge_station_contacts(std::span<const StationContact
   return merged;
 }
 
-std::vector<ContactRecord> drop_repeated_keys(std::span<const ContactRecord> contacts,
-                                              const DupeRule& rule) {
+DupeRule dupe_rule_of(const SetupRecord& setup) {
+  return dupe_rule(is_field_day_name(drop_trailing_blanks(setup.contest_name)),
+                   setup.same_station_rule);
+}
+
+std::vector<bool> earliest_of_each_key(std::span<const ContactRecord> contacts,
+                                       const DupeRule& rule) {
   std::vector<std::int64_t> moments;
   moments.reserve(contacts.size());
   for (const ContactRecord& record : contacts) moments.push_back(moment_of(record));
@@ -66,11 +110,18 @@ std::vector<ContactRecord> drop_repeated_keys(std::span<const ContactRecord> con
   std::stable_sort(by_moment.begin(), by_moment.end(),
                    [&](std::size_t a, std::size_t b) { return moments[a] < moments[b]; });
 
-  std::vector<bool> kept(contacts.size(), false);
+  std::vector<bool> kept(contacts.size(), true);
   std::unordered_set<std::string> keys_seen;
   for (const std::size_t at : by_moment) {
+    if (drop_trailing_blanks(contacts[at].call_sign).empty()) continue;
     kept[at] = keys_seen.insert(contact_dupe_key(rule, contacts[at])).second;
   }
+  return kept;
+}
+
+std::vector<ContactRecord> drop_repeated_keys(std::span<const ContactRecord> contacts,
+                                              const DupeRule& rule) {
+  const std::vector<bool> kept = earliest_of_each_key(contacts, rule);
   std::vector<ContactRecord> result;
   for (std::size_t at = 0; at < contacts.size(); ++at) {
     if (kept[at]) result.push_back(contacts[at]);

@@ -4,26 +4,48 @@
 
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reporter/report_session.hpp"
 #include "shared/dupe_key.hpp"
+#include "shared/peer_logs.hpp"
+#include "shared/platform.hpp"
 #include "shared/records.hpp"
 
 namespace qvlox::reporter {
 
 // One station's contacts in record order.
 struct StationContacts {
+  StationContacts(std::string name, std::vector<ContactRecord> records, std::string call = {})
+      : station(std::move(name)), contacts(std::move(records)), operator_call(std::move(call)) {}
+
   std::string station;
   std::vector<ContactRecord> contacts;
+  std::string operator_call;  // of its setup, as stored
 };
+
+// The contacts of drive A: up to the end of its log, in one read.
+std::vector<ContactRecord> read_own_contacts(Drives& drives);
+
+// Adds to `stations` every peer whose log is of the contest of drive A:'s setup `own_setup`;
+// returns a line for each peer left out, saying why (another contest, no log, unreadable).
+std::vector<std::string> add_peer_stations(std::vector<StationContacts>& stations,
+                                           const SetupRecord& own_setup, PeerLogs& peers);
 
 // Every station's contacts in one table: station after station, each in record order.
 std::vector<ContactRecord> merge_station_contacts(std::span<const StationContacts> stations);
 
-// The contacts without the repeats of a duplicate key (made by `rule`): of the contacts sharing a
-// key only the earliest by date and time stays, the first in table order among equal times.
-// The table order of the contacts kept is unchanged.
+// The duplicate rule of the log set up as `setup`.
+DupeRule dupe_rule_of(const SetupRecord& setup);
+
+// For each contact, whether it stays when the repeats of a duplicate key (made by `rule`) are
+// left out: of the contacts sharing a key only the earliest by date and time stays, the first in
+// table order among equal times. A deleted entry (no call sign) is no contact and always stays.
+std::vector<bool> earliest_of_each_key(std::span<const ContactRecord> contacts,
+                                       const DupeRule& rule);
+
+// The contacts that earliest_of_each_key keeps, in their table order.
 std::vector<ContactRecord> drop_repeated_keys(std::span<const ContactRecord> contacts,
                                               const DupeRule& rule);
 

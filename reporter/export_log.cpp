@@ -8,7 +8,9 @@
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
+#include <tuple>
 
+#include "reporter/club_log.hpp"
 #include "shared/clock.hpp"
 #include "shared/contest_name.hpp"
 #include "shared/records.hpp"
@@ -87,15 +89,15 @@ bool read_time(std::string_view time, ClockReading& when, char& zone) {
   return true;
 }
 
-[[noreturn]] void unreadable_stamp(int number, std::string_view what, std::string_view text) {
-  throw std::runtime_error("contact " + std::to_string(number) + ": the " + std::string(what) +
-                           " \"" + std::string(text) + "\" cannot be read; nothing was written");
+[[noreturn]] void unreadable_stamp(const ExportContact& contact, std::string_view what,
+                                   std::string_view text) {
+  throw std::runtime_error(contact_label(contact) + ": the " + std::string(what) + " \"" +
+                           std::string(text) + "\" cannot be read; nothing was written");
 }
 
-ExportContact export_contact(int number, const ContactRecord& record, int setup_year,
+// The contact of `record`, which `contact` names already.
+ExportContact export_contact(ExportContact contact, const ContactRecord& record, int setup_year,
                              std::optional<int> utc_offset_minutes) {
-  ExportContact contact;
-  contact.number = number;
   contact.call_sign = trimmed(record.call_sign);
   contact.band = trimmed(record.band);
   contact.mode = trimmed(record.mode);
@@ -103,16 +105,23 @@ ExportContact export_contact(int number, const ContactRecord& record, int setup_
   contact.exchange_3 = trimmed(record.exchange_3);
 
   const auto date = read_date(record.date, setup_year);
-  if (!date) unreadable_stamp(number, "date", record.date);
+  if (!date) unreadable_stamp(contact, "date", record.date);
   ClockReading stamped = *date;
   char zone = 0;
-  if (!read_time(record.time, stamped, zone)) unreadable_stamp(number, "time", record.time);
+  if (!read_time(record.time, stamped, zone)) unreadable_stamp(contact, "time", record.time);
   contact.utc = stamped;
   if (zone == 'L') {
     contact.logged_local = true;
     contact.utc = utc_of_local(stamped, utc_offset_minutes, contact.utc_offset_minutes);
   }
   return contact;
+}
+
+bool earlier(const ExportContact& a, const ExportContact& b) {
+  const auto moment = [](const ClockReading& t) {
+    return std::tie(t.year, t.month, t.day, t.hour, t.minute, t.second);
+  };
+  return moment(a.utc) < moment(b.utc);
 }
 
 ClockReading date_time_of(std::chrono::sys_seconds instant) {
@@ -163,7 +172,8 @@ ClockReading utc_of_local(const ClockReading& local, std::optional<int> utc_offs
   return date_time_of(sys_seconds{seconds{instant}});
 }
 
-ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes) {
+ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
+                          const ClubSettings& club) {
   const std::string setup_bytes = drives.read_record('A', kSetupFile, kSetupRecordLength, 1);
   if (std::all_of(setup_bytes.begin(), setup_bytes.end(), [](char ch) { return ch == '\0'; })) {
     throw std::runtime_error("drive A: holds no saved log; nothing was written");
@@ -183,19 +193,40 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes)
   log.points = point_schedule_of(setup);
   log.multiplier = setup.multiplier;
 
-  for (int number = 1; number <= kMaxContacts; ++number) {
-    const std::string bytes = drives.read_record('A', kContactFile, kContactRecordLength, number);
-    if (!holds_contact(bytes)) break;
-    const ContactRecord record = decode_contact(bytes);
-    if (holds_control_bytes(record)) {
-      ++log.unreadable;
-    } else if (trimmed(record.call_sign).empty()) {
-      ++log.deleted;
-    } else {
-      log.contacts.push_back(export_contact(number, record, log.year, utc_offset_minutes));
+  std::vector<StationContacts> stations{
+      {club.own_station, read_own_contacts(drives), setup.operator_call}};
+  const bool of_club = club.peers != nullptr;
+  if (of_club) log.left_out = add_peer_stations(stations, setup, *club.peers);
+  const std::vector<ContactRecord> merged = merge_station_contacts(stations);
+  const std::vector<bool> kept = club.drop_dupes ? earliest_of_each_key(merged, dupe_rule_of(setup))
+                                                 : std::vector<bool>(merged.size(), true);
+
+  std::size_t position = 0;
+  for (const StationContacts& station : stations) {
+    ExportContact named;
+    named.station = of_club ? station.station : std::string();
+    named.own_call = trimmed(station.operator_call);
+    for (const ContactRecord& record : station.contacts) {
+      ++named.number;
+      if (!kept[position++]) {
+        ++log.repeats;
+      } else if (holds_control_bytes(record)) {
+        ++log.unreadable;
+      } else if (trimmed(record.call_sign).empty()) {
+        ++log.deleted;
+      } else {
+        log.contacts.push_back(export_contact(named, record, log.year, utc_offset_minutes));
+      }
     }
   }
+  if (of_club) std::stable_sort(log.contacts.begin(), log.contacts.end(), earlier);
   return log;
+}
+
+std::string contact_label(const ExportContact& contact) {
+  std::string label = "contact " + std::to_string(contact.number);
+  if (!contact.station.empty()) label += " of " + contact.station;
+  return label;
 }
 
 }  // namespace qvlox::reporter

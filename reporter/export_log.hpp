@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reporter/club_settings.hpp"
 #include "shared/clock.hpp"
 #include "shared/platform.hpp"
 #include "shared/score.hpp"
@@ -14,7 +15,9 @@
 namespace qvlox::reporter {
 
 struct ExportContact {
-  int number = 0;
+  int number = 0;        // of its record at its station
+  std::string station;   // the station that logged it, in a club's log; empty for drive A:'s alone
+  std::string own_call;  // the call of that station's setup
   // The fields as stored (code page 437), without the blanks around them.
   std::string call_sign;
   std::string band;
@@ -36,19 +39,27 @@ struct ExportLog {
   PointSchedule points;
   float multiplier = 1;
 
-  std::vector<ExportContact> contacts;  // in contact-number order
-  int deleted = 0;                      // entries blanked out by a correction
-  int unreadable = 0;                   // records holding control bytes
+  // In contact-number order; a club's log in time order, station by station among equal times.
+  std::vector<ExportContact> contacts;
+  int deleted = 0;                    // entries blanked out by a correction
+  int unreadable = 0;                 // records holding control bytes
+  int repeats = 0;                    // left out by --drop-dupes
+  std::vector<std::string> left_out;  // one line per peer left out, saying why
 
   bool is_field_day() const;
   bool is_cq_contest() const;
 };
 
-// Reads the setup and the contacts of drive A:. Contacts stamped "L" are converted to UTC at
+// Reads the setup and the contacts of drive A:, and with peers in `club` every other station's
+// contacts of the same contest. Contacts stamped "L" are converted to UTC at
 // `utc_offset_minutes`, or by this machine's time zone (TZ honoured) for their date when it
 // is empty. A log that is not there, a setup year or a contact date or time that cannot be
 // read is a std::runtime_error saying so (naming the contact).
-ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes);
+ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
+                          const ClubSettings& club = {});
+
+// "contact 12", or "contact 12 of TENT2" in a club's log.
+std::string contact_label(const ExportContact& contact);
 
 // The UTC time of a local date and time, and the offset used, in minutes east of UTC.
 ClockReading utc_of_local(const ClockReading& local, std::optional<int> utc_offset_minutes,

@@ -1,9 +1,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <memory>
 
 #include "platform/app.hpp"
 #include "platform/output_file.hpp"
+#include "platform/peer_logs.hpp"
+#include "platform/peer_reader.hpp"
 #include "reporter/report_batch.hpp"
 #include "reporter/reporter_program.hpp"
 
@@ -21,24 +24,54 @@ std::time_t creation_time() {
   return std::time(nullptr);
 }
 
+// The log the reports are of: with peers, the club's; `peers` holds them while it is used.
+qvlox::reporter::ClubSettings club_settings(const qvlox::Options& options,
+                                            std::unique_ptr<qvlox::FolderPeerLogs>& peers) {
+  using namespace qvlox;
+  reporter::ClubSettings club;
+  club.drop_dupes = options.drop_dupes;
+  club.own_station = options.station;
+  if (club.own_station.empty()) {
+    club.own_station = station_name_for(options.drives[0].value_or(options.home / "A"));
+  }
+  if (!options.peers.empty()) {
+    peers = std::make_unique<FolderPeerLogs>(options.peers);
+    club.peers = peers.get();
+  }
+  return club;
+}
+
+void report_messages(const std::vector<std::string>& messages) {
+  for (const std::string& message : messages) std::cerr << "reporter: " << message << "\n";
+}
+
 int run_batch(const qvlox::Options& options, qvlox::Platform& platform) {
   using namespace qvlox;
   using reporter::ExportFormat;
+  std::unique_ptr<FolderPeerLogs> peers;
+  const reporter::ClubSettings club = club_settings(options, peers);
   if (options.action == ReporterAction::report) {
-    reporter::print_report_batch(options.report_letter, options.copies, platform);
+    report_messages(
+        reporter::print_report_batch(options.report_letter, options.copies, platform, club));
     return 0;
   }
   const ExportFormat format =
       options.action == ReporterAction::cabrillo ? ExportFormat::cabrillo : ExportFormat::adif;
   const reporter::ExportOutcome outcome =
-      reporter::export_log(format, options.exports, platform.drives, creation_time());
+      reporter::export_log(format, options.exports, platform.drives, creation_time(), club);
   write_whole_file(options.output, outcome.bytes);
-  for (const std::string& message : outcome.messages) std::cerr << "reporter: " << message << "\n";
+  report_messages(outcome.messages);
   return 0;
+}
+
+void run_interactive(const qvlox::Options& options, qvlox::Console& console,
+                     qvlox::Platform& platform) {
+  std::unique_ptr<qvlox::FolderPeerLogs> peers;
+  qvlox::run_reporter(console, platform, club_settings(options, peers));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return qvlox::run_app(argc, argv, qvlox::Program::reporter, qvlox::run_reporter, run_batch);
+  return qvlox::run_app(argc, argv, qvlox::Program::reporter, run_interactive, run_batch);
 }

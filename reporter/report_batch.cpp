@@ -30,7 +30,8 @@ class NoTerminal : public Terminal {
 
 }  // namespace
 
-void print_report_batch(std::string_view letter, int copies, Platform& platform) {
+std::vector<std::string> print_report_batch(std::string_view letter, int copies, Platform& platform,
+                                            const ClubSettings& club) {
   const std::string choice = keys::upper_case(letter);
   if (choice.size() != 1 || kReportLetters.find(choice[0]) == std::string_view::npos) {
     throw UsageError("unknown report letter \"" + std::string(letter) +
@@ -41,18 +42,20 @@ void print_report_batch(std::string_view letter, int copies, Platform& platform)
   reset_printer(console);
   ReportSession session;
   session.choice = choice[0];
-  load_log(session, console, platform);
+  std::vector<std::string> left_out = load_log(session, console, platform, club);
   sort_keys(session, console);
   for (int copy = 0; copy < copies; ++copy) print_copy(session, console);
+  return left_out;
 }
 
 ExportOutcome export_log(ExportFormat format, const ExportSettings& settings, Drives& drives,
-                         std::time_t now) {
-  const ExportLog log = read_export_log(drives, settings.utc_offset_minutes);
+                         std::time_t now, const ClubSettings& club) {
+  ExportLog log = read_export_log(drives, settings.utc_offset_minutes, club);
   const bool cabrillo = format == ExportFormat::cabrillo;
   ExportFile file = cabrillo ? cabrillo_file(log, settings) : adif_file(log, settings, now);
   const std::string summary = export_summary(log, file, cabrillo ? "Cabrillo" : "ADIF");
-  ExportOutcome outcome{std::move(file.bytes), std::move(file.notes)};
+  ExportOutcome outcome{std::move(file.bytes), std::move(log.left_out)};
+  outcome.messages.insert(outcome.messages.end(), file.notes.begin(), file.notes.end());
   outcome.messages.push_back(summary);
   return outcome;
 }

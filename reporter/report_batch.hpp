@@ -6,15 +6,18 @@
 #include <string_view>
 #include <vector>
 
+#include "reporter/club_settings.hpp"
 #include "shared/export_settings.hpp"
 #include "shared/platform.hpp"
 
 namespace qvlox::reporter {
 
-// Prints report `letter` (either case) of drive A: `copies` times, byte for byte as the menu
-// prints it: the printer reset, then each copy as the copy question would give it. A letter
-// the menu does not offer is a UsageError.
-void print_report_batch(std::string_view letter, int copies, Platform& platform);
+// Prints report `letter` (either case) of drive A: (or of the club, with peers) `copies` times,
+// byte for byte as the menu prints it: the printer reset, then each copy as the copy question
+// would give it. A letter the menu does not offer is a UsageError. Returns the lines for
+// standard error: the peers left out.
+std::vector<std::string> print_report_batch(std::string_view letter, int copies, Platform& platform,
+                                            const ClubSettings& club = {});
 
 enum class ExportFormat { cabrillo, adif };
 
@@ -23,9 +26,10 @@ struct ExportOutcome {
   std::vector<std::string> messages;  // for standard error: the contacts left out, a summary
 };
 
-// The log of drive A: as a whole file of `format`, and what to say about it. Nothing is
-// returned when a date or time cannot be read: that is a std::runtime_error.
+// The log of drive A: (or of the club, with peers) as a whole file of `format`, and what to
+// say about it. Nothing is returned when a date or time cannot be read: that is a
+// std::runtime_error.
 ExportOutcome export_log(ExportFormat format, const ExportSettings& settings, Drives& drives,
-                         std::time_t now);
+                         std::time_t now, const ClubSettings& club = {});
 
 }  // namespace qvlox::reporter

@@ -1,11 +1,13 @@
 // Printing one report: page headers, column headings and one line per contact, 50 to a page,
 // and the question for another copy.
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
 
 #include "reporter/report_session.hpp"
+#include "shared/number_form.hpp"
 #include "shared/product.hpp"
 
 namespace qvlox::reporter {
@@ -281,6 +283,15 @@ std::string_view zone_word(std::string_view time) {
   }
 }
 
+// "PAGE" stands at column 73, where pages up to 99 end by column 80; a longer page number moves
+// it left by its extra digits, so that the number still ends by the last column of the line.
+int page_word_column(int page) {
+  constexpr int kColumn = 73;
+  const int width = static_cast<int>(display_form(static_cast<float>(page)).size());
+  return std::min(kColumn,
+                  kColumns - static_cast<int>(std::string_view("PAGE").size()) - width + 1);
+}
+
 void print_contact_line(const PrintLayout& layout, const ContactRecord& fields, Console& console) {
   for (int i = 0; i < layout.line_items; ++i) {
     const Placed& placed = layout.line[i];
@@ -314,8 +325,8 @@ void print_report_header(ReportSession& session, Console& console, const Contact
 
   session.setup.operator_call = trim_right_keeping_one(session.setup.operator_call);
   int length = static_cast<int>(session.setup.operator_call.size());
-  console.printer_put({tab_to(41 - length), so, session.setup.operator_call, cr, tab_to(73), "PAGE",
-                       session.report_page},
+  console.printer_put({tab_to(41 - length), so, session.setup.operator_call, cr,
+                       tab_to(page_word_column(session.report_page)), "PAGE", session.report_page},
                       true);
   ++session.report_page;
 

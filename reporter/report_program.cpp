@@ -1,10 +1,14 @@
 // The report program: title, printer check, then menu, load, sort and print, round and round.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "reporter/club_log.hpp"
 #include "reporter/report_session.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/keys.hpp"
@@ -149,40 +153,86 @@ void show_menu(ReportSession& session, Console& console) {
   }
 }
 
-void load_log(ReportSession& session, Console& console, Platform& platform) {
+namespace {
+
+// How many records were obtained; nothing while there are none.
+void show_records_count(Console& console, std::size_t count) {
+  if (count == 0) return;
+  console.put_at(10, 38, {static_cast<int>(count)});
+  console.refresh_if_due();
+}
+
+SetupRecord own_setup(Drives& drives) {
+  return decode_setup(drives.read_record('A', kSetupFile, kSetupRecordLength, 1));
+}
+
+}  // namespace
+
+std::vector<std::string> load_log(ReportSession& session, Console& console, Platform& platform,
+                                  const ClubSettings& club) {
   console.clear_screen();
   console.set_color(7, 0);
   console.put_at(8, 30, {"OBTAINING THE RECORDS"});
   console.refresh();
 
-  session.report_keys.clear();
-  for (int k = 1; k <= kMaxContacts; ++k) {
-    const std::string bytes =
-        platform.drives.read_record('A', kContactFile, kContactRecordLength, k);
-    if (!holds_contact(bytes)) break;
-    session.report_keys.push_back(build_key(session.choice, decode_contact(bytes)));
-    console.put_at(10, 38, {k});
-    console.refresh_if_due();
-  }
+  std::vector<StationContacts> stations{{club.own_station, read_own_contacts(platform.drives)}};
+  show_records_count(console, stations.front().contacts.size());
+  session.setup = own_setup(platform.drives);
+  const SetupRecord& setup = session.setup;
 
-  session.setup = decode_setup(platform.drives.read_record('A', kSetupFile, kSetupHeadLength, 1));
+  std::vector<std::string> left_out;
+  if (club.peers != nullptr) left_out = add_peer_stations(stations, setup, *club.peers);
+  std::vector<ContactRecord> contacts = merge_station_contacts(stations);
+  if (stations.size() > 1) show_records_count(console, contacts.size());
+  if (club.drop_dupes) contacts = drop_repeated_keys(contacts, dupe_rule_of(setup));
+  fill_report_keys(session, contacts);
+  return left_out;
+}
+
+std::vector<std::string> peers_left_out(Platform& platform, const ClubSettings& club) {
+  if (club.peers == nullptr) return {};
+  std::vector<StationContacts> taken;
+  return add_peer_stations(taken, own_setup(platform.drives), *club.peers);
+}
+
+void show_peers_left_out(Console& console, std::span<const std::string> lines) {
+  constexpr int kFirstRow = 8;
+  constexpr int kLastRow = 19;  // the row after it says how many more there are
+  constexpr std::size_t kWidth = 76;
+  console.clear_screen();
+  console.set_color(7, 0);
+  console.put_at(6, 20, {"SOME STATIONS ARE LEFT OUT OF THE REPORTS"});
+  int row = kFirstRow;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // A long line (a folder's path) goes on over the rows below it.
+    const int rows = static_cast<int>((std::max<std::size_t>(lines[i].size(), 1) - 1) / kWidth) + 1;
+    if (row + rows - 1 > kLastRow) {
+      console.put_at(kLastRow + 1, 3, {"... and", static_cast<int>(lines.size() - i), "more"});
+      break;
+    }
+    for (int part = 0; part < rows; ++part) {
+      console.put_at(row++, 3, {std::string_view(lines[i]).substr(part * kWidth, kWidth)});
+    }
+  }
+  continue_prompt(console);
 }
 
 void reset_printer(Console& console) {
   console.printer_put({"\x1b@"}, false);
 }
 
-void restart_reporter(Console& console, Platform& platform) {
+void restart_reporter(Console& console, Platform& platform, const ClubSettings& club) {
   ReportSession session;
   show_menu(session, console);
-  load_log(session, console, platform);
+  // A peer left out now and not before is named before the next menu.
+  load_log(session, console, platform, club);
   sort_keys(session, console);
   print_report(session, console);
 }
 
 }  // namespace reporter
 
-void run_reporter(Console& console, Platform& platform) {
+void run_reporter(Console& console, Platform& platform, const reporter::ClubSettings& club) {
   console.clear_screen();
   console.set_color(7, 0);
 
@@ -196,7 +246,17 @@ void run_reporter(Console& console, Platform& platform) {
 
   reporter::reset_printer(console);
 
-  for (;;) reporter::restart_reporter(console, platform);
+  std::vector<std::string> left_out_shown;
+  for (;;) {
+    if (club.peers != nullptr) {
+      std::vector<std::string> left_out = reporter::peers_left_out(platform, club);
+      if (left_out != left_out_shown) {
+        if (!left_out.empty()) reporter::show_peers_left_out(console, left_out);
+        left_out_shown = std::move(left_out);
+      }
+    }
+    reporter::restart_reporter(console, platform, club);
+  }
 }
 
 }  // namespace qvlox

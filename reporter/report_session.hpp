@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reporter/club_settings.hpp"
 #include "shared/console.hpp"
 #include "shared/platform.hpp"
 #include "shared/records.hpp"
@@ -42,9 +43,16 @@ std::string read_choice(Console& console);
 // "Press any key to continue ..." on row 23, then a key, discarded.
 void continue_prompt(Console& console);
 void show_menu(ReportSession& session, Console& console);
-void load_log(ReportSession& session, Console& console, Platform& platform);
+// Reads drive A:'s log into the session's table, with the other stations of `club` after it;
+// returns a line for each peer left out.
+std::vector<std::string> load_log(ReportSession& session, Console& console, Platform& platform,
+                                  const ClubSettings& club = {});
+// The lines of the peers of `club` that would be left out of a report now.
+std::vector<std::string> peers_left_out(Platform& platform, const ClubSettings& club);
+// The peers left out, one line each, then a key.
+void show_peers_left_out(Console& console, std::span<const std::string> lines);
 // One pass of the cycle: fresh state, menu, load, sort, print.
-void restart_reporter(Console& console, Platform& platform);
+void restart_reporter(Console& console, Platform& platform, const ClubSettings& club = {});
 // The printer reset sent once before the first printout of a run.
 void reset_printer(Console& console);
 

@@ -18,6 +18,7 @@ std::optional<HotKey> hot_key_of(std::string_view key) {
   if (!keys::is_extended(key)) return std::nullopt;
   if (key[1] == keys::kScanF1) return HotKey::F1;
   if (key[1] == keys::kScanF2) return HotKey::F2;
+  if (key[1] == keys::kScanF3) return HotKey::F3;
   return std::nullopt;
 }
 

@@ -61,7 +61,7 @@ class Item {
 
 enum class InputKind { raw_line, text_item, number_item };
 
-enum class HotKey { F1 = 0, F2 = 1 };
+enum class HotKey { F1 = 0, F2 = 1, F3 = 2 };
 
 class Console {
  public:
@@ -172,7 +172,7 @@ class Console {
   bool cursor_visible_ = false;
   int print_column_ = 0;
   bool escape_sent_ = false;  // the last byte printed was ESC
-  std::array<HotEntry, 2> hot_{};
+  std::array<HotEntry, 3> hot_{};
   std::chrono::milliseconds poll_interval_{100};
   std::chrono::steady_clock::time_point last_refresh_{};
 };

@@ -29,6 +29,7 @@ inline constexpr int kScanCtrlAt = 3;
 inline constexpr int kScanShiftTab = 15;
 inline constexpr int kScanF1 = 59;  // F1 to F10 follow one another
 inline constexpr int kScanF2 = 60;
+inline constexpr int kScanF3 = 61;
 inline constexpr int kScanF10 = 68;
 inline constexpr int kScanHome = 71;
 inline constexpr int kScanUp = 72;

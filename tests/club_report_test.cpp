@@ -163,6 +163,18 @@ TEST(ClubReport, TwentyFullStationLogsPrintAsOneSortedReport) {
   EXPECT_EQ(calls.back(), "N3999     ");
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "N1234     "), 20);
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\f'), 1600);  // 50 lines a page
+  // Four-digit page numbers end by column 80 too, and no line is longer.
+  EXPECT_NE(bytes.find("\r\n" + std::string(70, ' ') + "PAGE 1600 \r\n\r\n"), std::string::npos);
+  std::size_t longest = 0;
+  for (std::size_t from = 0, to; (to = bytes.find("\r\n", from)) != std::string::npos;
+       from = to + 2) {
+    const auto printing =
+        std::count_if(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(to),
+                      [](char ch) { return static_cast<unsigned char>(ch) >= 32; });
+    longest = std::max(longest, static_cast<std::size_t>(printing));
+  }
+  EXPECT_EQ(longest, 80u);
 }
 
 TEST(ClubReport, AStationsOwnTableIsFilledAsTheLoadFillsIt) {
@@ -241,6 +253,11 @@ TEST(ClubReport, DropDupesKeepsOnlyTheEarliestContactOfEachKey) {
        {{"S1", {contact("K1AB", "20 Mtr", "CW", "15 Jun 24", "6 PM")}},
         {"S2", {contact("K1AB", "20 Mtr", "CW", "15 Jun 24", "23:59:00Z")}}},
        {"K1AB 23:59:00Z"}},
+      {"deleted entries are no contacts and never repeat one another",
+       field_day,
+       {{"S1", {contact("", "", "", "15 Jun 24", "10:00:00Z")}},
+        {"S2", {contact("", "", "", "15 Jun 24", "09:00:00Z")}}},
+       {" 10:00:00Z", " 09:00:00Z"}},
       {"keys are cut at 18 characters as the log cuts them",
        field_day,
        {{"S1", {contact("KH6ABCDEFG", "160 Mtr", "VOICE", "15 Jun 24", "10:00:00Z")}},

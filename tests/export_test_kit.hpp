@@ -2,8 +2,10 @@
 // The real reporter binary run as a script or cron would run it, on a small log written to
 // drive A: of a test platform; and the log's records and the ADIF expected of it.
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +154,31 @@ inline void write_log(TestPlatform& tp, const SetupRecord& setup,
                       const std::vector<Stamp>& contacts) {
   tp.write_file('A', kSetupFile, encode(setup));
   tp.write_file('A', kContactFile, contact_file(contacts));
+}
+
+// The lines of a CR LF text; a line not ended by CR LF shows as itself with "<no CR LF>".
+inline std::vector<std::string> crlf_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start) + "<no CR LF>");
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+inline void expect_lines(const std::string& text, const std::vector<std::string>& expected) {
+  const std::vector<std::string> lines = crlf_lines(text);
+  for (std::size_t i = 0; i < std::max(lines.size(), expected.size()); ++i) {
+    EXPECT_EQ(i < lines.size() ? lines[i] : "<missing>",
+              i < expected.size() ? expected[i] : "<none>")
+        << "line " << i + 1;
+  }
 }
 
 using AdifRecord = std::vector<std::pair<std::string, std::string>>;

@@ -3,14 +3,17 @@
 // sequences of the usual dialogues, and readers of the screen and the data files.
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "log/start_up.hpp"
 #include "log/state.hpp"
 #include "platform/fake_terminal.hpp"
+#include "platform/peer_reader.hpp"
 #include "platform/test_platform.hpp"
 #include "shared/console.hpp"
 #include "shared/records.hpp"
@@ -30,6 +33,8 @@ struct LogRun {
   Console console{term, tp.printer};
   std::optional<int> expected_exit;
   bool ran = false;
+  std::optional<PeerSet> peers;
+  LogClub club;
 
   LogRun() {
     term.on_idle = [this](std::chrono::milliseconds passed) { tp.advance(passed.count()); };
@@ -47,12 +52,20 @@ struct LogRun {
     return *this;
   }
 
+  // The other stations of the club, and this station's name on every drive.
+  LogRun& with_peers(const std::vector<std::filesystem::path>& folders,
+                     std::string_view station = "STATION2") {
+    club.peers = &peers.emplace(folders);
+    club.station_names.fill(std::string(station));
+    return *this;
+  }
+
   // Runs the program until the script runs out, or until the program ends where the test
   // expects it to; any other end fails the test.
   void run(std::source_location where = std::source_location::current()) {
     ran = true;
     Platform platform = tp.platform();
-    const auto program = [&] { run_log(console, platform); };
+    const auto program = [&] { run_log(console, platform, club); };
     run_script(term, program, expected_exit, where);
   }
 

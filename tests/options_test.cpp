@@ -244,6 +244,7 @@ std::string describe_job(const OptionsResult& result) {
   text("operators", x.operators);
   for (const std::string& line : x.soapbox) out << " soapbox=" << line;
   if (x.voice_mode != "SSB") out << " voice=" << x.voice_mode;
+  if (o.drop_dupes) out << " drop-dupes";
   return out.str();
 }
 
@@ -300,6 +301,8 @@ TEST(Options, ReporterJobsWithoutAScreen) {
       {"UTC offsets: four digits", {"--adif=-", "--utc-offset=+0530"}, "adif=- offset=330"},
       {"UTC offsets: hours alone", {"--adif=-", "--utc-offset=9"}, "adif=- offset=540"},
       {"UTC offsets: the widest", {"--adif=-", "--utc-offset=-14:00"}, "adif=- offset=-840"},
+      {"repeats dropped, in the menu or a job", {"--drop-dupes"}, "menu drop-dupes"},
+      {"repeats dropped from an export", {"--adif=-", "--drop-dupes"}, "adif=- drop-dupes"},
       // Refused: one line naming what is wrong.
       {"two jobs", {"--report=A", "--adif=x"}, "error: give only one of --report, --cabrillo"},
       {"copies without a report", {"--copies=2"}, "error: option --copies needs --report"},
@@ -328,6 +331,7 @@ TEST(Options, ReporterJobsWithoutAScreen) {
        {"--cabrillo=x", "--soapbox=a\nQSO: fake"},
        "error: option --soapbox takes no control characters"},
       {"an empty export file name", {"--adif="}, "error: option --adif needs a value"},
+      {"a value for --drop-dupes", {"--drop-dupes=yes"}, "error: option --drop-dupes takes no"},
   };
   for (const JobCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -346,8 +350,9 @@ TEST(Options, ReporterJobsWithoutAScreen) {
 }
 
 TEST(Options, TheJobOptionsAreReportersAlone) {
-  for (const char* option : {"--report=A", "--cabrillo=x", "--adif=x", "--copies=2", "--class=2A",
-                             "--utc-offset=+01:00", "--voice-mode=FM", "--soapbox=x"}) {
+  for (const char* option :
+       {"--report=A", "--cabrillo=x", "--adif=x", "--copies=2", "--class=2A", "--utc-offset=+01:00",
+        "--voice-mode=FM", "--soapbox=x", "--drop-dupes"}) {
     SCOPED_TRACE(option);
     const OptionsResult result = parse_options(
         {option, "--home=/h"}, [](const char*) -> const char* { return nullptr; }, Program::log);
@@ -380,7 +385,8 @@ TEST(Options, UsageNamesEveryOptionAndFitsTheScreen) {
                                                   "--name",
                                                   "--email",
                                                   "--operators",
-                                                  "--soapbox"};
+                                                  "--soapbox",
+                                                  "--drop-dupes"};
   for (Program program : {Program::log, Program::reporter}) {
     const std::string usage = usage_text(program);
     const std::string name(program_name(program));

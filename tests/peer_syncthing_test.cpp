@@ -1,7 +1,7 @@
 // Three stations on this machine, each with a Syncthing of its own (homes apart, listening on
-// 127.0.0.1 only, no discovery, relays or NAT), set up by tools/syncthing-club: a contact written
-// at one station reaches the others' peer readers, and a station that was stopped while both
-// sides logged catches up once it starts again.
+// 127.0.0.1 only, no discovery, relays or NAT), set up by tools/syncthing-club: a contact that
+// station 1's log stores reaches the others, where station 2's log calls it worked before, and a
+// station that was stopped while both sides logged catches up once it starts again.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@
 #include "platform/test_platform.hpp"
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
+#include "tests/tmux_terminal.hpp"
 
 extern char** environ;
 
@@ -175,30 +176,6 @@ class Station {
     pid_ = -1;
   }
 
-  void write_setup() {
-    SetupRecord setup;
-    setup.operator_call = "W1" + name_;
-    setup.contest_name = "FIELD DAY";
-    setup.exch2_name = "CLASS";
-    setup.exch3_name = "SECTION";
-    setup.multiplier = 1;
-    drives_.write_record('A', kSetupFile, kSetupRecordLength, 1, encode(setup));
-  }
-  // Contact `number` on 20 m CW, written as the log writes it.
-  void write_contact(int number, const std::string& call) {
-    ContactRecord record;
-    record.dupe_key = call + "20 MtrCW";
-    record.call_sign = call;
-    record.date = "15 Jun 24";
-    record.time = "18:04:33Z";
-    record.band = "20 Mtr";
-    record.mode = "CW";
-    record.exchange_2 = "3A";
-    record.exchange_3 = "CT";
-    record.number = text_form(static_cast<float>(number));
-    drives_.write_record('A', kContactFile, kContactRecordLength, number, encode(record));
-  }
-
  private:
   std::string name_;
   fs::path root_;
@@ -206,6 +183,53 @@ class Station {
   int gui_port_;
   FolderDrives drives_;
   pid_t pid_ = -1;
+};
+
+// A station's own log, the real program in a terminal of its own, logging on the station's
+// drive folder (as drive C) with the other stations' replicas as its peers.
+class LogAtStation {
+ public:
+  LogAtStation(const Station& self, const std::vector<Station*>& all) : self_(self) {
+    std::string options = "--drive 'C=" + self.drive().string() + "' --station " + self.name();
+    for (const Station* other : all) {
+      if (other != &self) options += " --peer '" + (self.peers() / other->name()).string() + "'";
+    }
+    terminal_.start("log", "xterm-256color", "C.UTF-8", options);
+  }
+
+  testing::TmuxTerminal& terminal() { return terminal_; }
+
+  // A new Field Day log on drive C, 20 m CW, waiting for a call sign.
+  void set_up() {
+    ASSERT_TRUE(terminal_.wait_for("ZEPHYRQUILLBINDER"));
+    terminal_.send_keys("Space");
+    ASSERT_TRUE(terminal_.wait_for("Are these correct"));
+    terminal_.send_keys("y n c n");
+    ASSERT_TRUE(terminal_.wait_for("Enter your call sign"));
+    terminal_.send_keys("w1" + self_.name() + " Enter");
+    ASSERT_TRUE(terminal_.wait_for("Enter the name of the contest"));
+    terminal_.send_keys("'field day' Enter j 2");
+    ASSERT_TRUE(terminal_.wait_for("Fn3, Stations"));
+  }
+
+  // The contacts stored on the station's drive.
+  std::size_t contacts() const {
+    std::error_code error;
+    const auto size = fs::file_size(self_.drive() / kContactFile, error);
+    return error ? 0 : static_cast<std::size_t>(size) / kContactRecordLength;
+  }
+
+  // Logs `call` with class 3A from CT, and waits for its record on the drive.
+  void log(const std::string& call) {
+    const std::size_t before = contacts();
+    terminal_.send_keys(call + " Enter 3a Enter ct Enter");
+    ASSERT_TRUE(wait_until([&] { return contacts() > before; }, testing::TmuxTerminal::kDeadline))
+        << terminal_.screen();
+  }
+
+ private:
+  const Station& self_;
+  testing::TmuxTerminal terminal_;
 };
 
 // The peers of `self` among `all`, as the log of that station would be given them.
@@ -231,6 +255,7 @@ double seconds(SteadyClock::duration duration) {
 TEST(PeerSyncthing, ContactsReachEveryStationAndAStoppedOneCatchesUp) {
   ASSERT_EQ(run_command({"syncthing", "--version"}).status, 0)
       << "syncthing is not installed: tools/deps installs it";
+  ASSERT_TRUE(testing::have_tmux()) << "tmux is not installed: tools/deps installs it";
   TestPlatform tp;  // a temporary folder, removed at the end
   Station s1("S1", tp.home), s2("S2", tp.home), s3("S3", tp.home);
   const std::vector<Station*> all{&s1, &s2, &s3};
@@ -270,25 +295,33 @@ TEST(PeerSyncthing, ContactsReachEveryStationAndAStoppedOneCatchesUp) {
   PeerSet at_s2 = peers_of(s2, all);
   PeerSet at_s3 = peers_of(s3, all);
 
-  // Station 1 logs K1AB on 20 m CW; stations 2 and 3 find it worked.
-  s1.write_setup();
+  // Stations 1 and 2 start their logs; station 1 logs K1AB on 20 m CW, and once it has reached
+  // station 2 that station's log calls it worked before, naming station 1.
+  LogAtStation log_1(s1, all), log_2(s2, all);
+  log_1.set_up();
+  log_2.set_up();
+  log_1.log("k1ab");
   const auto written = SteadyClock::now();
-  s1.write_contact(1, "K1AB");
-  ASSERT_TRUE(wait_until([&] { return sees(at_s2, "K1AB") && sees(at_s3, "K1AB"); }, 60s))
-      << "station 1's contact did not reach stations 2 and 3";
+  ASSERT_TRUE(wait_until([&] { return sees(at_s2, "K1AB"); }, 60s))
+      << "station 1's contact did not reach station 2";
+  log_2.terminal().send_keys("k1ab Enter");
+  ASSERT_TRUE(log_2.terminal().wait_for("WORKED BEFORE"));
+  const auto worked_before = SteadyClock::now() - written;
+  EXPECT_TRUE(log_2.terminal().wait_for("Worked by S1 at "));
+  EXPECT_NE(log_2.terminal().screen().find(" on 20 Mtr CW"), std::string::npos);
+  EXPECT_EQ(log_2.contacts(), 0u);
+  ASSERT_TRUE(wait_until([&] { return sees(at_s3, "K1AB"); }, 60s))
+      << "station 1's contact did not reach station 3";
   const auto reached = SteadyClock::now() - written;
-  const auto match = at_s2.find("K1AB20 MtrCW");
-  ASSERT_TRUE(match);
-  EXPECT_EQ(worked_by_text(match->peer->name(), *match->contact),
-            "Worked by S1 at 18:04Z on 20 Mtr CW");
+  std::printf("[ syncthing ] K1AB stored at S1 was WORKED BEFORE at S2's log after %.2f s\n",
+              seconds(worked_before));
   std::printf("[ syncthing ] a contact written at S1 was found at S2 and S3 after %.2f s\n",
               seconds(reached));
 
   // Station 2's Syncthing stops; both stations log; it starts again and both sides catch up.
   s2.stop();
-  s1.write_contact(2, "W2XY");
-  s2.write_setup();
-  s2.write_contact(1, "N3ZZ");
+  log_1.log("w2xy");
+  log_2.log("n3zz");
   s2.start();
   const auto caught_up = wait_until(
       [&] {

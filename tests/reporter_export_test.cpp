@@ -133,31 +133,6 @@ TEST(ReporterReportJob, APrinterFaultIsReportedWithItsNumber) {
   EXPECT_EQ(job.err.rfind("reporter: error 25: ", 0), 0u) << job.err;
 }
 
-// The lines of a CR LF text; a line not ended by CR LF shows as itself with "<no CR LF>".
-std::vector<std::string> crlf_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start) + "<no CR LF>");
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-void expect_lines(const std::string& text, const std::vector<std::string>& expected) {
-  const std::vector<std::string> lines = crlf_lines(text);
-  for (std::size_t i = 0; i < std::max(lines.size(), expected.size()); ++i) {
-    EXPECT_EQ(i < lines.size() ? lines[i] : "<missing>",
-              i < expected.size() ? expected[i] : "<none>")
-        << "line " << i + 1;
-  }
-}
-
 TEST(ReporterCabrillo, FieldDayLineByLine) {
   TestPlatform tp;
   write_log(tp, field_day_setup(), field_day_contacts());

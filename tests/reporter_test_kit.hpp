@@ -111,7 +111,7 @@ class ReporterRun {
   }
   void run(std::source_location where = std::source_location::current()) {
     ran = true;
-    const auto program = [this] { run_reporter(console, platform); };
+    const auto program = [this] { run_reporter(console, platform, club); };
     run_script(terminal, program, expected_exit, where);
   }
   // The printer bytes after the reset that start-up sends.
@@ -126,6 +126,7 @@ class ReporterRun {
   Printer& printer;
   Console console{terminal, printer};
   Platform platform{tp.clock, tp.drives, printer};
+  reporter::ClubSettings club;  // drive A:'s log alone unless a test gives peers
   std::optional<int> expected_exit;
   bool ran = false;
 };

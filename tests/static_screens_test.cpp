@@ -36,13 +36,14 @@ TEST(StaticScreens, EverySpanFitsAndNoTwoSpansOfAScreenOverlap) {
   for (const NamedScreen& screen : screens) names.insert(std::string(screen.name));
   EXPECT_EQ(names.size(), screens.size()) << "two screens of one name";
   // The screens once drawn straight from the logging program's main file are in the list too.
-  for (const char* name : {"contest screen", "title", "data drive", "clock change box", "error box",
-                           "restore disk prompt", "help menu", "timer", "point values",
-                           "field day bonuses", "section abbreviations, page 1",
-                           "section abbreviations, page 2", "2 METER BAND", "reporter menu"}) {
+  for (const char* name :
+       {"contest screen", "title", "data drive", "clock change box", "error box",
+        "restore disk prompt", "help menu", "timer", "point values", "field day bonuses",
+        "section abbreviations, page 1", "section abbreviations, page 2", "2 METER BAND",
+        "stations", "other contest notice", "reporter menu"}) {
     EXPECT_TRUE(names.contains(name)) << name;
   }
-  EXPECT_EQ(screens.size(), 32u);  // 30 of the logging program, 2 of the report program
+  EXPECT_EQ(screens.size(), 34u);  // 32 of the logging program, 2 of the report program
 
   for (const NamedScreen& screen : screens) {
     SCOPED_TRACE(std::string(screen.name));

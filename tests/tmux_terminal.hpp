@@ -170,10 +170,9 @@ class TmuxTerminal {
   }
 
   // Starts the program (a file of the build folder) in an 80 x 25 pane with its data home
-  // in the temporary folder, under the terminal type and locale given. When it ends, the
-  // pane shows its exit status and whether the terminal modes are back to normal (line
-  // editing and echo on).
-  // `options` are added to the command line as they stand (shell words).
+  // in the temporary folder, under the terminal type and locale given, with `options` (words
+  // for the shell, quoted as need be) after its own. When it ends, the pane shows its exit
+  // status and whether the terminal modes are back to normal (line editing and echo on).
   void start(const std::string& program, const std::string& term, const std::string& locale,
              const std::string& options = "") {
     const std::string binary = std::string(QVLOX_BINARY_DIR) + "/" + program;

@@ -1,0 +1,46 @@
+#pragma once
+// The log among a club's stations: the other stations' contacts in the duplicate check, the
+// line of row 24 that names the station holding a duplicate, the notice of stations of
+// another contest and the stations screen behind F3. Without peers none of it shows.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "log/state.hpp"
+#include "shared/screen_spans.hpp"
+
+namespace qvlox {
+
+// This station's name for the drive it logs on.
+const std::string& own_station_name(const LogProgram& p);
+
+// Gives the peers this log's contest and duplicate rule (the setup may have changed since),
+// then reads what is new at them.
+void refresh_peers(LogProgram& p);
+
+// After the setup or the restore: the peers read for the first time, and, when some log
+// another contest, a notice naming them that waits for a key.
+void notice_other_contests(LogProgram& p);
+
+// What row 24 says of a key another station holds ("Worked by STATION2 at 18:04Z on 20 Mtr
+// CW"), after the peers are read; nothing when none holds it.
+std::optional<std::string> worked_by_peer(LogProgram& p, std::string_view key);
+
+// Row 24 while the entry loop waits for a call sign: "Fn3, Stations", unless it names the
+// station of the last duplicate.
+void show_stations_prompt(LogProgram& p);
+// Row 24 naming the station that holds the duplicate just refused.
+void show_worked_by(LogProgram& p, std::string_view text);
+// Row 24 blanked, as a contact starts.
+void clear_station_line(LogProgram& p);
+
+// The stations screen: one line per station, this one first; returns at any key. F1 and F2
+// are held while it shows.
+void show_stations(LogProgram& p);
+
+// The static parts of the stations screen and of the notice.
+std::span<const NamedScreen> club_screens();
+
+}  // namespace qvlox

@@ -1,0 +1,118 @@
+#include "platform/peer_logs.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "platform/peer_reader.hpp"
+
+namespace qvlox {
+namespace {
+
+// A folder or file of a peer that cannot be read, and why.
+struct Unreadable {
+  std::string problem;
+};
+
+[[noreturn]] void fail(const std::filesystem::path& path, int error) {
+  throw Unreadable{path.string() + ": " + std::strerror(error)};
+}
+
+class OpenFile {
+ public:
+  explicit OpenFile(int fd) : fd_(fd) {}
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The whole bytes of a regular file up to `limit`, or nothing when it does not exist.
+std::optional<std::string> file_bytes(const std::filesystem::path& path, std::size_t limit) {
+  const OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.fd() < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    fail(path, errno);
+  }
+  struct stat status {};
+  if (::fstat(file.fd(), &status) != 0) fail(path, errno);
+  if (!S_ISREG(status.st_mode)) throw Unreadable{path.string() + ": not a regular file"};
+  std::string bytes(std::min(static_cast<std::size_t>(status.st_size), limit), '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n =
+        ::pread(file.fd(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail(path, errno);
+    if (n == 0) break;  // shortened while read: what is there
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+std::optional<SetupRecord> setup_of(const std::filesystem::path& folder) {
+  const auto bytes = file_bytes(folder / kSetupFile, kSetupRecordLength);
+  if (!bytes || std::all_of(bytes->begin(), bytes->end(), [](char c) { return c == '\0'; })) {
+    return std::nullopt;
+  }
+  return decode_setup(*bytes);
+}
+
+// The contacts of the whole records up to the end of the log.
+std::vector<ContactRecord> contacts_of(const std::filesystem::path& folder) {
+  constexpr auto kWholeLog = static_cast<std::size_t>(kMaxContacts) * kContactRecordLength;
+  const auto bytes = file_bytes(folder / kContactFile, kWholeLog);
+  std::vector<ContactRecord> contacts;
+  if (!bytes) return contacts;
+  contacts.reserve(bytes->size() / kContactRecordLength);
+  for (std::size_t at = 0; at + kContactRecordLength <= bytes->size(); at += kContactRecordLength) {
+    const std::string_view record = std::string_view(*bytes).substr(at, kContactRecordLength);
+    if (!holds_contact(record)) break;
+    contacts.push_back(decode_contact(record));
+  }
+  return contacts;
+}
+
+}  // namespace
+
+PeerLog read_peer_log(const std::filesystem::path& folder, std::string station) {
+  PeerLog log;
+  log.station = std::move(station);
+  try {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) fail(folder, errno);
+    if (!S_ISDIR(status.st_mode)) throw Unreadable{folder.string() + ": not a folder"};
+    log.setup = setup_of(folder);
+    log.contacts = contacts_of(folder);
+  } catch (const Unreadable& unreadable) {
+    log.problem = unreadable.problem;
+    log.setup.reset();
+    log.contacts.clear();
+  }
+  return log;
+}
+
+FolderPeerLogs::FolderPeerLogs(std::vector<std::filesystem::path> folders)
+    : folders_(std::move(folders)) {}
+
+std::vector<PeerLog> FolderPeerLogs::read() {
+  std::vector<PeerLog> logs;
+  logs.reserve(folders_.size());
+  for (const auto& folder : folders_)
+    logs.push_back(read_peer_log(folder, station_name_for(folder)));
+  return logs;
+}
+
+}  // namespace qvlox

@@ -1,0 +1,30 @@
+#pragma once
+// Other stations' logs as the reports over a club's log take them: each station's data files
+// read whole, once per report.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/records.hpp"
+
+namespace qvlox {
+
+// What one other station's folder held when it was read.
+struct PeerLog {
+  std::string station;  // the name the station goes by
+  // Why the folder or one of its data files could not be read; empty when they were.
+  std::string problem;
+  std::optional<SetupRecord> setup;     // none: no setup record
+  std::vector<ContactRecord> contacts;  // in record order, up to the end of the log
+};
+
+// The club's other stations, in the order given.
+class PeerLogs {
+ public:
+  virtual ~PeerLogs() = default;
+  // Every station's files read anew.
+  virtual std::vector<PeerLog> read() = 0;
+};
+
+}  // namespace qvlox

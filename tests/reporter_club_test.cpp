@@ -1,0 +1,413 @@
+// reporter over a club's log: drive A: and other stations' folders, written record by record as
+// log writes them, in one report or export; through the real binary and through the menu.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/peer_logs.hpp"
+#include "tests/export_test_kit.hpp"
+#include "tests/reporter_test_kit.hpp"
+
+namespace qvlox::testing {
+namespace {
+
+// Drive A: is station TENT1 (named so with --station); the other stations are folders under
+// <home>/peers, as Syncthing leaves them.
+struct Club {
+  TestPlatform tp;
+  fs::path printer = tp.home / "club.prn";
+
+  fs::path folder(const std::string& station) const { return tp.home / "peers" / station; }
+  void write_peer(const std::string& station, const SetupRecord& setup,
+                  const std::vector<Stamp>& stamps) {
+    fs::create_directories(folder(station));
+    write_text(folder(station) / kSetupFile, encode(setup));
+    write_text(folder(station) / kContactFile, contact_file(stamps));
+  }
+  std::vector<std::string> peer_args(std::initializer_list<const char*> stations) const {
+    std::vector<std::string> args;
+    for (const char* station : stations) {
+      args.push_back("--peer");
+      args.push_back(folder(station).string());
+    }
+    return args;
+  }
+  // Report `letter` with `args`; the printed bytes land in `printed`.
+  Outcome report(const std::string& letter, std::vector<std::string> args, std::string& printed,
+                 const std::vector<std::string>& environment = {"TZ=UTC0"}) {
+    fs::remove(printer);
+    args.insert(args.begin(), {"--report", letter, "--printer", printer.string()});
+    const Outcome job = run_reporter_job(tp, args, environment);
+    printed = file_text(printer);
+    return job;
+  }
+};
+
+SetupRecord setup_of(std::string contest, std::string same_station_rule) {
+  SetupRecord setup = field_day_setup();
+  setup.contest_name = std::move(contest);
+  setup.same_station_rule = std::move(same_station_rule);
+  return setup;
+}
+
+// Three stations of one Field Day. Each has a contact another station made before it (K1AB on
+// 20 m CW, W1AW on 40 m phone), and the same calls again on another band or mode.
+std::vector<Stamp> tent1() {
+  return {{"K1AB", "20 Mtr", "CW", "22 Jun 24", "18:10:00Z", "2A", "CT"},
+          {"W1AW", "40 Mtr", "VOICE", "22 Jun 24", "18:20:00Z", "1A", "CT"},
+          {"N1XX", "15 Mtr", "CW", "22 Jun 24", "19:00:00Z", "3A", "NH"}};
+}
+std::vector<Stamp> tent2() {
+  return {{"K1AB", "20 Mtr", "CW", "22 Jun 24", "18:04:00Z", "2A", "CT"},
+          {"AA1A", "20 Mtr", "CW", "22 Jun 24", "18:05:00Z", "1D", "ME"},
+          {"K1AB", "40 Mtr", "CW", "22 Jun 24", "18:30:00Z", "2A", "CT"}};
+}
+std::vector<Stamp> tent3() {
+  return {{"W1AW", "40 Mtr", "VOICE", "22 Jun 24", "17:00:00Z", "1A", "CT"},
+          {"K1AB", "20 Mtr", "VOICE", "22 Jun 24", "18:40:00Z", "2A", "CT"},
+          {"ZZ9Z", " 2 Mtr", "CW", "23 Jun 24", "01:00:00Z", "1E", "VT"}};
+}
+
+void write_three_tents(Club& club, const SetupRecord& setup) {
+  write_log(club.tp, setup, tent1());
+  club.write_peer("TENT2", setup, tent2());
+  club.write_peer("TENT3", setup, tent3());
+}
+
+// "CALL HH:MM" of each contact line of report A, in the order printed.
+std::vector<std::string> report_a_contacts(const std::string& printed) {
+  std::vector<std::string> contacts;
+  for (std::size_t from = 0, to; (to = printed.find("\r\n", from)) != std::string::npos;
+       from = to + 2) {
+    const std::string line = printed.substr(from, to - from);
+    if (line.size() < 79 || line.substr(72, 7) != "( ) ( )") continue;
+    contacts.push_back(drop_trailing_blanks(line.substr(3, 10)) + " " + line.substr(39, 5));
+  }
+  return contacts;
+}
+
+// Every report of the club prints what one log holding all three stations' records prints:
+// sorted together by the report's key, and headed by drive A:'s setup (TENT2 set up under
+// another call).
+TEST(ClubReportJob, EveryReportSortsAllStationsTogether) {
+  Club club;
+  write_log(club.tp, field_day_setup(), tent1());
+  SetupRecord other_call = field_day_setup();
+  other_call.operator_call = "K2ZZ";
+  club.write_peer("TENT2", other_call, tent2());
+  club.write_peer("TENT3", field_day_setup(), tent3());
+
+  TestPlatform one_log;
+  one_log.write_file('A', kSetupFile, encode(field_day_setup()));
+  one_log.write_file('A', kContactFile,
+                     contact_file(tent1()) + contact_file(tent2()) + contact_file(tent3()));
+
+  for (const char* letter : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "N"}) {
+    SCOPED_TRACE(letter);
+    std::string printed;
+    const Outcome job = club.report(letter, club.peer_args({"TENT2", "TENT3"}), printed);
+    EXPECT_EQ(job.status, 0) << job.err;
+    EXPECT_EQ(job.err, "");
+    const fs::path expected_file = one_log.home / "one.prn";
+    fs::remove(expected_file);
+    ASSERT_EQ(
+        run_reporter_job(one_log, {"--report", letter, "--printer", expected_file.string()}).status,
+        0);
+    EXPECT_EQ(printed, file_text(expected_file));
+    EXPECT_NE(printed.find("ZZ9Z"), std::string::npos);
+    EXPECT_EQ(printed.find("K2ZZ"), std::string::npos);
+  }
+
+  // The peers given as QVLOX_PEERS, the way log takes them.
+  std::string from_option;
+  std::string from_variable;
+  club.report("A", club.peer_args({"TENT2", "TENT3"}), from_option);
+  const Outcome job = club.report("A", {}, from_variable,
+                                  {"TZ=UTC0", "QVLOX_PEERS=" + club.folder("TENT2").string() + ":" +
+                                                  club.folder("TENT3").string()});
+  EXPECT_EQ(job.status, 0) << job.err;
+  EXPECT_EQ(from_variable, from_option);
+}
+
+struct DropCase {
+  const char* name;
+  SetupRecord setup;  // of every station
+  std::vector<std::string> args;
+  std::vector<std::string> printed;  // "CALL HH:MM" of report A's lines
+};
+
+TEST(ClubReportJob, DropDupesLeavesOutEveryRepeatAfterTheEarliestContact) {
+  const SetupRecord field_day = field_day_setup();
+  const std::vector<DropCase> cases{
+      {"without --drop-dupes the repeats of other stations stay",
+       field_day,
+       {},
+       {"AA1A 18:05", "K1AB 18:04", "K1AB 18:10", "K1AB 18:40", "K1AB 18:30", "N1XX 19:00",
+        "W1AW 17:00", "W1AW 18:20", "ZZ9Z 01:00"}},
+      {"Field Day: the earliest of a call, band and mode stays, at whichever station",
+       field_day,
+       {"--drop-dupes"},
+       {"AA1A 18:05", "K1AB 18:04", "K1AB 18:40", "K1AB 18:30", "N1XX 19:00", "W1AW 17:00",
+        "ZZ9Z 01:00"}},
+      {"the same station again on another band only: another mode on the band repeats",
+       setup_of("SPRINT", "Y"),
+       {"--drop-dupes"},
+       {"AA1A 18:05", "K1AB 18:04", "K1AB 18:30", "N1XX 19:00", "W1AW 17:00", "ZZ9Z 01:00"}},
+      {"a station once in the contest: every band repeats",
+       setup_of("SPRINT", "N"),
+       {"--drop-dupes"},
+       {"AA1A 18:05", "K1AB 18:04", "N1XX 19:00", "W1AW 17:00", "ZZ9Z 01:00"}},
+  };
+  for (const DropCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Club club;
+    write_three_tents(club, c.setup);
+    std::vector<std::string> args = club.peer_args({"TENT2", "TENT3"});
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::string printed;
+    const Outcome job = club.report("A", args, printed);
+    EXPECT_EQ(job.status, 0) << job.err;
+    EXPECT_EQ(report_a_contacts(printed), c.printed);
+  }
+}
+
+// A peer of another contest, one whose folder is missing, one that holds no log and one whose
+// contact file cannot be read are each left out with a line saying so; the report is drive A:'s
+// alone, exactly as without peers.
+TEST(ClubReportJob, PeersThatCannotBeTakenAreLeftOutWithALineEach) {
+  Club club;
+  write_log(club.tp, field_day_setup(), tent1());
+  club.write_peer("TENT2", setup_of("NAQP CW", "Y"), tent2());
+  fs::create_directories(club.folder("TENT5"));
+  club.write_peer("TENT6", field_day_setup(), tent3());
+  fs::remove(club.folder("TENT6") / kContactFile);
+  fs::create_directory(club.folder("TENT6") / kContactFile);  // a folder where the file should be
+
+  std::string alone;
+  ASSERT_EQ(club.report("A", {}, alone).status, 0);
+  std::string printed;
+  const Outcome job =
+      club.report("A", club.peer_args({"TENT2", "TENT4", "TENT5", "TENT6"}), printed);
+  EXPECT_EQ(job.status, 0) << job.err;
+  EXPECT_EQ(job.err,
+            "reporter: peer TENT2 left out: its log is of another contest, \"NAQP CW\"\n"
+            "reporter: peer TENT4 left out: " +
+                club.folder("TENT4").string() +
+                ": No such file or directory\n"
+                "reporter: peer TENT5 left out: its folder holds no log\n"
+                "reporter: peer TENT6 left out: " +
+                (club.folder("TENT6") / kContactFile).string() + ": not a regular file\n");
+  EXPECT_EQ(printed, alone);
+  EXPECT_FALSE(fs::exists(club.folder("TENT4")));  // nothing is made in the peers' places
+  EXPECT_TRUE(fs::is_empty(club.folder("TENT5")));
+}
+
+// The printed line that holds "PAGE" and the page number: after the call sign's line.
+std::vector<std::string> page_lines(const std::string& printed) {
+  std::vector<std::string> lines;
+  for (std::size_t at = printed.find("PAGE"); at != std::string::npos;
+       at = printed.find("PAGE", at + 1)) {
+    const std::size_t start = printed.rfind("\r\n", at) + 2;
+    const std::size_t end = printed.find("\r\n", at);
+    lines.push_back(printed.substr(start, end + 4 - start));
+  }
+  return lines;
+}
+
+// 5000 contacts of two stations make 100 pages: pages 1 to 99 carry "PAGE" at column 73 as a
+// log of one station does, page 100 moves it a column left so that the number ends at column 80
+// as the numbers of pages 10 to 99 do; no printed line is longer than 80 columns.
+TEST(ClubReportJob, PagesPast99KeepTheirNumberInTheLine) {
+  Club club;
+  std::vector<Stamp> tent1_log;
+  std::vector<Stamp> tent2_log;
+  for (int i = 0; i < 2500; ++i) {
+    const std::string call = "N" + std::to_string(1000 + i);
+    tent1_log.push_back({call, "20 Mtr", "CW", "22 Jun 24", "18:04:00Z", "2A", "CT"});
+    tent2_log.push_back({call, "40 Mtr", "CW", "22 Jun 24", "19:04:00Z", "2A", "CT"});
+  }
+  write_log(club.tp, field_day_setup(), tent1_log);
+  club.write_peer("TENT2", field_day_setup(), tent2_log);
+  std::string printed;
+  const Outcome job = club.report("A", club.peer_args({"TENT2"}), printed);
+  ASSERT_EQ(job.status, 0) << job.err;
+
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\f'), 100);
+  const std::vector<std::string> pages = page_lines(printed);
+  ASSERT_EQ(pages.size(), 100u);
+  EXPECT_EQ(pages[0], std::string(72, ' ') + "PAGE 1 \r\n  ");
+  EXPECT_EQ(pages[8], std::string(72, ' ') + "PAGE 9 \r\n  ");
+  // A number that ends at column 80 ends the line there: an empty line follows.
+  EXPECT_EQ(pages[9], std::string(72, ' ') + "PAGE 10 \r\n\r\n");
+  EXPECT_EQ(pages[98], std::string(72, ' ') + "PAGE 99 \r\n\r\n");
+  EXPECT_EQ(pages[99], std::string(71, ' ') + "PAGE 100 \r\n\r\n");
+  for (std::size_t from = 0, to; (to = printed.find("\r\n", from)) != std::string::npos;
+       from = to + 2) {
+    std::string line = printed.substr(from, to - from);
+    std::erase_if(line, [](char ch) { return static_cast<unsigned char>(ch) < 32; });
+    ASSERT_LE(line.size(), 80u) << line;
+  }
+}
+
+// Cabrillo of the club: every station's QSOs in time order, each under its own setup's call,
+// the score over them all; contacts named with their station.
+TEST(ClubExportJob, CabrilloHoldsEveryStationsQsosInTimeOrder) {
+  Club club;
+  write_log(club.tp, field_day_setup(), tent1());
+  std::vector<Stamp> tent2_log = tent2();
+  tent2_log.push_back({"KB1XX", "3 Mtr", "CW", "22 Jun 24", "18:50:00Z", "2A", "ME"});
+  club.write_peer("TENT2", field_day_setup(), tent2_log);
+  SetupRecord own_call = field_day_setup();
+  own_call.operator_call = "N3ZZ";
+  club.write_peer("TENT3", own_call, tent3());
+
+  const std::vector<std::string> header{"START-OF-LOG: 3.0", "CONTEST: ARRL-FD", "CALLSIGN: W1XYZ",
+                                        "LOCATION: CT"};
+  const std::vector<std::string> qsos{
+      "QSO: 7000 PH 2024-06-22 1700 N3ZZ 3A CT W1AW 1A CT",
+      "QSO: 14000 CW 2024-06-22 1804 W1XYZ 3A CT K1AB 2A CT",
+      "QSO: 14000 CW 2024-06-22 1805 W1XYZ 3A CT AA1A 1D ME",
+      "QSO: 14000 CW 2024-06-22 1810 W1XYZ 3A CT K1AB 2A CT",
+      "QSO: 7000 PH 2024-06-22 1820 W1XYZ 3A CT W1AW 1A CT",
+      "QSO: 7000 CW 2024-06-22 1830 W1XYZ 3A CT K1AB 2A CT",
+      "QSO: 14000 PH 2024-06-22 1840 N3ZZ 3A CT K1AB 2A CT",
+      "QSO: 21000 CW 2024-06-22 1900 W1XYZ 3A CT N1XX 3A NH",
+      "QSO: 144 CW 2024-06-23 0100 N3ZZ 3A CT ZZ9Z 1E VT",
+  };
+  const auto lines = [&](const std::string& score, const std::vector<std::size_t>& left_out) {
+    std::vector<std::string> expected = header;
+    expected.push_back("CLAIMED-SCORE: " + score);
+    expected.push_back("CREATED-BY: qvlox reporter 4.0");
+    for (std::size_t i = 0; i < qsos.size(); ++i) {
+      if (std::find(left_out.begin(), left_out.end(), i) == left_out.end()) {
+        expected.push_back(qsos[i]);
+      }
+    }
+    expected.push_back("END-OF-LOG:");
+    return expected;
+  };
+  const std::vector<std::string> cabrillo{"--cabrillo=-", "--class=3A", "--section=CT"};
+  std::vector<std::string> args = club.peer_args({"TENT2", "TENT3"});
+  args.insert(args.end(), cabrillo.begin(), cabrillo.end());
+
+  // Bonus 300 and multiplier 2 over 6 CW QSOs of 2 points and 3 phone QSOs of 1.
+  const Outcome all = run_reporter_job(club.tp, args);
+  EXPECT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(all.err,
+            "reporter: contact 4 of TENT2 left out: Cabrillo has no band for \"3 Mtr\"\n"
+            "reporter: 9 contacts written, 1 left out: 0 deleted, 0 unreadable, 1 on a band or "
+            "mode Cabrillo has no name for\n");
+  expect_lines(all.out, lines("330", {}));
+
+  // Without the repeats at 18:10 and 18:20: 5 CW QSOs and 2 phone.
+  args.push_back("--drop-dupes");
+  const Outcome dropped = run_reporter_job(club.tp, args);
+  EXPECT_EQ(dropped.status, 0) << dropped.err;
+  EXPECT_EQ(dropped.err,
+            "reporter: contact 4 of TENT2 left out: Cabrillo has no band for \"3 Mtr\"\n"
+            "reporter: 7 contacts written, 3 left out: 0 deleted, 0 unreadable, 1 on a band or "
+            "mode Cabrillo has no name for, 2 repeats of a key\n");
+  expect_lines(dropped.out, lines("324", {3, 4}));
+}
+
+// A date that cannot be read at another station stops the export, naming the station.
+TEST(ClubExportJob, AnUnreadableStampNamesItsStation) {
+  Club club;
+  write_log(club.tp, field_day_setup(), tent1());
+  std::vector<Stamp> tent2_log = tent2();
+  tent2_log[1].date = "32 Jun 24";
+  club.write_peer("TENT2", field_day_setup(), tent2_log);
+  std::vector<std::string> args = club.peer_args({"TENT2"});
+  args.push_back("--adif=-");
+  const Outcome job = run_reporter_job(club.tp, args);
+  EXPECT_EQ(job.status, 1);
+  EXPECT_EQ(job.out, "");
+  EXPECT_EQ(job.err,
+            "reporter: contact 2 of TENT2: the date \"32 Jun 24\" cannot be read; nothing was "
+            "written\n");
+}
+
+// The menu with peers: the peers left out are named before the menu, waiting for a key, and
+// again only when that list changes; the report is of every station taken in.
+TEST(ClubReportMenu, NamesThePeersLeftOutBeforeTheMenu) {
+  ReporterRun r;
+  r.write_log({Contact{.call_sign = "K1AB"}});
+  const fs::path peers = r.tp.home / "peers";
+  for (const auto& [station, contest, call] :
+       {std::tuple{"TENT2", "NAQP CW", "W2AA"}, std::tuple{"TENT3", "FIELD DAY", "W3BB"}}) {
+    SetupRecord setup = test_setup();
+    setup.contest_name = contest;
+    fs::create_directories(peers / station);
+    write_text(peers / station / kSetupFile, encode(setup));
+    write_text(peers / station / kContactFile, log_bytes({Contact{.call_sign = call}}));
+  }
+  FolderPeerLogs peer_logs({peers / "TENT2", peers / "TENT3"});
+  r.club.peers = &peer_logs;
+
+  const std::string tent2_line = "peer TENT2 left out: its log is of another contest, \"NAQP CW\"";
+  const std::string tent3_line =
+      "peer TENT3 left out: " + (peers / "TENT3").string() + ": No such file or directory";
+  r.start()
+      .then([&] {
+        EXPECT_EQ(r.terminal.text_at(6, 20, 41), "SOME STATIONS ARE LEFT OUT OF THE REPORTS");
+        EXPECT_EQ(drop_trailing_blanks(r.terminal.row_text(8)), "  " + tent2_line);
+        EXPECT_EQ(drop_trailing_blanks(r.terminal.row_text(9)), "");
+        EXPECT_EQ(r.terminal.text_at(23, 1, 29), "Press any key to continue ...");
+        EXPECT_EQ(r.tp.printer.bytes, "\x1b@");
+      })
+      .press("Space")
+      .then([&] { EXPECT_EQ(r.terminal.text_at(2, 31, 19), "  PRINT DIRECTORY  "); })
+      .press("a")
+      .then([&] {
+        // Drive A:'s contact and TENT3's; TENT2's is of another contest.
+        const std::string printed = r.report_bytes();
+        EXPECT_NE(printed.find("K1AB"), std::string::npos);
+        EXPECT_NE(printed.find("W3BB"), std::string::npos);
+        EXPECT_EQ(printed.find("W2AA"), std::string::npos);
+        fs::remove_all(peers / "TENT3");
+      })
+      .press("n")
+      .then([&] {
+        EXPECT_EQ(r.terminal.text_at(6, 20, 41), "SOME STATIONS ARE LEFT OUT OF THE REPORTS");
+        EXPECT_EQ(drop_trailing_blanks(r.terminal.row_text(8)), "  " + tent2_line);
+        // A line longer than the screen goes on in the row below.
+        ASSERT_GT(tent3_line.size(), 76u);
+        EXPECT_EQ(r.terminal.row_text(9), "  " + tent3_line.substr(0, 76) + "  ");
+        EXPECT_EQ(drop_trailing_blanks(r.terminal.row_text(10)), "  " + tent3_line.substr(76));
+      })
+      .press("Space a n")
+      .then([&] {
+        // Nothing changed since: straight back to the menu.
+        EXPECT_EQ(r.terminal.text_at(2, 31, 19), "  PRINT DIRECTORY  ");
+      });
+  r.run();
+}
+
+// More peers left out than the rows hold: as many as fit, then how many more.
+TEST(ClubReportMenu, ManyPeersLeftOutEndWithHowManyMore) {
+  ReporterRun r;
+  std::vector<fs::path> folders;
+  for (int i = 1; i <= 14; ++i) {
+    folders.push_back(r.tp.home / ("P" + std::to_string(i)));
+    fs::create_directories(folders.back());
+  }
+  FolderPeerLogs peer_logs(folders);
+  r.club.peers = &peer_logs;
+  r.start().then([&] {
+    for (int row = 8; row <= 19; ++row) {
+      EXPECT_EQ(drop_trailing_blanks(r.terminal.row_text(row)),
+                "  peer P" + std::to_string(row - 7) + " left out: its folder holds no log");
+    }
+    EXPECT_EQ(drop_trailing_blanks(r.terminal.row_text(20)), "  ... and 2 more");
+  });
+  r.run();
+}
+
+}  // namespace
+}  // namespace qvlox::testing

@@ -1,0 +1,65 @@
+#pragma once
+// A station's drive folder for the tests of a club's log, written the way a station's log and
+// a replication tool write it.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "platform/drives.hpp"
+#include "shared/records.hpp"
+#include "tests/log_test_kit.hpp"
+
+namespace qvlox::testing {
+
+// A station's drive folder, written record by record as the log writes it.
+class StationFolder {
+ public:
+  StationFolder(const std::filesystem::path& path) : path_(path), drives_(path.parent_path()) {
+    std::filesystem::create_directories(path_);
+    drives_.map('A', path_);
+  }
+
+  void setup(std::string_view contest, std::string_view rule = "Y") {
+    SetupRecord record;
+    record.operator_call = "K1ABC";
+    record.contest_name = std::string(contest);
+    record.same_station_rule = std::string(rule);
+    record.multiplier = 1;
+    drives_.write_record('A', kSetupFile, kSetupRecordLength, 1, encode(record));
+  }
+  void contact(int number, std::string_view call, std::string_view band = "20 Mtr",
+               std::string_view mode = "CW", std::string_view time = "18:04:33Z") {
+    drives_.write_record('A', kContactFile, kContactRecordLength, number,
+                         contact_record(number, call, band, mode, time));
+  }
+  static std::string contact_record(int number, std::string_view call,
+                                    std::string_view band = "20 Mtr", std::string_view mode = "CW",
+                                    std::string_view time = "18:04:33Z") {
+    return contact_bytes(std::string(call) + std::string(band), call, "15 Jun 24", time, band, mode,
+                         "599", "", number_text(number));
+  }
+  // Puts `bytes` in place of the contact file the way a replicated file arrives: written
+  // whole under another name, then renamed over the old one.
+  void replace_contacts(const std::string& bytes) {
+    const std::filesystem::path temporary = path_ / ".syncthing.QVLOX.DTA.tmp";
+    std::ofstream(temporary, std::ios::binary) << bytes;
+    std::filesystem::rename(temporary, path_ / kContactFile);
+  }
+  std::string contacts() const {
+    std::ifstream in(path_ / kContactFile, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void write_contacts(const std::string& bytes) {
+    std::ofstream(path_ / kContactFile, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  FolderDrives drives_;
+};
+
+}  // namespace qvlox::testing
