@@ -106,8 +106,16 @@ class TerminalEndToEnd : public ::testing::Test {
            << "echo \"ENDED status=$status modes=$modes\"\n"
            << "exec sleep 600\n";
     script.close();
-    tmux("new-session -d -x 80 -y 25 -s qv 'env LC_ALL=C.UTF-8 sh " + (dir_ / "run.sh").string() +
-         "'");
+    // A pane left by a program run before in the same test runs the new one in its place:
+    // ending the last session would end the server, and a session started while the server
+    // goes down can be lost with it.
+    const std::string command = "env LC_ALL=C.UTF-8 sh " + (dir_ / "run.sh").string();
+    if (tmux("has-session -t qv 2>/dev/null && echo alive").empty()) {
+      tmux("new-session -d -x 80 -y 25 -s qv '" + command + "'");
+    } else {
+      tmux("resize-window -t qv -x 80 -y 25");
+      tmux("respawn-pane -k -t qv '" + command + "'");
+    }
   }
 
   std::string screen() { return tmux("capture-pane -p -t qv"); }
@@ -272,7 +280,6 @@ TEST_F(TerminalEndToEnd, CtrlCAtTheSmallTerminalNoticeEndsEitherProgram) {
     wait_for("at least 80 x 25");
     tmux("send-keys -t qv C-c");
     expect_restored("ENDED status=0 ");
-    tmux("kill-session -t qv");
   }
 }
 
@@ -319,7 +326,6 @@ TEST_F(TerminalEndToEnd, TerminalTypeWithoutCursorMovesIsRefused) {
     expect_restored("ENDED status=1 ");
     std::string shown = screen();
     EXPECT_EQ(shown.substr(0, shown.find('\n')), message) << shown;
-    tmux("kill-session -t qv");
   }
 }
 

@@ -351,6 +351,32 @@ TEST(PeerSyncthing, ContactsReachEveryStationAndAStoppedOneCatchesUp) {
   EXPECT_TRUE(wait_until(converged, 30s));
   EXPECT_EQ(at_s3.peers()[0].log().size(), 2u);  // S1's two contacts, each once
   EXPECT_EQ(at_s3.peers()[1].log().size(), 1u);
+
+  // The club's report A on either station: its own drive and the replicas of the others
+  // print every contact once.
+  for (const Station* at : {&s1, &s2}) {
+    SCOPED_TRACE("report at " + at->name());
+    const fs::path printout = tp.home / ("report-" + at->name() + ".prn");
+    std::vector<std::string> args{std::string(QVLOX_BINARY_DIR) + "/reporter",
+                                  "--home",
+                                  (tp.home / "reporter-home").string(),
+                                  "--drive",
+                                  "A=" + at->drive().string(),
+                                  "--report",
+                                  "A",
+                                  "--printer",
+                                  printout.string()};
+    for (const Station* other : all) {
+      if (other != at) args.insert(args.end(), {"--peer", (at->peers() / other->name()).string()});
+    }
+    ASSERT_EQ(run_command(args).status, 0);
+    const std::string printed = file_bytes(printout);
+    for (const std::string call : {"K1AB", "W2XY", "N3ZZ"}) {
+      const std::size_t first = printed.find(call);
+      EXPECT_NE(first, std::string::npos) << call;
+      EXPECT_EQ(printed.find(call, first + 1), std::string::npos) << call << " printed twice";
+    }
+  }
 }
 
 struct ClubCase {

@@ -57,10 +57,7 @@ class KilledLog : public ::testing::Test {
 
   fs::path drive() const { return terminal_.home() / "A"; }
 
-  void start() {
-    terminal_.tmux("kill-session -t qv");
-    terminal_.start("log", "xterm-256color", "C.UTF-8");
-  }
+  void start() { terminal_.start("log", "xterm-256color", "C.UTF-8"); }
 
   void kill_log() {
     const pid_t pid = static_cast<pid_t>(terminal_.program_pid());

@@ -188,7 +188,19 @@ class TmuxTerminal {
            << "echo \"ENDED status=$status modes=$modes\"\n"
            << "exec sleep 600\n";
     script.close();
-    tmux("new-session -d -x 80 -y 25 -s qv 'sh " + (dir_ / "run.sh").string() + "'");
+    run_in_pane("sh " + (dir_ / "run.sh").string());
+  }
+
+  // Runs the command in the pane, 80 x 25. A pane left by a program run before in the same
+  // test runs it in that one's place: ending the last session would end the server, and a
+  // session started while the server goes down can be lost with it.
+  void run_in_pane(const std::string& command) const {
+    if (tmux("has-session -t qv 2>/dev/null && echo alive").empty()) {
+      tmux("new-session -d -x 80 -y 25 -s qv '" + command + "'");
+    } else {
+      tmux("resize-window -t qv -x 80 -y 25");
+      tmux("respawn-pane -k -t qv '" + command + "'");
+    }
   }
 
   std::string screen() const { return tmux("capture-pane -p -t qv"); }
