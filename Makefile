@@ -2,8 +2,13 @@
 # has CMake configure (CMake itself decides what changed) and build; warnings are errors here.
 BUILD ?= build
 CMAKE_FLAGS ?=
+# make install PREFIX=DIR DESTDIR=DIR; make uninstall takes the same DESTDIR.
+PREFIX ?= /usr/local
+DESTDIR ?=
+# make fuzz FUZZ_SECONDS=N
+FUZZ_SECONDS ?= 300
 
-.PHONY: all deps configure run report test bench lint clean
+.PHONY: all deps configure run report test bench lint fuzz install uninstall clean
 
 all: configure
 	cmake --build $(BUILD)
@@ -30,6 +35,15 @@ bench: all
 # the benchmarks; any finding fails.
 lint: all
 	run-clang-tidy -p $(BUILD) -quiet '^$(CURDIR)/(log|shared|platform|reporter|pdf|bench)/.*\.cpp$$'
+
+fuzz: all
+	./fuzz/run $(BUILD)/clang-fuzz/qvlox_fuzz $(FUZZ_SECONDS) $(BUILD)/fuzz-work
+
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P cmake/uninstall.cmake
 
 clean:
 	rm -rf $(BUILD)

@@ -62,6 +62,14 @@ int run_program(const Options& options, const ConfiguredProgram& interactive,
   return 0;
 }
 
+// The name the program was started by, for its messages and usage: qvlox-log when installed,
+// log in the build folder; its own name when argv[0] gives none.
+std::string invoked_name(int argc, char** argv, Program program) {
+  if (argc < 1 || argv[0] == nullptr) return std::string(program_name(program));
+  const std::string name = std::filesystem::path(argv[0]).filename().string();
+  return name.empty() ? std::string(program_name(program)) : name;
+}
+
 }  // namespace
 
 int run_app(int argc, char** argv, Program program, const InteractiveProgram& interactive,
@@ -75,17 +83,17 @@ int run_app(int argc, char** argv, Program program, const InteractiveProgram& in
 
 int run_app(int argc, char** argv, Program program, const ConfiguredProgram& interactive,
             const BatchProgram& batch) {
-  const std::string name(program_name(program));
+  const std::string name = invoked_name(argc, argv, program);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   OptionsResult parsed = parse_options(
       args, [](const char* variable) { return std::getenv(variable); }, program);
   if (!parsed.options) {
-    std::cerr << name << ": " << parsed.error << "\n\n" << usage_text(program);
+    std::cerr << name << ": " << parsed.error << "\n\n" << usage_text(program, name);
     return 2;
   }
   const Options& options = *parsed.options;
   if (options.show_help) {
-    std::cout << usage_text(program);
+    std::cout << usage_text(program, name);
     return 0;
   }
   if (options.show_version) {

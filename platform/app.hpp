@@ -22,7 +22,8 @@ using BatchProgram = std::function<int(const Options&, Platform&)>;
 // real platform. When the options ask for a job without a screen, `batch` runs it and no
 // terminal is opened; otherwise the terminal is opened and `interactive` runs. ProgramExit
 // gives its status; a UsageError gives status 2; a RunError that escapes the program restores
-// the terminal, writes its number and meaning to standard error and gives status 1.
+// the terminal, writes its number and meaning to standard error and gives status 1. Messages,
+// usage and version name the program as it was started (the last part of argv[0]).
 int run_app(int argc, char** argv, Program program, const ConfiguredProgram& interactive,
             const BatchProgram& batch = {});
 int run_app(int argc, char** argv, Program program, const InteractiveProgram& interactive,

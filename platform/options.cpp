@@ -436,9 +436,9 @@ OptionsResult parse_options(const std::vector<std::string>& args,
   return OptionsResult{options, {}};
 }
 
-std::string usage_text(Program program) {
+std::string usage_text(Program program, std::string_view invoked_as) {
   std::string text =
-      "Usage: " + std::string(program_name(program)) +
+      "Usage: " + std::string(invoked_as.empty() ? program_name(program) : invoked_as) +
       " [OPTION]...\n"
       "\n"
       "Options:\n"

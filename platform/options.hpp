@@ -59,6 +59,8 @@ struct OptionsResult {
 OptionsResult parse_options(const std::vector<std::string>& args,
                             const std::function<const char*(const char*)>& getenv, Program program);
 
-std::string usage_text(Program program);
+// The usage of `program`, which it gives as `invoked_as` when that is not empty (the name it
+// was started by), else as its own name.
+std::string usage_text(Program program, std::string_view invoked_as = {});
 
 }  // namespace qvlox

@@ -1,0 +1,15 @@
+# Removes the files that the last install listed in MANIFEST (install_manifest.txt). The list
+# holds the paths under the prefix; DESTDIR, when set, goes before each, as at the install.
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "nothing to uninstall: ${MANIFEST} is missing (make install writes it)")
+endif()
+file(STRINGS "${MANIFEST}" installed_files)
+foreach(installed IN LISTS installed_files)
+  set(path "$ENV{DESTDIR}${installed}")
+  if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+    message(STATUS "Removing: ${path}")
+    file(REMOVE "${path}")
+  else()
+    message(STATUS "Already gone: ${path}")
+  endif()
+endforeach()
