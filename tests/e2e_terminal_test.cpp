@@ -418,8 +418,9 @@ TEST_F(TerminalEndToEnd, LogHelpMenuQuitEndsWithTheTerminalRestored) {
   tmux("send-keys -t qv y j 2");
   wait_for("CALL SIGN:");
   tmux("send-keys -t qv F1");
-  std::string shown = wait_for("HELP SCREEN MENU");
-  EXPECT_NE(shown.find("(Q)uit to DOS"), std::string::npos) << shown;
+  // The menu's last line drawn, its title with it.
+  std::string shown = wait_for("(Q)uit to DOS");
+  EXPECT_NE(shown.find("HELP SCREEN MENU"), std::string::npos) << shown;
   tmux("send-keys -t qv q");
   expect_restored("ENDED status=0");
   EXPECT_TRUE(fs::exists(dir_ / "home" / "C" / "QVLOX-1.DTA"));

@@ -131,7 +131,8 @@ TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
     ASSERT_EQ(install.status, 0) << install.output;
     const std::set<std::string> expected = {
         c.prefix + "/bin/qvlox-log", c.prefix + "/bin/qvlox-reporter",
-        c.prefix + "/share/man/man1/qvlox-log.1", c.prefix + "/share/man/man1/qvlox-reporter.1"};
+        c.prefix + "/bin/qvlox-prn2pdf", c.prefix + "/share/man/man1/qvlox-log.1",
+        c.prefix + "/share/man/man1/qvlox-reporter.1"};
     EXPECT_EQ(files_under(destdir.path), expected);
     for (const std::string page : {"qvlox-log.1", "qvlox-reporter.1"}) {
       EXPECT_EQ(file_text(destdir.path / c.prefix / "share/man/man1" / page),
