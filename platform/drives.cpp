@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_handle.hpp"
 #include "shared/run_error.hpp"
 
 namespace qvlox {
@@ -22,27 +23,6 @@ std::size_t drive_index(char drive) {
 [[noreturn]] void raise_errno(int err, const fs::path& path) {
   throw RunError(error_number_for_errno(err), path.string() + ": " + std::strerror(err));
 }
-
-// An open file descriptor, closed on every way out.
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int get() const { return fd_; }
-  // Closes now, reporting a failure (a write error can surface here).
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 off_t record_offset(int length, int number) {
   return static_cast<off_t>(number - 1) * static_cast<off_t>(length);

@@ -21,24 +21,11 @@
 
 namespace qvlox {
 
-FolderLock::~FolderLock() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
 bool FolderLock::try_lock(const std::filesystem::path& folder) {
-  if (fd_ >= 0) return true;
+  if (held()) return true;
   // Close-on-exec: a printer command started later must not inherit, and so keep, the lock.
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  FileHandle opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int fd = opened.get();
   if (fd < 0) {
     const int err = errno;
     throw RunError(error_number_for_errno(err), folder.string() + ": " + std::strerror(err));
@@ -49,11 +36,10 @@ bool FolderLock::try_lock(const std::filesystem::path& folder) {
   } while (result != 0 && errno == EINTR);
   if (result != 0) {
     const int err = errno;
-    ::close(fd);
     if (err == EWOULDBLOCK) return false;
     throw RunError(error_number_for_errno(err), folder.string() + ": " + std::strerror(err));
   }
-  fd_ = fd;
+  folder_ = std::move(opened);
   return true;
 }
 

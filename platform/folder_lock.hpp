@@ -5,24 +5,19 @@
 
 #include <filesystem>
 
+#include "platform/file_handle.hpp"
+
 namespace qvlox {
 
 class FolderLock {
  public:
-  FolderLock() = default;
-  ~FolderLock();
-  FolderLock(FolderLock&& other) noexcept;
-  FolderLock& operator=(FolderLock&& other) noexcept;
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-
   // Takes the lock without waiting. Returns false when another open of the folder holds it;
   // a folder that cannot be opened raises its RunError.
   bool try_lock(const std::filesystem::path& folder);
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return folder_.get() >= 0; }
 
  private:
-  int fd_ = -1;
+  FileHandle folder_;
 };
 
 // The process id holding a flock on the folder, read from /proc/locks; 0 when it cannot be

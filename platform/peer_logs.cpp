@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/file_handle.hpp"
 #include "platform/peer_reader.hpp"
 
 namespace qvlox {
@@ -24,35 +25,21 @@ struct Unreadable {
   throw Unreadable{path.string() + ": " + std::strerror(error)};
 }
 
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The whole bytes of a regular file up to `limit`, or nothing when it does not exist.
 std::optional<std::string> file_bytes(const std::filesystem::path& path, std::size_t limit) {
-  const OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.fd() < 0) {
+  const FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) {
     if (errno == ENOENT) return std::nullopt;
     fail(path, errno);
   }
   struct stat status {};
-  if (::fstat(file.fd(), &status) != 0) fail(path, errno);
+  if (::fstat(file.get(), &status) != 0) fail(path, errno);
   if (!S_ISREG(status.st_mode)) throw Unreadable{path.string() + ": not a regular file"};
   std::string bytes(std::min(static_cast<std::size_t>(status.st_size), limit), '\0');
   std::size_t got = 0;
   while (got < bytes.size()) {
     const ssize_t n =
-        ::pread(file.fd(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        ::pread(file.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) fail(path, errno);
     if (n == 0) break;  // shortened while read: what is there
