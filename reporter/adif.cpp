@@ -27,7 +27,7 @@ void add_field(std::string& out, std::string_view name, std::string_view value) 
 }
 
 std::string digits(const char* format, int a, int b, int c) {
-  char text[16];
+  char text[40];  // room for three ints of any size
   std::snprintf(text, sizeof text, format, a, b, c);
   return text;
 }
