@@ -112,7 +112,7 @@ struct MenuEntry {
   int grid_place;               // its grid row (band) or count column (mode)
 };
 
-// The band menu or the mode menu, and the parts of the session it sets.
+// The band menu or the mode menu, and what of the session it sets.
 struct GridMenu {
   std::string_view title;
   std::array<Span, 3> headings;  // on row 5; the mode menu has two

@@ -49,7 +49,7 @@ std::string ask_exchange(Console& c, const std::string& name) {
   return keys::upper_case(c.input_line("", InputKind::text_item));
 }
 
-// The band or the mode menu, and the part of the session it sets.
+// The band or the mode menu, and what of the session it sets.
 struct SessionMenu {
   void (*menu)(LogProgram&);
   std::string LogSession::*current;

@@ -66,7 +66,7 @@ Next change_setup(LogProgram& p) {
 struct MenuCommand {
   std::string_view key;        // as wait_key returns it
   std::string_view label;      // as the menu shows it; empty for a key the menu does not show
-  std::string_view highlight;  // the part of the label in bright white: the key's letter
+  std::string_view highlight;  // the letters of the label in bright white: the key's letter
   Next (*action)(LogProgram&);
 };
 

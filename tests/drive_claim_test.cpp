@@ -128,7 +128,7 @@ TEST(DriveClaim, ADriveFreedByItsLogIsTakenAtTheNextAsking) {
 // both as A: and as C:, is turned away at the restore and at the data-drive question, with the
 // first one's process named.
 TEST(DriveClaim, TwoLogProcessesOnOneDriveFolder) {
-  if (!testing::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(testing::have_tmux()) << "tmux is not installed: tools/deps installs it";
   testing::TmuxTerminal first;
   first.start("log", "xterm-256color", "C.UTF-8");
   ASSERT_TRUE(first.wait_for("ZEPHYRQUILLBINDER"));

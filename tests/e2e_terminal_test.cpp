@@ -69,7 +69,7 @@ bool sets_bright(const std::string& output) {
 class TerminalEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(have_tmux()) << "tmux is not installed: tools/deps installs it";
     std::string pattern = (fs::temp_directory_path() / "qvlox-e2e-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;

@@ -189,7 +189,7 @@ TEST(Drives, CreatingADataFileSyncsItsFolder) {
   EXPECT_EQ(drives.synced_folders, std::vector<fs::path>{});  // nothing new: nothing synced
 }
 
-// A disk that fills up in the middle of a record: the part that went in is cut off again, so
+// A disk that fills up in the middle of a record: what went in of it is cut off again, so
 // the file still ends with a whole record and the next write lands where it should.
 TEST(Drives, WriteCutShortLeavesNoTornRecord) {
   TestPlatform test;

@@ -52,7 +52,7 @@ enum class Moment { just_stored, typing_a_call, in_the_help_menu, in_a_correctio
 class KilledLog : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(have_tmux()) << "tmux is not installed: tools/deps installs it";
   }
 
   fs::path drive() const { return terminal_.home() / "A"; }

@@ -86,7 +86,7 @@ bool bright_white(const ShownCell& cell) {
 class TerminalTypes : public ::testing::TestWithParam<TerminalType> {
  protected:
   void SetUp() override {
-    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(have_tmux()) << "tmux is not installed: tools/deps installs it";
     utf8_ = std::string(GetParam().locale).find("UTF-8") != std::string::npos;
   }
 
