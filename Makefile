@@ -33,8 +33,9 @@ bench: all
 
 # clang-tidy with the checks of .clang-tidy over the programs, the platform and PDF layers and
 # the benchmarks; any finding fails.
+# The build's GCC-only flags (-Wno-restrict) mean nothing to clang-tidy's clang.
 lint: all
-	run-clang-tidy -p $(BUILD) -quiet '^$(CURDIR)/(log|shared|platform|reporter|pdf|bench)/.*\.cpp$$'
+	run-clang-tidy -p $(BUILD) -quiet -extra-arg=-Wno-unknown-warning-option '^$(CURDIR)/(log|shared|platform|reporter|pdf|bench)/.*\.cpp$$'
 
 fuzz: all
 	./fuzz/run $(BUILD)/clang-fuzz/qvlox_fuzz $(FUZZ_SECONDS) $(BUILD)/fuzz-work

@@ -51,18 +51,6 @@ std::string station_name_for(const std::filesystem::path& folder) {
   return path.filename().string();
 }
 
-PeerReader::HeldFile::~HeldFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-PeerReader::HeldFile& PeerReader::HeldFile::operator=(HeldFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
 PeerReader::PeerReader(std::filesystem::path folder, std::string name)
     : folder_(std::move(folder)), name_(std::move(name)) {}
 
@@ -108,9 +96,9 @@ void PeerReader::read_setup() {
   contest_name_.reset();
   if (!stamp) return;
 
-  const HeldFile file(::open((folder_ / kSetupFile).c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.fd() < 0) throw PeerUnreadable{};
-  const std::string bytes = read_bytes(file.fd(), 0, kSetupRecordLength);
+  const FileHandle file(::open((folder_ / kSetupFile).c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) throw PeerUnreadable{};
+  const std::string bytes = read_bytes(file.get(), 0, kSetupRecordLength);
   if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '\0'; })) return;
   contest_name_ = drop_trailing_blanks(decode_setup(bytes).contest_name);
 }
@@ -132,7 +120,7 @@ bool PeerReader::read_contacts() {
     // No contact file: a log set up and not yet written to, or a new log whose older files
     // were moved aside.
     contact_stamp_.reset();
-    contact_file_ = HeldFile();
+    contact_file_ = FileHandle();
     const bool had_contacts = log_.size() > 0;
     log_.clear();
     records_taken_ = 0;
@@ -141,8 +129,8 @@ bool PeerReader::read_contacts() {
 
   const bool same_file = contact_stamp_ && stamp->device == contact_stamp_->device &&
                          stamp->inode == contact_stamp_->inode;
-  HeldFile opened(same_file ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  const int fd = same_file ? contact_file_.fd() : opened.fd();
+  FileHandle opened(same_file ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const int fd = same_file ? contact_file_.get() : opened.get();
   struct stat status {};
   if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) throw PeerUnreadable{};
   const FileStamp now{static_cast<std::uint64_t>(status.st_dev),

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_handle.hpp"
 #include "shared/dupe_key.hpp"
 #include "shared/station_log.hpp"
 
@@ -60,18 +61,6 @@ class PeerReader {
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
   };
   // A read-only descriptor, closed when it goes.
-  class HeldFile {
-   public:
-    explicit HeldFile(int fd = -1) : fd_(fd) {}
-    ~HeldFile();
-    HeldFile(HeldFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    HeldFile& operator=(HeldFile&& other) noexcept;
-    int fd() const { return fd_; }
-
-   private:
-    int fd_;
-  };
-
   static std::optional<FileStamp> stamp_of(const std::filesystem::path& file);
   void read_setup();
   bool read_contacts();  // true when the contacts changed
@@ -84,8 +73,8 @@ class PeerReader {
   std::optional<std::string> contest_name_;
   std::optional<FileStamp> setup_stamp_;
   std::optional<FileStamp> contact_stamp_;
-  HeldFile contact_file_;  // the file contact_stamp_ describes
-  int records_taken_ = 0;  // whole records that passed the end-of-log test, from record 1
+  FileHandle contact_file_;  // the file contact_stamp_ describes
+  int records_taken_ = 0;    // whole records that passed the end-of-log test, from record 1
 };
 
 // The contact another station holds under a key.
