@@ -28,6 +28,7 @@
 #include "shared/run_error.hpp"
 #include "tests/pdf_test_kit.hpp"
 #include "tests/processes.hpp"
+#include "tests/tmux_terminal.hpp"
 
 namespace qvlox {
 namespace {
@@ -35,22 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr auto kDeadline = std::chrono::seconds(20);
-
-// Runs a shell command and returns its standard output.
-std::string run(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  pclose(pipe);
-  return output;
-}
-
-bool have_tmux() {
-  return std::system("command -v tmux >/dev/null 2>&1") == 0;
-}
 
 // Whether terminal output selects bold (1) or bright white (97) in one of its SGR sequences.
 bool sets_bright(const std::string& output) {
@@ -69,7 +54,7 @@ bool sets_bright(const std::string& output) {
 class TerminalEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(have_tmux()) << "tmux is not installed: tools/deps installs it";
+    ASSERT_TRUE(testing::have_tmux()) << "tmux is not installed: tools/deps installs it";
     std::string pattern = (fs::temp_directory_path() / "qvlox-e2e-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
@@ -83,7 +68,8 @@ class TerminalEndToEnd : public ::testing::Test {
   }
 
   std::string tmux(const std::string& args) {
-    return run("LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+    return testing::shell_output("LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f /dev/null " + args +
+                                 " 2>/dev/null");
   }
 
   // Starts `program` in an 80 x 25 pane, with `environment` (NAME=VALUE words) added to its
@@ -106,16 +92,8 @@ class TerminalEndToEnd : public ::testing::Test {
            << "echo \"ENDED status=$status modes=$modes\"\n"
            << "exec sleep 600\n";
     script.close();
-    // A pane left by a program run before in the same test runs the new one in its place:
-    // ending the last session would end the server, and a session started while the server
-    // goes down can be lost with it.
-    const std::string command = "env LC_ALL=C.UTF-8 sh " + (dir_ / "run.sh").string();
-    if (tmux("has-session -t qv 2>/dev/null && echo alive").empty()) {
-      tmux("new-session -d -x 80 -y 25 -s qv '" + command + "'");
-    } else {
-      tmux("resize-window -t qv -x 80 -y 25");
-      tmux("respawn-pane -k -t qv '" + command + "'");
-    }
+    testing::run_in_pane([this](const std::string& args) { return tmux(args); },
+                         "env LC_ALL=C.UTF-8 sh " + (dir_ / "run.sh").string());
   }
 
   std::string screen() { return tmux("capture-pane -p -t qv"); }

@@ -37,6 +37,20 @@ inline bool have_tmux() {
   return std::system("command -v tmux >/dev/null 2>&1") == 0;
 }
 
+// Runs the command in the pane "qv" of a tmux server, 80 x 25; `tmux` runs one tmux command
+// on that server. A pane left by a program run before in the same test runs it in that one's
+// place: ending the last session would end the server, and a session started while the server
+// goes down can be lost with it.
+template <class Tmux>
+void run_in_pane(const Tmux& tmux, const std::string& command) {
+  if (tmux("has-session -t qv 2>/dev/null && echo alive").empty()) {
+    tmux("new-session -d -x 80 -y 25 -s qv '" + command + "'");
+  } else {
+    tmux("resize-window -t qv -x 80 -y 25");
+    tmux("respawn-pane -k -t qv '" + command + "'");
+  }
+}
+
 // One cell as the terminal shows it.
 struct ShownCell {
   std::string text = " ";  // one character, UTF-8
@@ -191,16 +205,8 @@ class TmuxTerminal {
     run_in_pane("sh " + (dir_ / "run.sh").string());
   }
 
-  // Runs the command in the pane, 80 x 25. A pane left by a program run before in the same
-  // test runs it in that one's place: ending the last session would end the server, and a
-  // session started while the server goes down can be lost with it.
   void run_in_pane(const std::string& command) const {
-    if (tmux("has-session -t qv 2>/dev/null && echo alive").empty()) {
-      tmux("new-session -d -x 80 -y 25 -s qv '" + command + "'");
-    } else {
-      tmux("resize-window -t qv -x 80 -y 25");
-      tmux("respawn-pane -k -t qv '" + command + "'");
-    }
+    testing::run_in_pane([this](const std::string& args) { return tmux(args); }, command);
   }
 
   std::string screen() const { return tmux("capture-pane -p -t qv"); }
