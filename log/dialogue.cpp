@@ -65,8 +65,7 @@ void put_bright_between(Console& console, int row, int column, std::string_view 
 std::string read_bracketed(LogProgram& p, int bracket_column, int width, int trailing) {
   Console& c = p.console;
   c.put_at(11, bracket_column, {"[", spaces(width), "]", spaces(trailing)});
-  c.move_cursor(11, bracket_column + 1);
-  return keys::upper_case(c.input_line("", InputKind::raw_line));
+  return keys::upper_case(c.input_field(11, bracket_column + 1, width));
 }
 
 std::string blanks_for_nul(std::string_view field) {

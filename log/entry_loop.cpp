@@ -149,11 +149,10 @@ bool enter_item(LogProgram& p, const ExchangeItem& item, std::string& value) {
     }
     c.put_at(20, item.label_column, {label});
     c.put_at(21, item.value_column, {key});
-    c.move_cursor(21, item.value_column + 1);
-    value = key + c.input_line("", InputKind::raw_line);
+    value = key + c.input_field(21, item.value_column, kLongestItem, key);
     if (value.ends_with('/')) return false;
     value = keys::upper_case(value);
-    c.put_at(21, item.value_column, {value});
+    c.put_at(21, item.value_column, {field_view(value, kLongestItem)});
     if (static_cast<int>(value.size()) > kLongestItem) {
       flash_message(p, kTooLong);
       c.put_at(21, item.value_column, {spaces(kLongestItem), "]", spaces(item.trailing)});
@@ -215,9 +214,9 @@ void enter_contact(LogProgram& p, const std::string& first_key) {
     flash_message(p, kTryAgain);
     return;
   }
-  c.move_cursor(21, 10);
-  p.entry.call_sign = keys::upper_case(first_key + c.input_line("", InputKind::raw_line));
-  c.put_at(21, 9, {p.entry.call_sign});
+  p.entry.call_sign =
+      keys::upper_case(first_key + c.input_field(21, 9, kLongestCallSign, first_key));
+  c.put_at(21, 9, {field_view(p.entry.call_sign, kLongestCallSign)});
   if (p.entry.call_sign.ends_with('/')) {
     c.put_at(21, 9, {spaces(kLongestCallSign)});
     return;

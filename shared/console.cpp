@@ -1,5 +1,6 @@
 #include "shared/console.hpp"
 
+#include <algorithm>
 #include <cctype>
 
 #include "shared/keys.hpp"
@@ -11,7 +12,6 @@ namespace qvlox {
 namespace {
 
 constexpr int kScrollRows = 24;
-constexpr std::size_t kLongestLine = 255;
 constexpr std::chrono::milliseconds kLineKeyWait{500};
 
 std::optional<HotKey> hot_key_of(std::string_view key) {
@@ -46,6 +46,11 @@ std::optional<std::string> text_item(std::string_view line) {
 }
 
 }  // namespace
+
+std::string_view field_view(std::string_view text, int width) {
+  const auto cells = static_cast<std::size_t>(std::max(width, 0));
+  return text.size() > cells ? text.substr(text.size() - cells) : text;
+}
 
 Console::Console(Terminal& terminal, Printer& printer) : terminal_(terminal), printer_(printer) {
   for (auto& row : grid_) row.fill(Cell{});
@@ -266,8 +271,25 @@ void Console::hot_key_stop(HotKey key) {
   if (entry.state != HotState::not_enabled) entry.state = HotState::stopped;
 }
 
-std::string Console::read_line() {
+// Shows the end of the lead and the line in the field, the cursor after it; `shown` is how
+// many cells of the field showed text before, those past the new text are blanked.
+std::size_t Console::show_in_field(const LineField& field, std::string_view line,
+                                   std::size_t shown) {
+  std::string text(field.lead);
+  text += line;
+  const std::string_view view = field_view(text, field.width);
+  move_cursor(field.row, field.column);
+  for (const char ch : view) put_char(static_cast<std::uint8_t>(ch));
+  for (std::size_t cell = view.size(); cell < shown; ++cell) put_char(' ');
+  move_cursor(field.row, field.column + static_cast<int>(view.size()));
+  return view.size();
+}
+
+std::string Console::read_line(const LineField* field) {
   std::string line;
+  std::size_t shown = 0;
+  if (field != nullptr)
+    shown = show_in_field(*field, line, field_view(field->lead, field->width).size());
   cursor_visible_ = true;
   for (;;) {
     const std::string key = next_key(kLineKeyWait);
@@ -275,13 +297,20 @@ std::string Console::read_line() {
     const auto ch = static_cast<std::uint8_t>(key[0]);
     if (ch == keys::kEnter) break;
     if (ch == keys::kBackspace) {
-      if (!line.empty()) {
-        line.pop_back();
+      if (line.empty()) continue;
+      line.pop_back();
+      if (field != nullptr) {
+        shown = show_in_field(*field, line, shown);
+      } else {
         erase_previous_char();
       }
-    } else if (ch >= 32 && line.size() < kLongestLine) {
+    } else if (ch >= 32 && line.size() < kLongestTypedLine) {
       line += static_cast<char>(ch);
-      put_char(ch);
+      if (field != nullptr) {
+        shown = show_in_field(*field, line, shown);
+      } else {
+        put_char(ch);
+      }
     }
   }
   cursor_visible_ = false;
@@ -293,7 +322,7 @@ std::string Console::input_line(std::string_view prompt, InputKind kind) {
   run_pending_hot_keys();
   for (;;) {
     write_item(Item(prompt));
-    const std::string line = read_line();
+    const std::string line = read_line(nullptr);
     std::optional<std::string> value;
     switch (kind) {
       case InputKind::raw_line:
@@ -322,6 +351,14 @@ std::string Console::input_line(std::string_view prompt, InputKind kind) {
 
 float Console::input_number(std::string_view prompt) {
   return parse_number_item(input_line(prompt, InputKind::number_item)).value_or(0.0f);
+}
+
+std::string Console::input_field(int row, int column, int width, std::string_view lead) {
+  run_pending_hot_keys();
+  const LineField field{row, column, width, lead};
+  std::string line = read_line(&field);
+  run_pending_hot_keys();
+  return line;
 }
 
 // --- sound ---

@@ -61,6 +61,14 @@ class Item {
 
 enum class InputKind { raw_line, text_item, number_item };
 
+// The longest line input_line and input_field keep; characters typed past it are read and
+// dropped.
+inline constexpr std::size_t kLongestTypedLine = 255;
+
+// What a field of `width` cells shows of `text`: its last `width` characters, so that the
+// characters typed last are in sight and the text never draws past the field.
+std::string_view field_view(std::string_view text, int width);
+
 enum class HotKey { F1 = 0, F2 = 1, F3 = 2 };
 
 class Console {
@@ -96,6 +104,11 @@ class Console {
   // typed (blanks removed), "0" for an empty line; use input_number for the value.
   std::string input_line(std::string_view prompt, InputKind kind);
   float input_number(std::string_view prompt);
+  // A raw line typed into the bracketed field of `width` cells that begins at (row, column)
+  // and holds `lead` already (the key that began the entry). It is read as input_line reads a
+  // raw line with an empty prompt, and is as long as typed, but the field shows only its
+  // field_view: typed text never draws past the bracket. Returns the line typed after `lead`.
+  std::string input_field(int row, int column, int width, std::string_view lead = {});
 
   // --- sound ---
   void sound(int frequency, int ticks);
@@ -159,7 +172,15 @@ class Console {
   void print_line_end(std::string& bytes);
   void print_item(const Item& item, std::string& bytes);
 
-  std::string read_line();
+  // Where a line being read is shown: at the cursor (running on as it grows), or in a field.
+  struct LineField {
+    int row;
+    int column;
+    int width;
+    std::string_view lead;
+  };
+  std::string read_line(const LineField* field);
+  std::size_t show_in_field(const LineField& field, std::string_view line, std::size_t shown);
 
   Terminal& terminal_;
   Printer& printer_;
