@@ -6,6 +6,7 @@
 #include "shared/console.hpp"
 #include "shared/product.hpp"
 #include "shared/run_error.hpp"
+#include "shared/untrusted_text.hpp"
 
 namespace qvlox {
 namespace {
@@ -24,20 +25,23 @@ void print_header_lines(LogProgram& p) {
   Console& c = p.console;
   const ContestSetup& setup = p.setup;
   LogSession& s = p.session;
-  c.printer_put({tab_to(41 - length(setup.operator_call)), kSo, setup.operator_call, "\r",
-                 tab_to(73), "PAGE", s.page_number},
+  // The setup's texts may come from a saved log: a control byte in them is printed as '?'.
+  const std::string operator_call = printable_field(setup.operator_call);
+  const std::string contest_name = printable_field(setup.contest_name);
+  c.printer_put({tab_to(41 - length(operator_call)), kSo, operator_call, "\r", tab_to(73), "PAGE",
+                 s.page_number},
                 true);
   s.page_number += 1;
   c.printer_put({tab_to(14), kSo, "***  ", kProductName, "  ***"}, true);
   c.printer_put({}, true);
-  c.printer_put({tab_to(41 - length(setup.contest_name)), kSo, setup.contest_name}, true);
+  c.printer_put({tab_to(41 - length(contest_name)), kSo, contest_name}, true);
   c.printer_put({}, true);
   c.printer_put({tab_to(32), kSo, s.date_text}, true);
   c.printer_put({}, true);
   c.printer_put({tab_to(2), "CONTACT", tab_to(11), "TIME", tab_to(75), "QSL"}, true);
   c.printer_put({tab_to(5), "#", tab_to(10), s.zone_text, tab_to(20), "CALL SIGN", tab_to(32),
-                 "BAND", tab_to(40), "MODE", tab_to(47), setup.exch2_name, tab_to(60),
-                 setup.exch3_name, tab_to(73), "(S) (R)"},
+                 "BAND", tab_to(40), "MODE", tab_to(47), printable_field(setup.exch2_name),
+                 tab_to(60), printable_field(setup.exch3_name), tab_to(73), "(S) (R)"},
                 true);
   c.printer_put({std::string(79, '-')}, true);
   c.printer_put({}, true);
@@ -73,10 +77,12 @@ void print_contact_line(LogProgram& p) {
   LogSession& s = p.session;
   const ContactEntry& e = p.entry;
   const std::string now = p.platform.clock.now().time_text();
-  c.printer_put({tab_to(3), s.contact_number_text, tab_to(10), now, tab_to(20), e.call_sign,
-                 tab_to(32), s.current_band, tab_to(40), s.current_mode, tab_to(47), e.exchange_2,
-                 tab_to(60), e.exchange_3, tab_to(73), "( ) ( )"},
-                true);
+  c.printer_put(
+      {tab_to(3), s.contact_number_text, tab_to(10), now, tab_to(20), printable_field(e.call_sign),
+       tab_to(32), printable_field(s.current_band), tab_to(40), printable_field(s.current_mode),
+       tab_to(47), printable_field(e.exchange_2), tab_to(60), printable_field(e.exchange_3),
+       tab_to(73), "( ) ( )"},
+      true);
   s.last_time = now;
   s.line_count += 1;
   write_contact(p);

@@ -15,6 +15,7 @@
 #include "platform/printer_target.hpp"
 #include "platform/system_time.hpp"
 #include "shared/run_error.hpp"
+#include "shared/untrusted_text.hpp"
 #include "shared/version.hpp"
 
 namespace qvlox {
@@ -88,7 +89,8 @@ int run_app(int argc, char** argv, Program program, const ConfiguredProgram& int
   OptionsResult parsed = parse_options(
       args, [](const char* variable) { return std::getenv(variable); }, program);
   if (!parsed.options) {
-    std::cerr << name << ": " << parsed.error << "\n\n" << usage_text(program, name);
+    print_message(name, parsed.error);
+    std::cerr << "\n" << usage_text(program, name);
     return 2;
   }
   const Options& options = *parsed.options;
@@ -112,17 +114,21 @@ int run_app(int argc, char** argv, Program program, const ConfiguredProgram& int
   } catch (const ProgramExit& exit) {
     return exit.status;
   } catch (const UsageError& error) {
-    std::cerr << name << ": " << error.what() << "\n";
+    print_message(name, error.what());
     return 2;
   } catch (const RunError& error) {
-    std::cerr << name << ": error " << error.number() << ": " << error_meaning(error.number())
-              << "\n";
-    if (!error.detail().empty()) std::cerr << name << ": " << error.detail() << "\n";
+    print_message(name, "error " + std::to_string(error.number()) + ": " +
+                            std::string(error_meaning(error.number())));
+    if (!error.detail().empty()) print_message(name, error.detail());
     return 1;
   } catch (const std::exception& error) {
-    std::cerr << name << ": " << error.what() << "\n";
+    print_message(name, error.what());
     return 1;
   }
+}
+
+void print_message(std::string_view name, std::string_view message) {
+  std::cerr << escape_control_bytes(name) << ": " << escape_control_bytes(message) << "\n";
 }
 
 }  // namespace qvlox

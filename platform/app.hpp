@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/options.hpp"
 #include "shared/console.hpp"
@@ -28,5 +29,11 @@ int run_app(int argc, char** argv, Program program, const ConfiguredProgram& int
             const BatchProgram& batch = {});
 int run_app(int argc, char** argv, Program program, const InteractiveProgram& interactive,
             const BatchProgram& batch = {});
+
+// One line on standard error, "name: message". A message may carry text of a data file (a
+// peer's contest name, a folder's name, a call sign), so its control bytes are escaped: no
+// file can move the cursor, clear the screen or set the window title of the operator's
+// terminal.
+void print_message(std::string_view name, std::string_view message);
 
 }  // namespace qvlox

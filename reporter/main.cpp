@@ -1,6 +1,5 @@
 #include <cstdlib>
 #include <ctime>
-#include <iostream>
 #include <memory>
 
 #include "platform/app.hpp"
@@ -42,7 +41,7 @@ qvlox::reporter::ClubSettings club_settings(const qvlox::Options& options,
 }
 
 void report_messages(const std::vector<std::string>& messages) {
-  for (const std::string& message : messages) std::cerr << "reporter: " << message << "\n";
+  for (const std::string& message : messages) qvlox::print_message("reporter", message);
 }
 
 int run_batch(const qvlox::Options& options, qvlox::Platform& platform) {

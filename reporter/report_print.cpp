@@ -9,6 +9,7 @@
 #include "reporter/report_session.hpp"
 #include "shared/number_form.hpp"
 #include "shared/product.hpp"
+#include "shared/untrusted_text.hpp"
 
 namespace qvlox::reporter {
 namespace {
@@ -295,7 +296,7 @@ int page_word_column(int page) {
 void print_contact_line(const PrintLayout& layout, const ContactRecord& fields, Console& console) {
   for (int i = 0; i < layout.line_items; ++i) {
     const Placed& placed = layout.line[i];
-    const std::string text = item_text(placed.item, fields);
+    const std::string text = printable_field(item_text(placed.item, fields));
     console.printer_put({tab_to(placed.column), text}, i == layout.line_items - 1);
   }
 }
@@ -323,9 +324,10 @@ void print_report_header(ReportSession& session, Console& console, const Contact
   const std::string so(1, kShiftOut);
   const std::string cr(1, kCarriageReturn);
 
+  // The setup's texts come from the data file: a control byte in them is printed as '?'.
   session.setup.operator_call = trim_right_keeping_one(session.setup.operator_call);
   int length = static_cast<int>(session.setup.operator_call.size());
-  console.printer_put({tab_to(41 - length), so, session.setup.operator_call, cr,
+  console.printer_put({tab_to(41 - length), so, printable_field(session.setup.operator_call), cr,
                        tab_to(page_word_column(session.report_page)), "PAGE", session.report_page},
                       true);
   ++session.report_page;
@@ -341,10 +343,10 @@ void print_report_header(ReportSession& session, Console& console, const Contact
 
   session.setup.contest_name = trim_right_keeping_one(session.setup.contest_name);
   length = static_cast<int>(session.setup.contest_name.size());
-  console.printer_put({tab_to(41 - length), so, session.setup.contest_name}, true);
+  console.printer_put({tab_to(41 - length), so, printable_field(session.setup.contest_name)}, true);
   console.printer_put({}, true);
 
-  console.printer_put({tab_to(37), so, session.setup.year}, true);
+  console.printer_put({tab_to(37), so, printable_field(session.setup.year)}, true);
   console.printer_put({}, true);
 }
 
@@ -357,7 +359,8 @@ void print_column_headings(const ReportSession& session, Console& console) {
   }
   for (int i = 0; i < layout.line_items; ++i) {
     const Heading heading = item_heading(layout.line[i], session);
-    console.printer_put({tab_to(heading.column), heading.text}, i == layout.line_items - 1);
+    console.printer_put({tab_to(heading.column), printable_field(heading.text)},
+                        i == layout.line_items - 1);
   }
   console.printer_put({std::string(79, '-')}, true);
 }
