@@ -111,6 +111,28 @@ TEST_F(ConsoleFixture, BackspaceEditsTheLineAcrossTheRowEnd) {
   EXPECT_EQ(console.text_at(5, 79, 2), "x ");
 }
 
+// A field of 5 cells at column 10, "[" before it and "]" after it, holding the lead "K": a line
+// longer than the field shows its last 5 characters, and Backspace brings the earlier ones
+// back into sight; the cursor never leaves the field and its bracket.
+TEST_F(ConsoleFixture, InputFieldShowsTheEndOfALongLineInsideTheField) {
+  console.put_at(4, 9, {"[K", spaces(4), "]-"});
+  std::vector<std::string> shown;
+  terminal.type("1234567");
+  terminal.then([&] { shown.push_back(console.text_at(4, 9, 8)); });
+  terminal.press("Backspace Backspace Backspace");
+  terminal.then([&] { shown.push_back(console.text_at(4, 9, 8)); });
+  terminal.press("Backspace Backspace Backspace");
+  terminal.then([&] {
+    shown.push_back(console.text_at(4, 9, 8));
+    EXPECT_EQ(console.cursor_column(), 12);
+  });
+  terminal.type("abcdefgh").press("Enter");
+  EXPECT_EQ(console.input_field(4, 10, 5, "K"), "1abcdefgh");
+  EXPECT_EQ(shown, (std::vector<std::string>{"[34567]-", "[K1234]-", "[K1   ]-"}));
+  EXPECT_EQ(console.text_at(4, 9, 8), "[defgh]-");
+  EXPECT_EQ(console.text_at(5, 1, 80), std::string(80, ' '));
+}
+
 TEST_F(ConsoleFixture, PrinterByteRules) {
   console.printer_put({"\x1b@"}, false);
   EXPECT_EQ(console.print_column(), 0);  // the reset command prints nothing
