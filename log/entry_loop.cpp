@@ -233,6 +233,10 @@ void enter_contact(LogProgram& p, const std::string& first_key) {
 
   try {
     write_contact(p);
+  } catch (const DriveInUse& refusal) {
+    show_drive_in_use(p, refusal.drive(), refusal.holder());
+    redraw_contest_screen(p);
+    return;
   } catch (const RunError& error) {
     // Nothing is counted: the screen must not show a contact that is not on disk.
     error_recovery(p, error.number());

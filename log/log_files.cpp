@@ -56,6 +56,47 @@ void take_setup_record(LogProgram& p, const SetupRecord& record) {
   p.session.multiplier = record.multiplier;
 }
 
+// A line of its own, centred on the row.
+void put_centred(Console& c, int row, const std::string& line) {
+  c.put_at(row, 1 + (kColumns - static_cast<int>(line.size())) / 2, {line});
+}
+
+// The record numbers, as many as fit one line, "and N more" for the rest.
+std::string record_numbers(const std::vector<int>& numbers) {
+  constexpr std::size_t kShown = 8;
+  std::string text;
+  for (std::size_t i = 0; i < numbers.size() && i < kShown; ++i) {
+    text += (i == 0 ? "" : ", ") + std::to_string(numbers[i]);
+  }
+  if (numbers.size() > kShown) text += " and " + std::to_string(numbers.size() - kShown) + " more";
+  return text;
+}
+
+// What the restore found wrong with the contact file and kept or cut, once, before the log
+// goes on: damaged records kept as they are, a torn last record cut off.
+void show_restore_repairs(LogProgram& p, const ContactFileScan& scan, int torn_bytes) {
+  if (scan.damaged.empty() && torn_bytes == 0) return;
+  Console& c = p.console;
+  c.clear_screen();
+  if (!scan.damaged.empty()) {
+    const bool one = scan.damaged.size() == 1;
+    put_centred(c, 9,
+                "Drive A: holds " + std::to_string(scan.damaged.size()) + " damaged contact " +
+                    (one ? "record: number " : "records: numbers ") + record_numbers(scan.damaged) +
+                    ".");
+    put_centred(c, 11,
+                std::string(one ? "It is" : "They are") +
+                    " kept on the disk as found and counted as contacts;");
+    put_centred(c, 12, "new contacts follow record " + std::to_string(scan.count) + ".");
+  }
+  if (torn_bytes > 0) {
+    put_centred(c, 15,
+                "A torn last record of " + std::to_string(torn_bytes) +
+                    (torn_bytes == 1 ? " byte" : " bytes") + " was cut off the contact file.");
+  }
+  press_any_key(p);
+}
+
 void write_field_day_record(LogProgram& p) {
   p.platform.drives.write_record(p.setup.data_drive, kFieldDayFile, kFieldDayRecordLength, 1,
                                  encode(p.field_day));
@@ -90,25 +131,27 @@ void write_setup(LogProgram& p) {
   try {
     p.platform.drives.write_record(p.setup.data_drive, kSetupFile, kSetupRecordLength, 1,
                                    encode(to_setup_record(p, year)));
-    p.platform.drives.hold_log(p.setup.data_drive, kSetupFile);
+    p.platform.drives.hold_log(p.setup.data_drive, kSetupFile, kLogFiles);
     if (p.setup.is_field_day()) write_field_day_record(p);
+  } catch (const DriveInUse& refusal) {
+    show_drive_in_use(p, refusal.drive(), refusal.holder());
   } catch (const RunError& error) {
     error_recovery(p, error.number());
   }
 }
 
+void show_drive_in_use(LogProgram& p, char drive, long holder) {
+  Console& c = p.console;
+  c.clear_screen();
+  put_centred(c, 12, std::string("Drive ") + drive + ": is in use by another log.");
+  if (holder > 0) put_centred(c, 14, "It is held by process " + std::to_string(holder) + ".");
+  press_any_key(p);
+}
+
 bool claim_drive(LogProgram& p, char drive) {
   const DriveClaim claim = p.platform.drives.claim(drive);
   if (claim.granted) return true;
-  Console& c = p.console;
-  c.clear_screen();
-  const std::string refusal = std::string("Drive ") + drive + ": is in use by another log.";
-  c.put_at(12, 1 + (kColumns - static_cast<int>(refusal.size())) / 2, {refusal});
-  if (claim.holder > 0) {
-    const std::string holder = "It is held by process " + std::to_string(claim.holder) + ".";
-    c.put_at(14, 1 + (kColumns - static_cast<int>(holder.size())) / 2, {holder});
-  }
-  press_any_key(p);
+  show_drive_in_use(p, drive, claim.holder);
   return false;
 }
 
@@ -142,15 +185,18 @@ RestoreOutcome restore_log(LogProgram& p) {
     return RestoreOutcome::no_saved_log;
   }
 
+  // The log is read to the end of the file: a damaged record in it hides none of the
+  // contacts after it, and the next contact is stored after the last of them.
+  const int torn_bytes = drives.cut_torn_tail(kRestoreDrive, kContactFile, kContactRecordLength);
   const std::string contacts =
       drives.read_records(kRestoreDrive, kContactFile, kContactRecordLength, 1, kMaxContacts);
+  const ContactFileScan scan = scan_contact_records(contacts);
   p.dupe_keys.clear();
-  while (static_cast<int>(p.dupe_keys.size()) < kMaxContacts) {
-    const int number = static_cast<int>(p.dupe_keys.size()) + 1;
+  for (int number = 1; number <= scan.count; ++number) {
     const std::string_view bytes = std::string_view(contacts).substr(
         static_cast<std::size_t>(number - 1) * kContactRecordLength, kContactRecordLength);
-    if (!holds_contact(bytes)) break;
-    p.dupe_keys.add(stored_dupe_key(bytes));
+    // A damaged record keeps its place in the count, with a key no call sign matches.
+    p.dupe_keys.add(holds_contact(bytes) ? stored_dupe_key(bytes) : std::string());
     c.put_at(11, 35, {text_form(static_cast<float>(number))});
   }
   p.restored_count = static_cast<int>(p.dupe_keys.size());
@@ -160,7 +206,9 @@ RestoreOutcome restore_log(LogProgram& p) {
 
   take_setup_record(p, decode_setup(setup_bytes));
   if (p.setup.is_field_day()) read_field_day_record(p);
-  drives.hold_log(kRestoreDrive, kSetupFile);
+  drives.hold_log(kRestoreDrive, kSetupFile, kLogFiles);
+  c.clear_screen();
+  show_restore_repairs(p, scan, torn_bytes);
   c.clear_screen();
   return RestoreOutcome::restored;
 }
@@ -188,11 +236,15 @@ void move_old_log_aside(LogProgram& p) {
   for (std::string_view name : {kContactFile, kSetupFile, kFieldDayFile}) {
     if (present(name)) files.emplace_back(name);
   }
+  drives.move_aside(drive, files, archive_folder_name(p));
+}
+
+std::string archive_folder_name(LogProgram& p) {
   const ClockReading now = p.platform.clock.now();
   char folder[40];
   std::snprintf(folder, sizeof folder, "OLD-%04d%02d%02d-%02d%02d%02d", now.year, now.month,
                 now.day, now.hour, now.minute, now.second);
-  drives.move_aside(drive, files, folder);
+  return folder;
 }
 
 std::span<const NamedScreen> restore_screens() {

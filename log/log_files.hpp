@@ -4,6 +4,7 @@
 // Every routine here throws RunError when a drive refuses it, unless it says otherwise.
 
 #include <span>
+#include <string>
 
 #include "log/state.hpp"
 #include "shared/screen_spans.hpp"
@@ -26,6 +27,8 @@ void write_setup(LogProgram& p);
 // drive that is not ready raises its error; claim_drive_if_ready lets it pass, for the first
 // write to report.
 bool claim_drive(LogProgram& p, char drive);
+// The refusal of a drive that another log holds, on a screen of its own, and a key press.
+void show_drive_in_use(LogProgram& p, char drive, long holder);
 bool claim_drive_if_ready(LogProgram& p, char drive);
 
 enum class RestoreOutcome { restored, no_saved_log, drive_in_use };
@@ -37,6 +40,8 @@ void read_field_day_record(LogProgram& p);
 // Moves an older log of the data drive aside into a folder named for the time, so that none
 // of its contacts joins the new log and nothing of it is lost.
 void move_old_log_aside(LogProgram& p);
+// The name of a folder an older log is moved into: OLD- and the clock's date and time.
+std::string archive_folder_name(LogProgram& p);
 
 // The restore's disk prompt, for the list of every static screen.
 std::span<const NamedScreen> restore_screens();

@@ -119,6 +119,21 @@ void list_names(Console& c, const std::vector<std::string>& names) {
   }
 }
 
+// "Erasing" the disk moves its files into a new archive folder instead, so that no log on it
+// is lost (and, on a replicated folder, no deletion reaches the other stations); the screen
+// says where they went.
+void set_files_aside(LogProgram& p, const std::vector<std::string>& names) {
+  const std::string folder =
+      p.platform.drives.move_aside(p.setup.data_drive, names, archive_folder_name(p));
+  if (folder.empty()) return;
+  Console& c = p.console;
+  c.clear_screen();
+  c.put_at(10, 10, {"The files were moved into the folder ", folder});
+  c.put_at(12, 10,
+           {"on drive ", std::string(1, p.setup.data_drive) + ":", ", nothing was deleted."});
+  press_any_key(p);
+}
+
 // For a floppy drive (A, B): shows what the disk holds and offers to erase it. Returns when
 // the setup should go on at the printout question; false when the drive failed and the
 // drive question should be asked again.
@@ -140,7 +155,7 @@ bool prepare_blank_disk(LogProgram& p) {
     c.put_text({"There are these files on the disk. "}, true);
     c.put_text({}, true);
     c.put_at(23, 1, {"Do you want to erase them (Y or N) ?"});
-    if (wait_key(p) == "Y") p.platform.drives.erase_files(drive);
+    if (wait_key(p) == "Y") set_files_aside(p, names);
     return true;
   } catch (const RunError& error) {
     if (error.number() == error_number::file_not_found) return true;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/file_handle.hpp"
+#include "shared/records.hpp"
 #include "shared/run_error.hpp"
 
 namespace qvlox {
@@ -22,6 +23,10 @@ std::size_t drive_index(char drive) {
 
 [[noreturn]] void raise_errno(int err, const fs::path& path) {
   throw RunError(error_number_for_errno(err), path.string() + ": " + std::strerror(err));
+}
+
+[[noreturn]] void throw_not_a_data_file(const fs::path& path) {
+  throw RunError(error_number::path_access_error, path.string() + ": not a data file");
 }
 
 off_t record_offset(int length, int number) {
@@ -43,6 +48,21 @@ int write_at(int fd, std::string_view bytes, off_t offset) {
     bytes.remove_prefix(static_cast<std::size_t>(put));
     offset += static_cast<off_t>(put);
   }
+  return 0;
+}
+
+// Reads all of `bytes` at `offset`, zero bytes past the end; the errno of the failure, or 0.
+int read_at(int fd, std::string& bytes, off_t offset) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got =
+        ::pread(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(done), bytes.end(), '\0');
   return 0;
 }
 
@@ -90,7 +110,7 @@ fs::path FolderDrives::folder(char drive) {
   std::error_code ec;
   if (fs::is_directory(folder_path, ec)) return folder_path;
   const std::size_t index = drive_index(drive);
-  if (mapped_[index] || held_setup_file_[index]) {
+  if (mapped_[index] || held_[index]) {
     throw RunError(error_number::disk_not_ready, folder_path.string() + ": no such folder");
   }
   const bool created = fs::create_directories(folder_path, ec);
@@ -111,23 +131,35 @@ void FolderDrives::sync_folder(const fs::path& folder_path) {
 int FolderDrives::open_data_file(const fs::path& file_path, int access, bool may_create,
                                  bool& created) {
   created = false;
+  // Without blocking: a FIFO or a device in a data file's place must not hold the program in
+  // open(); it is refused below, once it is open, so that what is checked is what was opened.
+  const int flags = access | O_CLOEXEC | O_NONBLOCK;
+  struct stat named {};
+  if (::stat(file_path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+    throw_not_a_data_file(file_path);
+  }
   for (;;) {
-    int fd = open_file(file_path, access | O_CLOEXEC);
-    if (fd >= 0 || errno != ENOENT || !may_create) return fd;
-    fd = open_file(file_path, access | O_CLOEXEC | O_CREAT | O_EXCL);
-    if (fd >= 0) {
-      created = true;
-      return fd;
+    int fd = open_file(file_path, flags);
+    if (fd < 0 && errno == ENOENT && may_create) {
+      fd = open_file(file_path, flags | O_CREAT | O_EXCL);
+      created = fd >= 0;
+      // Created by someone else in between: open it as it is.
+      if (fd < 0 && errno == EEXIST) continue;
     }
-    if (errno != EEXIST) return fd;
-    // Created by someone else in between: open it as it is.
+    if (fd < 0) return fd;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+      ::close(fd);
+      throw_not_a_data_file(file_path);
+    }
+    return fd;
   }
 }
 
 void FolderDrives::check_held_log(char drive, const fs::path& folder_path, std::string_view file,
                                   int length, int number, bool following) {
   struct stat status {};
-  const fs::path setup_path = folder_path / *held_setup_file_[drive_index(drive)];
+  const fs::path setup_path = folder_path / held_[drive_index(drive)]->setup_file;
   if (::stat(setup_path.c_str(), &status) != 0) raise_errno(errno, setup_path);
   if (!following || number <= 1) return;
   const fs::path file_path = folder_path / std::string(file);
@@ -139,8 +171,64 @@ void FolderDrives::check_held_log(char drive, const fs::path& folder_path, std::
   }
 }
 
-void FolderDrives::hold_log(char drive, std::string_view setup_file) {
-  held_setup_file_[drive_index(drive)] = std::string(setup_file);
+void FolderDrives::hold_log(char drive, std::string_view setup_file,
+                            std::span<const std::string_view> log_files) {
+  const fs::path folder_path = folder(drive);
+  HeldLog held{std::string(setup_file), {}};
+  for (std::string_view name : log_files) {
+    held.files.emplace(std::string(name), read_whole_file(folder_path / std::string(name)));
+  }
+  held_[drive_index(drive)] = std::move(held);
+}
+
+std::optional<std::string> FolderDrives::read_whole_file(const fs::path& file_path) {
+  bool created = false;
+  FileHandle handle(open_data_file(file_path, O_RDONLY, false, created));
+  if (handle.get() < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    raise_errno(errno, file_path);
+  }
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(handle.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) raise_errno(errno, file_path);
+    if (got == 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+void FolderDrives::keep_claim(char drive, const fs::path& folder_path) {
+  FolderLock& lock = locks_[drive_index(drive)];
+  if (!lock.held() || lock.holds(folder_path)) return;
+  FolderLock renewed;
+  if (!renewed.try_lock(folder_path)) {
+    throw DriveInUse(drive, folder_lock_holder(folder_path),
+                     folder_path.string() + ": came back as a new folder that another log holds");
+  }
+  if (const auto& held = held_[drive_index(drive)]) {
+    for (const auto& [name, known] : held->files) {
+      if (read_whole_file(folder_path / name) != known) {
+        throw RunError(error_number::disk_not_ready, folder_path.string() +
+                                                         ": came back as a new folder whose " +
+                                                         name + " differs from the log's");
+      }
+    }
+  }
+  lock = std::move(renewed);
+}
+
+void FolderDrives::note_written(char drive, std::string_view file, off_t offset,
+                                std::string_view bytes) {
+  auto& held = held_[drive_index(drive)];
+  if (!held) return;
+  const auto known = held->files.find(file);
+  if (known == held->files.end()) return;
+  std::string& content = known->second ? *known->second : known->second.emplace();
+  const auto end = static_cast<std::size_t>(offset) + bytes.size();
+  if (content.size() < end) content.resize(end, '\0');
+  content.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
 }
 
 std::string FolderDrives::read_record(char drive, std::string_view file, int length, int number) {
@@ -154,20 +242,12 @@ std::string FolderDrives::read_records(char drive, std::string_view file, int le
   // A missing file is created empty, unless the drive holds a log: there it has gone. On a
   // write-protected drive the creation fails, and that is the error to report.
   bool created = false;
-  FileHandle handle(
-      open_data_file(file_path, O_RDONLY, !held_setup_file_[drive_index(drive)], created));
+  FileHandle handle(open_data_file(file_path, O_RDONLY, !held_[drive_index(drive)], created));
   if (handle.get() < 0) raise_errno(errno, file_path);
   if (created) sync_folder(folder_path);
   std::string records(static_cast<std::size_t>(length) * static_cast<std::size_t>(count), '\0');
-  std::size_t done = 0;
-  while (done < records.size()) {
-    const ssize_t got = ::pread(handle.get(), records.data() + done, records.size() - done,
-                                record_offset(length, first) + static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) raise_errno(errno, file_path);
-    if (got == 0) break;  // past the end: the rest stays zero bytes
-    done += static_cast<std::size_t>(got);
-  }
+  const int err = read_at(handle.get(), records, record_offset(length, first));
+  if (err != 0) raise_errno(err, file_path);
   return records;
 }
 
@@ -185,23 +265,43 @@ void FolderDrives::write(char drive, std::string_view file, int length, int numb
                          std::string_view bytes, bool following) {
   const fs::path folder_path = folder(drive);
   const fs::path file_path = folder_path / std::string(file);
-  const bool held = held_setup_file_[drive_index(drive)].has_value();
+  keep_claim(drive, folder_path);
+  const bool held = held_[drive_index(drive)].has_value();
   if (held) check_held_log(drive, folder_path, file, length, number, following);
   // On a drive that holds a log a data file is started only with its first record.
   bool created = false;
-  FileHandle handle(open_data_file(file_path, O_WRONLY, !held || number == 1, created));
+  FileHandle handle(open_data_file(file_path, O_RDWR, !held || number == 1, created));
   if (handle.get() < 0) raise_errno(errno, file_path);
   if (created) sync_folder(folder_path);
+  const off_t offset = record_offset(length, number);
+  if (following) check_record_is_free(drive, handle.get(), file, length, number, file_path);
   std::string record(bytes.substr(0, static_cast<std::size_t>(length)));
   record.resize(static_cast<std::size_t>(length), ' ');
   const off_t length_before = file_length(handle.get());
-  int err = write_at(handle.get(), record, record_offset(length, number));
+  int err = write_at(handle.get(), record, offset);
   if (err == 0 && ::fsync(handle.get()) != 0) err = errno;
   if (err != 0) {
     cut_back(handle.get(), length_before);
     raise_errno(err, file_path);
   }
+  note_written(drive, file, offset, record);
+  if (following) last_added_[drive_index(drive)].emplace(std::string(file), number);
   if (handle.close() != 0) raise_errno(errno, file_path);
+}
+
+void FolderDrives::check_record_is_free(char drive, int fd, std::string_view file, int length,
+                                        int number, const fs::path& file_path) {
+  std::string on_disk(static_cast<std::size_t>(length), '\0');
+  const int err = read_at(fd, on_disk, record_offset(length, number));
+  if (err != 0) raise_errno(err, file_path);
+  if (!holds_contact(on_disk)) return;
+  // The contact this program added there itself may be written again (as it is printed); any
+  // other contact stays as it is.
+  const auto& last = last_added_[drive_index(drive)];
+  if (last && last->first == file && last->second == number) return;
+  throw RunError(
+      error_number::disk_not_ready,
+      file_path.string() + ": record " + std::to_string(number) + " already holds a contact");
 }
 
 std::vector<std::string> FolderDrives::list_files(char drive) {
@@ -216,43 +316,63 @@ std::vector<std::string> FolderDrives::list_files(char drive) {
   return names;
 }
 
-int FolderDrives::erase_files(char drive) {
+std::string FolderDrives::move_aside(char drive, const std::vector<std::string>& files,
+                                     std::string_view folder_name) {
   const fs::path path = folder(drive);
-  int erased = 0;
-  std::error_code ec;
-  for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code status_ec;
-    if (!fs::is_regular_file(it->symlink_status(status_ec))) continue;
-    std::error_code remove_ec;
-    if (!fs::remove(it->path(), remove_ec)) raise_errno(remove_ec.value(), it->path());
-    ++erased;
-  }
-  if (ec) raise_errno(ec.value(), path);
-  sync_folder(path);
-  return erased;
-}
-
-void FolderDrives::move_aside(char drive, const std::vector<std::string>& files,
-                              std::string_view folder_name) {
-  const fs::path path = folder(drive);
-  const fs::path aside = path / std::string(folder_name);
-  std::error_code ec;
-  fs::create_directory(aside, ec);
-  if (ec) raise_errno(ec.value(), aside);
+  keep_claim(drive, path);
+  std::vector<std::string> moving;
   for (const std::string& name : files) {
-    const fs::path from = path / name;
-    if (!fs::exists(fs::symlink_status(from, ec))) continue;
-    fs::rename(from, aside / name, ec);
-    if (ec) raise_errno(ec.value(), from);
+    std::error_code ec;
+    if (fs::is_regular_file(fs::symlink_status(path / name, ec))) moving.push_back(name);
+  }
+  if (moving.empty()) return {};
+  // A fresh folder: one that exists, an archive of an earlier log, is never written into.
+  std::string aside_name(folder_name);
+  for (int suffix = 2; ::mkdir((path / aside_name).c_str(), 0755) != 0; ++suffix) {
+    if (errno != EEXIST) raise_errno(errno, path / aside_name);
+    aside_name = std::string(folder_name) + "-" + std::to_string(suffix);
+  }
+  const fs::path aside = path / aside_name;
+  for (const std::string& name : moving) {
+    std::error_code ec;
+    fs::rename(path / name, aside / name, ec);
+    if (ec) raise_errno(ec.value(), path / name);
   }
   sync_folder(aside);
   sync_folder(path);
+  return aside_name;
+}
+
+int FolderDrives::cut_torn_tail(char drive, std::string_view file, int length) {
+  const fs::path folder_path = folder(drive);
+  const fs::path file_path = folder_path / std::string(file);
+  keep_claim(drive, folder_path);
+  bool created = false;
+  FileHandle handle(open_data_file(file_path, O_RDWR, false, created));
+  if (handle.get() < 0) {
+    if (errno == ENOENT) return 0;
+    raise_errno(errno, file_path);
+  }
+  const off_t size = file_length(handle.get());
+  if (size < 0) raise_errno(errno, file_path);
+  const off_t torn = size % length;
+  if (torn == 0) return 0;
+  if (::ftruncate(handle.get(), size - torn) != 0 || ::fsync(handle.get()) != 0) {
+    raise_errno(errno, file_path);
+  }
+  if (auto& held = held_[drive_index(drive)]) {
+    const auto known = held->files.find(file);
+    if (known != held->files.end() && known->second) {
+      known->second->resize(static_cast<std::size_t>(size - torn));
+    }
+  }
+  if (handle.close() != 0) raise_errno(errno, file_path);
+  return static_cast<int>(torn);
 }
 
 DriveClaim FolderDrives::claim(char drive) {
-  FolderLock& lock = locks_[drive_index(drive)];
   const fs::path path = folder(drive);
-  if (lock.try_lock(path)) return DriveClaim{};
+  if (locks_[drive_index(drive)].try_lock(path)) return DriveClaim{};
   return DriveClaim{false, folder_lock_holder(path)};
 }
 

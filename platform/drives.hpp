@@ -6,8 +6,12 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "platform/folder_lock.hpp"
 #include "shared/platform.hpp"
@@ -33,11 +37,12 @@ class FolderDrives : public Drives {
   void add_record(char drive, std::string_view file, int length, int number,
                   std::string_view bytes) override;
   std::vector<std::string> list_files(char drive) override;
-  int erase_files(char drive) override;
-  void move_aside(char drive, const std::vector<std::string>& files,
-                  std::string_view folder) override;
+  std::string move_aside(char drive, const std::vector<std::string>& files,
+                         std::string_view folder) override;
+  int cut_torn_tail(char drive, std::string_view file, int length) override;
   DriveClaim claim(char drive) override;
-  void hold_log(char drive, std::string_view setup_file) override;
+  void hold_log(char drive, std::string_view setup_file,
+                std::span<const std::string_view> log_files) override;
 
  protected:
   // The system calls a test drive can make fail as a real disk would. `open_file` is open(2)
@@ -55,11 +60,32 @@ class FolderDrives : public Drives {
   // so are the records before it; else error 71.
   void check_held_log(char drive, const std::filesystem::path& folder, std::string_view file,
                       int length, int number, bool following);
+  // Before anything is written: the folder at the drive's path is the one claimed. One that
+  // came back as a new folder is claimed again (DriveInUse when another program holds it),
+  // and for a drive that holds a log it must hold the log's files as this program knows them
+  // (error 71 when they differ).
+  void keep_claim(char drive, const std::filesystem::path& folder);
+  // The whole of a data file, or no value when it is not there.
+  std::optional<std::string> read_whole_file(const std::filesystem::path& path);
+
+  // A log held on a drive: its setup file's name, and its files' bytes as this program last
+  // read or wrote them (no value for a file that is not there).
+  struct HeldLog {
+    std::string setup_file;
+    std::map<std::string, std::optional<std::string>, std::less<>> files;
+  };
+  void note_written(char drive, std::string_view file, off_t offset, std::string_view bytes);
+  // A new contact's record holds none yet, unless this program added that very contact there
+  // last; else error 71.
+  void check_record_is_free(char drive, int fd, std::string_view file, int length, int number,
+                            const std::filesystem::path& file_path);
 
   std::filesystem::path home_;
   std::array<std::optional<std::filesystem::path>, 4> mapped_{};
-  std::array<std::optional<std::string>, 4> held_setup_file_{};
+  std::array<std::optional<HeldLog>, 4> held_{};
   std::array<FolderLock, 4> locks_{};
+  // The file and record number of the contact each drive was last given.
+  std::array<std::optional<std::pair<std::string, int>>, 4> last_added_{};
 };
 
 // The error number for an errno value of a file operation.

@@ -21,8 +21,16 @@
 
 namespace qvlox {
 
+bool FolderLock::holds(const std::filesystem::path& folder) const {
+  struct stat held_status {};
+  struct stat named_status {};
+  if (!held() || ::fstat(folder_.get(), &held_status) != 0) return false;
+  if (::stat(folder.c_str(), &named_status) != 0) return false;
+  return held_status.st_dev == named_status.st_dev && held_status.st_ino == named_status.st_ino;
+}
+
 bool FolderLock::try_lock(const std::filesystem::path& folder) {
-  if (held()) return true;
+  if (holds(folder)) return true;
   // Close-on-exec: a printer command started later must not inherit, and so keep, the lock.
   FileHandle opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   const int fd = opened.get();

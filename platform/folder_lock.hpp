@@ -11,10 +11,15 @@ namespace qvlox {
 
 class FolderLock {
  public:
-  // Takes the lock without waiting. Returns false when another open of the folder holds it;
-  // a folder that cannot be opened raises its RunError.
+  // Takes the lock on the folder now at `folder` without waiting; true when it is held then,
+  // false when another open of that folder holds it. A lock held on a folder that has since
+  // been replaced at that path (moved away, a copy put in its place) is given up for the new
+  // one once that is taken, and kept when it is refused. A folder that cannot be opened
+  // raises its RunError.
   bool try_lock(const std::filesystem::path& folder);
   bool held() const { return folder_.get() >= 0; }
+  // The folder at `folder` is the held one: the same device and inode.
+  bool holds(const std::filesystem::path& folder) const;
 
  private:
   FileHandle folder_;

@@ -3,6 +3,7 @@
 // drives and printers live in platform/, test ones in platform/test_platform.hpp; the clock
 // is built here on a time source the platform gives.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,25 +32,36 @@ class Drives {
   // Writes record `number`; durable on disk before returning.
   virtual void write_record(char drive, std::string_view file, int length, int number,
                             std::string_view bytes) = 0;
-  // Writes record `number` as the one that follows the `number - 1` before it (the next
-  // contact of a log): on a drive that holds a log, a file holding fewer is error 71.
+  // Writes contact record `number` as the one that follows the `number - 1` before it (the
+  // next contact of a log): on a drive that holds a log, a file holding fewer is error 71, and
+  // so is a record there that holds a contact this program did not write: a contact on disk
+  // is never written over by a new one.
   virtual void add_record(char drive, std::string_view file, int length, int number,
                           std::string_view bytes) = 0;
   // The names of the entries directly in the drive's folder, sorted.
   virtual std::vector<std::string> list_files(char drive) = 0;
-  // Deletes the regular files directly in the drive's folder; returns how many.
-  virtual int erase_files(char drive) = 0;
-  // Moves the named files that exist into a new subfolder `folder` of the drive's folder.
-  virtual void move_aside(char drive, const std::vector<std::string>& files,
-                          std::string_view folder) = 0;
-  // From now on the drive holds a log whose setup record is in `setup_file`: its folder is
-  // never created again and no data file is started over. A read then needs the folder and
-  // its file; a write needs the folder and the setup file, and a file that is missing is
-  // created only for its record 1. Anything else is a drive that is not ready (error 71),
-  // and the same files are used again once they are back.
-  virtual void hold_log(char drive, std::string_view setup_file) = 0;
+  // Moves those of the named files that are regular files directly in the drive's folder into
+  // a new subfolder, so that nothing of them is lost: `folder`, or `folder` with "-2", "-3" and
+  // so on when that name is taken (an archive is never renamed over). Returns the name of the
+  // subfolder; empty, and nothing made, when no named file is there.
+  virtual std::string move_aside(char drive, const std::vector<std::string>& files,
+                                 std::string_view folder) = 0;
+  // Cuts a torn last record (a tail shorter than `length`, left by a write that never ended)
+  // off the file; returns how many bytes it held.
+  virtual int cut_torn_tail(char drive, std::string_view file, int length) = 0;
+  // From now on the drive holds a log whose setup record is in `setup_file` and whose files
+  // are `log_files`: its folder is never created again and no data file is started over. A
+  // read then needs the folder and its file; a write needs the folder and the setup file, and
+  // a file that is missing is created only for its record 1. Anything else is a drive that is
+  // not ready (error 71), and the same files are used again once they are back. The log's
+  // files as they are now, and every write to them from now on, are what a folder that comes
+  // back at the drive's path must hold before it is written again.
+  virtual void hold_log(char drive, std::string_view setup_file,
+                        std::span<const std::string_view> log_files) = 0;
   // Claims the drive for this program's writes until it ends; refused while another program
-  // holds it. Claiming a drive already held by this program grants it again.
+  // holds it. Claiming a drive already held by this program grants it again. Every write
+  // checks the claim first: a folder that came back at the drive's path as a new one is
+  // claimed again (DriveInUse when another program holds it).
   virtual DriveClaim claim(char drive) = 0;
 };
 

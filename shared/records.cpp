@@ -114,6 +114,24 @@ bool holds_contact(std::string_view contact_record_bytes) {
   return value > 0;  // NaN compares false
 }
 
+ContactFileScan scan_contact_records(std::string_view bytes, int limit) {
+  ContactFileScan scan;
+  std::vector<int> without_contact;
+  const auto length = static_cast<std::size_t>(kContactRecordLength);
+  for (int number = 1; number <= limit; ++number) {
+    const std::size_t at = static_cast<std::size_t>(number - 1) * length;
+    if (at >= bytes.size()) break;
+    if (holds_contact(bytes.substr(at, length))) {
+      scan.count = number;
+      scan.damaged.insert(scan.damaged.end(), without_contact.begin(), without_contact.end());
+      without_contact.clear();
+    } else {
+      without_contact.push_back(number);
+    }
+  }
+  return scan;
+}
+
 std::string drop_trailing_blanks(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0 && text[end - 1] == ' ') --end;

@@ -5,12 +5,16 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qvlox {
 
 inline constexpr std::string_view kContactFile = "QVLOX.DTA";
 inline constexpr std::string_view kSetupFile = "QVLOX-1.DTA";
 inline constexpr std::string_view kFieldDayFile = "QVLOX-2.DTA";
+
+// The files of a log, as a drive that holds one keeps them.
+inline constexpr std::array<std::string_view, 3> kLogFiles{kContactFile, kSetupFile, kFieldDayFile};
 
 inline constexpr int kContactRecordLength = 87;
 inline constexpr int kSetupRecordLength = 106;
@@ -156,6 +160,16 @@ FieldDayRecord decode_field_day(std::string_view bytes);
 // The bytes of the number field, read as a little-endian single-precision value, are
 // greater than 0: the record was written.
 bool holds_contact(std::string_view contact_record_bytes);
+
+// What a contact file holds, read to its end. The log is records 1 to `count`, the last
+// record that holds a contact; a record before it that holds none is damaged (a torn block)
+// and is kept as it is, counted as a contact.
+struct ContactFileScan {
+  int count = 0;
+  std::vector<int> damaged;  // record numbers, ascending
+};
+// Reads at most `limit` records of `bytes` (a shorter last piece reads as zero-filled).
+ContactFileScan scan_contact_records(std::string_view bytes, int limit = kMaxContacts);
 
 // The text without its trailing blanks, as the fields of a record are compared.
 std::string drop_trailing_blanks(std::string_view text);

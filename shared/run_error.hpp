@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qvlox {
 
@@ -39,6 +40,20 @@ class RunError : public std::runtime_error {
  private:
   int number_;
   std::string detail_;
+};
+
+// A write found the drive's folder replaced by a new one at its path, and another program
+// holds that one: the drive is in use by another log.
+class DriveInUse : public RunError {
+ public:
+  DriveInUse(char drive, long holder, std::string detail)
+      : RunError(error_number::disk_not_ready, std::move(detail)), drive_(drive), holder_(holder) {}
+  char drive() const { return drive_; }
+  long holder() const { return holder_; }  // its process id; 0 when it cannot be known
+
+ private:
+  char drive_;
+  long holder_;
 };
 
 // A request the program cannot carry out as given (a report letter the menu does not offer, an

@@ -138,7 +138,9 @@ TEST(LogStartup, DriveKeysOutsideAToDBeep) {
   run.run();
 }
 
-TEST(LogStartup, BlankDiskListsAndErasesOnlyRegularFiles) {
+// "Erasing" the disk deletes nothing: its regular files go into a new archive folder, which
+// the screen names; a subfolder stays where it is.
+TEST(LogStartup, BlankDiskListsAndSetsAsideOnlyRegularFiles) {
   LogRun run;
   run.tp.write_file('A', "NOTES.TXT", "x");
   run.tp.write_file('A', kContactFile, "old");
@@ -155,16 +157,25 @@ TEST(LogStartup, BlankDiskListsAndErasesOnlyRegularFiles) {
     EXPECT_EQ(run.screen(5, 41, 9), "QVLOX.DTA");
     EXPECT_EQ(run.screen(23, 1, 36), "Do you want to erase them (Y or N) ?");
   });
-  run.term.type("y").then([&] { EXPECT_EQ(run.screen(10, 13, 20), "Do you wish a printo"); });
+  run.term.type("y").then([&] {
+    EXPECT_EQ(run.screen(10, 1, 80),
+              fit_field("         The files were moved into the folder OLD-20240615-140300", 80));
+    EXPECT_EQ(run.screen(12, 1, 80), fit_field("         on drive A:, nothing was deleted.", 80));
+    EXPECT_EQ(run.screen(23, 1, 28), "Press any key to continue...");
+  });
+  run.term.press("Space").then([&] { EXPECT_EQ(run.screen(10, 13, 20), "Do you wish a printo"); });
   run.setup("k1abc", "sprint", "rst", "", "y");
   run.term.type("j").type("2");
   run.contact("w1aw", "");
   run.run();
+  const std::filesystem::path folder = run.tp.drive_folder('A');
   EXPECT_EQ(run.records('A'), 1);
   EXPECT_EQ(run.tp.file_bytes('A', kSetupFile).substr(10, 6), "SPRINT");
-  EXPECT_FALSE(std::filesystem::exists(run.tp.drive_folder('A') / "NOTES.TXT"));
-  EXPECT_EQ(run.tp.file_bytes('A', kContactFile).size(), 87u);  // the old "old" is gone
-  EXPECT_TRUE(std::filesystem::exists(run.tp.drive_folder('A') / "KEEP" / "INSIDE.TXT"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "NOTES.TXT"));
+  EXPECT_EQ(run.tp.file_bytes('A', "OLD-20240615-140300/NOTES.TXT"), "x");
+  EXPECT_EQ(run.tp.file_bytes('A', "OLD-20240615-140300/QVLOX.DTA"), "old");
+  EXPECT_EQ(run.tp.file_bytes('A', kContactFile).size(), 87u);
+  EXPECT_TRUE(std::filesystem::exists(folder / "KEEP" / "INSIDE.TXT"));
 }
 
 TEST(LogStartup, EmptyBlankDiskGoesStraightToThePrintoutQuestion) {

@@ -140,7 +140,7 @@ TEST(Drives, HeldLogIsNeverStartedAgain) {
     FolderDrives& drives = test.folder_drives;
     const fs::path folder = drives.named_folder('C');
     drives.write_record('C', kSetupFile, 8, 1, "SETUP");
-    drives.hold_log('C', kSetupFile);
+    drives.hold_log('C', kSetupFile, kLogFiles);
     // Record 1 may start the contact file: a new log has none yet.
     drives.add_record('C', kContactFile, 4, 1, "AAAA");
     drives.add_record('C', kContactFile, 4, 2, "BBBB");
@@ -214,17 +214,40 @@ TEST(Drives, WriteCutShortLeavesNoTornRecord) {
   EXPECT_EQ(test.file_bytes('C', kContactFile).substr(2 * 87, 5), "THREE");
 }
 
-TEST(Drives, FullDiskIsError61) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  TestPlatform test;
-  const fs::path folder = test.home / "full";
-  fs::create_directory(folder);
-  fs::create_symlink("/dev/full", folder / std::string(kContactFile));
-  test.folder_drives.map('D', folder);
-  EXPECT_EQ(error_of([&] { test.folder_drives.write_record('D', kContactFile, 87, 1, "x"); }), 61);
+TEST(Drives, ErrnoValuesMapToTheErrorNumbers) {
+  const std::pair<int, int> cases[] = {{ENOSPC, 61},  {EDQUOT, 61}, {EROFS, 70},
+                                       {EACCES, 70},  {EPERM, 70},  {ENOENT, 71},
+                                       {ENOTDIR, 71}, {EIO, 57},    {ENXIO, 75}};
+  for (const auto& [err, number] : cases) EXPECT_EQ(error_number_for_errno(err), number) << err;
 }
 
-TEST(Drives, EraseTakesOnlyRegularFilesAndMoveAsideKeepsThem) {
+// A FIFO or a device in a data file's place never holds the program in open(): it is not a
+// data file, for a read and for a write alike.
+TEST(Drives, AnythingButARegularFileIsNotADataFile) {
+  TestPlatform test;
+  const fs::path folder = test.drive_folder('C');
+  ASSERT_EQ(::mkfifo((folder / std::string(kContactFile)).c_str(), 0644), 0);
+  fs::create_directory(folder / std::string(kSetupFile));
+  for (std::string_view file : {kContactFile, kSetupFile}) {
+    for (const bool writing : {false, true}) {
+      try {
+        if (writing) {
+          test.folder_drives.write_record('C', file, 87, 1, "x");
+        } else {
+          test.folder_drives.read_record('C', file, 87, 1);
+        }
+        ADD_FAILURE() << file << " was taken as a data file";
+      } catch (const RunError& error) {
+        EXPECT_EQ(error.number(), 75);
+        EXPECT_EQ(error.detail(), (folder / std::string(file)).string() + ": not a data file");
+      }
+    }
+  }
+}
+
+// Files set aside go into a folder of their own: only regular files directly in the drive's
+// folder, never a subfolder or a link, and never into an archive that is there already.
+TEST(Drives, MoveAsideTakesOnlyRegularFilesIntoAFreshFolder) {
   TestPlatform test;
   const fs::path folder = test.drive_folder('A');
   test.write_file('A', "ONE.TXT", "1");
@@ -234,17 +257,28 @@ TEST(Drives, EraseTakesOnlyRegularFilesAndMoveAsideKeepsThem) {
   const fs::path outside = test.home / "outside.txt";
   std::ofstream(outside) << "o";
   fs::create_symlink(outside, folder / "LINK");
-  EXPECT_EQ(test.folder_drives.list_files('A'),
-            (std::vector<std::string>{"LINK", "ONE.TXT", "QVLOX.DTA", "SUB"}));
-  EXPECT_EQ(test.folder_drives.erase_files('A'), 2);
-  EXPECT_TRUE(fs::exists(folder / "SUB" / "KEEP"));
-  EXPECT_TRUE(fs::exists(outside));
-  EXPECT_TRUE(fs::is_symlink(folder / "LINK"));
-
-  test.write_file('A', kContactFile, "contact");
-  test.folder_drives.move_aside('A', {"QVLOX.DTA", "QVLOX-1.DTA"}, "OLD-20240615-140300");
-  EXPECT_FALSE(fs::exists(folder / "QVLOX.DTA"));
+  const std::vector<std::string> names = test.folder_drives.list_files('A');
+  EXPECT_EQ(names, (std::vector<std::string>{"LINK", "ONE.TXT", "QVLOX.DTA", "SUB"}));
+  EXPECT_EQ(test.folder_drives.move_aside('A', names, "OLD-20240615-140300"),
+            "OLD-20240615-140300");
   EXPECT_EQ(test.file_bytes('A', "OLD-20240615-140300/QVLOX.DTA"), "contact");
+  EXPECT_EQ(test.file_bytes('A', "OLD-20240615-140300/ONE.TXT"), "1");
+  EXPECT_TRUE(fs::exists(folder / "SUB" / "KEEP"));
+  EXPECT_TRUE(fs::is_symlink(folder / "LINK"));
+  EXPECT_TRUE(fs::exists(outside));
+
+  // The same second again (a clock set back, two set-ups in one second).
+  for (const std::string expected : {"OLD-20240615-140300-2", "OLD-20240615-140300-3"}) {
+    test.write_file('A', kContactFile, "later " + expected);
+    EXPECT_EQ(
+        test.folder_drives.move_aside('A', {"QVLOX.DTA", "QVLOX-1.DTA"}, "OLD-20240615-140300"),
+        expected);
+    EXPECT_EQ(test.file_bytes('A', expected + "/QVLOX.DTA"), "later " + expected);
+  }
+  EXPECT_EQ(test.file_bytes('A', "OLD-20240615-140300/QVLOX.DTA"), "contact");
+  EXPECT_EQ(test.folder_drives.move_aside('A', {"QVLOX.DTA"}, "OLD-X"), "")
+      << "nothing to move makes no folder";
+  EXPECT_FALSE(fs::exists(folder / "OLD-X"));
 }
 
 TEST(BandModeTables, MenuLinesAndLookups) {
