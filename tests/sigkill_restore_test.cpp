@@ -19,32 +19,12 @@
 #include <thread>
 
 #include "shared/records.hpp"
-#include "tests/tmux_terminal.hpp"
+#include "tests/log_in_tmux.hpp"
 
 namespace qvlox::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string file_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The contact total of the contest screen (the panel line under "Total  Contacts"); -1 when
-// the contest screen is not showing.
-int shown_total(const std::string& screen) {
-  const std::size_t label = screen.find("Total  Contacts");
-  if (label == std::string::npos) return -1;
-  const std::size_t line = screen.find('\n', label);
-  if (line == std::string::npos) return -1;
-  const std::size_t panel = screen.rfind("\u2551", screen.find('\n', line + 1));
-  std::string digits;
-  for (std::size_t i = screen.rfind("\u2551", panel - 1); i < panel; ++i) {
-    if (screen[i] >= '0' && screen[i] <= '9') digits += screen[i];
-  }
-  return digits.empty() ? -1 : std::stoi(digits);
-}
 
 // The moments at which the program is killed.
 enum class Moment { just_stored, typing_a_call, in_the_help_menu, in_a_correction, after_regrowth };
@@ -56,8 +36,6 @@ class KilledLog : public ::testing::Test {
   }
 
   fs::path drive() const { return terminal_.home() / "A"; }
-
-  void start() { terminal_.start("log", "xterm-256color", "C.UTF-8"); }
 
   void kill_log() {
     const pid_t pid = static_cast<pid_t>(terminal_.program_pid());
@@ -73,42 +51,12 @@ class KilledLog : public ::testing::Test {
 
   // A new log on drive A:, a contest with RST as its one exchange, on 20 m CW.
   void set_up_new_log() {
-    start();
-    ASSERT_TRUE(terminal_.wait_for("ZEPHYRQUILLBINDER"));
-    terminal_.send_keys("Space");
-    ASSERT_TRUE(terminal_.wait_for("Are these correct"));
-    terminal_.send_keys("y n a");
-    ASSERT_TRUE(terminal_.wait_for("Insert a blank formatted"));
-    terminal_.send_keys("x");
-    ASSERT_TRUE(terminal_.wait_for("printout while making contacts"));
-    terminal_.send_keys("n k1abc Enter");
-    ASSERT_TRUE(terminal_.wait_for("Enter the name of the contest"));
-    terminal_.send_keys("sprint Enter");
-    ASSERT_TRUE(terminal_.wait_for("2nd piece"));
-    terminal_.send_keys("rst Enter");
-    ASSERT_TRUE(terminal_.wait_for("3rd piece"));
-    terminal_.send_keys("Enter");
-    ASSERT_TRUE(terminal_.wait_for("same station"));
-    terminal_.send_keys("y j 2");
-    ASSERT_TRUE(terminal_.wait_for("CALL SIGN:"));
+    ASSERT_TRUE(log_.start());
+    ASSERT_TRUE(log_.set_up_new_log());
   }
 
   // Starts the program again and restores drive A:; the total it shows.
-  int restore() {
-    start();
-    if (!terminal_.wait_for("ZEPHYRQUILLBINDER")) return -1;
-    terminal_.send_keys("Space");
-    if (!terminal_.wait_for("Are these correct")) return -1;
-    terminal_.send_keys("y y");
-    if (!terminal_.wait_for("Press any key to continue")) return -1;
-    terminal_.send_keys("x");
-    if (!terminal_.wait_for("LETTER of the band")) return -1;
-    terminal_.send_keys("j");
-    if (!terminal_.wait_for("NUMBER of the mode")) return -1;
-    terminal_.send_keys("2");
-    if (!terminal_.wait_for("Fn1, Help")) return -1;
-    return shown_total(terminal_.screen());
-  }
+  int restore() { return log_.start() ? log_.restore() : -1; }
 
   std::string next_call() {
     const int n = static_cast<int>(sent_.size());
@@ -147,7 +95,8 @@ class KilledLog : public ::testing::Test {
     }
   }
 
-  TmuxTerminal terminal_;
+  TmuxLog log_;
+  TmuxTerminal& terminal_ = log_.terminal();
   std::set<std::string> sent_;
 };
 
