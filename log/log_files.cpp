@@ -178,7 +178,7 @@ RestoreOutcome restore_log(LogProgram& p) {
 
   const std::string setup_bytes =
       drives.read_record(kRestoreDrive, kSetupFile, kSetupRecordLength, 1);
-  if (std::all_of(setup_bytes.begin(), setup_bytes.end(), [](char ch) { return ch == '\0'; })) {
+  if (never_written(setup_bytes)) {
     c.clear_screen();
     c.put_at(12, 26, {"Drive A: holds no saved log."});
     press_any_key(p);

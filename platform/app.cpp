@@ -25,13 +25,15 @@ namespace {
 // Builds the platform and runs the program: the batch job when the options ask for one,
 // else the interactive program on the terminal, which is closed (the screen restored) when
 // this returns or throws.
-int run_program(const Options& options, const ConfiguredProgram& interactive,
+int run_program(Program program, const Options& options, const ConfiguredProgram& interactive,
                 const BatchProgram& batch) {
   // The home folder holds the default drive folders and the default printer file.
   std::error_code ignored;
   std::filesystem::create_directories(options.home, ignored);
 
   FolderDrives drives(options.home);
+  // The report program never creates or changes a data file.
+  if (program == Program::reporter) drives.only_read();
   for (std::size_t d = 0; d < options.drives.size(); ++d) {
     if (options.drives[d]) drives.map(static_cast<char>('A' + d), *options.drives[d]);
   }
@@ -110,7 +112,7 @@ int run_app(int argc, char** argv, Program program, const ConfiguredProgram& int
   // Everything that holds the terminal lives inside run_program, so it has been closed by
   // the time a handler below writes to standard error.
   try {
-    return run_program(options, interactive, batch);
+    return run_program(program, options, interactive, batch);
   } catch (const ProgramExit& exit) {
     return exit.status;
   } catch (const UsageError& error) {

@@ -96,6 +96,10 @@ int error_number_for_errno(int err) {
 
 FolderDrives::FolderDrives(fs::path home) : home_(std::move(home)) {}
 
+void FolderDrives::refuse_if_only_read() const {
+  if (read_only_) throw RunError(error_number::permission_denied, "the drives are only read here");
+}
+
 void FolderDrives::map(char drive, fs::path folder) {
   mapped_[drive_index(drive)] = std::move(folder);
 }
@@ -113,6 +117,7 @@ fs::path FolderDrives::folder(char drive) {
   if (mapped_[index] || held_[index]) {
     throw RunError(error_number::disk_not_ready, folder_path.string() + ": no such folder");
   }
+  if (read_only_) return folder_path;  // not made: its files read as empty
   const bool created = fs::create_directories(folder_path, ec);
   if (ec) raise_errno(ec.value(), folder_path);
   if (created) sync_folder(folder_path.parent_path());
@@ -242,10 +247,12 @@ std::string FolderDrives::read_records(char drive, std::string_view file, int le
   // A missing file is created empty, unless the drive holds a log: there it has gone. On a
   // write-protected drive the creation fails, and that is the error to report.
   bool created = false;
-  FileHandle handle(open_data_file(file_path, O_RDONLY, !held_[drive_index(drive)], created));
+  FileHandle handle(
+      open_data_file(file_path, O_RDONLY, !held_[drive_index(drive)] && !read_only_, created));
+  std::string records(static_cast<std::size_t>(length) * static_cast<std::size_t>(count), '\0');
+  if (handle.get() < 0 && errno == ENOENT && read_only_) return records;
   if (handle.get() < 0) raise_errno(errno, file_path);
   if (created) sync_folder(folder_path);
-  std::string records(static_cast<std::size_t>(length) * static_cast<std::size_t>(count), '\0');
   const int err = read_at(handle.get(), records, record_offset(length, first));
   if (err != 0) raise_errno(err, file_path);
   return records;
@@ -263,6 +270,7 @@ void FolderDrives::add_record(char drive, std::string_view file, int length, int
 
 void FolderDrives::write(char drive, std::string_view file, int length, int number,
                          std::string_view bytes, bool following) {
+  refuse_if_only_read();
   const fs::path folder_path = folder(drive);
   const fs::path file_path = folder_path / std::string(file);
   keep_claim(drive, folder_path);
@@ -318,6 +326,7 @@ std::vector<std::string> FolderDrives::list_files(char drive) {
 
 std::string FolderDrives::move_aside(char drive, const std::vector<std::string>& files,
                                      std::string_view folder_name) {
+  refuse_if_only_read();
   const fs::path path = folder(drive);
   keep_claim(drive, path);
   std::vector<std::string> moving;
@@ -344,6 +353,7 @@ std::string FolderDrives::move_aside(char drive, const std::vector<std::string>&
 }
 
 int FolderDrives::cut_torn_tail(char drive, std::string_view file, int length) {
+  refuse_if_only_read();
   const fs::path folder_path = folder(drive);
   const fs::path file_path = folder_path / std::string(file);
   keep_claim(drive, folder_path);

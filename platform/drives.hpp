@@ -21,6 +21,9 @@ namespace qvlox {
 class FolderDrives : public Drives {
  public:
   explicit FolderDrives(std::filesystem::path home);
+  // From now on the drives are only read, as the report program reads them: no folder or
+  // file is ever created (a missing one reads as empty) and every write is refused.
+  void only_read() { read_only_ = true; }
   // Maps a drive to a folder that must exist (a missing one is a drive not ready, error 71).
   void map(char drive, std::filesystem::path folder);
   // The drive's folder as named, nothing checked or created.
@@ -74,6 +77,7 @@ class FolderDrives : public Drives {
     std::string setup_file;
     std::map<std::string, std::optional<std::string>, std::less<>> files;
   };
+  void refuse_if_only_read() const;
   void note_written(char drive, std::string_view file, off_t offset, std::string_view bytes);
   // A new contact's record holds none yet, unless this program added that very contact there
   // last; else error 71.
@@ -81,6 +85,7 @@ class FolderDrives : public Drives {
                             const std::filesystem::path& file_path);
 
   std::filesystem::path home_;
+  bool read_only_ = false;
   std::array<std::optional<std::filesystem::path>, 4> mapped_{};
   std::array<std::optional<HeldLog>, 4> held_{};
   std::array<FolderLock, 4> locks_{};

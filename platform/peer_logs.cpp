@@ -51,7 +51,7 @@ std::optional<std::string> file_bytes(const std::filesystem::path& path, std::si
 
 std::optional<SetupRecord> setup_of(const std::filesystem::path& folder) {
   const auto bytes = file_bytes(folder / kSetupFile, kSetupRecordLength);
-  if (!bytes || std::all_of(bytes->begin(), bytes->end(), [](char c) { return c == '\0'; })) {
+  if (!bytes || never_written(*bytes)) {
     return std::nullopt;
   }
   return decode_setup(*bytes);

@@ -99,7 +99,7 @@ void PeerReader::read_setup() {
   const FileHandle file(::open((folder_ / kSetupFile).c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) throw PeerUnreadable{};
   const std::string bytes = read_bytes(file.get(), 0, kSetupRecordLength);
-  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '\0'; })) return;
+  if (never_written(bytes)) return;
   contest_name_ = drop_trailing_blanks(decode_setup(bytes).contest_name);
 }
 

@@ -105,7 +105,7 @@ ExportFile adif_file(const ExportLog& log, const ExportSettings& settings, std::
 std::string export_summary(const ExportLog& log, const ExportFile& file,
                            std::string_view format_name) {
   const int unnamed = static_cast<int>(file.notes.size());
-  const int left_out = log.deleted + log.unreadable + unnamed + log.repeats;
+  const int left_out = log.deleted + log.unreadable + unnamed + log.repeats + log.damaged;
   std::string line =
       std::to_string(file.written) + (file.written == 1 ? " contact" : " contacts") + " written, ";
   if (left_out == 0) return line + "none left out";
@@ -113,6 +113,10 @@ std::string export_summary(const ExportLog& log, const ExportFile& file,
           std::to_string(log.unreadable) + " unreadable, " + std::to_string(unnamed) +
           " on a band or mode " + std::string(format_name) + " has no name for";
   if (log.repeats > 0) line += ", " + std::to_string(log.repeats) + " repeats of a key";
+  if (log.damaged > 0) {
+    line += ", " + std::to_string(log.damaged) +
+            (log.damaged == 1 ? " damaged record" : " damaged records");
+  }
   return line;
 }
 

@@ -46,16 +46,23 @@ std::int64_t moment_of(const ContactRecord& record) {
 
 }  // namespace
 
-std::vector<ContactRecord> read_own_contacts(Drives& drives) {
+std::vector<ContactRecord> read_own_contacts(Drives& drives, std::vector<int>& damaged) {
   const std::string bytes =
       drives.read_records('A', kContactFile, kContactRecordLength, 1, kMaxContacts);
+  ContactFileScan scan = scan_contact_records(bytes);
   std::vector<ContactRecord> contacts;
-  for (std::size_t at = 0; at < bytes.size(); at += kContactRecordLength) {
-    const std::string_view record = std::string_view(bytes).substr(at, kContactRecordLength);
-    if (!holds_contact(record)) break;
-    contacts.push_back(decode_contact(record));
+  contacts.reserve(static_cast<std::size_t>(scan.count));
+  for (int number = 1; number <= scan.count; ++number) {
+    contacts.push_back(decode_contact(std::string_view(bytes).substr(
+        static_cast<std::size_t>(number - 1) * kContactRecordLength, kContactRecordLength)));
   }
+  damaged = std::move(scan.damaged);
   return contacts;
+}
+
+std::string damaged_record_line(int number) {
+  return "record " + std::to_string(number) + " of drive A: is damaged (it holds no contact) " +
+         "and is left out";
 }
 
 std::vector<std::string> add_peer_stations(std::vector<StationContacts>& stations,

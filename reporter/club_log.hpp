@@ -25,8 +25,12 @@ struct StationContacts {
   std::string operator_call;  // of its setup, as stored
 };
 
-// The contacts of drive A: up to the end of its log, in one read.
-std::vector<ContactRecord> read_own_contacts(Drives& drives);
+// The contacts of drive A: to the end of its log, in one read: records 1 to the last that
+// holds a contact, in record order. A damaged record among them (one that holds none) keeps
+// its place, decoded as it is, and its number goes to `damaged`.
+std::vector<ContactRecord> read_own_contacts(Drives& drives, std::vector<int>& damaged);
+// The line that names a damaged record of drive A: left out.
+std::string damaged_record_line(int number);
 
 // Adds to `stations` every peer whose log is of the contest of drive A:'s setup `own_setup`;
 // returns a line for each peer left out, saying why (another contest, no log, unreadable).

@@ -175,7 +175,7 @@ ClockReading utc_of_local(const ClockReading& local, std::optional<int> utc_offs
 ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
                           const ClubSettings& club) {
   const std::string setup_bytes = drives.read_record('A', kSetupFile, kSetupRecordLength, 1);
-  if (std::all_of(setup_bytes.begin(), setup_bytes.end(), [](char ch) { return ch == '\0'; })) {
+  if (never_written(setup_bytes)) {
     throw std::runtime_error("drive A: holds no saved log; nothing was written");
   }
   const SetupRecord setup = decode_setup(setup_bytes);
@@ -193,8 +193,10 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
   log.points = point_schedule_of(setup);
   log.multiplier = setup.multiplier;
 
+  std::vector<int> damaged;
   std::vector<StationContacts> stations{
-      {club.own_station, read_own_contacts(drives), setup.operator_call}};
+      {club.own_station, read_own_contacts(drives, damaged), setup.operator_call}};
+  for (const int number : damaged) log.left_out.push_back(damaged_record_line(number));
   const bool of_club = club.peers != nullptr;
   if (of_club) log.left_out = add_peer_stations(stations, setup, *club.peers);
   const std::vector<ContactRecord> merged = merge_station_contacts(stations);
@@ -206,9 +208,13 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
     ExportContact named;
     named.station = of_club ? station.station : std::string();
     named.own_call = trimmed(station.operator_call);
+    const bool own = &station == &stations.front();
     for (const ContactRecord& record : station.contacts) {
       ++named.number;
-      if (!kept[position++]) {
+      if (own && std::binary_search(damaged.begin(), damaged.end(), named.number)) {
+        ++position;
+        ++log.damaged;
+      } else if (!kept[position++]) {
         ++log.repeats;
       } else if (holds_control_bytes(record)) {
         ++log.unreadable;

@@ -43,6 +43,7 @@ struct ExportLog {
   std::vector<ExportContact> contacts;
   int deleted = 0;                    // entries blanked out by a correction
   int unreadable = 0;                 // records holding control bytes
+  int damaged = 0;                    // records of drive A: that hold no contact
   int repeats = 0;                    // left out by --drop-dupes
   std::vector<std::string> left_out;  // one line per peer left out, saying why
 

@@ -10,6 +10,7 @@
 #include "reporter/report_session.hpp"
 #include "shared/console.hpp"
 #include "shared/keys.hpp"
+#include "shared/records.hpp"
 #include "shared/run_error.hpp"
 #include "shared/terminal.hpp"
 
@@ -36,6 +37,9 @@ std::vector<std::string> print_report_batch(std::string_view letter, int copies,
   if (choice.size() != 1 || kReportLetters.find(choice[0]) == std::string_view::npos) {
     throw UsageError("unknown report letter \"" + std::string(letter) +
                      "\": give one of A to J, or N");
+  }
+  if (never_written(platform.drives.read_record('A', kSetupFile, kSetupRecordLength, 1))) {
+    throw std::runtime_error("drive A: holds no saved log; nothing was printed");
   }
   NoTerminal terminal;
   Console console(terminal, platform.printer);

@@ -175,13 +175,24 @@ std::vector<std::string> load_log(ReportSession& session, Console& console, Plat
   console.put_at(8, 30, {"OBTAINING THE RECORDS"});
   console.refresh();
 
-  std::vector<StationContacts> stations{{club.own_station, read_own_contacts(platform.drives)}};
+  std::vector<int> damaged;
+  std::vector<ContactRecord> own = read_own_contacts(platform.drives, damaged);
+  std::vector<std::string> left_out;
+  // A damaged record has nothing to print: it is named instead.
+  for (auto number = damaged.rbegin(); number != damaged.rend(); ++number) {
+    own.erase(own.begin() + (*number - 1));
+  }
+  left_out.reserve(damaged.size());
+  for (const int number : damaged) left_out.push_back(damaged_record_line(number));
+  std::vector<StationContacts> stations{{club.own_station, std::move(own)}};
   show_records_count(console, stations.front().contacts.size());
   session.setup = own_setup(platform.drives);
   const SetupRecord& setup = session.setup;
 
-  std::vector<std::string> left_out;
-  if (club.peers != nullptr) left_out = add_peer_stations(stations, setup, *club.peers);
+  if (club.peers != nullptr) {
+    std::vector<std::string> peers_out = add_peer_stations(stations, setup, *club.peers);
+    left_out.insert(left_out.end(), peers_out.begin(), peers_out.end());
+  }
   std::vector<ContactRecord> contacts = merge_station_contacts(stations);
   if (stations.size() > 1) show_records_count(console, contacts.size());
   if (club.drop_dupes) contacts = drop_repeated_keys(contacts, dupe_rule_of(setup));

@@ -102,6 +102,10 @@ FieldDayRecord decode_field_day(std::string_view bytes) {
   return decode_with(kFieldDayRecord, padded(bytes, kFieldDayRecordLength));
 }
 
+bool never_written(std::string_view record_bytes) {
+  return record_bytes.find_first_not_of('\0') == std::string_view::npos;
+}
+
 bool holds_contact(std::string_view contact_record_bytes) {
   const std::string record = padded(contact_record_bytes, kContactRecordLength);
   unsigned char raw[4];

@@ -157,6 +157,9 @@ ContactRecord decode_contact(std::string_view bytes);
 SetupRecord decode_setup(std::string_view bytes);  // 64 bytes give the text fields only
 FieldDayRecord decode_field_day(std::string_view bytes);
 
+// A record that was never written: zero bytes only (a file without it reads so too).
+bool never_written(std::string_view record_bytes);
+
 // The bytes of the number field, read as a little-endian single-precision value, are
 // greater than 0: the record was written.
 bool holds_contact(std::string_view contact_record_bytes);

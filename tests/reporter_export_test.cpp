@@ -99,15 +99,65 @@ TEST(ReporterReportJob, APdfPrinterTargetHoldsThePagesOfTheReport) {
   EXPECT_EQ(pdf_page_texts(pdf, Paper::letter), printed_pages);
 }
 
-TEST(ReporterReportJob, AnEmptyDrivePrintsWhatTheMenuPrints) {
-  TestPlatform batch;
-  const fs::path printer = batch.home / "batch.prn";
-  const Outcome job = run_reporter_job(batch, {"--report", "I", "--printer", printer.string()});
-  EXPECT_EQ(job.status, 0) << job.err;
+// Without a saved log the job says so and fails; the reporter creates nothing on the drive,
+// whether its folder is missing or empty.
+TEST(ReporterReportJob, NoSavedLogIsSaidAndNothingIsCreated) {
+  for (const bool folder_there : {false, true}) {
+    SCOPED_TRACE(folder_there ? "an empty folder" : "no folder");
+    TestPlatform tp;
+    const fs::path folder = tp.home / "A";
+    if (folder_there) fs::create_directory(folder);
+    for (const char* letter : {"I", "A"}) {
+      const Outcome job =
+          run_reporter_job(tp, {"--report", letter, "--printer", (tp.home / "batch.prn").string()});
+      EXPECT_EQ(job.status, 1);
+      EXPECT_EQ(job.err, "reporter: drive A: holds no saved log; nothing was printed\n");
+    }
+    EXPECT_EQ(fs::exists(folder), folder_there);
+    if (folder_there) {
+      EXPECT_TRUE(fs::is_empty(folder));
+    }
+  }
+}
 
-  TestPlatform menu;
-  EXPECT_EQ(file_text(printer), interactive_printout(menu, "In"));
-  EXPECT_EQ(file_text(printer), "\x1b@\x0c");
+// A damaged record (zeroed, as a torn block leaves it) in the middle hides none of the
+// contacts after it: the report prints them, the export writes them, and both name the
+// damaged record on standard error and count it.
+TEST(ReporterReportJob, ADamagedRecordIsNamedAndTheContactsAfterItAreKept) {
+  TestPlatform tp;
+  write_log(tp, field_day_setup(), field_day_contacts());
+  std::string contacts = tp.file_bytes('A', kContactFile);
+  const int records = static_cast<int>(contacts.size() / kContactRecordLength);
+  ASSERT_GE(records, 4);
+  const std::string second_call = drop_trailing_blanks(
+      decode_contact(std::string_view(contacts).substr(kContactRecordLength, kContactRecordLength))
+          .call_sign);
+  const std::string last_call = drop_trailing_blanks(
+      decode_contact(std::string_view(contacts).substr(static_cast<std::size_t>(records - 1) *
+                                                       kContactRecordLength))
+          .call_sign);
+  contacts.replace(kContactRecordLength, kContactRecordLength,
+                   std::string(kContactRecordLength, '\0'));
+  tp.write_file('A', kContactFile, contacts);
+  const std::string named =
+      "reporter: record 2 of drive A: is damaged (it holds no contact) and is left out\n";
+
+  const fs::path printer = tp.home / "batch.prn";
+  const Outcome report = run_reporter_job(tp, {"--report", "I", "--printer", printer.string()});
+  EXPECT_EQ(report.status, 0) << report.err;
+  EXPECT_EQ(report.err, named);
+  const std::string printed = file_text(printer);
+  EXPECT_EQ(printed.find(second_call), std::string::npos);
+  EXPECT_NE(printed.find(last_call), std::string::npos) << "a contact after the damage is lost";
+
+  const Outcome cabrillo =
+      run_reporter_job(tp, {"--cabrillo", "-", "--class", "3a", "--section=CT"});
+  EXPECT_EQ(cabrillo.status, 0) << cabrillo.err;
+  EXPECT_EQ(cabrillo.err.substr(0, named.size()), named);
+  EXPECT_NE(cabrillo.err.find(" left out: "), std::string::npos) << cabrillo.err;
+  EXPECT_NE(cabrillo.err.find(", 1 damaged record\n"), std::string::npos) << cabrillo.err;
+  EXPECT_NE(cabrillo.out.find(last_call), std::string::npos);
+  EXPECT_EQ(cabrillo.out.find(second_call + " "), std::string::npos);
 }
 
 TEST(ReporterReportJob, ALetterTheMenuDoesNotOfferIsRefused) {

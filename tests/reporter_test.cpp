@@ -756,20 +756,25 @@ TEST(ReporterLoad, ThreeContactsGiveThreeKeysAndNothingLeftOver) {
   EXPECT_EQ(session.report_keys[2].substr(0, 10), "THIRD     ");
 }
 
-TEST(ReporterLoad, RecordFailingTheEndTestEndsTheLog) {
+// The end-of-log test ends the log at the last record that holds a contact: a record before
+// it that holds none is damaged and hides nothing after it; one after it ends the log.
+TEST(ReporterLoad, RecordFailingTheEndTestEndsTheLogOnlyAfterTheLastContact) {
   ReporterRun r;
   Contact a, b, d;
   a.call_sign = "FIRST";
   b.call_sign = "SECOND";
   d.call_sign = "FOURTH";
-  r.tp.write_file(
-      'A', kContactFile,
-      contact_bytes(a, 1) + contact_bytes(b, 2) + std::string(87, '\0') + contact_bytes(d, 4));
+  std::string after_end = contact_bytes(a, 6);
+  after_end[85] = '\xfb';  // a marker of code 251: text, but not a contact by the end-of-log test
+  r.tp.write_file('A', kContactFile,
+                  contact_bytes(a, 1) + contact_bytes(b, 2) + std::string(87, '\0') +
+                      contact_bytes(d, 4) + std::string(87, '\0') + after_end);
   r.start().press("I N");
   r.run();
   const std::string bytes = r.report_bytes();
-  EXPECT_EQ(count(bytes, "( ) ( )"), 2u);
-  EXPECT_EQ(find(bytes, "FOURTH"), std::string::npos);
+  EXPECT_EQ(count(bytes, "( ) ( )"), 3u);
+  EXPECT_NE(find(bytes, "FOURTH"), std::string::npos);
+  EXPECT_EQ(count(bytes, "FIRST"), 1u);
 }
 
 TEST(ReporterLoad, EveryReportReadsTheFilesAgain) {
