@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/club_folders.hpp"
 #include "platform/drives.hpp"
 #include "platform/ncurses_terminal.hpp"
 #include "platform/options.hpp"
@@ -103,6 +104,10 @@ int run_app(int argc, char** argv, Program program, const ConfiguredProgram& int
   if (options.show_version) {
     std::cout << name << " (qvlox) " << kQvloxVersion << "\n";
     return 0;
+  }
+  if (const auto conflict = club_folder_conflict(options, program)) {
+    print_message(name, *conflict);
+    return 2;
   }
 
   // A printer whose reader has gone is a device fault reported by write (EPIPE), never

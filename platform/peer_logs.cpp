@@ -27,7 +27,8 @@ struct Unreadable {
 
 // The whole bytes of a regular file up to `limit`, or nothing when it does not exist.
 std::optional<std::string> file_bytes(const std::filesystem::path& path, std::size_t limit) {
-  const FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without blocking: a FIFO or a device in the file's place must not hold the program here.
+  const FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) {
     if (errno == ENOENT) return std::nullopt;
     fail(path, errno);

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "shared/contest_name.hpp"
 #include "shared/records.hpp"
 
 namespace qvlox {
@@ -80,7 +81,8 @@ bool PeerReader::check(std::string_view contest_name) {
       if (!contest_name_) {
         state_ = PeerState::no_log;
       } else {
-        state_ = *contest_name_ == contest_name ? PeerState::following : PeerState::other_contest;
+        state_ = same_contest(*contest_name_, contest_name) ? PeerState::following
+                                                            : PeerState::other_contest;
       }
     } catch (const PeerUnreadable&) {
       state_ = PeerState::unreachable;
@@ -96,7 +98,8 @@ void PeerReader::read_setup() {
   contest_name_.reset();
   if (!stamp) return;
 
-  const FileHandle file(::open((folder_ / kSetupFile).c_str(), O_RDONLY | O_CLOEXEC));
+  // Without blocking: a FIFO put in the file's place between the look and the open.
+  const FileHandle file(::open((folder_ / kSetupFile).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) throw PeerUnreadable{};
   const std::string bytes = read_bytes(file.get(), 0, kSetupRecordLength);
   if (never_written(bytes)) return;
@@ -129,7 +132,7 @@ bool PeerReader::read_contacts() {
 
   const bool same_file = contact_stamp_ && stamp->device == contact_stamp_->device &&
                          stamp->inode == contact_stamp_->inode;
-  FileHandle opened(same_file ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileHandle opened(same_file ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   const int fd = same_file ? contact_file_.get() : opened.get();
   struct stat status {};
   if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) throw PeerUnreadable{};
@@ -191,7 +194,8 @@ bool PeerSet::refresh() {
 
 std::optional<PeerMatch> PeerSet::find(std::string_view key) const {
   for (const PeerReader& peer : peers_) {
-    if (peer.contest_name() != contest_name_) continue;
+    const auto& its_contest = peer.contest_name();
+    if (!its_contest || !same_contest(*its_contest, contest_name_)) continue;
     if (const StationContact* contact = peer.log().find(key)) return PeerMatch{&peer, contact};
   }
   return std::nullopt;

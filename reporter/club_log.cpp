@@ -78,7 +78,7 @@ std::vector<std::string> add_peer_stations(std::vector<StationContacts>& station
     } else if (contest.empty()) {
       left_out.push_back(leaving + "drive A: holds no log to match its contest with");
     } else if (const std::string its = drop_trailing_blanks(peer.setup->contest_name);
-               its != contest) {
+               !same_contest(its, contest)) {
       left_out.push_back(std::string(leaving)
                              .append("its log is of another contest, \"")
                              .append(its)

@@ -367,6 +367,21 @@ TEST(ProgramOptions, VersionHelpAndBadOptions) {
   }
 }
 
+// A drive folder of the log given as a peer too is refused before the terminal is opened.
+TEST(ProgramOptions, ALogsOwnDriveFolderAsAPeerIsRefused) {
+  const fs::path home = fs::temp_directory_path() / ("qvlox-peer-" + std::to_string(getpid()));
+  const fs::path drive = home / "TENT1";
+  fs::create_directories(drive);
+  const Outcome outcome =
+      run_binary("log", "--home " + home.string() + " --drive C=" + drive.string() + " --peer " +
+                            (home / "." / "TENT1").string());
+  fs::remove_all(home);
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.err, "log: the peer folder " + (home / "." / "TENT1").string() +
+                             " is the folder of drive C:, " + drive.string() +
+                             ": a station is not its own peer\n");
+}
+
 // Without a terminal a program says so and ends, instead of drawing into a pipe.
 TEST(ProgramOptions, NoTerminalIsAClearError) {
   fs::path home = fs::temp_directory_path() / ("qvlox-noterm-" + std::to_string(getpid()));

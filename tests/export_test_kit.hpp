@@ -52,7 +52,9 @@ inline Outcome run_reporter_job(TestPlatform& tp, const std::vector<std::string>
                                 const std::vector<std::string>& environment = {"TZ=UTC0"}) {
   const fs::path out = tp.home / "run.out";
   const fs::path err = tp.home / "run.err";
-  std::string command = "env -i PATH=/usr/bin:/bin HOME=" + shell_quoted(tp.home.string());
+  // A deadline, so that a program that hangs fails the test instead of holding it up.
+  std::string command =
+      "timeout 60 env -i PATH=/usr/bin:/bin HOME=" + shell_quoted(tp.home.string());
   for (const char* sanitizer : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
     if (const char* value = std::getenv(sanitizer)) {
       command += " " + shell_quoted(std::string(sanitizer) + "=" + value);

@@ -73,6 +73,20 @@ TEST(LogClub, AnotherStationsContactIsWorkedBeforeOnItsBandOnly) {
   EXPECT_EQ(r.record('C', 2).substr(46, 7), "40 Mtr ");
 }
 
+// A peer set up as "FIELDDAY" logs the same contest as this "FIELD DAY" log: no notice, and
+// its contacts are worked before here.
+TEST(LogClub, FieldDaySpeltEitherWayIsOneContest) {
+  ClubRun club;
+  club.station1.setup("FIELDDAY", "");
+  club.station1.contact(1, "W1AW");
+  LogRun& r = club.run;
+  r.new_log("field day", "", "", "");
+  r.contact("w1aw", "/");
+  club.expect_rows(kWorkedBefore, "Worked by STATION1 at 18:04Z on 20 Mtr CW");
+  r.run();
+  EXPECT_TRUE(club.own_calls().empty());
+}
+
 // Station 1's contact file is replaced by a rename, shrinks in place, vanishes with its folder
 // and comes back; station 2 goes on logging through all of it and each check sees the file as
 // it stands (a vanished peer counts with what was last read from it).

@@ -2,6 +2,7 @@
 // log writes them, in one report or export; through the real binary and through the menu.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -188,12 +189,16 @@ TEST(ClubReportJob, PeersThatCannotBeTakenAreLeftOutWithALineEach) {
   club.write_peer("TENT6", field_day_setup(), tent3());
   fs::remove(club.folder("TENT6") / kContactFile);
   fs::create_directory(club.folder("TENT6") / kContactFile);  // a folder where the file should be
+  club.write_peer("TENT7", field_day_setup(), tent3());
+  fs::remove(club.folder("TENT7") / kContactFile);
+  // A FIFO with no writer: an open that waited for one would never end.
+  ASSERT_EQ(::mkfifo((club.folder("TENT7") / kContactFile).c_str(), 0644), 0);
 
   std::string alone;
   ASSERT_EQ(club.report("A", {}, alone).status, 0);
   std::string printed;
   const Outcome job =
-      club.report("A", club.peer_args({"TENT2", "TENT4", "TENT5", "TENT6"}), printed);
+      club.report("A", club.peer_args({"TENT2", "TENT4", "TENT5", "TENT6", "TENT7"}), printed);
   EXPECT_EQ(job.status, 0) << job.err;
   EXPECT_EQ(job.err,
             "reporter: peer TENT2 left out: its log is of another contest, \"NAQP CW\"\n"
@@ -202,10 +207,69 @@ TEST(ClubReportJob, PeersThatCannotBeTakenAreLeftOutWithALineEach) {
                 ": No such file or directory\n"
                 "reporter: peer TENT5 left out: its folder holds no log\n"
                 "reporter: peer TENT6 left out: " +
-                (club.folder("TENT6") / kContactFile).string() + ": not a regular file\n");
+                (club.folder("TENT6") / kContactFile).string() +
+                ": not a regular file\n"
+                "reporter: peer TENT7 left out: " +
+                (club.folder("TENT7") / kContactFile).string() + ": not a regular file\n");
   EXPECT_EQ(printed, alone);
   EXPECT_FALSE(fs::exists(club.folder("TENT4")));  // nothing is made in the peers' places
   EXPECT_TRUE(fs::is_empty(club.folder("TENT5")));
+}
+
+// "FIELD DAY" and "FIELDDAY" are one contest: a peer set up under the other spelling is one of
+// the club's stations.
+TEST(ClubReportJob, FieldDaySpeltEitherWayIsOneContest) {
+  Club club;
+  SetupRecord spelt_together = field_day_setup();
+  spelt_together.contest_name = "FIELDDAY";
+  write_log(club.tp, field_day_setup(), tent1());
+  club.write_peer("TENT2", spelt_together, tent2());
+  std::string printed;
+  const Outcome job = club.report("A", club.peer_args({"TENT2"}), printed);
+  EXPECT_EQ(job.status, 0);
+  EXPECT_EQ(job.err, "");
+  EXPECT_EQ(report_a_contacts(printed).size(), tent1().size() + tent2().size());
+}
+
+// A station is never its own peer, one folder is never two peers, and no peer bears this
+// station's name: each is refused before anything is read, naming the folders, with status 2,
+// however the folder is reached (here through a link).
+TEST(ClubFolders, ADriveGivenAsAPeerOrAPeerGivenTwiceIsRefused) {
+  Club club;
+  write_three_tents(club, field_day_setup());
+  const fs::path drive_a = club.tp.home / "A";
+  const fs::path link = club.tp.home / "link-to-TENT2";
+  fs::create_directory_symlink(club.folder("TENT2"), link);
+  const fs::path tent1 = club.tp.home / "peers" / "TENT1";
+  fs::create_directories(tent1);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"drive A: as a peer",
+       {"--peer", drive_a.string()},
+       "reporter: the peer folder " + drive_a.string() + " is the folder of drive A:, " +
+           drive_a.string() + ": a station is not its own peer\n"},
+      {"one folder as two peers",
+       {"--peer", club.folder("TENT2").string(), "--peer", link.string()},
+       "reporter: the peer folders " + club.folder("TENT2").string() + " and " + link.string() +
+           " are one folder: give each station once\n"},
+      {"a peer named like this station",
+       {"--station", "TENT1", "--peer", tent1.string()},
+       "reporter: the peer folder " + tent1.string() +
+           " is named TENT1, as this station is: give this station another name with --station\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"--report", "A", "--printer", club.printer.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome job = run_reporter_job(club.tp, args);
+    EXPECT_EQ(job.status, 2);
+    EXPECT_EQ(job.err, c.err);
+    EXPECT_FALSE(fs::exists(club.printer)) << "a report was printed";
+  }
 }
 
 // The printed line that holds "PAGE" and the page number: after the call sign's line.
