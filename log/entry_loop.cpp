@@ -88,12 +88,19 @@ std::chrono::milliseconds until_next_second(LogProgram& p) {
   return std::chrono::milliseconds(1000 - p.platform.clock.now().millisecond);
 }
 
-// The clock at the top right and the elapsed time, as each idle pass shows them.
+// The clock at the top right and the elapsed time, as each idle pass shows them. The time
+// and the date a contact is stamped with come from the same reading, so that a contact
+// started after midnight carries the new date; the date at the top left turns with it.
 void idle_tick(LogProgram& p) {
   const ClockReading now = p.platform.clock.now();
   p.console.put_at(1, 69, {now.time_text() + "(" + p.session.zone_letter + ")"});
   show_elapsed(p, now.seconds_since_midnight());
   p.session.last_time = now.time_text();
+  std::string date = now.day_month_year_text();
+  if (date != p.session.date_text) {
+    p.console.put_at(1, 2, {date});
+    p.session.date_text = std::move(date);
+  }
 }
 
 // The duplicate key of a call sign under the contest's rule, cut to what the file keeps.

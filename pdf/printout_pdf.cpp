@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pdf/printed_pages.hpp"
+#include "platform/output_file.hpp"
 #include "shared/cp437.hpp"
 
 namespace qvlox {
@@ -141,83 +142,23 @@ void draw_page(cairo_t* cr, const PrintedPage& page, PaperSize paper, double adv
   cairo_show_page(cr);
 }
 
-[[noreturn]] void cannot_write(const fs::path& path, int err) {
-  throw PdfError("cannot write " + path.string() + ": " + std::strerror(err));
-}
-
-// A new file beside `target`, hidden by a leading dot; removed again unless renamed over the
-// target by commit.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const fs::path& target) : target_(target) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string name = ".";
-    name.append(target.filename().string()).append(".XXXXXX");
-    std::string pattern = (folder / name).string();
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) cannot_write(target, errno);
-    path_ = pattern;
-    // mkostemp makes the file private; the PDF gets the mode any new file would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
-  }
-  ~TemporaryFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  int fd() const { return fd_; }
-
-  // On disk in full, then under the target's name.
-  void commit() {
-    if (::fsync(fd_) != 0) cannot_write(target_, errno);
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0) cannot_write(target_, errno);
-    if (::rename(path_.c_str(), target_.c_str()) != 0) cannot_write(target_, errno);
-    path_.clear();
-  }
-
- private:
-  fs::path target_;
-  std::string path_;
-  int fd_ = -1;
-};
-
 // Where cairo's PDF bytes go, and the first write error.
 struct Sink {
-  int fd;
+  OutputFile& file;
   int error = 0;
 };
 
 cairo_status_t write_to_sink(void* closure, const unsigned char* data, unsigned int length) {
   auto* sink = static_cast<Sink*>(closure);
-  while (length > 0) {
-    const ssize_t n = ::write(sink->fd, data, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      sink->error = errno;
-      return CAIRO_STATUS_WRITE_ERROR;
-    }
-    data += n;
-    length -= static_cast<unsigned int>(n);
-  }
-  return CAIRO_STATUS_SUCCESS;
+  if (sink->error != 0) return CAIRO_STATUS_WRITE_ERROR;
+  sink->error = sink->file.write(std::string_view(reinterpret_cast<const char*>(data), length));
+  return sink->error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
-}  // namespace
-
-int write_printout_pdf(std::string_view printer_bytes, const fs::path& out, Paper paper) {
-  const std::vector<PrintedPage> pages = printed_pages(printer_bytes);
-  if (pages.empty()) return 0;
-  const FontFace font = monospaced_font();
-  const PaperSize size = paper_size(paper);
-
-  TemporaryFile file(out);
-  Sink sink{file.fd()};
+// Draws `pages` as a PDF into `sink`; the PDF is complete when this returns and the sink took
+// every byte.
+void draw_pages(const std::vector<PrintedPage>& pages, PaperSize size, const FontFace& font,
+                Sink& sink, const fs::path& out) {
   Surface surface(
       cairo_pdf_surface_create_for_stream(write_to_sink, &sink, size.width, size.height));
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "qvlox");
@@ -233,12 +174,29 @@ int write_printout_pdf(std::string_view printer_bytes, const fs::path& out, Pape
     }
   }
   cairo_surface_finish(surface.get());
-  if (sink.error != 0) cannot_write(out, sink.error);
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+  if (sink.error == 0 && cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
     throw PdfError("cannot write " + out.string() + ": " +
                    cairo_status_to_string(cairo_surface_status(surface.get())));
   }
-  file.commit();
+}
+
+}  // namespace
+
+int write_printout_pdf(std::string_view printer_bytes, const fs::path& out, Paper paper) {
+  const std::vector<PrintedPage> pages = printed_pages(printer_bytes);
+  if (pages.empty()) return 0;
+  const FontFace font = monospaced_font();
+  const PaperSize size = paper_size(paper);
+
+  try {
+    OutputFile file(out.string());
+    Sink sink{file};
+    draw_pages(pages, size, font, sink, out);
+    if (sink.error != 0) file.fail(sink.error);
+    file.commit();
+  } catch (const OutputError& error) {
+    throw PdfError(error.what());
+  }
   return static_cast<int>(pages.size());
 }
 

@@ -117,11 +117,15 @@ ExportContact export_contact(ExportContact contact, const ContactRecord& record,
   return contact;
 }
 
+// The order of every export: UTC date and time, then station, then contact number. A log
+// whose clock was set back while logging still goes out in time order, which the sponsors'
+// checkers require.
 bool earlier(const ExportContact& a, const ExportContact& b) {
-  const auto moment = [](const ClockReading& t) {
-    return std::tie(t.year, t.month, t.day, t.hour, t.minute, t.second);
+  const auto key = [](const ExportContact& c) {
+    const ClockReading& t = c.utc;
+    return std::tie(t.year, t.month, t.day, t.hour, t.minute, t.second, c.station, c.number);
   };
-  return moment(a.utc) < moment(b.utc);
+  return key(a) < key(b);
 }
 
 ClockReading date_time_of(std::chrono::sys_seconds instant) {
@@ -225,7 +229,7 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
       }
     }
   }
-  if (of_club) std::stable_sort(log.contacts.begin(), log.contacts.end(), earlier);
+  std::sort(log.contacts.begin(), log.contacts.end(), earlier);
   return log;
 }
 

@@ -39,7 +39,7 @@ struct ExportLog {
   PointSchedule points;
   float multiplier = 1;
 
-  // In contact-number order; a club's log in time order, station by station among equal times.
+  // In time order (UTC), station by station among equal times, then by contact number.
   std::vector<ExportContact> contacts;
   int deleted = 0;                    // entries blanked out by a correction
   int unreadable = 0;                 // records holding control bytes

@@ -1,31 +1,37 @@
 #include "reporter/export_names.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
 namespace qvlox::reporter {
 namespace {
 
-// Every band a contact can be stamped with that either format names. The extra band is a
-// number of one to three digits and a unit (Mtr, Cm, GHz), so the bands above 1.3 GHz are
-// written here as the operator would type them.
-constexpr std::array<BandNames, 28> kBandNames{{
-    {"160 Mtr", "1800", "160m"}, {"80 Mtr", "3500", "80m"},   {"60 Mtr", "", "60m"},
-    {"40 Mtr", "7000", "40m"},   {"30 Mtr", "10100", "30m"},  {"20 Mtr", "14000", "20m"},
-    {"17 Mtr", "18068", "17m"},  {"15 Mtr", "21000", "15m"},  {"12 Mtr", "24890", "12m"},
-    {"10 Mtr", "28000", "10m"},  {"6 Mtr", "50", "6m"},       {"4 Mtr", "", "4m"},
-    {"2 Mtr", "144", "2m"},      {"1.2 Mtr", "222", "1.25m"}, {"70 Cm", "432", "70cm"},
-    {"33 Cm", "902", "33cm"},    {"23 Cm", "1.2G", "23cm"},   {"13 Cm", "2.3G", "13cm"},
-    {"9 Cm", "3.4G", "9cm"},     {"6 Cm", "5.7G", "6cm"},     {"3 Cm", "10G", "3cm"},
-    {"10 GHz", "10G", "3cm"},    {"24 GHz", "24G", "1.25cm"}, {"47 GHz", "47G", "6mm"},
-    {"75 GHz", "75G", ""},       {"122 GHz", "122G", ""},     {"134 GHz", "134G", ""},
-    {"241 GHz", "241G", ""},
+// Every band a contact can be stamped with that either format names, after the ADIF 3.1.4
+// band enumeration and the Cabrillo 3.0 frequency field (kHz on HF, a band code above). The
+// extra band is a number of one to three digits and a unit (Mtr, Cm, GHz), so the bands above
+// 1.3 GHz are written here as the operator would type them.
+constexpr std::array<BandNames, 32> kBandNames{{
+    {"630 Mtr", "", "630m"},    {"560 Mtr", "", "560m"},    {"160 Mtr", "1800", "160m"},
+    {"80 Mtr", "3500", "80m"},  {"60 Mtr", "", "60m"},      {"40 Mtr", "7000", "40m"},
+    {"30 Mtr", "10100", "30m"}, {"20 Mtr", "14000", "20m"}, {"17 Mtr", "18068", "17m"},
+    {"15 Mtr", "21000", "15m"}, {"12 Mtr", "24890", "12m"}, {"10 Mtr", "28000", "10m"},
+    {"8 Mtr", "", "8m"},        {"6 Mtr", "50", "6m"},      {"5 Mtr", "", "5m"},
+    {"4 Mtr", "70", "4m"},      {"2 Mtr", "144", "2m"},     {"1.2 Mtr", "222", "1.25m"},
+    {"70 Cm", "432", "70cm"},   {"33 Cm", "902", "33cm"},   {"23 Cm", "1.2G", "23cm"},
+    {"13 Cm", "2.3G", "13cm"},  {"9 Cm", "3.4G", "9cm"},    {"6 Cm", "5.7G", "6cm"},
+    {"3 Cm", "10G", "3cm"},     {"10 GHz", "10G", "3cm"},   {"24 GHz", "24G", "1.25cm"},
+    {"47 GHz", "47G", "6mm"},   {"75 GHz", "75G", "4mm"},   {"122 GHz", "122G", "2.5mm"},
+    {"134 GHz", "134G", "2mm"}, {"241 GHz", "241G", "1mm"},
 }};
 
 struct ModeName {
   std::string_view stamp;
   AdifMode adif;
 };
+
+// The extra modes that name a voice mode: phone contacts, whatever the operator called them.
+constexpr std::array<std::string_view, 6> kVoiceModes{"PH", "SSB", "USB", "LSB", "AM", "FM"};
 
 // The fixed modes; VOICE is set apart, its ADIF mode being the operator's choice.
 constexpr std::array<ModeName, 6> kFixedModes{{
@@ -102,14 +108,19 @@ std::optional<BandNames> band_names(std::string_view stamped_band) {
 }
 
 std::string_view cabrillo_mode(std::string_view stamped_mode, bool field_day) {
-  if (stamped_mode == "VOICE") return "PH";
+  if (stamped_mode == "VOICE" || is_voice_mode(stamped_mode)) return "PH";
   if (stamped_mode == "CW") return "CW";
   if (!field_day && stamped_mode == "RTTY") return "RY";
   return "DG";
 }
 
+bool is_voice_mode(std::string_view stamped_mode) {
+  return std::find(kVoiceModes.begin(), kVoiceModes.end(), stamped_mode) != kVoiceModes.end();
+}
+
 std::optional<AdifMode> adif_mode(std::string_view stamped_mode, std::string_view voice_mode) {
-  if (stamped_mode == "VOICE") return AdifMode{voice_mode, ""};
+  // "PH" is Cabrillo's word for voice, not an ADIF mode: it goes out as VOICE does.
+  if (stamped_mode == "VOICE" || stamped_mode == "PH") return AdifMode{voice_mode, ""};
   for (const ModeName& fixed : kFixedModes) {
     if (fixed.stamp == stamped_mode) return fixed.adif;
   }

@@ -15,8 +15,12 @@ struct BandNames {
 // The names of a stamped band (fixed, or an extra band such as "10 GHz"), or nothing.
 std::optional<BandNames> band_names(std::string_view stamped_band);
 
-// The Cabrillo mode of a stamped mode: PH, CW, and for the rest RY or DG (Field Day: DG).
+// The Cabrillo mode of a stamped mode: PH for VOICE and the extra modes that name a voice
+// mode (PH, SSB, USB, LSB, AM, FM), CW, and for the rest RY or DG (Field Day: DG).
 std::string_view cabrillo_mode(std::string_view stamped_mode, bool field_day);
+
+// Whether an extra mode names a voice mode.
+bool is_voice_mode(std::string_view stamped_mode);
 
 struct AdifMode {
   std::string_view mode;

@@ -3,11 +3,13 @@
 #include <memory>
 
 #include "platform/app.hpp"
+#include "platform/drives.hpp"
 #include "platform/output_file.hpp"
 #include "platform/peer_logs.hpp"
 #include "platform/peer_reader.hpp"
 #include "reporter/report_batch.hpp"
 #include "reporter/reporter_program.hpp"
+#include "shared/run_error.hpp"
 
 namespace {
 
@@ -58,7 +60,11 @@ int run_batch(const qvlox::Options& options, qvlox::Platform& platform) {
       options.action == ReporterAction::cabrillo ? ExportFormat::cabrillo : ExportFormat::adif;
   const reporter::ExportOutcome outcome =
       reporter::export_log(format, options.exports, platform.drives, creation_time(), club);
-  write_whole_file(options.output, outcome.bytes);
+  try {
+    write_whole_file(options.output, outcome.bytes);
+  } catch (const OutputError& error) {
+    throw RunError(error_number_for_errno(error.error()), error.what());
+  }
   report_messages(outcome.messages);
   return 0;
 }

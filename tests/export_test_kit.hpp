@@ -185,8 +185,8 @@ inline void expect_lines(const std::string& text, const std::vector<std::string>
 
 using AdifRecord = std::vector<std::pair<std::string, std::string>>;
 
-// The ADIF records of the Field Day log in the eastern zone: KB1XX (3 Mtr) and K5QQ (XYZ) are
-// left out, as are the deleted entry and the unreadable record.
+// The ADIF records of the Field Day log in the eastern zone, in UTC time order: KB1XX (3 Mtr)
+// and K5QQ (XYZ) are left out, as are the deleted entry and the unreadable record.
 inline std::vector<AdifRecord> field_day_adif_records() {
   const auto record = [](std::string call, std::string date, std::string time, std::string band,
                          std::string mode, std::string submode, std::string klass,
@@ -207,10 +207,10 @@ inline std::vector<AdifRecord> field_day_adif_records() {
   };
   return {
       record("K1ABC", "20240622", "180400", "20m", "CW", "", "5A", "NH"),
-      record("W2XYZ", "20240623", "033015", "40m", "SSB", "", "2A", "ENY"),
       record("VE3AAA", "20240623", "010203", "2m", "RTTY", "", "1D", "ON"),
       record("N0CALL", "20240623", "020000", "1.25m", "PKT", "", "3F", "CO"),
       record("AA1AA", "20240623", "030000", "3cm", "SSTV", "", "1B", "WMA"),
+      record("W2XYZ", "20240623", "033015", "40m", "SSB", "", "2A", "ENY"),
       record("W9ZZ", "20240623", "050000", "15m", "PSK", "PSK31", "4A", "IL"),
       record("VA2ZZ", "20240623", "110000", "80m", "TOR", "AMTORFEC", "2B", "QC"),
   };

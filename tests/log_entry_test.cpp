@@ -228,7 +228,7 @@ TEST(LogEntry, CtrlCEndsTheProgramAtTheTitleAtAQuestionAndWhileIdle) {
   }
 }
 
-TEST(LogEntry, ElapsedTimeRunsAndCarriesAcrossMidnight) {
+TEST(LogEntry, DateAndElapsedTimeCarryOnAcrossMidnight) {
   LogRun run;
   run.tp.set_time(2024, 6, 15, 23, 59, 30);
   run.new_log("sprint", "rst", "", "y");
@@ -237,12 +237,13 @@ TEST(LogEntry, ElapsedTimeRunsAndCarriesAcrossMidnight) {
   });
   run.term.wait(std::chrono::seconds(62)).then([&] {
     EXPECT_EQ(run.screen(1, 69, 11), "00:01:31(L)");
+    EXPECT_EQ(run.screen(1, 2, 9), "16 Jun 24");
     EXPECT_EQ(run.screen(10, 64, 14), " 2 Min  1 Sec ");
   });
   run.contact("w1aw", "");
   run.run();
   EXPECT_EQ(run.record('C', 1).substr(37, 9), "00:01:31L");
-  EXPECT_EQ(run.record('C', 1).substr(28, 9), "15 Jun 24");  // the date of the clock screen
+  EXPECT_EQ(run.record('C', 1).substr(28, 9), "16 Jun 24");
 }
 
 // Waiting for a call sign, the program sleeps until its clock turns to the next second: it

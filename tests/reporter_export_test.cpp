@@ -1,12 +1,21 @@
 // reporter from a script: the real binary with no terminal prints a report byte for byte as
 // its menu does, and writes the log as Cabrillo and ADIF files.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fake_terminal.hpp"
@@ -209,10 +218,10 @@ TEST(ReporterCabrillo, FieldDayLineByLine) {
                    "(UTC-04:00)",
                    "CREATED-BY: qvlox reporter 4.0",
                    "QSO: 14000 CW 2024-06-22 1804 W1XYZ 3A CT K1ABC 5A NH",
-                   "QSO: 7000 PH 2024-06-23 0330 W1XYZ 3A CT W2XYZ 2A ENY",
                    "QSO: 144 DG 2024-06-23 0102 W1XYZ 3A CT VE3AAA 1D ON",
                    "QSO: 222 DG 2024-06-23 0200 W1XYZ 3A CT N0CALL 3F CO",
                    "QSO: 10G DG 2024-06-23 0300 W1XYZ 3A CT AA1AA 1B WMA",
+                   "QSO: 7000 PH 2024-06-23 0330 W1XYZ 3A CT W2XYZ 2A ENY",
                    "QSO: 21000 DG 2024-06-23 0500 W1XYZ 3A CT W9ZZ 4A IL",
                    "QSO: 1800 DG 2024-06-23 0600 W1XYZ 3A CT K5QQ 1E STX",
                    "QSO: 3500 DG 2024-06-23 1100 W1XYZ 3A CT VA2ZZ 2B QC",
@@ -317,10 +326,10 @@ TEST(ReporterCabrillo, OtherContestsWithEveryHeaderOption) {
                             "(UTC-05:00, UTC-04:00)",
                             "CREATED-BY: qvlox reporter 4.0",
                             "QSO: 14000 CW 2024-01-15 1700 K1ABC 599 MA W1AW 599 CT",
-                            "QSO: 28000 PH 2024-07-15 1600 K1ABC 599 MA N2XX 59 NY",
                             "QSO: 7000 RY 2024-07-15 1300 K1ABC 599 MA K3YY 599 PA",
                             "QSO: 21000 DG 2024-07-15 1400 K1ABC 599 MA VE2ZZ 599 QUEBEC",
                             "QSO: 50 DG 2024-07-15 1500 K1ABC 599 MA K4AA -10 FL",
+                            "QSO: 28000 PH 2024-07-15 1600 K1ABC 599 MA N2XX 59 NY",
                             "END-OF-LOG:",
                         });
 }
@@ -498,18 +507,99 @@ TEST(ReporterExports, ADriveWithoutALogOrAFolderThatIsNotThereIsAnError) {
       << no_folder.err;
 }
 
-TEST(ReporterExports, AFileIsReplacedWholeWithTheModeOfANewFile) {
+TEST(ReporterExports, AFileIsReplacedWholeAndKeepsItsPermissions) {
   TestPlatform tp;
   write_log(tp, sprint_setup(), sprint_contacts());
   const fs::path file = tp.home / "log.adi";
   write_text(file, std::string(100000, '~'));
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   const Outcome job = run_reporter_job(tp, {"--adif=" + file.string()});
   EXPECT_EQ(job.status, 0) << job.err;
   const std::string text = file_text(file);
   EXPECT_EQ(text.find('~'), std::string::npos);
   EXPECT_NE(text.find("<EOH>"), std::string::npos);
-  const fs::perms perms = fs::status(file).permissions();
-  EXPECT_NE(perms & fs::perms::others_read, fs::perms::none);
+  EXPECT_EQ(fs::status(file).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  // A new file gets the mode any new file gets.
+  const fs::path fresh = tp.home / "new.adi";
+  ASSERT_EQ(run_reporter_job(tp, {"--adif=" + fresh.string()}).status, 0);
+  EXPECT_NE(fs::status(fresh).permissions() & fs::perms::others_read, fs::perms::none);
+}
+
+// An output that is there and is not a regular file is written as it is, never renamed over;
+// a symbolic link is followed to its target, which is written and keeps its mode.
+TEST(ReporterExports, DevicesFifosAndLinksAreWrittenThroughNeverReplaced) {
+  TestPlatform tp;
+  write_log(tp, sprint_setup(), sprint_contacts());
+
+  // A character device like the machine's null device, made in the test folder.
+  const fs::path device = tp.home / "null";
+  ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0) << std::strerror(errno);
+  const Outcome to_device = run_reporter_job(tp, {"--cabrillo", device.string(), "--sent=599"});
+  EXPECT_EQ(to_device.status, 0) << to_device.err;
+  EXPECT_EQ(fs::status(device).type(), fs::file_type::character);
+
+  // A FIFO with a reader waiting: the reader gets the whole file.
+  const fs::path fifo = tp.home / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string read_back;
+  std::thread reader([&] { read_back = file_text(fifo); });
+  const Outcome to_fifo = run_reporter_job(tp, {"--adif", fifo.string()});
+  reader.join();
+  EXPECT_EQ(to_fifo.status, 0) << to_fifo.err;
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+  EXPECT_NE(read_back.find("<CALL:4>W1AW"), std::string::npos) << read_back;
+  // Without a reader the export fails at once and leaves the FIFO as it is.
+  const Outcome no_reader = run_reporter_job(tp, {"--adif", fifo.string()});
+  EXPECT_EQ(no_reader.status, 1);
+  EXPECT_NE(no_reader.err.find("cannot write " + fifo.string()), std::string::npos)
+      << no_reader.err;
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+
+  // A link to a regular file in another folder, and a link to a file not made yet.
+  fs::create_directories(tp.home / "logs");
+  const fs::path target = tp.home / "logs" / "k1abc.adi";
+  write_text(target, "old");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path link = tp.home / "latest.adi";
+  fs::create_symlink("logs/k1abc.adi", link);
+  const fs::path dangling = tp.home / "next.adi";
+  fs::create_symlink(tp.home / "logs" / "k1abc-2.adi", dangling);
+  for (const fs::path& output : {link, dangling}) {
+    const Outcome job = run_reporter_job(tp, {"--adif", output.string()});
+    EXPECT_EQ(job.status, 0) << job.err;
+    EXPECT_TRUE(fs::is_symlink(output)) << output;
+    EXPECT_NE(file_text(output).find("<EOH>"), std::string::npos) << output;
+  }
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(tp.home / "logs")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"k1abc-2.adi", "k1abc.adi"}));
+}
+
+// A killed run leaves its hidden temporary file; the next run of the same output removes those
+// whose writer is gone and leaves a live writer's alone.
+TEST(ReporterExports, StaleTemporaryFilesOfTheOutputAreRemoved) {
+  TestPlatform tp;
+  write_log(tp, sprint_setup(), sprint_contacts());
+  const fs::path file = tp.home / "log.adi";
+  const fs::path stale = tp.home / ".log.adi.qvlox-a1B2c3";
+  const fs::path live = tp.home / ".log.adi.qvlox-LiVe00";
+  const fs::path other = tp.home / ".log.adi.backup";
+  for (const fs::path& path : {stale, live, other}) write_text(path, std::string(1000, 'x'));
+  const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const Outcome job = run_reporter_job(tp, {"--adif", file.string()});
+  ::close(held);
+  EXPECT_EQ(job.status, 0) << job.err;
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_NE(file_text(file).find("<EOH>"), std::string::npos);
 }
 
 // The fields of an .adi file, read by their lengths: the header's and each record's, in order.
@@ -638,7 +728,12 @@ TEST(ReporterExports, BandsAndModesByEachFormatsNames) {
       {"30 Mtr", "ASCII", "10100 DG", "30m", "RTTY", "ASCI"},
       {"17 Mtr", "FT4", "18068 DG", "17m", "MFSK", "FT4"},
       {"60 Mtr", "USB", "", "60m", "SSB", "USB"},
-      {"4 Mtr", "OLIVI", "", "4m", "", ""},
+      {"4 Mtr", "OLIVI", "70 DG", "4m", "", ""},
+      {"10 Mtr", "PH", "28000 PH", "10m", "SSB", ""},
+      {"2 Mtr", "LSB", "144 PH", "2m", "SSB", "LSB"},
+      {"6 Mtr", "AM", "50 PH", "6m", "AM", ""},
+      {"40 Mtr", "SSB", "7000 PH", "40m", "SSB", ""},
+      {"8 Mtr", "CW", "", "8m", "CW", ""},
       {"13 Cm", "FAX", "2.3G DG", "13cm", "FAX", ""},
       {"9 Cm", "RTTY", "3.4G RY", "9cm", "RTTY", ""},
       {"6 Cm", "PKT", "5.7G DG", "6cm", "PKT", ""},
@@ -646,8 +741,10 @@ TEST(ReporterExports, BandsAndModesByEachFormatsNames) {
       {"3 Cm", "CW", "10G CW", "3cm", "CW", ""},
       {"24 GHz", "JT65", "24G DG", "1.25cm", "JT65", ""},
       {"47 GHz", "PSK63", "47G DG", "6mm", "PSK", "PSK63"},
-      {"75 GHz", "CW", "75G CW", "", "", ""},
-      {"241 GHz", "CW", "241G CW", "", "", ""},
+      {"75 GHz", "CW", "75G CW", "4mm", "CW", ""},
+      {"122 GHz", "FM", "122G PH", "2.5mm", "FM", ""},
+      {"134 GHz", "USB", "134G PH", "2mm", "SSB", "USB"},
+      {"241 GHz", "CW", "241G CW", "1mm", "CW", ""},
       {"5 GHz", "CW", "", "", "", ""},
   };
   TestPlatform tp;
