@@ -242,9 +242,75 @@ std::string set_utc_offset(Given& given, const std::string& value) {
   return {};
 }
 
+// The ARRL and RAC sections a Field Day entry may send, as the ARRL lists them today (71 ARRL
+// sections, 14 RAC sections), and DX for a station outside them. The section-abbreviation
+// screens of log keep their own, older list.
+constexpr std::string_view kSections =
+    "CT EMA ME NH RI VT WMA ENY NLI NNJ NNY SNJ WNY DE EPA MDC WPA AL GA KY NC NFL PR SC SFL TN "
+    "VA VI WCF AR LA MS NM NTX OK STX WTX EB LAX ORG PAC SB SCV SDG SF SJV SV AK AZ EWA ID MT NV "
+    "OR UT WWA WY MI OH WV IL IN WI CO IA KS MN MO ND NE SD AB BC GH MB NB NL NS ONE ONN ONS PE "
+    "QC SK TER DX";
+
+bool is_letter_digit_or_hyphen(char ch) {
+  return (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-';
+}
+
+std::string set_class(Given& given, const std::string& value) {
+  const std::string text = upper_case(value);
+  const auto digits = text.empty() ? std::nullopt : whole_number(text.substr(0, text.size() - 1));
+  const char letter = text.empty() ? ' ' : text.back();
+  if (!digits || text[0] == '0' || text[0] == '+' || *digits < 1 || *digits > 99 || letter < 'A' ||
+      letter > 'F') {
+    return bad_value(value, "--class",
+                     "give the number of transmitters, 1 to 99, and a letter A to F, such as 2A");
+  }
+  given.options.exports.my_class = text;
+  return {};
+}
+
+std::string set_section(Given& given, const std::string& value) {
+  const std::string text = upper_case(value);
+  const std::string sections = " " + std::string(kSections) + " ";
+  if (text.empty() || text.find(' ') != std::string::npos ||
+      sections.find(" " + text + " ") == std::string::npos) {
+    return bad_value(value, "--section", "give an ARRL or RAC section: " + std::string(kSections));
+  }
+  given.options.exports.my_section = text;
+  return {};
+}
+
+std::string set_contest(Given& given, const std::string& value) {
+  const std::string text = upper_case(value);
+  if (!std::all_of(text.begin(), text.end(), is_letter_digit_or_hyphen)) {
+    return bad_value(value, "--contest",
+                     "give a Cabrillo contest name of letters, digits and hyphens, such as "
+                     "ARRL-FD or CQ-WW-CW");
+  }
+  given.options.exports.contest = text;
+  return {};
+}
+
+// The exchange sent: one or more items, each one word, written with one blank between them.
+std::string set_sent(Given& given, const std::string& value) {
+  std::string items;
+  std::string_view rest(value);
+  while (!rest.empty()) {
+    const std::size_t blank = rest.find(' ');
+    const std::string_view item = rest.substr(0, blank);
+    if (!item.empty()) items.append(items.empty() ? "" : " ").append(item);
+    rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+  }
+  if (items.empty()) {
+    return bad_value(value, "--sent", "give the items sent, one word each, such as \"599 MA\"");
+  }
+  given.options.exports.sent = upper_case(items);
+  return {};
+}
+
 std::string set_claimed_score(Given& given, const std::string& value) {
   const auto score = whole_number(value);
-  if (!score) return bad_value(value, "--claimed-score", "give a whole number");
+  if (!score || *score < 0)
+    return bad_value(value, "--claimed-score", "give a whole number, 0 or more");
   given.options.exports.claimed_score = *score;
   return {};
 }
@@ -272,17 +338,23 @@ constexpr std::array<ValueOption, 28> kValueOptions{{
     {"--adif", true, Goes::is_action, set_export<ReporterAction::adif>, {}},
     {"--utc-offset", true, kExport, set_utc_offset, {}},
     {"--voice-mode", true, kExport, nullptr, {&X::voice_mode, true, "SSB FM AM"}},
-    {"--class", true, kExport, nullptr, {&X::my_class, true, ""}},
-    {"--section", true, kExport, nullptr, {&X::my_section, true, ""}},
-    {"--contest", true, kExport, nullptr, {&X::contest, true, ""}},
-    {"--sent", true, kExport, nullptr, {&X::sent, true, ""}},
+    {"--class", true, kExport, set_class, {}},
+    {"--section", true, kExport, set_section, {}},
+    {"--contest", true, kExport, set_contest, {}},
+    {"--sent", true, kExport, set_sent, {}},
     {"--location", true, kExport, nullptr, {&X::location, true, ""}},
     {"--category-operator",
      true,
      kExport,
      nullptr,
      {&X::category_operator, true, "SINGLE-OP MULTI-OP CHECKLOG"}},
-    {"--category-station", true, kExport, nullptr, {&X::category_station, true, ""}},
+    {"--category-station",
+     true,
+     kExport,
+     nullptr,
+     {&X::category_station, true,
+      "DISTRIBUTED FIXED MOBILE PORTABLE ROVER ROVER-LIMITED ROVER-UNLIMITED EXPEDITION HQ "
+      "SCHOOL EXPLORER"}},
     {"--category-transmitter",
      true,
      kExport,

@@ -67,8 +67,10 @@ ExportFile adif_file(const ExportLog& log, const ExportSettings& settings, std::
       continue;
     }
     ++file.written;
-    const std::string exchange_2 = cp437_to_ascii(contact.exchange_2);
-    const std::string exchange_3 = cp437_to_ascii(contact.exchange_3);
+    const std::string exchange_2 =
+        exchange_word(contact, log.exch2_name, contact.exchange_2, file.remarks);
+    const std::string exchange_3 =
+        exchange_word(contact, log.exch3_name, contact.exchange_3, file.remarks);
     std::string received = exchange_2;
     if (!received.empty() && !exchange_3.empty()) received += ' ';
     received += exchange_3;
@@ -122,6 +124,20 @@ std::string export_summary(const ExportLog& log, const ExportFile& file,
 
 std::string ascii_of_option(std::string_view utf8) {
   return cp437_to_ascii(utf8_to_cp437(utf8));
+}
+
+std::string exchange_word(const ExportContact& contact, std::string_view item_name,
+                          std::string_view stored, std::vector<std::string>& remarks) {
+  const std::string ascii = cp437_to_ascii(stored);
+  std::string word;
+  for (char ch : ascii) {
+    if (ch != ' ') word += ch;
+  }
+  if (word != ascii) {
+    remarks.push_back(contact_label(contact) + ": " + cp437_to_ascii(item_name) + " \"" + ascii +
+                      "\" written as \"" + word + "\"");
+  }
+  return word;
 }
 
 }  // namespace qvlox::reporter

@@ -1,6 +1,7 @@
 // The Cabrillo 3.0 file: header lines from the setup and the options, one QSO line per contact.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -93,17 +94,90 @@ std::string claimed_score(const ExportLog& log, const ExportSettings& settings,
   return std::to_string(std::lround(score));
 }
 
+// A received exchange item as one word of the QSO line; "-" for an item the contact lacks.
+std::string received_item(const ExportContact& contact, std::string_view item_name,
+                          std::string_view stored, ExportFile& file) {
+  std::string word = exchange_word(contact, item_name, stored, file.remarks);
+  if (word.empty()) {
+    file.remarks.push_back(contact_label(contact) + ": no " + std::string(item_name) +
+                           " stored, written as \"-\"");
+    word = "-";
+  }
+  return word;
+}
+
+bool is_contest_name(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-';
+  });
+}
+
+// The CONTEST: value: as given, ARRL-FD for Field Day, else the log's contest name upper-cased
+// with each run of blanks a hyphen, when that is a name Cabrillo takes.
+std::string contest_of(const ExportLog& log, const ExportSettings& settings) {
+  if (!settings.contest.empty()) return settings.contest;
+  if (log.is_field_day()) return "ARRL-FD";
+  std::string name;
+  for (char ch : cp437_to_ascii(log.contest_name)) {
+    if (ch == ' ') {
+      if (!name.empty() && name.back() != '-') name += '-';
+    } else {
+      name += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    }
+  }
+  while (!name.empty() && name.back() == '-') name.pop_back();
+  if (!is_contest_name(name)) {
+    throw UsageError("the contest name \"" + cp437_to_ascii(log.contest_name) +
+                     "\" is no Cabrillo CONTEST name (letters, digits and hyphens): give "
+                     "--contest, such as --contest CQ-WW-CW");
+  }
+  return name;
+}
+
+int words_in(std::string_view text) {
+  int words = 0;
+  bool in_word = false;
+  for (char ch : text) {
+    if (ch != ' ' && !in_word) ++words;
+    in_word = ch != ' ';
+  }
+  return words;
+}
+
+// The exchange sent, checked against the log's: as many items as the log receives.
+std::string sent_exchange(const ExportLog& log, const ExportSettings& settings, int items) {
+  if (log.is_field_day()) {
+    if (settings.my_class.empty() || settings.my_section.empty()) {
+      throw UsageError(
+          "a Field Day log needs the class and section sent: give --class and --section");
+    }
+    return exchange({settings.my_class, settings.my_section});
+  }
+  const std::string names =
+      items == 1 ? cp437_to_ascii(log.exch2_name)
+                 : cp437_to_ascii(log.exch2_name) + " and " + cp437_to_ascii(log.exch3_name);
+  if (settings.sent.empty()) {
+    throw UsageError(
+        "a log of a contest other than Field Day needs the exchange sent: give "
+        "--sent with " +
+        std::string(items == 1 ? "one item" : "two items") + " (" + names + ")");
+  }
+  if (words_in(settings.sent) != items) {
+    throw UsageError("--sent \"" + settings.sent + "\" does not match the log's exchange: give " +
+                     std::string(items == 1 ? "one item" : "two items") + " (" + names + ")");
+  }
+  return ascii_of_option(settings.sent);
+}
+
 }  // namespace
 
 ExportFile cabrillo_file(const ExportLog& log, const ExportSettings& settings) {
   const bool field_day = log.is_field_day();
-  if (field_day && (settings.my_class.empty() || settings.my_section.empty())) {
-    throw UsageError(
-        "a Field Day log needs the class and section sent: give --class and --section");
-  }
+  // Every QSO line has as many exchange items each way: each item one word, "-" for none.
+  const int items = log.exch3_name.empty() ? 1 : 2;
+  const std::string sent = sent_exchange(log, settings, items);
+  const std::string contest = contest_of(log, settings);
   const std::string my_call = cp437_to_ascii(log.operator_call);
-  const std::string sent =
-      field_day ? exchange({settings.my_class, settings.my_section}) : std::string(settings.sent);
 
   ExportFile file;
   std::string qso_lines;
@@ -116,21 +190,21 @@ ExportFile cabrillo_file(const ExportLog& log, const ExportSettings& settings) {
       continue;
     }
     written.push_back(&contact);
-    const std::string received = cp437_to_ascii(exchange({contact.exchange_2, contact.exchange_3}));
+    std::string received = received_item(contact, log.exch2_name, contact.exchange_2, file);
+    if (items == 2) {
+      received += ' ';
+      received += received_item(contact, log.exch3_name, contact.exchange_3, file);
+    }
     // Each station's contacts go out under the call its own setup gives.
-    const std::string line =
-        exchange({band->cabrillo, cabrillo_mode(contact.mode, field_day),
-                  date_and_time(contact.utc), cp437_to_ascii(contact.own_call),
-                  ascii_of_option(sent), cp437_to_ascii(contact.call_sign), received});
+    const std::string line = exchange({band->cabrillo, cabrillo_mode(contact.mode, field_day),
+                                       date_and_time(contact.utc), cp437_to_ascii(contact.own_call),
+                                       sent, cp437_to_ascii(contact.call_sign), received});
     add_line(qso_lines, "QSO", line);
   }
   file.written = static_cast<int>(written.size());
 
   std::string& out = file.bytes;
   add_line(out, "START-OF-LOG", "3.0");
-  const std::string contest = !settings.contest.empty() ? settings.contest
-                              : field_day               ? std::string("ARRL-FD")
-                                                        : cp437_to_ascii(log.contest_name);
   add_given(out, "CONTEST", contest);
   add_line(out, "CALLSIGN", my_call);
   add_given(out, "LOCATION",

@@ -16,10 +16,14 @@ struct ExportFile {
   std::string bytes;
   int written = 0;                 // contacts in the file
   std::vector<std::string> notes;  // one line per contact left out for its band or mode
+  // One line per exchange item written other than stored: inner blanks removed, or empty.
+  std::vector<std::string> remarks;
 };
 
 // CR LF lines from START-OF-LOG to END-OF-LOG. A Field Day log without the class and section
-// sent is a UsageError.
+// sent, another contest's log without the exchange sent (or with more or fewer items than the
+// log's exchange), or a contest name that is no Cabrillo CONTEST without --contest, is a
+// UsageError.
 ExportFile cabrillo_file(const ExportLog& log, const ExportSettings& settings);
 
 // A header created at `created` (UTC), then one record per contact.
@@ -31,5 +35,10 @@ std::string export_summary(const ExportLog& log, const ExportFile& file,
 
 // Option text (UTF-8) as the ASCII the formats take.
 std::string ascii_of_option(std::string_view utf8);
+
+// A stored exchange item as one word (ASCII): its inner blanks removed. When that changes it,
+// `remarks` gets a line naming the contact.
+std::string exchange_word(const ExportContact& contact, std::string_view item_name,
+                          std::string_view stored, std::vector<std::string>& remarks);
 
 }  // namespace qvlox::reporter

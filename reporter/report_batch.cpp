@@ -60,6 +60,7 @@ ExportOutcome export_log(ExportFormat format, const ExportSettings& settings, Dr
   const std::string summary = export_summary(log, file, cabrillo ? "Cabrillo" : "ADIF");
   ExportOutcome outcome{std::move(file.bytes), std::move(log.left_out)};
   outcome.messages.insert(outcome.messages.end(), file.notes.begin(), file.notes.end());
+  outcome.messages.insert(outcome.messages.end(), file.remarks.begin(), file.remarks.end());
   outcome.messages.push_back(summary);
   return outcome;
 }

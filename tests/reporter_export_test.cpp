@@ -373,7 +373,7 @@ TEST(ReporterCabrillo, LocalTimesFollowTheZoneOrTheGivenOffset) {
     SCOPED_TRACE(c.name);
     TestPlatform tp;
     write_log(tp, sprint_setup(), sprint_contacts());
-    std::vector<std::string> args = {"--cabrillo=-"};
+    std::vector<std::string> args = {"--cabrillo=-", "--sent=599 MA"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const Outcome job = run_reporter_job(tp, args, {c.zone});
     ASSERT_EQ(job.status, 0) << job.err;
@@ -381,10 +381,10 @@ TEST(ReporterCabrillo, LocalTimesFollowTheZoneOrTheGivenOffset) {
     const auto has = [&lines](const std::string& line) {
       return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
-    EXPECT_TRUE(has("QSO: 14000 CW " + c.winter + " K1ABC W1AW 599 CT")) << job.out;
-    EXPECT_TRUE(has("QSO: 28000 PH " + c.summer + " K1ABC N2XX 59 NY")) << job.out;
+    EXPECT_TRUE(has("QSO: 14000 CW " + c.winter + " K1ABC 599 MA W1AW 599 CT")) << job.out;
+    EXPECT_TRUE(has("QSO: 28000 PH " + c.summer + " K1ABC 599 MA N2XX 59 NY")) << job.out;
     // Contacts stamped Z or U stay as they are.
-    EXPECT_TRUE(has("QSO: 7000 RY 2024-07-15 1300 K1ABC K3YY 599 PA")) << job.out;
+    EXPECT_TRUE(has("QSO: 7000 RY 2024-07-15 1300 K1ABC 599 MA K3YY 599 PA")) << job.out;
     EXPECT_TRUE(
         has("SOAPBOX: Times of 2 QSOs logged in local time were converted to UTC " + c.soapbox))
         << job.out;
@@ -394,12 +394,13 @@ TEST(ReporterCabrillo, LocalTimesFollowTheZoneOrTheGivenOffset) {
 TEST(ReporterCabrillo, ClaimedScoreOfCqContestsOnlyWhenGiven) {
   TestPlatform tp;
   write_log(tp, sprint_setup("CQ WW DX"), sprint_contacts());
-  const Outcome computed = run_reporter_job(tp, {"--cabrillo=-"});
+  const Outcome computed = run_reporter_job(tp, {"--cabrillo=-", "--sent=59 14"});
   EXPECT_EQ(computed.status, 0) << computed.err;
-  EXPECT_NE(computed.out.find("CONTEST: CQ WW DX\r\n"), std::string::npos) << computed.out;
+  EXPECT_NE(computed.out.find("CONTEST: CQ-WW-DX\r\n"), std::string::npos) << computed.out;
   EXPECT_EQ(computed.out.find("CLAIMED-SCORE"), std::string::npos) << computed.out;
 
-  const Outcome given = run_reporter_job(tp, {"--cabrillo=-", "--claimed-score=12345"});
+  const Outcome given =
+      run_reporter_job(tp, {"--cabrillo=-", "--sent=59 14", "--claimed-score=12345"});
   EXPECT_NE(given.out.find("\r\nCLAIMED-SCORE: 12345\r\n"), std::string::npos) << given.out;
 }
 
@@ -410,11 +411,13 @@ TEST(ReporterCabrillo, TheCenturyComesFromTheSetupYear) {
   write_log(tp, setup,
             {{"W1AW", "20 Mtr", "CW", "31 Dec 99", "23:59:00Z", "599", "CT"},
              {"W1AW", "40 Mtr", "CW", "01 Jan 00", "00:01:00Z", "599", "CT"}});
-  const Outcome job = run_reporter_job(tp, {"--cabrillo=-"});
+  const Outcome job = run_reporter_job(tp, {"--cabrillo=-", "--sent=599 MA"});
   EXPECT_EQ(job.status, 0) << job.err;
-  EXPECT_NE(job.out.find("QSO: 14000 CW 1999-12-31 2359 K1ABC W1AW 599 CT\r\n"), std::string::npos)
+  EXPECT_NE(job.out.find("QSO: 14000 CW 1999-12-31 2359 K1ABC 599 MA W1AW 599 CT\r\n"),
+            std::string::npos)
       << job.out;
-  EXPECT_NE(job.out.find("QSO: 7000 CW 2000-01-01 0001 K1ABC W1AW 599 CT\r\n"), std::string::npos)
+  EXPECT_NE(job.out.find("QSO: 7000 CW 2000-01-01 0001 K1ABC 599 MA W1AW 599 CT\r\n"),
+            std::string::npos)
       << job.out;
 }
 
@@ -440,8 +443,8 @@ TEST(ReporterCabrillo, ClaimedScoreIsTheScoreTheLogShows) {
   EXPECT_EQ(shown, "    26      ");
 
   TestPlatform reporter;
-  const Outcome job = run_reporter_job(
-      reporter, {"--cabrillo=-", "--drive", "A=" + run.tp.drive_folder('C').string()});
+  const Outcome job = run_reporter_job(reporter, {"--cabrillo=-", "--sent=599", "--drive",
+                                                  "A=" + run.tp.drive_folder('C').string()});
   EXPECT_EQ(job.status, 0) << job.err;
   EXPECT_NE(job.out.find("\r\nCLAIMED-SCORE: 26\r\n"), std::string::npos) << job.out;
   EXPECT_EQ(job.err, "reporter: 3 contacts written, none left out\n");
@@ -535,7 +538,7 @@ TEST(ReporterExports, DevicesFifosAndLinksAreWrittenThroughNeverReplaced) {
   // A character device like the machine's null device, made in the test folder.
   const fs::path device = tp.home / "null";
   ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0) << std::strerror(errno);
-  const Outcome to_device = run_reporter_job(tp, {"--cabrillo", device.string(), "--sent=599"});
+  const Outcome to_device = run_reporter_job(tp, {"--cabrillo", device.string(), "--sent=599 MA"});
   EXPECT_EQ(to_device.status, 0) << to_device.err;
   EXPECT_EQ(fs::status(device).type(), fs::file_type::character);
 
@@ -753,7 +756,7 @@ TEST(ReporterExports, BandsAndModesByEachFormatsNames) {
     contacts.push_back({"W1AW", c.band, c.mode, "15 Jul 24", "13:00:00Z", "599", "CT"});
   }
   write_log(tp, sprint_setup(), contacts);
-  const Outcome cabrillo = run_reporter_job(tp, {"--cabrillo=-"});
+  const Outcome cabrillo = run_reporter_job(tp, {"--cabrillo=-", "--sent=599 MA"});
   EXPECT_EQ(cabrillo.status, 0) << cabrillo.err;
   const Outcome adif = run_reporter_job(tp, {"--adif=-"});
   EXPECT_EQ(adif.status, 0) << adif.err;
@@ -771,7 +774,7 @@ TEST(ReporterExports, BandsAndModesByEachFormatsNames) {
           << cabrillo.err;
     } else {
       EXPECT_EQ(cabrillo.err.find(left_out), std::string::npos) << cabrillo.err;
-      EXPECT_NE(cabrillo.out.find("\r\nQSO: " + c.cabrillo + " 2024-07-15 1300 K1ABC W1AW"),
+      EXPECT_NE(cabrillo.out.find("\r\nQSO: " + c.cabrillo + " 2024-07-15 1300 K1ABC 599 MA W1AW"),
                 std::string::npos)
           << cabrillo.out;
     }
