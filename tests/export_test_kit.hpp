@@ -148,6 +148,34 @@ inline std::vector<Stamp> field_day_contacts() {
   };
 }
 
+// A sprint with an RST: local times in winter and summer, RTTY and ASCII, an extra mode ADIF
+// names (FT8), text outside ASCII, and every header option.
+inline SetupRecord sprint_setup(std::string contest = "SPRINT") {
+  SetupRecord setup;
+  setup.operator_call = "K1ABC";
+  setup.contest_name = std::move(contest);
+  setup.exch2_name = "RST";
+  setup.exch3_name = "STATE";
+  setup.year = "2024";
+  setup.print_while_logging = "N";
+  setup.same_station_rule = "Y";
+  setup.points_voice = setup.points_code = setup.points_rtty = setup.points_ascii = 1;
+  setup.multiplier = 1;
+  return setup;
+}
+
+inline std::vector<Stamp> sprint_contacts() {
+  return {
+      {"W1AW", "20 Mtr", "CW", "15 Jan 24", "12:00:00L", "599", "CT"},
+      {"N2XX", "10 Mtr", "VOICE", "15 Jul 24", "12:00:00L", "59", "NY"},
+      {"K3YY", "40 Mtr", "RTTY", "15 Jul 24", "13:00:00Z", "599", "PA"},
+      {"VE2ZZ", "15 Mtr", "ASCII", "15 Jul 24", "14:00:00U", "599",
+       "QU\x90"
+       "BEC"},  // QUÉBEC
+      {"K4AA", " 6 Mtr", "FT8", "15 Jul 24", "15:00:00z", "-10", "FL"},
+  };
+}
+
 // A time zone of the eastern United States written as a POSIX rule, so that no zone files are
 // needed: UTC-5, and UTC-4 from the second Sunday of March to the first Sunday of November.
 inline constexpr std::string_view kEasternZone = "TZ=EST5EDT,M3.2.0,M11.1.0";

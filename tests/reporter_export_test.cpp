@@ -245,34 +245,6 @@ TEST(ReporterCabrillo, FieldDayNeedsTheClassAndSectionSent) {
   }
 }
 
-// A sprint with an RST: local times in winter and summer, RTTY and ASCII, an extra mode ADIF
-// names (FT8), text outside ASCII, and every header option.
-SetupRecord sprint_setup(std::string contest = "SPRINT") {
-  SetupRecord setup;
-  setup.operator_call = "K1ABC";
-  setup.contest_name = std::move(contest);
-  setup.exch2_name = "RST";
-  setup.exch3_name = "STATE";
-  setup.year = "2024";
-  setup.print_while_logging = "N";
-  setup.same_station_rule = "Y";
-  setup.points_voice = setup.points_code = setup.points_rtty = setup.points_ascii = 1;
-  setup.multiplier = 1;
-  return setup;
-}
-
-std::vector<Stamp> sprint_contacts() {
-  return {
-      {"W1AW", "20 Mtr", "CW", "15 Jan 24", "12:00:00L", "599", "CT"},
-      {"N2XX", "10 Mtr", "VOICE", "15 Jul 24", "12:00:00L", "59", "NY"},
-      {"K3YY", "40 Mtr", "RTTY", "15 Jul 24", "13:00:00Z", "599", "PA"},
-      {"VE2ZZ", "15 Mtr", "ASCII", "15 Jul 24", "14:00:00U", "599",
-       "QU\x90"
-       "BEC"},  // QUÉBEC
-      {"K4AA", " 6 Mtr", "FT8", "15 Jul 24", "15:00:00z", "-10", "FL"},
-  };
-}
-
 TEST(ReporterCabrillo, OtherContestsWithEveryHeaderOption) {
   TestPlatform tp;
   write_log(tp, sprint_setup(), sprint_contacts());
