@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -209,6 +210,100 @@ inline void expect_lines(const std::string& text, const std::vector<std::string>
               i < expected.size() ? expected[i] : "<none>")
         << "line " << i + 1;
   }
+}
+
+// What breaks the Cabrillo 3.0 rules in `text`, one line per fault; empty when none: the CR LF
+// lines from START-OF-LOG: 3.0 to END-OF-LOG:, ASCII only, known header tags with the values
+// their lists allow, then QSO lines of frequency or band code, mode, date, time and equal
+// halves of call and exchange, every line with as many fields, in time order.
+inline std::vector<std::string> cabrillo_faults(const std::string& text) {
+  std::vector<std::string> faults;
+  const auto in_list = [](std::string_view value, std::string_view list) {
+    return (" " + std::string(list) + " ").find(" " + std::string(value) + " ") !=
+           std::string::npos;
+  };
+  const auto all_of = [](std::string_view value, auto accepts) {
+    return !value.empty() && std::all_of(value.begin(), value.end(), accepts);
+  };
+  const auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+  for (char ch : text) {
+    if (static_cast<unsigned char>(ch) > 126 ||
+        (static_cast<unsigned char>(ch) < 32 && ch != '\r' && ch != '\n')) {
+      faults.push_back("a byte outside printable ASCII");
+      break;
+    }
+  }
+  const std::vector<std::string> lines = crlf_lines(text);
+  if (lines.empty() || lines.front() != "START-OF-LOG: 3.0") faults.push_back("no START-OF-LOG");
+  if (lines.empty() || lines.back() != "END-OF-LOG:") faults.push_back("no END-OF-LOG at the end");
+  constexpr std::string_view kTags =
+      "START-OF-LOG END-OF-LOG CONTEST CALLSIGN LOCATION CATEGORY-OPERATOR CATEGORY-STATION "
+      "CATEGORY-TRANSMITTER CATEGORY-POWER CATEGORY-ASSISTED CATEGORY-BAND CATEGORY-MODE "
+      "CATEGORY-TIME CATEGORY-OVERLAY CLAIMED-SCORE CLUB NAME EMAIL OPERATORS SOAPBOX "
+      "CREATED-BY QSO";
+  constexpr std::string_view kBandCodes =
+      "50 70 144 222 432 902 1.2G 2.3G 3.4G 5.7G 10G 24G 47G 75G 122G 134G 241G LIGHT";
+  std::size_t qso_fields = 0;
+  std::string last_moment;
+  bool in_qsos = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const std::string where = "line " + std::to_string(i + 1) + " \"" + line + "\": ";
+    const std::size_t colon = line.find(':');
+    const std::string tag = line.substr(0, colon);
+    if (colon == std::string::npos || !in_list(tag, kTags)) {
+      faults.push_back(where + "no known tag");
+      continue;
+    }
+    if (colon + 1 < line.size() && line[colon + 1] != ' ') faults.push_back(where + "no blank");
+    const std::string value = colon + 2 <= line.size() ? line.substr(colon + 2) : std::string();
+    if (tag != "QSO") {
+      if (in_qsos && tag != "END-OF-LOG") faults.push_back(where + "a header line after a QSO");
+      const auto upper_word = [&](char ch) {
+        return (ch >= 'A' && ch <= 'Z') || digit(ch) || ch == '-';
+      };
+      if (tag == "CONTEST" && !all_of(value, upper_word)) faults.push_back(where + "bad name");
+      if (tag == "CALLSIGN" && value.empty()) faults.push_back(where + "no call");
+      if (tag == "CLAIMED-SCORE" && !all_of(value, digit)) faults.push_back(where + "bad score");
+      const std::pair<std::string_view, std::string_view> lists[] = {
+          {"CATEGORY-OPERATOR", "SINGLE-OP MULTI-OP CHECKLOG"},
+          {"CATEGORY-STATION",
+           "DISTRIBUTED FIXED MOBILE PORTABLE ROVER ROVER-LIMITED ROVER-UNLIMITED EXPEDITION HQ "
+           "SCHOOL EXPLORER"},
+          {"CATEGORY-TRANSMITTER", "ONE TWO LIMITED UNLIMITED SWL"},
+          {"CATEGORY-POWER", "HIGH LOW QRP"}};
+      for (const auto& [list_tag, list] : lists) {
+        if (tag == list_tag && !in_list(value, list)) faults.push_back(where + "not on its list");
+      }
+      continue;
+    }
+    in_qsos = true;
+    std::vector<std::string> fields;
+    std::istringstream words(value);
+    for (std::string word; words >> word;) fields.push_back(word);
+    if (value.find("  ") != std::string::npos) faults.push_back(where + "two blanks");
+    if (fields.size() < 6 || fields.size() % 2 != 0) {
+      faults.push_back(where + "uneven call and exchange halves");
+      continue;
+    }
+    if (qso_fields == 0) qso_fields = fields.size();
+    if (fields.size() != qso_fields) faults.push_back(where + "a field count of its own");
+    if (!all_of(fields[0], digit) && !in_list(fields[0], kBandCodes)) {
+      faults.push_back(where + "bad frequency");
+    }
+    if (!in_list(fields[1], "CW PH FM RY DG")) faults.push_back(where + "bad mode");
+    const std::string& date = fields[2];
+    const bool date_ok = date.size() == 10 && date[4] == '-' && date[7] == '-' &&
+                         all_of(date.substr(0, 4) + date.substr(5, 2) + date.substr(8, 2), digit);
+    const std::string& time = fields[3];
+    const bool time_ok = time.size() == 4 && all_of(time, digit) && time.substr(0, 2) < "24" &&
+                         time.substr(2) < "60";
+    if (!date_ok || !time_ok) faults.push_back(where + "bad date or time");
+    const std::string moment = date + " " + time;
+    if (moment < last_moment) faults.push_back(where + "out of time order");
+    last_moment = std::max(last_moment, moment);
+  }
+  return faults;
 }
 
 using AdifRecord = std::vector<std::pair<std::string, std::string>>;

@@ -306,6 +306,182 @@ TEST(ReporterCabrillo, OtherContestsWithEveryHeaderOption) {
                         });
 }
 
+// The Cabrillo files of a Field Day log, of a contest with an RST and a state, and of a club's
+// log follow the Cabrillo 3.0 rules line by line.
+TEST(ReporterCabrillo, EachLogFollowsTheCabrilloRules) {
+  TestPlatform field_day;
+  write_log(field_day, field_day_setup(), field_day_contacts());
+  TestPlatform sprint;
+  write_log(sprint, sprint_setup("NA SPRINT"), sprint_contacts());
+  TestPlatform club;
+  write_log(club, field_day_setup(),
+            {{"K1AB", "20 Mtr", "CW", "22 Jun 24", "18:10:00Z", "2A", "CT"},
+             {"W1AW", "40 Mtr", "VOICE", "22 Jun 24", "17:00:00Z", "3A", "CT"}});
+  const fs::path tent2 = club.home / "peers" / "TENT2";
+  fs::create_directories(tent2);
+  write_text(tent2 / kSetupFile, encode(field_day_setup()));
+  write_text(tent2 / kContactFile,
+             contact_file({{"W1AW", "40 Mtr", "VOICE", "22 Jun 24", "17:00:00Z", "1A", "CT"},
+                           {"AA1A", "6 Mtr", "CW", "22 Jun 24", "17:30:00Z", "1D", "ME"}}));
+  struct Case {
+    const char* name;
+    TestPlatform& tp;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {"Field Day", field_day, {"--class=3A", "--section=CT", "--category-station=portable"}},
+      {"RST and state",
+       sprint,
+       {"--sent=599 MA", "--category-operator=single-op", "--category-power=low"}},
+      {"a club's log", club, {"--class=3A", "--section=CT", "--peer", tent2.string()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"--cabrillo=-"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome job = run_reporter_job(c.tp, args, {std::string(kEasternZone)});
+    ASSERT_EQ(job.status, 0) << job.err;
+    EXPECT_EQ(cabrillo_faults(job.out), std::vector<std::string>{}) << job.out;
+  }
+}
+
+// The checker itself finds each fault it looks for.
+TEST(ReporterCabrillo, TheRulesCheckerFindsEachFault) {
+  const std::string head = "START-OF-LOG: 3.0\r\nCONTEST: ARRL-FD\r\nCALLSIGN: W1XYZ\r\n";
+  const std::string end = "END-OF-LOG:\r\n";
+  const std::string good = "QSO: 14000 CW 2024-06-22 1800 W1XYZ 3A CT K1AB 2A CT\r\n";
+  EXPECT_EQ(cabrillo_faults(head + good + end).size(), 0u);
+  for (const std::string& bad : {
+           std::string("CONTEST: CQ WW CW\r\n"),
+           std::string("CATEGORY-STATION: BANANA BOAT\r\n"),
+           std::string("CLAIMED-SCORE: -5\r\n"),
+           std::string("QSO: 14000 CW 2024-06-22 1800 W1XYZ 3A CT K1AB 2 A CT\r\n"),
+           std::string("QSO: 14000 CW 2024-06-22 1800 W1XYZ 3A CT K1AB 2A\r\n"),
+           std::string("QSO: 14000 CW 2024-06-22 1758 W1XYZ 3A CT K1AB 2A CT\r\n"),
+           std::string("QSO: 14000 SSB 2024-06-22 1800 W1XYZ 3A CT K1AB 2A CT\r\n"),
+           std::string("QSO: 4M CW 2024-06-22 1800 W1XYZ 3A CT K1AB 2A CT\r\n"),
+       }) {
+    EXPECT_NE(cabrillo_faults(head + good + bad + end).size(), 0u) << bad;
+  }
+}
+
+// Contacts logged after the clock was set back go out in time order, the seconds counted; equal
+// times keep their contact numbers' order.
+TEST(ReporterCabrillo, ContactsAreInTimeOrderAfterTheClockWasSetBack) {
+  TestPlatform tp;
+  write_log(tp, field_day_setup(),
+            {{"W1AA", "20 Mtr", "CW", "22 Jun 24", "18:00:40Z", "1A", "CT"},
+             {"W1AB", "20 Mtr", "CW", "22 Jun 24", "18:00:10Z", "1A", "CT"},
+             {"W1AC", "20 Mtr", "CW", "22 Jun 24", "17:58:00Z", "1A", "CT"},
+             {"W1AD", "20 Mtr", "CW", "22 Jun 24", "18:00:10Z", "1A", "CT"}});
+  const Outcome job = run_reporter_job(tp, {"--cabrillo=-", "--class=1A", "--section=CT"});
+  ASSERT_EQ(job.status, 0) << job.err;
+  std::string calls;
+  for (const std::string& line : crlf_lines(job.out)) {
+    if (line.starts_with("QSO:")) calls += line.substr(line.rfind("W1A"), 4) + " ";
+  }
+  EXPECT_EQ(calls, "W1AC W1AB W1AD W1AA ");
+  EXPECT_EQ(cabrillo_faults(job.out), std::vector<std::string>{});
+}
+
+// A stored exchange item with blanks goes out as one word, an empty one as "-", so that every
+// QSO line has its fields; standard error names each such contact. ADIF takes the same words.
+TEST(ReporterExports, ExchangesWithBlanksOrNoneKeepTheFieldCount) {
+  TestPlatform tp;
+  write_log(tp, field_day_setup(),
+            {{"W1AA", "20 Mtr", "CW", "22 Jun 24", "18:00:00Z", "2 A", "CT"},
+             {"W1AB", "20 Mtr", "CW", "22 Jun 24", "18:01:00Z", "1A", ""},
+             {"W1AC", "20 Mtr", "CW", "22 Jun 24", "18:02:00Z", "", "E MA"}});
+  const Outcome job = run_reporter_job(tp, {"--cabrillo=-", "--class=1A", "--section=CT"});
+  ASSERT_EQ(job.status, 0) << job.err;
+  expect_lines(job.out.substr(job.out.find("QSO:")),
+               {"QSO: 14000 CW 2024-06-22 1800 W1XYZ 1A CT W1AA 2A CT",
+                "QSO: 14000 CW 2024-06-22 1801 W1XYZ 1A CT W1AB 1A -",
+                "QSO: 14000 CW 2024-06-22 1802 W1XYZ 1A CT W1AC - EMA", "END-OF-LOG:"});
+  EXPECT_EQ(job.err,
+            "reporter: contact 1: CLASS \"2 A\" written as \"2A\"\n"
+            "reporter: contact 2: no SECTION stored, written as \"-\"\n"
+            "reporter: contact 3: no CLASS stored, written as \"-\"\n"
+            "reporter: contact 3: SECTION \"E MA\" written as \"EMA\"\n"
+            "reporter: 3 contacts written, none left out\n");
+  EXPECT_EQ(cabrillo_faults(job.out), std::vector<std::string>{});
+
+  const Outcome adif = run_reporter_job(tp, {"--adif=-"});
+  ASSERT_EQ(adif.status, 0) << adif.err;
+  EXPECT_NE(adif.out.find("<SRX_STRING:5>2A CT <CONTEST_ID:14>ARRL-FIELD-DAY <CLASS:2>2A "),
+            std::string::npos)
+      << adif.out;
+  EXPECT_NE(adif.out.find("<ARRL_SECT:3>EMA "), std::string::npos) << adif.out;
+  EXPECT_NE(adif.err.find("reporter: contact 1: CLASS \"2 A\" written as \"2A\"\n"),
+            std::string::npos)
+      << adif.err;
+}
+
+// CONTEST: is the contest name with hyphens for blanks when Cabrillo takes that; otherwise
+// --contest is needed. A contest other than Field Day needs the exchange sent, with as many
+// items as the log's exchange.
+TEST(ReporterCabrillo, TheContestNameAndTheExchangeSentAreChecked) {
+  struct Case {
+    const char* name;
+    std::string contest_name;
+    std::vector<std::string> args;
+    int status;
+    std::string expected;  // a line of the file, or the start of the message
+  };
+  const std::vector<Case> cases = {
+      {"blanks become hyphens", "cq ww  cw", {"--sent=59 14"}, 0, "CONTEST: CQ-WW-CW"},
+      {"--contest is taken as given",
+       "CQ WW CW",
+       {"--sent=59 14", "--contest=cq-ww-rtty"},
+       0,
+       "CONTEST: CQ-WW-RTTY"},
+      {"a name Cabrillo does not take",
+       "NA SPRINT/CW",
+       {"--sent=599 MA"},
+       2,
+       "reporter: the contest name \"NA SPRINT/CW\" is no Cabrillo CONTEST name (letters, "
+       "digits and hyphens): give --contest"},
+      {"a name Cabrillo does not take, --contest given",
+       "NA SPRINT/CW",
+       {"--sent=599 MA", "--contest=NA-SPRINT-CW"},
+       0,
+       "CONTEST: NA-SPRINT-CW"},
+      {"no exchange sent",
+       "CQ WW CW",
+       {},
+       2,
+       "reporter: a log of a contest other than Field Day needs the exchange sent: give --sent "
+       "with two items (RST and STATE)"},
+      {"too few items sent",
+       "CQ WW CW",
+       {"--sent=59"},
+       2,
+       "reporter: --sent \"59\" does not match the log's exchange: give two items"},
+      {"a contest option with a blank",
+       "CQ WW CW",
+       {"--sent=59 14", "--contest", "arrl fd"},
+       2,
+       "reporter: bad value \"arrl fd\" for --contest"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlatform tp;
+    write_log(tp, sprint_setup(c.contest_name), sprint_contacts());
+    std::vector<std::string> args = {"--cabrillo=-"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome job = run_reporter_job(tp, args);
+    EXPECT_EQ(job.status, c.status) << job.err;
+    if (c.status == 0) {
+      const std::vector<std::string> lines = crlf_lines(job.out);
+      EXPECT_NE(std::find(lines.begin(), lines.end(), c.expected), lines.end()) << job.out;
+      EXPECT_EQ(cabrillo_faults(job.out), std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(job.err.rfind(c.expected, 0), 0u) << job.err;
+      EXPECT_EQ(job.out, "");
+    }
+  }
+}
+
 TEST(ReporterCabrillo, LocalTimesFollowTheZoneOrTheGivenOffset) {
   struct Case {
     const char* name;
