@@ -86,9 +86,15 @@ std::string claimed_score(const ExportLog& log, const ExportSettings& settings,
                           const std::vector<const ExportContact*>& written) {
   if (settings.claimed_score) return std::to_string(*settings.claimed_score);
   if (log.is_cq_contest()) return {};  // log shows no score for these
+  // Every contact written counts once, with the setup's point value of its mode. At a Field Day
+  // an extra mode named as a voice mode is a phone contact, as its QSO line says.
+  const int voice_column = mode_column_of_stamp("VOICE");
   ModeTotals totals{};
   for (const ExportContact* contact : written) {
-    totals[static_cast<std::size_t>(mode_column_of_stamp(contact->mode))] += 1;
+    const int column = log.is_field_day() && is_voice_mode(contact->mode)
+                           ? voice_column
+                           : mode_column_of_stamp(contact->mode);
+    totals[static_cast<std::size_t>(column)] += 1;
   }
   const float score = contest_score(log.points, log.multiplier, totals);
   return std::to_string(std::lround(score));

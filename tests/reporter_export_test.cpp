@@ -482,6 +482,23 @@ TEST(ReporterCabrillo, TheContestNameAndTheExchangeSentAreChecked) {
   }
 }
 
+// At a Field Day an extra mode named as a voice mode is a phone contact: PH on its QSO line,
+// and phone points in the claimed score (bonus 300 + multiplier 2 x (phone 1 + CW 2)).
+TEST(ReporterCabrillo, FieldDayVoiceExtraModesArePhoneContacts) {
+  TestPlatform tp;
+  write_log(tp, field_day_setup(),
+            {{"W1AA", "20 Mtr", "SSB", "22 Jun 24", "18:00:00Z", "1A", "CT"},
+             {"W1AB", "40 Mtr", "CW", "22 Jun 24", "18:01:00Z", "1A", "CT"}});
+  const Outcome job = run_reporter_job(tp, {"--cabrillo=-", "--class=1A", "--section=CT"});
+  ASSERT_EQ(job.status, 0) << job.err;
+  const std::vector<std::string> lines = crlf_lines(job.out);
+  const auto has = [&lines](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  EXPECT_TRUE(has("QSO: 14000 PH 2024-06-22 1800 W1XYZ 1A CT W1AA 1A CT")) << job.out;
+  EXPECT_TRUE(has("CLAIMED-SCORE: 306")) << job.out;
+}
+
 TEST(ReporterCabrillo, LocalTimesFollowTheZoneOrTheGivenOffset) {
   struct Case {
     const char* name;
