@@ -1,14 +1,19 @@
 // qvlox-prn2pdf: a captured printout (printer bytes, such as PRINTER.PRN) as a PDF.
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "pdf/paper.hpp"
 #include "pdf/printout_pdf.hpp"
+#include "shared/version.hpp"
 
 namespace {
 
@@ -19,21 +24,47 @@ const char* const kUsage =
     "\n"
     "Writes the printout IN (the bytes sent to the printer, such as PRINTER.PRN) as the PDF\n"
     "OUT: one page per printed page, 80 columns, double width and box characters as printed.\n"
+    "OUT - writes standard output.\n"
     "\n"
     "  --paper letter|a4  the paper size (default letter)\n"
-    "  --help             show this text and exit\n";
+    "  --help             show this text and exit\n"
+    "  --version          show the version and exit\n";
 
 int usage_error(const std::string& message) {
   std::cerr << kProgram << ": " << message << "\n\n" << kUsage;
   return 2;
 }
 
-std::optional<std::string> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
+// The bytes of the file `path`; on failure nothing, and `error` says why.
+std::optional<std::string> read_file(const std::string& path, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = std::strerror(errno);
+      ::close(fd);
+      return std::nullopt;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   return bytes;
+}
+
+// Whether `out` is the file `in` itself (the same device and inode), through links or not.
+bool is_same_file(const std::string& in, const std::string& out) {
+  struct stat a {};
+  struct stat b {};
+  return out != "-" && ::stat(in.c_str(), &a) == 0 && ::stat(out.c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
@@ -46,6 +77,10 @@ int main(int argc, char** argv) {
     const std::string& arg = args[i];
     if (arg == "--help") {
       std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << kProgram << " (qvlox) " << qvlox::kQvloxVersion << "\n";
       return 0;
     }
     if (arg == "--paper" || arg.rfind("--paper=", 0) == 0) {
@@ -67,9 +102,15 @@ int main(int argc, char** argv) {
   }
   if (files.size() != 2) return usage_error("give the printout IN and the PDF OUT");
 
-  const std::optional<std::string> printout = read_file(files[0]);
+  if (is_same_file(files[0], files[1])) {
+    std::cerr << kProgram << ": " << files[1] << " is the printout " << files[0]
+              << " itself; nothing written\n";
+    return 1;
+  }
+  std::string why;
+  const std::optional<std::string> printout = read_file(files[0], why);
   if (!printout) {
-    std::cerr << kProgram << ": cannot read " << files[0] << "\n";
+    std::cerr << kProgram << ": cannot read " << files[0] << ": " << why << "\n";
     return 1;
   }
   try {

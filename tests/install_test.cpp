@@ -129,12 +129,14 @@ TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
 
     const Outcome install = run(make("install", destdir.path, c.prefix_option));
     ASSERT_EQ(install.status, 0) << install.output;
-    const std::set<std::string> expected = {
-        c.prefix + "/bin/qvlox-log", c.prefix + "/bin/qvlox-reporter",
-        c.prefix + "/bin/qvlox-prn2pdf", c.prefix + "/share/man/man1/qvlox-log.1",
-        c.prefix + "/share/man/man1/qvlox-reporter.1"};
+    const std::set<std::string> expected = {c.prefix + "/bin/qvlox-log",
+                                            c.prefix + "/bin/qvlox-reporter",
+                                            c.prefix + "/bin/qvlox-prn2pdf",
+                                            c.prefix + "/share/man/man1/qvlox-log.1",
+                                            c.prefix + "/share/man/man1/qvlox-reporter.1",
+                                            c.prefix + "/share/man/man1/qvlox-prn2pdf.1"};
     EXPECT_EQ(files_under(destdir.path), expected);
-    for (const std::string page : {"qvlox-log.1", "qvlox-reporter.1"}) {
+    for (const std::string page : {"qvlox-log.1", "qvlox-reporter.1", "qvlox-prn2pdf.1"}) {
       EXPECT_EQ(file_text(destdir.path / c.prefix / "share/man/man1" / page),
                 file_text(kSourceDir / "man" / page));
     }
@@ -256,6 +258,22 @@ TEST(ManualPages, FormatWithoutWarningsAndDocumentEveryOptionOfHelp) {
       EXPECT_TRUE(variables.count(std::string("QVLOX_DRIVE_") + drive));
     }
   }
+}
+
+// The converter's page formats without a warning and documents each option of its --help.
+TEST(ManualPages, TheConvertersPageDocumentsEveryOptionOfHelp) {
+  ASSERT_EQ(run("command -v groff").status, 0) << "groff is not installed";
+  const fs::path page_path = kSourceDir / "man" / "qvlox-prn2pdf.1";
+  const Outcome groff = run("groff -man -ww -z " + quoted(page_path));
+  EXPECT_EQ(groff.status, 0);
+  EXPECT_EQ(groff.output, "");
+  const std::string page = file_text(page_path);
+  for (const std::string name : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS"}) {
+    EXPECT_NE(section(page, name), "") << "no section " << name;
+  }
+  const Outcome help = run(quoted(kBinaryDir / "qvlox-prn2pdf") + " --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(page_options(section(page, "OPTIONS")), usage_options(help.output));
 }
 
 }  // namespace

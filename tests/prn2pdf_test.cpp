@@ -228,6 +228,7 @@ TEST_F(Prn2Pdf, RefusalsAndFailuresLeaveTheFolderAsItWas) {
   write(dir_ / "old.pdf", "kept");
   write(dir_ / "RESET.PRN", "\x1b@");
   fs::create_directory(dir_ / "folder.pdf");
+  fs::create_symlink("PRINTER.PRN", dir_ / "link.prn");
   const std::string in = quoted(dir_ / "PRINTER.PRN");
   struct FailureCase {
     std::string args;
@@ -241,7 +242,17 @@ TEST_F(Prn2Pdf, RefusalsAndFailuresLeaveTheFolderAsItWas) {
       {"--size a4 " + in + " " + quoted(dir_ / "old.pdf"), 2,
        "qvlox-prn2pdf: unknown option \"--size\""},
       {quoted(dir_ / "MISSING.PRN") + " " + quoted(dir_ / "old.pdf"), 1,
-       "qvlox-prn2pdf: cannot read " + (dir_ / "MISSING.PRN").string()},
+       "qvlox-prn2pdf: cannot read " + (dir_ / "MISSING.PRN").string() +
+           ": No such file or directory"},
+      {quoted(dir_ / "folder.pdf") + " " + quoted(dir_ / "new.pdf"), 1,
+       "qvlox-prn2pdf: cannot read " + (dir_ / "folder.pdf").string() + ": Is a directory"},
+      // The output is the printout itself, by its name or through a link.
+      {in + " " + in, 1,
+       "qvlox-prn2pdf: " + (dir_ / "PRINTER.PRN").string() + " is the printout " +
+           (dir_ / "PRINTER.PRN").string() + " itself; nothing written"},
+      {in + " " + quoted(dir_ / "link.prn"), 1,
+       "qvlox-prn2pdf: " + (dir_ / "link.prn").string() + " is the printout " +
+           (dir_ / "PRINTER.PRN").string() + " itself; nothing written"},
       {quoted(dir_ / "RESET.PRN") + " " + quoted(dir_ / "old.pdf"), 1,
        "qvlox-prn2pdf: " + (dir_ / "RESET.PRN").string() + " prints no page; nothing written"},
       {in + " " + quoted(dir_ / "no-such-folder" / "new.pdf"), 1,
@@ -261,6 +272,24 @@ TEST_F(Prn2Pdf, RefusalsAndFailuresLeaveTheFolderAsItWas) {
     }
     EXPECT_EQ(folder_contents(), before);
   }
+}
+
+// "-" as the output writes the PDF to standard output; --version names the program.
+TEST_F(Prn2Pdf, StandardOutputAndVersion) {
+  const fs::path pdf = dir_ / "out.pdf";
+  const CommandResult to_stdout =
+      run_command(std::string(QVLOX_BINARY_DIR) + "/qvlox-prn2pdf " + quoted(dir_ / "PRINTER.PRN") +
+                  " - >" + quoted(pdf) + " 2>&1");
+  EXPECT_EQ(to_stdout.status, 0);
+  std::ifstream in(pdf, std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+  EXPECT_FALSE(fs::exists(dir_ / "-"));
+  const CommandResult version =
+      run_command(std::string(QVLOX_BINARY_DIR) + "/qvlox-prn2pdf --version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "qvlox-prn2pdf (qvlox) 4.0\n");
 }
 
 }  // namespace
