@@ -43,7 +43,8 @@ volatile std::sig_atomic_t g_command_group = 0;
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(timeout.count()) / 1000);
   throw RunError(error_number::device_fault,
-                 "printer " + target + ": " + what + " for " + seconds + " seconds");
+                 "printer " + target + ": " + what + " for " + seconds +
+                     (timeout.count() == 1000 ? " second" : " seconds"));
 }
 
 int milliseconds_until(SteadyClock::time_point until) {

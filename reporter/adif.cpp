@@ -114,7 +114,10 @@ std::string export_summary(const ExportLog& log, const ExportFile& file,
   line += std::to_string(left_out) + " left out: " + std::to_string(log.deleted) + " deleted, " +
           std::to_string(log.unreadable) + " unreadable, " + std::to_string(unnamed) +
           " on a band or mode " + std::string(format_name) + " has no name for";
-  if (log.repeats > 0) line += ", " + std::to_string(log.repeats) + " repeats of a key";
+  if (log.repeats > 0) {
+    line += ", " + std::to_string(log.repeats) + (log.repeats == 1 ? " repeat" : " repeats") +
+            " of a key";
+  }
   if (log.damaged > 0) {
     line += ", " + std::to_string(log.damaged) +
             (log.damaged == 1 ? " damaged record" : " damaged records");

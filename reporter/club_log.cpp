@@ -46,7 +46,7 @@ std::int64_t moment_of(const ContactRecord& record) {
 
 }  // namespace
 
-std::vector<ContactRecord> read_own_contacts(Drives& drives, std::vector<int>& damaged) {
+std::vector<ContactRecord> read_own_contacts(Drives& drives, std::vector<int>& damaged, int* torn) {
   const std::string bytes =
       drives.read_records('A', kContactFile, kContactRecordLength, 1, kMaxContacts);
   ContactFileScan scan = scan_contact_records(bytes);
@@ -55,6 +55,13 @@ std::vector<ContactRecord> read_own_contacts(Drives& drives, std::vector<int>& d
   for (int number = 1; number <= scan.count; ++number) {
     contacts.push_back(decode_contact(std::string_view(bytes).substr(
         static_cast<std::size_t>(number - 1) * kContactRecordLength, kContactRecordLength)));
+  }
+  if (torn != nullptr) {
+    const std::size_t after = static_cast<std::size_t>(scan.count) * kContactRecordLength;
+    *torn = after < bytes.size() &&
+                    !never_written(std::string_view(bytes).substr(after, kContactRecordLength))
+                ? 1
+                : 0;
   }
   damaged = std::move(scan.damaged);
   return contacts;

@@ -27,8 +27,11 @@ struct StationContacts {
 
 // The contacts of drive A: to the end of its log, in one read: records 1 to the last that
 // holds a contact, in record order. A damaged record among them (one that holds none) keeps
-// its place, decoded as it is, and its number goes to `damaged`.
-std::vector<ContactRecord> read_own_contacts(Drives& drives, std::vector<int>& damaged);
+// its place, decoded as it is, and its number goes to `damaged`. When `torn` is given it is
+// set to 1 when the record after the last contact holds bytes but no contact number (a record
+// cut short, its end never written), else to 0.
+std::vector<ContactRecord> read_own_contacts(Drives& drives, std::vector<int>& damaged,
+                                             int* torn = nullptr);
 // The line that names a damaged record of drive A: left out.
 std::string damaged_record_line(int number);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <stdexcept>
 #include <tuple>
@@ -92,7 +93,7 @@ bool read_time(std::string_view time, ClockReading& when, char& zone) {
 [[noreturn]] void unreadable_stamp(const ExportContact& contact, std::string_view what,
                                    std::string_view text) {
   throw std::runtime_error(contact_label(contact) + ": the " + std::string(what) + " \"" +
-                           std::string(text) + "\" cannot be read; nothing was written");
+                           shown_text(text) + "\" cannot be read; nothing was written");
 }
 
 // The contact of `record`, which `contact` names already.
@@ -190,7 +191,7 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
   log.exch3_name = trimmed(setup.exch3_name);
   const auto year = setup.year.size() == 4 ? digits_value(setup.year) : std::nullopt;
   if (!year) {
-    throw std::runtime_error("the year \"" + setup.year +
+    throw std::runtime_error("the year \"" + shown_text(setup.year) +
                              "\" of the setup cannot be read; nothing was written");
   }
   log.year = *year;
@@ -198,11 +199,17 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
   log.multiplier = setup.multiplier;
 
   std::vector<int> damaged;
+  // A last record cut short holds no contact to export, and counts as one that cannot be read.
+  int torn = 0;
   std::vector<StationContacts> stations{
-      {club.own_station, read_own_contacts(drives, damaged), setup.operator_call}};
+      {club.own_station, read_own_contacts(drives, damaged, &torn), setup.operator_call}};
   for (const int number : damaged) log.left_out.push_back(damaged_record_line(number));
+  log.unreadable += torn;
   const bool of_club = club.peers != nullptr;
-  if (of_club) log.left_out = add_peer_stations(stations, setup, *club.peers);
+  if (of_club) {
+    const std::vector<std::string> peers_out = add_peer_stations(stations, setup, *club.peers);
+    log.left_out.insert(log.left_out.end(), peers_out.begin(), peers_out.end());
+  }
   const std::vector<ContactRecord> merged = merge_station_contacts(stations);
   const std::vector<bool> kept = club.drop_dupes ? earliest_of_each_key(merged, dupe_rule_of(setup))
                                                  : std::vector<bool>(merged.size(), true);
@@ -231,6 +238,21 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
   }
   std::sort(log.contacts.begin(), log.contacts.end(), earlier);
   return log;
+}
+
+std::string shown_text(std::string_view text) {
+  std::string shown;
+  for (const char ch : text) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (code >= 32 && code < 127 && ch != '\\') {
+      shown += ch;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", code);
+      shown += hex;
+    }
+  }
+  return shown;
 }
 
 std::string contact_label(const ExportContact& contact) {

@@ -42,7 +42,7 @@ struct ExportLog {
   // In time order (UTC), station by station among equal times, then by contact number.
   std::vector<ExportContact> contacts;
   int deleted = 0;                    // entries blanked out by a correction
-  int unreadable = 0;                 // records holding control bytes
+  int unreadable = 0;                 // records holding control bytes, a last one cut short
   int damaged = 0;                    // records of drive A: that hold no contact
   int repeats = 0;                    // left out by --drop-dupes
   std::vector<std::string> left_out;  // one line per peer left out, saying why
@@ -58,6 +58,10 @@ struct ExportLog {
 // read is a std::runtime_error saying so (naming the contact).
 ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
                           const ClubSettings& club = {});
+
+// `text` as a message shows it: printable ASCII as it is, every other byte as \xHH, so that a
+// damaged record or setting never cuts a message short or reaches the terminal raw.
+std::string shown_text(std::string_view text);
 
 // "contact 12", or "contact 12 of TENT2" in a club's log.
 std::string contact_label(const ExportContact& contact);

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -7,6 +8,7 @@
 #include "platform/output_file.hpp"
 #include "platform/peer_logs.hpp"
 #include "platform/peer_reader.hpp"
+#include "reporter/export_log.hpp"
 #include "reporter/report_batch.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/run_error.hpp"
@@ -14,15 +16,21 @@
 namespace {
 
 // The time the exported files are made at: now, or $SOURCE_DATE_EPOCH for a file that is the
-// same on every run.
+// same on every run. A value that is not a whole number of seconds from 1970 to the end of
+// 9999 is refused: the file's timestamp has room for a four-digit year only.
 std::time_t creation_time() {
   const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-  if (epoch != nullptr && *epoch != '\0') {
-    char* end = nullptr;
-    const long long seconds = std::strtoll(epoch, &end, 10);
-    if (*end == '\0') return static_cast<std::time_t>(seconds);
+  if (epoch == nullptr || *epoch == '\0') return std::time(nullptr);
+  constexpr long long kLastSecond = 253402300799;  // 9999-12-31 23:59:59 UTC
+  char* end = nullptr;
+  errno = 0;
+  const long long seconds = std::strtoll(epoch, &end, 10);
+  if (*end != '\0' || errno != 0 || seconds < 0 || seconds > kLastSecond) {
+    throw qvlox::UsageError(
+        "SOURCE_DATE_EPOCH \"" + qvlox::reporter::shown_text(epoch) +
+        "\" is not a time from 1970 to 9999: give the seconds since 1970-01-01 00:00 UTC");
   }
-  return std::time(nullptr);
+  return static_cast<std::time_t>(seconds);
 }
 
 // The log the reports are of: with peers, the club's; `peers` holds them while it is used.

@@ -248,5 +248,21 @@ TEST_F(PrinterTarget, BreakEndsAWaitForThePrinter) {
   }
 }
 
+// The fault of a printer that takes nothing names its time limit, one second in the singular.
+TEST_F(PrinterTarget, TheTimeLimitOfAStalledPrinterIsNamed) {
+  const fs::path fifo = named_pipe();
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  auto printer = open_printer_target(fifo.string(), Paper::letter, std::chrono::seconds(1));
+  std::string detail;
+  try {
+    printer->send(kLongPrintout);
+  } catch (const RunError& e) {
+    detail = e.detail();
+  }
+  ::close(reader);
+  EXPECT_TRUE(detail.ends_with(" for 1 second")) << detail;
+}
+
 }  // namespace
+
 }  // namespace qvlox

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/fake_terminal.hpp"
+#include "reporter/export_files.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/console.hpp"
 #include "tests/export_test_kit.hpp"
@@ -768,6 +769,60 @@ TEST(ReporterExports, StaleTemporaryFilesOfTheOutputAreRemoved) {
   EXPECT_TRUE(fs::exists(live));
   EXPECT_TRUE(fs::exists(other));
   EXPECT_NE(file_text(file).find("<EOH>"), std::string::npos);
+}
+
+// A setup or a last record that is damaged: the message shows every byte, and a record cut
+// short is counted as one that cannot be read. SOURCE_DATE_EPOCH outside 1970 to 9999 is
+// refused. The summary says "1 repeat" in the singular.
+TEST(ReporterExports, DamagedFilesAndSettingsAreReportedWhole) {
+  TestPlatform damaged;
+  SetupRecord setup = sprint_setup();
+  setup.year = std::string(
+      "20\0"
+      "4",
+      4);
+  write_log(damaged, setup, sprint_contacts());
+  const Outcome year = run_reporter_job(damaged, {"--adif=-"});
+  EXPECT_EQ(year.status, 1);
+  EXPECT_EQ(year.err,
+            "reporter: the year \"20\\x004\" of the setup cannot be read; nothing was written\n");
+
+  TestPlatform torn;
+  write_log(torn, sprint_setup(), {});
+  torn.write_file('A', kContactFile,
+                  contact_file(sprint_contacts()).substr(0, 2 * kContactRecordLength + 40));
+  const Outcome cut = run_reporter_job(torn, {"--adif=-"});
+  EXPECT_EQ(cut.status, 0) << cut.err;
+  EXPECT_EQ(cut.err,
+            "reporter: 2 contacts written, 1 left out: 0 deleted, 1 unreadable, 0 on a band or "
+            "mode ADIF has no name for\n");
+
+  struct Case {
+    std::string epoch;
+    int status;
+    std::string expected;
+  };
+  for (const Case& c : {Case{"253402300799", 0, "<CREATED_TIMESTAMP:15>99991231 235959 "},
+                        Case{"0", 0, "<CREATED_TIMESTAMP:15>19700101 000000 "},
+                        Case{"253402300800", 2,
+                             "reporter: SOURCE_DATE_EPOCH \"253402300800\" is "
+                             "not a time from 1970 to 9999"},
+                        Case{"-1", 2, "reporter: SOURCE_DATE_EPOCH \"-1\" is not a time"},
+                        Case{"1e9", 2, "reporter: SOURCE_DATE_EPOCH \"1e9\" is not a time"}}) {
+    SCOPED_TRACE(c.epoch);
+    const Outcome job = run_reporter_job(torn, {"--adif=-"}, {"SOURCE_DATE_EPOCH=" + c.epoch});
+    EXPECT_EQ(job.status, c.status) << job.err;
+    EXPECT_NE((c.status == 0 ? job.out : job.err).find(c.expected), std::string::npos)
+        << job.out << job.err;
+  }
+
+  reporter::ExportLog log;
+  log.repeats = 1;
+  reporter::ExportFile file;
+  file.written = 1;
+  EXPECT_EQ(reporter::export_summary(log, file, "ADIF"),
+            "1 contact written, 1 left out: 0 deleted, 0 unreadable, 0 on a band or mode ADIF has "
+            "no name for, 1 repeat of a key");
 }
 
 // The fields of an .adi file, read by their lengths: the header's and each record's, in order.
