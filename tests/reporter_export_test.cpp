@@ -15,7 +15,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/fake_terminal.hpp"
@@ -708,13 +707,19 @@ TEST(ReporterExports, DevicesFifosAndLinksAreWrittenThroughNeverReplaced) {
   EXPECT_EQ(to_device.status, 0) << to_device.err;
   EXPECT_EQ(fs::status(device).type(), fs::file_type::character);
 
-  // A FIFO with a reader waiting: the reader gets the whole file.
+  // A FIFO with a reader waiting: the reader gets the whole file, which the pipe holds until
+  // it is read.
   const fs::path fifo = tp.home / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::string read_back;
-  std::thread reader([&] { read_back = file_text(fifo); });
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
   const Outcome to_fifo = run_reporter_job(tp, {"--adif", fifo.string()});
-  reader.join();
+  std::string read_back;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) {
+    read_back.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(reader);
   EXPECT_EQ(to_fifo.status, 0) << to_fifo.err;
   EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
   EXPECT_NE(read_back.find("<CALL:4>W1AW"), std::string::npos) << read_back;
