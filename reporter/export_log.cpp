@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <stdexcept>
 #include <tuple>
@@ -93,7 +92,7 @@ bool read_time(std::string_view time, ClockReading& when, char& zone) {
 [[noreturn]] void unreadable_stamp(const ExportContact& contact, std::string_view what,
                                    std::string_view text) {
   throw std::runtime_error(contact_label(contact) + ": the " + std::string(what) + " \"" +
-                           shown_text(text) + "\" cannot be read; nothing was written");
+                           std::string(text) + "\" cannot be read; nothing was written");
 }
 
 // The contact of `record`, which `contact` names already.
@@ -191,7 +190,7 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
   log.exch3_name = trimmed(setup.exch3_name);
   const auto year = setup.year.size() == 4 ? digits_value(setup.year) : std::nullopt;
   if (!year) {
-    throw std::runtime_error("the year \"" + shown_text(setup.year) +
+    throw std::runtime_error("the year \"" + setup.year +
                              "\" of the setup cannot be read; nothing was written");
   }
   log.year = *year;
@@ -238,21 +237,6 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
   }
   std::sort(log.contacts.begin(), log.contacts.end(), earlier);
   return log;
-}
-
-std::string shown_text(std::string_view text) {
-  std::string shown;
-  for (const char ch : text) {
-    const auto code = static_cast<unsigned char>(ch);
-    if (code >= 32 && code < 127 && ch != '\\') {
-      shown += ch;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", code);
-      shown += hex;
-    }
-  }
-  return shown;
 }
 
 std::string contact_label(const ExportContact& contact) {

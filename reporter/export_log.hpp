@@ -59,10 +59,6 @@ struct ExportLog {
 ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
                           const ClubSettings& club = {});
 
-// `text` as a message shows it: printable ASCII as it is, every other byte as \xHH, so that a
-// damaged record or setting never cuts a message short or reaches the terminal raw.
-std::string shown_text(std::string_view text);
-
 // "contact 12", or "contact 12 of TENT2" in a club's log.
 std::string contact_label(const ExportContact& contact);
 

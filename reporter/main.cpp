@@ -8,7 +8,6 @@
 #include "platform/output_file.hpp"
 #include "platform/peer_logs.hpp"
 #include "platform/peer_reader.hpp"
-#include "reporter/export_log.hpp"
 #include "reporter/report_batch.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/run_error.hpp"
@@ -27,7 +26,7 @@ std::time_t creation_time() {
   const long long seconds = std::strtoll(epoch, &end, 10);
   if (*end != '\0' || errno != 0 || seconds < 0 || seconds > kLastSecond) {
     throw qvlox::UsageError(
-        "SOURCE_DATE_EPOCH \"" + qvlox::reporter::shown_text(epoch) +
+        "SOURCE_DATE_EPOCH \"" + std::string(epoch) +
         "\" is not a time from 1970 to 9999: give the seconds since 1970-01-01 00:00 UTC");
   }
   return static_cast<std::time_t>(seconds);
