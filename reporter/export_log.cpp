@@ -14,6 +14,7 @@
 #include "shared/clock.hpp"
 #include "shared/contest_name.hpp"
 #include "shared/records.hpp"
+#include "shared/untrusted_text.hpp"
 
 namespace qvlox::reporter {
 namespace {
@@ -190,7 +191,8 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
   log.exch3_name = trimmed(setup.exch3_name);
   const auto year = setup.year.size() == 4 ? digits_value(setup.year) : std::nullopt;
   if (!year) {
-    throw std::runtime_error("the year \"" + setup.year +
+    // Escaped here: a zero byte would end the message's text where it stands.
+    throw std::runtime_error("the year \"" + escape_control_bytes(setup.year) +
                              "\" of the setup cannot be read; nothing was written");
   }
   log.year = *year;
