@@ -14,6 +14,7 @@
 #include "platform/ncurses_terminal.hpp"
 #include "platform/options.hpp"
 #include "platform/printer_target.hpp"
+#include "platform/rig_control.hpp"
 #include "platform/system_time.hpp"
 #include "shared/run_error.hpp"
 #include "shared/untrusted_text.hpp"
@@ -103,6 +104,10 @@ int run_app(int argc, char** argv, Program program, const ConfiguredProgram& int
   }
   if (options.show_version) {
     std::cout << name << " (qvlox) " << kQvloxVersion << "\n";
+    return 0;
+  }
+  if (options.list_rigs) {
+    std::cout << rig_models_text();
     return 0;
   }
   if (const auto conflict = club_folder_conflict(options, program)) {

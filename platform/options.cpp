@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/peer_reader.hpp"
+#include "shared/records.hpp"
 
 namespace qvlox {
 
@@ -126,6 +127,7 @@ struct Given {
   std::optional<std::string> printer_timeout;
   std::array<std::optional<std::filesystem::path>, 4> drives{};
   std::optional<std::vector<std::filesystem::path>> peers;
+  std::optional<std::string> rig;
   std::string action_option;  // the option that chose the action
   std::string report_option;  // the last option given that goes with --report
   std::string export_option;  // the last option given that goes with --cabrillo or --adif
@@ -209,6 +211,23 @@ std::string add_peer(Given& given, const std::string& value) {
 
 std::string set_station(Given& given, const std::string& value) {
   given.options.station = value;
+  return {};
+}
+
+std::string set_rig(Given& given, const std::string& value) {
+  given.rig = value;  // read once the environment's value is known too
+  return {};
+}
+
+// The extra mode's label: as long as a contact's mode field, printable, no blank.
+std::string set_rig_data_mode(Given& given, const std::string& value) {
+  const std::string name = upper_case(value);
+  const bool printable =
+      std::all_of(name.begin(), name.end(), [](char ch) { return ch > ' ' && ch < 127; });
+  if (!printable || name.size() > static_cast<std::size_t>(kContactMode.width)) {
+    return bad_value(value, "--rig-data-mode", "give a name of 1 to 5 letters or digits");
+  }
+  given.options.rig_data_mode = name;
   return {};
 }
 
@@ -324,7 +343,7 @@ using X = ExportSettings;
 constexpr Goes kExport = Goes::with_export;
 
 // The options that take a value.
-constexpr std::array<ValueOption, 28> kValueOptions{{
+constexpr std::array<ValueOption, 30> kValueOptions{{
     {"--home", false, Goes::anywhere, set_home, {}},
     {"--drive", false, Goes::anywhere, set_drive, {}},
     {"--printer", false, Goes::anywhere, set_printer, {}},
@@ -332,6 +351,8 @@ constexpr std::array<ValueOption, 28> kValueOptions{{
     {"--printer-timeout", false, Goes::anywhere, set_printer_timeout, {}},
     {"--peer", false, Goes::anywhere, add_peer, {}},
     {"--station", false, Goes::anywhere, set_station, {}},
+    {"--rig", false, Goes::anywhere, set_rig, {}},
+    {"--rig-data-mode", false, Goes::anywhere, set_rig_data_mode, {}},
     {"--report", true, Goes::is_action, set_report, {}},
     {"--copies", true, Goes::with_report, set_copies, {}},
     {"--cabrillo", true, Goes::is_action, set_export<ReporterAction::cabrillo>, {}},
@@ -369,9 +390,15 @@ constexpr std::array<ValueOption, 28> kValueOptions{{
     {"--soapbox", true, kExport, add_soapbox, {}},
 }};
 
+// The options of the radio, which only log follows.
+bool log_only(std::string_view name) {
+  return name == "--rig" || name == "--rig-data-mode";
+}
+
 const ValueOption* value_option(std::string_view name, Program program) {
   for (const ValueOption& option : kValueOptions) {
     if (option.reporter_only && program != Program::reporter) continue;
+    if (log_only(option.name) && program != Program::log) continue;
     if (option.name == name) return &option;
   }
   return nullptr;
@@ -505,6 +532,19 @@ OptionsResult parse_options(const std::vector<std::string>& args,
                    ": a station goes by its folder's name");
   }
   options.peers = std::move(*given.peers);
+
+  std::string rig_source = "--rig";
+  if (!given.rig && program == Program::log) {
+    given.rig = env_value(getenv, "QVLOX_RIG");
+    rig_source = "QVLOX_RIG";
+  }
+  if (given.rig && *given.rig == "list") {
+    options.list_rigs = true;
+  } else if (given.rig) {
+    std::string error;
+    options.rig = parse_rig_spec(*given.rig, error);
+    if (!options.rig) return failure(bad_value(*given.rig, rig_source, error));
+  }
   return OptionsResult{options, {}};
 }
 
@@ -530,7 +570,17 @@ std::string usage_text(Program program, std::string_view invoked_as) {
       "  --peer DIR        a folder holding another station's data files, named by\n"
       "                    the folder's name (repeatable; default $QVLOX_PEERS, a\n"
       "                    colon-separated list)\n"
-      "  --station NAME    this station's name (default the name of its drive folder)\n"
+      "  --station NAME    this station's name (default the name of its drive folder)\n";
+  if (program == Program::log) {
+    text +=
+        "  --rig SPEC        follow the radio's band and mode through Hamlib: MODEL:PORT\n"
+        "                    (1035:/dev/ttyUSB0:38400), or rigctld:HOST:PORT for a\n"
+        "                    rigctld already running (default $QVLOX_RIG); --rig list\n"
+        "                    prints Hamlib's models\n"
+        "  --rig-data-mode NAME\n"
+        "                    the extra mode the radio's data modes become (default DATA)\n";
+  }
+  text +=
       "  --help            show this text and exit\n"
       "  --version         show the version and exit\n";
   if (program == Program::reporter) {

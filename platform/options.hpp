@@ -1,7 +1,8 @@
 #pragma once
 // Command line and environment of both programs: --home, --drive X=DIR, --printer, --paper,
 // --printer-timeout, --peer DIR, --station NAME, --help, --version; QVLOX_HOME, QVLOX_DRIVE_A
-// to QVLOX_DRIVE_D, QVLOX_PRINTER, QVLOX_PRINTER_TIMEOUT, QVLOX_PEERS. reporter also takes
+// to QVLOX_DRIVE_D, QVLOX_PRINTER, QVLOX_PRINTER_TIMEOUT, QVLOX_PEERS. log also takes --rig
+// SPEC (or QVLOX_RIG) and --rig-data-mode NAME, the radio it follows. reporter also takes
 // --drop-dupes, and the options that make it run without a screen: --report, --cabrillo,
 // --adif and theirs.
 
@@ -16,7 +17,9 @@
 
 #include "pdf/paper.hpp"
 #include "platform/printer_target.hpp"
+#include "platform/rig_control.hpp"
 #include "shared/export_settings.hpp"
+#include "shared/radio_plan.hpp"
 
 namespace qvlox {
 
@@ -38,6 +41,10 @@ struct Options {
   // named by its folder's name, and no two by the same.
   std::vector<std::filesystem::path> peers;
   std::string station;  // this station's name; empty: the name of its drive folder
+  // log: the radio whose band and mode it follows; none without --rig.
+  std::optional<RigSpec> rig;
+  std::string rig_data_mode{kDefaultDataMode};  // the extra mode of the radio's data modes
+  bool list_rigs = false;                       // --rig list: print Hamlib's models and exit
   // reporter: every repeat of a duplicate key after its earliest contact is left out.
   bool drop_dupes = false;
   bool show_help = false;

@@ -1,0 +1,270 @@
+#include "platform/rig_control.hpp"
+
+#include <hamlib/rig.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace qvlox {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// How often the radio is asked, and how long after a failed connection it is tried again.
+constexpr auto kPollInterval = std::chrono::seconds(1);
+constexpr auto kReconnectInterval = std::chrono::seconds(3);
+// How long the end of the program waits for the radio's thread before leaving it behind: a
+// Hamlib call that waits on a silent radio never holds up the exit.
+constexpr auto kStopPatience = std::chrono::milliseconds(200);
+
+std::optional<int> whole_number(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+// Hamlib writes its messages to standard error, which is the screen: never let it.
+void quiet_hamlib() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    rig_set_debug(RIG_DEBUG_NONE);
+    rig_load_all_backends();
+  });
+}
+
+int collect_model(const struct rig_caps* caps, rig_ptr_t data) {
+  auto* lines = static_cast<std::vector<std::pair<int, std::string>>*>(data);
+  char line[160];
+  std::snprintf(line, sizeof line, "%6u  %-24s %s\n", static_cast<unsigned>(caps->rig_model),
+                caps->mfg_name ? caps->mfg_name : "", caps->model_name ? caps->model_name : "");
+  lines->emplace_back(static_cast<int>(caps->rig_model), line);
+  return 1;  // go on
+}
+
+// What the radio's thread and the program share; it outlives whichever of them ends last.
+struct Shared {
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stopping = false;
+  bool finished = false;
+  int socket = -1;  // the connection's descriptor while it is open, to cut a wait short
+  RadioReading last;
+  Steady::time_point last_answer = Steady::now();  // or when the link began
+};
+
+// Sets one of the model's configuration values; false when the model has no such value.
+bool set_conf(RIG* rig, const char* name, const std::string& value) {
+  const token_t token = rig_token_lookup(rig, name);
+  return token != RIG_CONF_END && rig_set_conf(rig, token, value.c_str()) == RIG_OK;
+}
+
+RIG* connect(const RigSpec& spec, Shared& shared) {
+  RIG* rig = rig_init(static_cast<rig_model_t>(spec.model));
+  if (rig == nullptr) return nullptr;
+  if (!spec.port.empty()) set_conf(rig, "rig_pathname", spec.port);
+  if (spec.baud != 0) set_conf(rig, "serial_speed", std::to_string(spec.baud));
+  if (rig_open(rig) != RIG_OK) {
+    rig_cleanup(rig);
+    return nullptr;
+  }
+  // Each reading is a fresh question to the radio.
+  rig_set_cache_timeout_ms(rig, HAMLIB_CACHE_ALL, 0);
+  std::lock_guard lock(shared.mutex);
+  shared.socket = rig->state.rigport.fd;
+  return rig;
+}
+
+void disconnect(RIG* rig, Shared& shared) {
+  {
+    std::lock_guard lock(shared.mutex);
+    shared.socket = -1;
+  }
+  rig_close(rig);
+  rig_cleanup(rig);
+}
+
+// One question to the radio: its frequency and mode, or false when it did not answer.
+bool ask(RIG* rig, RadioReading& reading) {
+  freq_t frequency = 0;
+  rmode_t mode = RIG_MODE_NONE;
+  pbwidth_t width = 0;
+  if (rig_get_freq(rig, RIG_VFO_CURR, &frequency) != RIG_OK) return false;
+  if (rig_get_mode(rig, RIG_VFO_CURR, &mode, &width) != RIG_OK) return false;
+  reading.hertz = static_cast<std::int64_t>(frequency + 0.5);
+  const char* name = rig_strrmode(mode);
+  reading.mode = name != nullptr ? name : "";
+  return true;
+}
+
+// Waits until `until` or the end; false at the end.
+bool pause_until(Shared& shared, Steady::time_point until) {
+  std::unique_lock lock(shared.mutex);
+  return !shared.wake.wait_until(lock, until, [&] { return shared.stopping; });
+}
+
+bool stopping(Shared& shared) {
+  std::lock_guard lock(shared.mutex);
+  return shared.stopping;
+}
+
+void mark_silent(Shared& shared) {
+  std::lock_guard lock(shared.mutex);
+  shared.last.answering = false;
+}
+
+void follow(const RigSpec& spec, Shared& shared) {
+  while (!stopping(shared)) {
+    RIG* rig = connect(spec, shared);
+    if (rig == nullptr) {
+      mark_silent(shared);
+      if (!pause_until(shared, Steady::now() + kReconnectInterval)) break;
+      continue;
+    }
+    auto next = Steady::now();
+    for (;;) {
+      RadioReading answer;
+      if (!ask(rig, answer)) break;
+      {
+        std::lock_guard lock(shared.mutex);
+        answer.answering = true;
+        shared.last = answer;
+        shared.last_answer = Steady::now();
+      }
+      next += kPollInterval;
+      if (!pause_until(shared, next)) break;
+    }
+    mark_silent(shared);
+    disconnect(rig, shared);
+    if (!pause_until(shared, Steady::now() + kReconnectInterval)) break;
+  }
+  std::lock_guard lock(shared.mutex);
+  shared.finished = true;
+  shared.wake.notify_all();
+}
+
+class HamlibRadio : public Radio {
+ public:
+  explicit HamlibRadio(const RigSpec& spec) : shared_(std::make_shared<Shared>()) {
+    quiet_hamlib();
+    // The thread takes none of the program's signals: they stay with the key wait.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    thread_ = std::thread([spec, shared = shared_] { follow(spec, *shared); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+
+  HamlibRadio(const HamlibRadio&) = delete;
+  HamlibRadio& operator=(const HamlibRadio&) = delete;
+
+  // Ends the thread: a wait on the connection is cut short, and a thread still inside Hamlib
+  // after a moment (opening a radio that does not answer) is left to end by itself.
+  ~HamlibRadio() override {
+    std::unique_lock lock(shared_->mutex);
+    shared_->stopping = true;
+    if (shared_->socket >= 0) ::shutdown(shared_->socket, SHUT_RDWR);
+    shared_->wake.notify_all();
+    const bool finished =
+        shared_->wake.wait_for(lock, kStopPatience, [this] { return shared_->finished; });
+    lock.unlock();
+    if (finished) {
+      thread_.join();
+    } else {
+      thread_.detach();
+    }
+  }
+
+  RadioReading reading() const override {
+    std::lock_guard lock(shared_->mutex);
+    RadioReading reading = shared_->last;
+    if (!reading.answering) {
+      reading.silent_for = std::chrono::duration_cast<std::chrono::milliseconds>(
+          Steady::now() - shared_->last_answer);
+    }
+    return reading;
+  }
+
+ private:
+  std::shared_ptr<Shared> shared_;
+  std::thread thread_;
+};
+
+}  // namespace
+
+std::optional<RigSpec> parse_rig_spec(std::string_view text, std::string& error) {
+  RigSpec spec;
+  constexpr std::string_view kRigctld = "rigctld:";
+  if (text.starts_with(kRigctld)) {
+    const std::string_view address = text.substr(kRigctld.size());
+    const std::size_t colon = address.rfind(':');
+    const auto port =
+        colon == std::string_view::npos ? std::nullopt : whole_number(address.substr(colon + 1));
+    if (colon == 0 || !port || *port < 1 || *port > 65535) {
+      error = "give rigctld:HOST:PORT, for example rigctld:127.0.0.1:4532";
+      return std::nullopt;
+    }
+    spec.model = RIG_MODEL_NETRIGCTL;
+    spec.port = std::string(address);
+    return spec;
+  }
+  const std::size_t colon = text.find(':');
+  const auto model = whole_number(text.substr(0, colon));
+  if (!model || *model <= 0) {
+    error =
+        "give a Hamlib model number with its port (1035:/dev/ttyUSB0:38400) or "
+        "rigctld:HOST:PORT; --rig list names the models";
+    return std::nullopt;
+  }
+  quiet_hamlib();
+  if (rig_get_caps(static_cast<rig_model_t>(*model)) == nullptr) {
+    error = "Hamlib has no radio model " + std::to_string(*model) + "; --rig list names them";
+    return std::nullopt;
+  }
+  spec.model = *model;
+  if (colon == std::string_view::npos) return spec;
+  std::string_view port = text.substr(colon + 1);
+  // A serial device may be followed by its speed; a network port keeps its own colon.
+  const std::size_t speed = port.rfind(':');
+  if (port.starts_with('/') && speed != std::string_view::npos) {
+    const auto baud = whole_number(port.substr(speed + 1));
+    if (!baud || *baud <= 0) {
+      error = "bad serial speed " + std::string(port.substr(speed + 1));
+      return std::nullopt;
+    }
+    spec.baud = *baud;
+    port = port.substr(0, speed);
+  }
+  if (port.empty()) {
+    error = "give the radio's port after the model number";
+    return std::nullopt;
+  }
+  spec.port = std::string(port);
+  return spec;
+}
+
+std::string rig_models_text() {
+  quiet_hamlib();
+  std::vector<std::pair<int, std::string>> lines;
+  rig_list_foreach(collect_model, &lines);
+  std::sort(lines.begin(), lines.end());
+  std::string text = " Model  Maker                    Radio\n";
+  for (const auto& line : lines) text += line.second;
+  return text;
+}
+
+std::unique_ptr<Radio> open_hamlib_radio(const RigSpec& spec) {
+  return std::make_unique<HamlibRadio>(spec);
+}
+
+}  // namespace qvlox

@@ -1,0 +1,33 @@
+#pragma once
+// The radio through Hamlib: a rig given as a Hamlib model with its port, or a rigctld already
+// running. Every Hamlib call runs in a thread of its own that reads the frequency and mode
+// about once a second and reconnects by itself; the program only ever reads the last answer.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shared/radio.hpp"
+
+namespace qvlox {
+
+// What --rig names: a Hamlib model number and its port (a serial device, or HOST:PORT for
+// the network models), with the serial speed when one is given.
+struct RigSpec {
+  int model = 0;
+  std::string port;  // empty: the model's own default
+  int baud = 0;      // 0: the model's own default
+};
+
+// "MODEL", "MODEL:PORT", "MODEL:DEVICE:BAUD" or "rigctld:HOST:PORT"; nothing, with a
+// one-line reason in `error`, for anything else or a model Hamlib does not know.
+std::optional<RigSpec> parse_rig_spec(std::string_view text, std::string& error);
+
+// The models Hamlib knows, one a line: number, maker, model.
+std::string rig_models_text();
+
+// Starts following the radio; the connection is made (and made again) in the background.
+std::unique_ptr<Radio> open_hamlib_radio(const RigSpec& spec);
+
+}  // namespace qvlox
