@@ -13,6 +13,7 @@
 #include "log/help_menu.hpp"
 #include "log/log_files.hpp"
 #include "log/printing.hpp"
+#include "log/radio_follow.hpp"
 #include "log/section_abbreviations.hpp"
 #include "log/tallies.hpp"
 #include "shared/band_mode_tables.hpp"
@@ -47,7 +48,7 @@ void stop_hot_keys(Console& c) {
 }
 
 // The entry loop's waiting state: the hot keys on, the entry fields empty, the prompt of the
-// hot keys on row 23 (and of F3 on row 24, with peers).
+// hot keys on row 23 (and of F3 on row 24, with peers), the radio on row 25 (with one).
 void open_entry_fields(LogProgram& p) {
   Console& c = p.console;
   c.hot_key_on(HotKey::F1);
@@ -60,6 +61,7 @@ void open_entry_fields(LogProgram& p) {
   put_in(c, 20, 8, 31, 0, "CALL SIGN: ");
   c.put_at(23, 1, {"Fn1, Help:  Fn2, Abbr."});
   show_stations_prompt(p);
+  show_radio_line(p);
 }
 
 // Where a screen opened by a hot key leaves the program. A hot key's screen runs inside a key
@@ -250,14 +252,17 @@ void enter_contact(LogProgram& p, const std::string& first_key) {
     redraw_contest_screen(p);
     return;
   }
+  store_contact_frequency(p);
   p.dupe_keys.add(p.entry.dupe_key);
   restart_elapsed(p);
   stop_hot_keys(c);
   count_and_print(p);
 }
 
-// One pass of the entry loop: idle until a key, then the contact it starts.
+// One pass of the entry loop: idle until a key, then the contact it starts. The radio is
+// followed only here, so that a change at the radio during a contact waits for its end.
 void entry_loop_pass(LogProgram& p) {
+  follow_radio(p);
   open_entry_fields(p);
   // The clock and the time stamp are fresh before the first poll, so that even a key that
   // is already waiting stamps its contact with the time it was started.
@@ -265,6 +270,9 @@ void entry_loop_pass(LogProgram& p) {
   for (;;) {
     const std::string key = p.console.poll_key(until_next_second(p));
     if (key.empty()) {
+      // A change at the radio draws the screen again: the pass starts over on it.
+      if (follow_radio(p)) return;
+      show_radio_line(p);
       idle_tick(p);
       continue;
     }

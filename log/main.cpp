@@ -1,13 +1,15 @@
+#include <memory>
 #include <optional>
 
 #include "log/start_up.hpp"
 #include "platform/app.hpp"
 #include "platform/peer_reader.hpp"
+#include "platform/rig_control.hpp"
 
 namespace {
 
 // The club of the options: the peers, when any are given, and this station's name for each
-// drive, its folder's name unless --station names it.
+// drive, its folder's name unless --station names it; the radio of --rig.
 void run_log_with_options(const qvlox::Options& options, qvlox::Console& console,
                           qvlox::Platform& platform) {
   using namespace qvlox;
@@ -19,7 +21,10 @@ void run_log_with_options(const qvlox::Options& options, qvlox::Console& console
         options.drives[d].value_or(options.home / std::string(1, static_cast<char>('A' + d)));
     club.station_names[d] = options.station.empty() ? station_name_for(folder) : options.station;
   }
-  run_log(console, platform, club);
+  // The radio's thread ends with this function, whichever way the program leaves it.
+  std::unique_ptr<Radio> radio;
+  if (options.rig) radio = open_hamlib_radio(*options.rig);
+  run_log(console, platform, club, LogRadio{radio.get(), options.rig_data_mode});
 }
 
 }  // namespace

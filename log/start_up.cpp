@@ -188,9 +188,10 @@ void start_new_log(LogProgram& p) {
 
 }  // namespace
 
-void run_log(Console& console, Platform& platform, const LogClub& club) {
+void run_log(Console& console, Platform& platform, const LogClub& club, const LogRadio& radio) {
   LogProgram p(console, platform);
   p.club.settings = club;
+  p.radio.settings = radio;
   console.clear_screen();
   console.set_color(7, 0);
   p.session.elapsed_start = platform.clock.now().seconds_since_midnight();

@@ -13,6 +13,8 @@
 #include "shared/console.hpp"
 #include "shared/contest_name.hpp"
 #include "shared/platform.hpp"
+#include "shared/radio.hpp"
+#include "shared/radio_plan.hpp"
 #include "shared/records.hpp"
 #include "shared/score.hpp"
 
@@ -113,6 +115,24 @@ struct ClubState {
   bool with_peers() const { return settings.peers != nullptr; }
 };
 
+// The radio the log follows, as the options give it.
+struct LogRadio {
+  Radio* radio = nullptr;                   // none: the band and mode are the operator's alone
+  std::string data_mode{kDefaultDataMode};  // the extra mode the radio's data modes become
+};
+
+// What the log keeps of its radio while it runs.
+struct RadioState {
+  LogRadio settings;
+  RadioReading last;         // as the entry screen last read it
+  std::string band_label;    // the band the radio last gave; empty before it gave one
+  char mode_key = 0;         // the mode menu key of the mode it last gave; 0 before
+  std::string silent_since;  // "hh:mm:ss" of the radio's silence, while it lasts
+  std::string shown;         // what row 25 shows
+
+  bool with_radio() const { return settings.radio != nullptr; }
+};
+
 // Everything the logging program keeps, with its console and platform.
 struct LogProgram {
   LogProgram(Console& c, Platform& p) : console(c), platform(p) {}
@@ -130,6 +150,7 @@ struct LogProgram {
   FieldDayBonuses field_day;
   int restored_count = 0;  // contacts read back by the restore; 0 without one
   ClubState club;
+  RadioState radio;
 };
 
 // What a screen reached from the contact entry loop leaves to happen next.

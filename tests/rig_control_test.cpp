@@ -1,0 +1,340 @@
+// The real `log` following a real radio: Hamlib's dummy radio served by a real `rigctld` on
+// 127.0.0.1, changed with `rigctl` the way an operator's other programs would, while `log` runs
+// in tmux with --rig rigctld:127.0.0.1:PORT. The screen, the contact file and the frequency file
+// are checked. Every wait polls against a deadline.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "shared/radio_plan.hpp"
+#include "shared/records.hpp"
+#include "tests/processes.hpp"
+#include "tests/tmux_terminal.hpp"
+
+extern char** environ;
+
+namespace qvlox::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string file_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Polls `done` until it holds or the deadline passes.
+bool eventually(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + TmuxTerminal::kDeadline;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// A socket listening on 127.0.0.1 at a port the system picked; -1 when it failed.
+int listen_on_loopback(int& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd, 8) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
+bool accepts_connections(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
+// Hamlib's dummy radio served by rigctld on 127.0.0.1; its log (-vvvv) names every question
+// it was asked.
+class Rigctld {
+ public:
+  explicit Rigctld(fs::path log) : log_(std::move(log)) {}
+  ~Rigctld() { stop(); }
+  Rigctld(const Rigctld&) = delete;
+  Rigctld& operator=(const Rigctld&) = delete;
+
+  // Starts it on `port`; false when it never listened.
+  bool start(int port) {
+    port_ = port;
+    const std::string port_text = std::to_string(port);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"rigctld",         "-m",    "1",    "-T", "127.0.0.1", "-t",
+                          port_text.c_str(), "-vvvv", nullptr};
+    const int failed =
+        posix_spawnp(&pid_, "rigctld", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return false;
+    return eventually([&] { return accepts_connections(port); });
+  }
+
+  // Killed outright, as a radio that is switched off or a program that crashed.
+  void stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
+  // Runs rigctl against it, as an operator's other program would.
+  std::string rigctl(const std::string& commands) const {
+    return shell_output("rigctl -m 2 -r 127.0.0.1:" + std::to_string(port_) + " " + commands);
+  }
+
+  // How many times it was asked for the frequency so far.
+  int frequency_questions() const {
+    const std::string log = file_bytes(log_);
+    int count = 0;
+    for (std::size_t at = log.find("dummy_get_freq called"); at != std::string::npos;
+         at = log.find("dummy_get_freq called", at + 1)) {
+      ++count;
+    }
+    return count;
+  }
+
+  // Returns once the log has asked for the frequency twice more: it has read what the radio
+  // says now.
+  bool wait_until_read_again() const {
+    const int before = frequency_questions();
+    return eventually([&] { return frequency_questions() >= before + 2; });
+  }
+
+ private:
+  fs::path log_;
+  pid_t pid_ = 0;
+  int port_ = 0;
+};
+
+// The contact total of the contest screen; -1 when it is not showing.
+int shown_total(const std::string& screen) {
+  const std::size_t label = screen.find("Total  Contacts");
+  if (label == std::string::npos) return -1;
+  const std::size_t line = screen.find('\n', label);
+  // The panel: between the last two double bars of the line.
+  const std::size_t end = screen.rfind("\u2551", screen.find('\n', line + 1));
+  std::string digits;
+  for (std::size_t i = screen.rfind("\u2551", end - 1); i < end; ++i) {
+    if (screen[i] >= '0' && screen[i] <= '9') digits += screen[i];
+  }
+  return digits.empty() ? -1 : std::stoi(digits);
+}
+
+class RigControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(have_tmux()) << "tmux is not installed: tools/deps installs it";
+    ASSERT_EQ(std::system("command -v rigctld >/dev/null && command -v rigctl >/dev/null"), 0)
+        << "rigctld is not installed: tools/deps installs libhamlib-utils";
+    const int probe = listen_on_loopback(port_);
+    ASSERT_GE(probe, 0);
+    ::close(probe);
+    ASSERT_TRUE(rigctld_.start(port_));
+  }
+
+  fs::path drive() const { return terminal_.home() / "A"; }
+  std::string rig_option() const { return "--rig rigctld:127.0.0.1:" + std::to_string(port_); }
+
+  // A new log on drive A: with RST as its one exchange, chosen on 20 m CW at the menus.
+  void set_up_new_log(const std::string& options = "") {
+    terminal_.start("log", "xterm-256color", "C.UTF-8", rig_option() + " " + options);
+    ASSERT_TRUE(terminal_.wait_for("ZEPHYRQUILLBINDER"));
+    terminal_.send_keys("Space");
+    ASSERT_TRUE(terminal_.wait_for("Are these correct"));
+    terminal_.send_keys("y n a");
+    ASSERT_TRUE(terminal_.wait_for("Insert a blank formatted"));
+    terminal_.send_keys("x");
+    ASSERT_TRUE(terminal_.wait_for("printout while making contacts"));
+    terminal_.send_keys("n k1abc Enter");
+    ASSERT_TRUE(terminal_.wait_for("Enter the name of the contest"));
+    terminal_.send_keys("sprint Enter");
+    ASSERT_TRUE(terminal_.wait_for("2nd piece"));
+    terminal_.send_keys("rst Enter");
+    ASSERT_TRUE(terminal_.wait_for("3rd piece"));
+    terminal_.send_keys("Enter");
+    ASSERT_TRUE(terminal_.wait_for("same station"));
+    terminal_.send_keys("y j 2");
+    ASSERT_TRUE(terminal_.wait_for("CALL SIGN:"));
+  }
+
+  // A contact with the RST Enter gives, once the screen counts it.
+  void log_contact(const std::string& call, int total) {
+    terminal_.send_keys(call + " Enter Enter");
+    ASSERT_TRUE(eventually([&] { return shown_total(terminal_.screen()) == total; }))
+        << terminal_.screen();
+  }
+
+  // Whether the grid cell of a band row and mode column is the current one (reverse video).
+  bool is_current_cell(int row, int column) const {
+    const ShownCell cell = terminal_.shown().at(row, column);
+    return cell.bg == 7 || cell.bg == 15;
+  }
+
+  std::string contact(int number) const {
+    const std::string bytes = file_bytes(drive() / std::string(kContactFile));
+    const std::size_t at = static_cast<std::size_t>(number - 1) * kContactRecordLength;
+    if (bytes.size() < at + kContactRecordLength) return {};
+    return bytes.substr(at, kContactRecordLength);
+  }
+
+  std::string frequency_record(int number) const {
+    const std::string bytes = file_bytes(drive() / std::string(kFrequencyFile));
+    const std::size_t at = static_cast<std::size_t>(number - 1) * kFrequencyRecordLength;
+    if (bytes.size() < at + kFrequencyRecordLength) return {};
+    return bytes.substr(at, kFrequencyRecordLength);
+  }
+
+  std::string row(int number) const {
+    const std::string screen = terminal_.screen();
+    std::size_t start = 0;
+    for (int r = 1; r < number && start != std::string::npos; ++r) {
+      start = screen.find('\n', start);
+      if (start != std::string::npos) ++start;
+    }
+    if (start == std::string::npos) return {};
+    return screen.substr(start, screen.find('\n', start) - start);
+  }
+
+  int port_ = 0;
+  TmuxTerminal terminal_;
+  Rigctld rigctld_{terminal_.dir() / "rigctld.log"};
+};
+
+// Band and mode follow the radio on the entry screen, each contact is stamped with them and
+// its frequency is in the frequency file; a change during a contact waits for its end; 18.1
+// MHz is the extra band "17 Mtr" and PKTUSB the extra mode DATA.
+TEST_F(RigControl, BandAndModeFollowTheRadioAndEachContactKeepsItsFrequency) {
+  ASSERT_NO_FATAL_FAILURE(set_up_new_log());
+  // The dummy radio starts on 145 MHz FM: 2 m, voice.
+  ASSERT_TRUE(terminal_.wait_for("RIG 145.000.00 FM"));
+  EXPECT_TRUE(eventually([&] { return is_current_cell(8, 12); }));
+  EXPECT_FALSE(is_current_cell(13, 18));
+
+  rigctld_.rigctl("F 7030000 M CW 500");
+  ASSERT_TRUE(terminal_.wait_for("RIG 7.030.00 CW"));
+  EXPECT_TRUE(eventually([&] { return is_current_cell(15, 18); })) << terminal_.screen();
+  EXPECT_FALSE(is_current_cell(8, 12));
+  ASSERT_NO_FATAL_FAILURE(log_contact("w1aw", 1));
+  EXPECT_EQ(decode_contact(contact(1)).band, "40 Mtr ");
+  EXPECT_EQ(decode_contact(contact(1)).mode, "CW   ");
+  EXPECT_EQ(frequency_record(1), encode_frequency({7030000, "CW"}));
+
+  // The radio moves to 17 m data while the call sign is being typed: the contact is still
+  // 40 m CW, the next one 17 m DATA.
+  terminal_.send_keys("k2abc");
+  ASSERT_TRUE(terminal_.wait_for("k2abc"));
+  rigctld_.rigctl("F 18100000 M PKTUSB 3000");
+  ASSERT_TRUE(rigctld_.wait_until_read_again());
+  EXPECT_NE(row(25).find("RIG 7.030.00 CW"), std::string::npos) << terminal_.screen();
+  terminal_.send_keys("Enter Enter");
+  ASSERT_TRUE(eventually([&] { return shown_total(terminal_.screen()) == 2; }));
+  EXPECT_EQ(decode_contact(contact(2)).band, "40 Mtr ");
+  EXPECT_EQ(decode_contact(contact(2)).mode, "CW   ");
+  EXPECT_EQ(frequency_record(2), encode_frequency({7030000, "CW"}));
+
+  ASSERT_TRUE(terminal_.wait_for("RIG 18.100.00 PKTUSB"));
+  EXPECT_TRUE(row(18).starts_with("\u2551 17 Mtr ")) << terminal_.screen();
+  EXPECT_NE(row(3).find("AMTOR  DATA"), std::string::npos) << terminal_.screen();
+  EXPECT_TRUE(is_current_cell(18, 57));
+  ASSERT_NO_FATAL_FAILURE(log_contact("k3abc", 3));
+  EXPECT_EQ(decode_contact(contact(3)).band, "17 Mtr ");
+  EXPECT_EQ(decode_contact(contact(3)).mode, "DATA ");
+  EXPECT_EQ(frequency_record(3), encode_frequency({18100000, "PKTUSB"}));
+}
+
+// --rig-data-mode names the extra mode of the radio's data modes.
+TEST_F(RigControl, DataModesBecomeTheNamedExtraMode) {
+  rigctld_.rigctl("F 14074000 M PKTUSB 3000");
+  ASSERT_NO_FATAL_FAILURE(set_up_new_log("--rig-data-mode ft8"));
+  ASSERT_TRUE(terminal_.wait_for("RIG 14.074.00 PKTUSB"));
+  EXPECT_NE(row(3).find("AMTOR  FT8"), std::string::npos) << terminal_.screen();
+  ASSERT_NO_FATAL_FAILURE(log_contact("w1aw", 1));
+  EXPECT_EQ(decode_contact(contact(1)).band, "20 Mtr ");
+  EXPECT_EQ(decode_contact(contact(1)).mode, "FT8  ");
+}
+
+// A rigctld killed mid-contest gives the notice on row 25 while logging goes on on the last
+// band and mode; a new rigctld on the same port is found again.
+TEST_F(RigControl, ARadioThatIsGoneIsShownLoggingGoesOnAndItIsFoundAgain) {
+  rigctld_.rigctl("F 7030000 M CW 500");
+  ASSERT_NO_FATAL_FAILURE(set_up_new_log());
+  ASSERT_TRUE(terminal_.wait_for("RIG 7.030.00 CW"));
+  rigctld_.stop();
+  ASSERT_TRUE(terminal_.wait_for("RIG: no answer since "));
+  ASSERT_NO_FATAL_FAILURE(log_contact("w1aw", 1));
+  EXPECT_EQ(decode_contact(contact(1)).band, "40 Mtr ");
+  EXPECT_EQ(frequency_record(1), "") << "a contact without an answering radio has no frequency";
+
+  ASSERT_TRUE(rigctld_.start(port_));
+  rigctld_.rigctl("F 21025000 M CW 500");
+  ASSERT_TRUE(terminal_.wait_for("RIG 21.025.00 CW"));
+  EXPECT_TRUE(eventually([&] { return is_current_cell(12, 18); }));
+  ASSERT_NO_FATAL_FAILURE(log_contact("k2abc", 2));
+  EXPECT_EQ(decode_contact(contact(2)).band, "15 Mtr ");
+  EXPECT_EQ(frequency_record(1), std::string(kFrequencyRecordLength, '\0'));
+  EXPECT_EQ(frequency_record(2), encode_frequency({21025000, "CW"}));
+}
+
+// Ctrl+C ends log at once while its radio's rigctld has taken the connection and never
+// answers (Hamlib waits 10 s and more for it).
+TEST(RigControlSilent, CtrlCEndsTheLogAtOnceWithARadioThatNeverAnswers) {
+  ASSERT_TRUE(have_tmux());
+  int port = 0;
+  const int silent = listen_on_loopback(port);  // connections queue, nothing is ever read
+  ASSERT_GE(silent, 0);
+  TmuxTerminal terminal;
+  terminal.start("log", "xterm-256color", "C.UTF-8",
+                 "--rig rigctld:127.0.0.1:" + std::to_string(port));
+  ASSERT_TRUE(terminal.wait_for("ZEPHYRQUILLBINDER"));
+  const pid_t pid = static_cast<pid_t>(terminal.program_pid());
+  ASSERT_GT(pid, 0);
+  // log has connected and waits for the radio's first answer.
+  pollfd waiting{silent, POLLIN, 0};
+  ASSERT_EQ(::poll(&waiting, 1, 10000), 1);
+  const int connection = ::accept(silent, nullptr, nullptr);
+  ASSERT_GE(connection, 0);
+  terminal.send_keys("C-c");
+  EXPECT_TRUE(ends_within(pid, std::chrono::milliseconds(2000)));
+  EXPECT_TRUE(terminal.wait_for("ENDED status=0 modes=normal"));
+  ::close(connection);
+  ::close(silent);
+}
+
+}  // namespace
+}  // namespace qvlox::testing
