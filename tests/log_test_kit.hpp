@@ -35,6 +35,7 @@ struct LogRun {
   bool ran = false;
   std::optional<PeerSet> peers;
   LogClub club;
+  LogRadio radio;  // none unless the test gives one
 
   LogRun() {
     term.on_idle = [this](std::chrono::milliseconds passed) { tp.advance(passed.count()); };
@@ -65,7 +66,7 @@ struct LogRun {
   void run(std::source_location where = std::source_location::current()) {
     ran = true;
     Platform platform = tp.platform();
-    const auto program = [&] { run_log(console, platform, club); };
+    const auto program = [&] { run_log(console, platform, club, radio); };
     run_script(term, program, expected_exit, where);
   }
 

@@ -388,6 +388,71 @@ TEST(Options, TheJobOptionsAreReportersAlone) {
   }
 }
 
+// --rig and QVLOX_RIG name the radio of log; reporter takes neither.
+TEST(Options, TheRadioOfTheLog) {
+  struct RigCase {
+    std::vector<std::string> args;
+    Env env;
+    std::string expected;  // "model=N port=P baud=B data=NAME", "list", or "error: <text>"
+  };
+  const auto describe_rig = [](const OptionsResult& result) -> std::string {
+    if (!result.options) return "error: " + result.error;
+    const Options& o = *result.options;
+    if (o.list_rigs) return "list";
+    std::string text = "data=" + o.rig_data_mode;
+    if (o.rig) {
+      text = "model=" + std::to_string(o.rig->model) + " port=" + o.rig->port +
+             " baud=" + std::to_string(o.rig->baud) + " " + text;
+    }
+    return text;
+  };
+  const std::vector<RigCase> cases = {
+      {{}, {}, "data=DATA"},
+      {{"--rig", "rigctld:127.0.0.1:4532"}, {}, "model=2 port=127.0.0.1:4532 baud=0 data=DATA"},
+      {{"--rig=rigctld:radio.local:4532"}, {}, "model=2 port=radio.local:4532 baud=0 data=DATA"},
+      {{"--rig", "1035:/dev/ttyUSB0:38400"},
+       {},
+       "model=1035 port=/dev/ttyUSB0 baud=38400 data=DATA"},
+      {{"--rig", "1035:/dev/ttyUSB0"}, {}, "model=1035 port=/dev/ttyUSB0 baud=0 data=DATA"},
+      {{"--rig", "1"}, {}, "model=1 port= baud=0 data=DATA"},
+      {{}, {{"QVLOX_RIG", "rigctld:h:1"}}, "model=2 port=h:1 baud=0 data=DATA"},
+      {{"--rig", "1"}, {{"QVLOX_RIG", "rigctld:h:1"}}, "model=1 port= baud=0 data=DATA"},
+      {{"--rig", "list"}, {}, "list"},
+      {{"--rig", "1", "--rig-data-mode", "ft8"}, {}, "model=1 port= baud=0 data=FT8"},
+      {{"--rig", "99999"}, {}, "error: Hamlib has no radio model 99999"},
+      {{"--rig", "ic7300"}, {}, "error: bad value \"ic7300\" for --rig"},
+      {{}, {{"QVLOX_RIG", "x"}}, "error: bad value \"x\" for QVLOX_RIG"},
+      {{"--rig", "rigctld:h:0"}, {}, "error: give rigctld:HOST:PORT"},
+      {{"--rig", "rigctld:h"}, {}, "error: give rigctld:HOST:PORT"},
+      {{"--rig", "1035:/dev/ttyUSB0:fast"}, {}, "error: bad serial speed"},
+      {{"--rig-data-mode", "TOOLONG"}, {}, "error: bad value \"TOOLONG\" for --rig-data-mode"},
+      {{"--rig-data-mode", "A B"}, {}, "error: bad value \"A B\" for --rig-data-mode"},
+  };
+  for (const RigCase& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("--home=/h");
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const auto getenv = [&c](const char* name) -> const char* {
+      const auto it = c.env.find(name);
+      return it == c.env.end() ? nullptr : it->second.c_str();
+    };
+    const std::string got = describe_rig(parse_options(args, getenv, Program::log));
+    if (c.expected.starts_with("error: ")) {
+      EXPECT_TRUE(got.starts_with("error: ") && got.find(c.expected.substr(7)) != std::string::npos)
+          << got;
+    } else {
+      EXPECT_EQ(got, c.expected);
+    }
+  }
+  const auto none = [](const char*) -> const char* { return nullptr; };
+  EXPECT_EQ(parse_options({"--rig=1", "--home=/h"}, none, Program::reporter).error,
+            "unknown option \"--rig\"");
+  const auto rig_env = [](const char* name) -> const char* {
+    return std::string(name) == "QVLOX_RIG" ? "x" : nullptr;
+  };
+  EXPECT_TRUE(parse_options({"--home=/h"}, rig_env, Program::reporter).options);
+}
+
 TEST(Options, UsageNamesEveryOptionAndFitsTheScreen) {
   const std::vector<const char*> common = {
       "--home", "--drive",   "--printer", "--printer-timeout", "--paper",

@@ -1,0 +1,156 @@
+// The logging program following a radio, in whole runs against a radio of the test's own: the
+// band and mode it takes and when, row 25, and the frequency file. The band plan and the
+// frequency record on their own.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shared/radio.hpp"
+#include "shared/radio_plan.hpp"
+#include "tests/log_test_kit.hpp"
+
+namespace qvlox::testing {
+namespace {
+
+// A radio that says what the test sets.
+struct ScriptedRadio : Radio {
+  RadioReading now;
+  RadioReading reading() const override { return now; }
+  void tune(std::int64_t hertz, std::string mode) { now = {true, hertz, std::move(mode), {}}; }
+};
+
+TEST(RadioPlan, BandsOfFrequencies) {
+  struct Case {
+    std::int64_t hertz;
+    const char* label;  // empty: no band
+  };
+  const Case cases[] = {
+      {1800000, "160 Mtr"},
+      {7000000, "40 Mtr"},
+      {7300000, "40 Mtr"},
+      {7300001, ""},
+      {6999999, ""},
+      {14025000, "20 Mtr"},
+      {5357000, "60 Mtr"},
+      {18100000, "17 Mtr"},
+      {70200000, "4 Mtr"},
+      {222100000, "1.25 Mtr"},
+      {1296100000, "23 Cm"},
+      {2304100000, "13 Cm"},
+      {10368100000, "3 Cm"},
+      {47088000000, "47 GHz"},
+      {241000000000, "241 GHz"},
+      {9500000, ""},
+      {0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hertz);
+    const auto band = band_of_frequency(c.hertz);
+    EXPECT_EQ(band ? std::string(band->label) : "", c.label);
+  }
+  EXPECT_EQ(band_of_frequency(18100000)->letter, kExtraBandLetter);
+  EXPECT_EQ(band_of_frequency(14025000)->letter, 'J');
+}
+
+TEST(RadioPlan, ModesOfTheRadio) {
+  const std::pair<const char*, char> cases[] = {
+      {"CW", '2'},    {"CWR", '2'},    {"USB", '1'},    {"LSB", '1'},   {"AM", '1'},
+      {"FM", '1'},    {"WFM", '1'},    {"SAM", '1'},    {"DSB", '1'},   {"RTTY", '3'},
+      {"RTTYR", '3'}, {"PKTUSB", '8'}, {"PKTLSB", '8'}, {"PKTFM", '8'},
+  };
+  for (const auto& [mode, key] : cases) EXPECT_EQ(mode_key_of_radio(mode), key) << mode;
+  EXPECT_FALSE(mode_key_of_radio("FAX"));
+  EXPECT_FALSE(mode_key_of_radio(""));
+}
+
+TEST(RadioPlan, FrequencyRecordsRoundTripAndRefuseDamage) {
+  const std::string record = encode_frequency({7030000, "PKTUSB"});
+  EXPECT_EQ(record, "000007030000PKTUSB  \r\n");
+  ASSERT_EQ(static_cast<int>(record.size()), kFrequencyRecordLength);
+  const auto back = decode_frequency(record);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->hertz, 7030000);
+  EXPECT_EQ(back->mode, "PKTUSB");
+  EXPECT_FALSE(decode_frequency(std::string(kFrequencyRecordLength, '\0')));
+  EXPECT_FALSE(decode_frequency("00000703x000CW      \r\n"));
+  EXPECT_FALSE(decode_frequency("000007030000CW\x1b     \r\n"));
+  EXPECT_FALSE(decode_frequency(record.substr(1)));
+}
+
+// The operator's own choice in the band menu stands while the radio stays on its band; the
+// next change at the radio wins. A contact whose band is not the radio's has no frequency;
+// the file of a log whose first contact had none starts with an empty record.
+TEST(LogRadio, TheMenusChoiceStandsUntilTheRadioChanges) {
+  LogRun run;
+  ScriptedRadio radio;
+  radio.tune(14025000, "CW");
+  run.radio.radio = &radio;
+  run.new_log("SPRINT", "RST", "", "Y", Printout::off, "i", "1");  // 15 m voice at the menus
+  run.term.wait(1500ms).then([&] {
+    EXPECT_EQ(run.screen(25, 1, 20), "RIG 14.025.00 CW    ");
+    EXPECT_EQ(run.term.cell(13, 18).bg, 7) << "20 m CW is current";
+  });
+  run.term.press("F1").type("b").type("l").press("Space");  // 40 m by hand
+  run.term.wait(1500ms).then([&] { radio.tune(14030000, "CW"); });
+  run.term.wait(1500ms);
+  run.contact("w1aw", "");
+  run.term.wait(1500ms).then([&] { radio.tune(21025000, "CW"); });
+  run.term.wait(1500ms);
+  run.contact("k2abc", "");
+  run.term.wait(10ms);
+  run.run();
+  EXPECT_EQ(decode_contact(run.record('C', 1)).band, "40 Mtr ");
+  EXPECT_EQ(decode_contact(run.record('C', 2)).band, "15 Mtr ");
+  EXPECT_EQ(run.file(kFrequencyFile),
+            std::string(kFrequencyRecordLength, '\0') + encode_frequency({21025000, "CW"}));
+}
+
+// A frequency outside every band and a mode the grid has no column for change nothing; a
+// mode the contact is not stamped with is not kept with its frequency.
+TEST(LogRadio, WhatTheGridHasNoPlaceForChangesNothing) {
+  LogRun run;
+  ScriptedRadio radio;
+  radio.tune(9500000, "FAX");
+  run.radio.radio = &radio;
+  run.new_log("SPRINT");  // 20 m CW at the menus
+  run.term.wait(1500ms).then([&] { EXPECT_EQ(run.screen(25, 1, 21), "RIG 9.500.00 FAX     "); });
+  run.term.wait(10ms).then([&] { radio.tune(14070000, "FAX"); });
+  run.term.wait(1500ms);
+  run.contact("w1aw", "");
+  run.term.wait(10ms);
+  run.run();
+  EXPECT_EQ(decode_contact(run.record('C', 1)).band, "20 Mtr ");
+  EXPECT_EQ(decode_contact(run.record('C', 1)).mode, "CW   ");
+  EXPECT_EQ(run.file(kFrequencyFile), encode_frequency({14070000, ""}));
+}
+
+// A radio that does not answer is shown with the time of the programs' clock it last did,
+// which stays as the silence goes on; the last band and mode stay.
+TEST(LogRadio, ASilentRadioIsShownWithTheTimeItLastAnswered) {
+  LogRun run;
+  // Silent since 65 s before the run's clock started at 14:03:00.
+  struct SilentRadio : Radio {
+    const TestPlatform& tp;
+    std::int64_t last_answer_ms;
+    SilentRadio(const TestPlatform& platform, std::int64_t at) : tp(platform), last_answer_ms(at) {}
+    RadioReading reading() const override {
+      return {false, 0, "", std::chrono::milliseconds(tp.now_ms_ - last_answer_ms)};
+    }
+  } radio(run.tp, run.tp.now_ms_ - 65000);
+  run.radio.radio = &radio;
+  run.new_log("SPRINT");
+  run.term.wait(1500ms).then([&] {
+    EXPECT_EQ(run.screen(25, 1, 30), "RIG: no answer since 14:01:55 ");
+    EXPECT_EQ(run.term.cell(13, 18).bg, 7);
+  });
+  run.contact("w1aw", "");
+  run.term.wait(3000ms).then(
+      [&] { EXPECT_EQ(run.screen(25, 1, 30), "RIG: no answer since 14:01:55 "); });
+  run.run();
+  EXPECT_EQ(decode_contact(run.record('C', 1)).band, "20 Mtr ");
+  EXPECT_EQ(run.file(kFrequencyFile), "");
+}
+
+}  // namespace
+}  // namespace qvlox::testing
