@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/keyed_session.hpp"
 #include "bench/pty_session.hpp"
 #include "log/start_up.hpp"
 #include "platform/ncurses_terminal.hpp"
@@ -22,6 +23,7 @@
 namespace {
 
 using namespace qvlox;
+using bench::KeyedSession;
 using bench::milliseconds_since;
 using bench::PtySession;
 using bench::Timer;
@@ -47,94 +49,6 @@ void start_up() {
   std::printf("log: process start to the title box: median %.1f ms, best %.1f ms (%d runs)\n",
               times[kRuns / 2], times.front(), kRuns);
 }
-
-// A terminal that tells the benchmark, through a pipe, each time the program waits for a
-// key: the number of keys it has taken so far. By then everything the program drew for
-// those keys has been written to the terminal.
-class ReportingTerminal : public Terminal {
- public:
-  ReportingTerminal(Terminal& inner, int fd) : inner_(inner), fd_(fd) {}
-  void show(const Grid& grid, int row, int column, bool visible) override {
-    inner_.show(grid, row, column, visible);
-  }
-  std::string read_key(std::chrono::milliseconds timeout) override {
-    const std::uint32_t taken = keys_taken_;
-    if (write(fd_, &taken, sizeof taken) != sizeof taken) _exit(3);
-    std::string key = inner_.read_key(timeout);
-    if (!key.empty()) ++keys_taken_;
-    return key;
-  }
-  void bell() override { inner_.bell(); }
-  void tone(int frequency, int ticks) override { inner_.tone(frequency, ticks); }
-
- private:
-  Terminal& inner_;
-  int fd_;
-  std::uint32_t keys_taken_ = 0;
-};
-
-// The program in this process's child on the real ncurses terminal, with the test platform's
-// clock standing still so that no clock tick writes to the terminal between keys.
-class KeyedSession {
- public:
-  KeyedSession() : pipe_(make_pipe()), session_([this] { run_child(); }) { close(pipe_[1]); }
-  ~KeyedSession() { close(pipe_[0]); }
-
-  // Sends one key and waits until the program has taken it and waits for the next; the
-  // bytes it wrote to the terminal meanwhile.
-  std::size_t key(std::string_view bytes) {
-    const std::size_t before = session_.output().size();
-    ++keys_sent_;
-    session_.send(bytes);
-    const auto deadline = Timer::now() + PtySession::kDeadline;
-    for (bool waiting = true; waiting;) {
-      if (Timer::now() > deadline) session_.fail("the program did not take a key");
-      bool reported = false;
-      session_.read_some(1000, pipe_[0], &reported);
-      std::uint32_t taken = 0;
-      while (reported && read(pipe_[0], &taken, sizeof taken) == sizeof taken) {
-        if (taken >= keys_sent_) waiting = false;
-        reported = false;  // one report a pass; the next poll reads on
-      }
-    }
-    session_.settle();
-    return session_.output().size() - before;
-  }
-
-  // Each character one key; the bytes of them all.
-  std::size_t keys(std::string_view text) {
-    std::size_t bytes = 0;
-    for (const char ch : text) bytes += key(std::string_view(&ch, 1));
-    return bytes;
-  }
-
- private:
-  static std::array<int, 2> make_pipe() {
-    std::array<int, 2> fds{};
-    if (pipe(fds.data()) != 0) std::exit(1);
-    return fds;
-  }
-
-  void run_child() {
-    close(pipe_[0]);
-    setenv("TERM", kTerm, 1);
-    setenv("LC_ALL", kLocale, 1);
-    TestPlatform tp;
-    Platform platform = tp.platform();
-    std::unique_ptr<Terminal> real = open_ncurses_terminal();
-    ReportingTerminal reporting(*real, pipe_[1]);
-    Console console(reporting, tp.printer);
-    try {
-      run_log(console, platform);
-    } catch (const ProgramExit&) {
-    }
-    _exit(0);
-  }
-
-  std::array<int, 2> pipe_;
-  PtySession session_;
-  std::uint32_t keys_sent_ = 0;
-};
 
 void keystroke_bytes() {
   KeyedSession log;

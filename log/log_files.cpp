@@ -233,7 +233,7 @@ void move_old_log_aside(LogProgram& p) {
   }
   if (!holds_log) return;
   std::vector<std::string> files;
-  for (std::string_view name : {kContactFile, kSetupFile, kFieldDayFile}) {
+  for (std::string_view name : {kContactFile, kSetupFile, kFieldDayFile, kFrequencyFile}) {
     if (present(name)) files.emplace_back(name);
   }
   drives.move_aside(drive, files, archive_folder_name(p));

@@ -152,5 +152,47 @@ TEST(LogRadio, ASilentRadioIsShownWithTheTimeItLastAnswered) {
   EXPECT_EQ(run.file(kFrequencyFile), "");
 }
 
+// A new log on a drive that holds an old one moves the old frequencies aside with its
+// contacts: none of them is taken for a contact of the new log.
+TEST(LogRadio, ANewLogMovesTheOldFrequenciesAside) {
+  LogRun run;
+  ScriptedRadio radio;
+  radio.tune(14025000, "CW");
+  run.radio.radio = &radio;
+  std::string old_contacts;
+  for (int i = 1; i <= 3; ++i) {
+    old_contacts += encode(ContactRecord{call_of(i) + "20 Mtr", call_of(i), "15 Jun 24",
+                                         "14:03:00L", "20 Mtr", "CW", "599", "", number_text(i)});
+  }
+  const std::string old_frequencies = encode_frequency({14001000, "CW"}) +
+                                      encode_frequency({14002000, "CW"}) +
+                                      encode_frequency({14003000, "CW"});
+  run.tp.write_file('C', kContactFile, old_contacts);
+  run.tp.write_file('C', kFrequencyFile, old_frequencies);
+  run.new_log("SPRINT");
+  run.contact_after_idle("w1aw", "");
+  run.term.wait(10ms);
+  run.run();
+  EXPECT_EQ(run.file(kFrequencyFile), encode_frequency({14025000, "CW"}));
+  EXPECT_EQ(run.file("OLD-20240615-140300/" + std::string(kFrequencyFile)), old_frequencies);
+}
+
+// A frequency the drive refuses shows the error box; the contact, on disk already, counts.
+TEST(LogRadio, AFrequencyTheDriveRefusesLeavesTheContactCounted) {
+  LogRun run;
+  ScriptedRadio radio;
+  radio.tune(14025000, "CW");
+  run.radio.radio = &radio;
+  run.new_log("SPRINT");
+  run.term.wait(10ms).then(
+      [&] { std::filesystem::create_directory(run.tp.drive_folder('C') / kFrequencyFile); });
+  run.contact("w1aw", "");
+  run.term.then(
+      [&] { EXPECT_EQ(run.screen(10, 19, 42), " THERE HAS BEEN AN ERROR IN YOUR RESPONSE "); });
+  run.term.press("Space").wait(10ms).then([&] { EXPECT_EQ(run.screen(7, 70, 2), " 1"); });
+  run.run();
+  EXPECT_EQ(run.records('C'), 1);
+}
+
 }  // namespace
 }  // namespace qvlox::testing
