@@ -1,0 +1,328 @@
+// log following a radio that is slow or quick to answer, against log without one. Hamlib's dummy
+// radio is served by a real rigctld on 127.0.0.1; a small relay in this program makes it a radio
+// that takes 2 s to answer each command (each command reaches rigctld 2 s after log sent it).
+// Measured: the bytes written to the terminal and the time taken for each key of a contact with
+// the slow radio and without one; the time from process start to the title box; and, on the
+// contest screen with a radio that answers at once, the program's wake-ups a second (its main
+// thread, and all its threads) and its CPU time.
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/keyed_session.hpp"
+#include "bench/pty_session.hpp"
+#include "platform/rig_control.hpp"
+
+namespace {
+
+using namespace qvlox;
+using bench::KeyedSession;
+using bench::milliseconds_since;
+using bench::PtySession;
+using bench::Timer;
+
+const std::string kLog = std::string(QVLOX_BINARY_DIR) + "/log";
+constexpr auto kSlowAnswer = std::chrono::seconds(2);
+
+int listen_on_loopback(int& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      ::listen(fd, 8) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    std::fprintf(stderr, "FAILED: no port on 127.0.0.1\n");
+    std::exit(1);
+  }
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
+int connect_to(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// rigctld -m 1 on a free port of 127.0.0.1, for the life of the benchmark.
+class Rigctld {
+ public:
+  Rigctld() {
+    const int probe = listen_on_loopback(port_);
+    ::close(probe);
+    pid_ = fork();
+    if (pid_ == 0) {
+      const std::string port = std::to_string(port_);
+      freopen("/dev/null", "w", stderr);
+      execlp("rigctld", "rigctld", "-m", "1", "-T", "127.0.0.1", "-t", port.c_str(), nullptr);
+      _exit(127);
+    }
+    const auto deadline = Timer::now() + std::chrono::seconds(10);
+    for (int fd = -1; (fd = connect_to(port_)) < 0;) {
+      if (Timer::now() > deadline) {
+        std::fprintf(stderr, "FAILED: rigctld never listened\n");
+        std::exit(1);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  ~Rigctld() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  int port() const { return port_; }
+  void set(const std::string& commands) const {
+    const std::string line =
+        "rigctl -m 2 -r 127.0.0.1:" + std::to_string(port_) + " " + commands + " >/dev/null";
+    if (std::system(line.c_str()) != 0) std::fprintf(stderr, "rigctl failed: %s\n", line.c_str());
+  }
+
+ private:
+  int port_ = 0;
+  pid_t pid_ = 0;
+};
+
+// Copies one direction of a connection, each chunk after `delay`.
+void relay(int from, int to, std::chrono::milliseconds delay) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(from, buffer, sizeof buffer);
+    if (n <= 0) break;
+    std::this_thread::sleep_for(delay);
+    if (write(to, buffer, static_cast<std::size_t>(n)) != n) break;
+  }
+  ::shutdown(to, SHUT_RDWR);
+  ::shutdown(from, SHUT_RDWR);
+}
+
+// A radio that takes kSlowAnswer to answer each command: rigctld behind a relay that holds
+// each command that long. Its threads live as long as the benchmark.
+int start_slow_radio(int rigctld_port) {
+  int port = 0;
+  const int listener = listen_on_loopback(port);
+  std::thread([listener, rigctld_port] {
+    for (;;) {
+      const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) return;
+      const int radio = connect_to(rigctld_port);
+      if (radio < 0) {
+        ::close(client);
+        continue;
+      }
+      std::thread(relay, client, radio, kSlowAnswer).detach();
+      std::thread(relay, radio, client, std::chrono::milliseconds(0)).detach();
+    }
+  }).detach();
+  return port;
+}
+
+struct KeyFigures {
+  std::size_t first_call_key = 0;
+  std::size_t most_other_call_key = 0;
+  std::size_t contact = 0;
+  double median_ms = 0;
+  double slowest_ms = 0;
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// A new log on drive C, 20 m CW, then contacts key by key.
+KeyFigures keys_of_contacts(KeyedSession::RadioMaker radio) {
+  KeyedSession log(std::move(radio));
+  log.keys(" ync");
+  log.keys("nk1abc\rsprint\rrst\r\ryj2");
+  const std::size_t setup_keys = log.latencies().size();
+  KeyFigures figures;
+  constexpr int kContacts = 5;
+  for (int i = 0; i < kContacts; ++i) {
+    const std::string call = std::string("K9Z") + static_cast<char>('A' + i) + "Z";
+    std::size_t whole = log.key(call.substr(0, 1));
+    if (i == 0) figures.first_call_key = whole;
+    for (const char ch : call.substr(1)) {
+      const std::size_t n = log.key(std::string(1, ch));
+      whole += n;
+      figures.most_other_call_key = std::max(figures.most_other_call_key, n);
+    }
+    whole += log.key("\r") + log.keys("599\r");
+    if (i == 0) figures.contact = whole;
+  }
+  const std::vector<double> contact_keys(log.latencies().begin() + setup_keys,
+                                         log.latencies().end());
+  figures.median_ms = median(contact_keys);
+  figures.slowest_ms = *std::max_element(contact_keys.begin(), contact_keys.end());
+  return figures;
+}
+
+void key_figures(int slow_port) {
+  const KeyFigures alone = keys_of_contacts({});
+  const KeyFigures slow = keys_of_contacts([slow_port] {
+    return open_hamlib_radio(RigSpec{2, "127.0.0.1:" + std::to_string(slow_port), 0});
+  });
+  const auto line = [](const char* name, const KeyFigures& f) {
+    std::printf(
+        "log %s: bytes for a call sign key: first %zu, then at most %zu; one whole contact %zu; "
+        "each key of 5 contacts: median %.2f ms, slowest %.2f ms\n",
+        name, f.first_call_key, f.most_other_call_key, f.contact, f.median_ms, f.slowest_ms);
+  };
+  line("without a radio", alone);
+  line("with a radio taking 2 s an answer", slow);
+  const auto verdict = [](double with, double without) {
+    return with <= without * 1.1 ? "ok" : "OVER THE GOAL";
+  };
+  // Below a millisecond the times are the machine's noise: 0.1 ms is allowed besides 10%.
+  std::printf(
+      "log with the slow radio against without (goal: within 10%%): first call sign key %s, "
+      "further keys %s, whole contact %s, median key time %s\n",
+      verdict(static_cast<double>(slow.first_call_key), static_cast<double>(alone.first_call_key)),
+      verdict(static_cast<double>(slow.most_other_call_key),
+              static_cast<double>(alone.most_other_call_key)),
+      verdict(static_cast<double>(slow.contact), static_cast<double>(alone.contact)),
+      verdict(slow.median_ms - 0.1, alone.median_ms));
+}
+
+void start_up(const std::string& label, const std::vector<std::string>& extra) {
+  TestPlatform home;
+  constexpr int kRuns = 10;
+  std::vector<double> times;
+  for (int i = 0; i < kRuns; ++i) {
+    std::vector<std::string> argv{kLog, "--home", home.home.string()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    const auto start = Timer::now();
+    PtySession session(PtySession::program(argv, "xterm-256color", "C.UTF-8"));
+    session.wait_for("Version C.4");
+    session.wait_for("\u255d");
+    times.push_back(milliseconds_since(start));
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("log %s: process start to the title box: median %.1f ms, best %.1f ms (%d runs)\n",
+              label.c_str(), times[kRuns / 2], times.front(), kRuns);
+}
+
+long field_of(const std::string& path, const std::string& field) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
+  }
+  return 0;
+}
+
+struct Idle {
+  double main_wakes = 0;
+  double all_wakes = 0;
+  double cpu_percent = 0;
+};
+
+// Sleeps (the program's switches while waiting) of the main thread and of every thread, and
+// the nanoseconds on a CPU of every thread.
+void counts(pid_t pid, long& main, long& all, long long& cpu_ns) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  main = field_of(proc + "/status", "voluntary_ctxt_switches:");
+  all = 0;
+  cpu_ns = 0;
+  DIR* tasks = opendir((proc + "/task").c_str());
+  if (tasks == nullptr) return;
+  while (const dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] == '.') continue;
+    const std::string task = proc + "/task/" + entry->d_name;
+    all += field_of(task + "/status", "voluntary_ctxt_switches:");
+    std::ifstream stat(task + "/schedstat");
+    long long ns = 0;
+    stat >> ns;
+    cpu_ns += ns;
+  }
+  closedir(tasks);
+}
+
+Idle idle_on_the_contest_screen(const std::vector<std::string>& extra) {
+  TestPlatform home;
+  std::vector<std::string> argv{kLog, "--home", home.home.string()};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  PtySession log(PtySession::program(argv, "xterm-256color", "C.UTF-8"));
+  log.wait_for("ZEPHYRQUILLBINDER");
+  log.send(" ");
+  log.wait_for("Are these correct");
+  log.send("ync");
+  log.wait_for("printout while");
+  log.send("nk1abc\r");
+  log.wait_for("name of the contest");
+  log.send("sprint\r");
+  log.wait_for("2nd piece");
+  log.send("rst\r");
+  log.wait_for("Press enter if not needed");
+  log.send("\r");
+  log.wait_for("same station");
+  log.send("yj2");
+  log.wait_for("CALL SIGN:");
+  // Past the first reading of the radio and its redraw.
+  const auto warm = Timer::now() + std::chrono::seconds(3);
+  while (Timer::now() < warm) log.read_some(100);
+  long main0, all0, main1, all1;
+  long long cpu0, cpu1;
+  counts(log.pid(), main0, all0, cpu0);
+  const auto start = Timer::now();
+  const auto end = start + std::chrono::seconds(10);
+  while (Timer::now() < end) log.read_some(200);
+  counts(log.pid(), main1, all1, cpu1);
+  const double seconds = milliseconds_since(start) / 1000;
+  return Idle{static_cast<double>(main1 - main0) / seconds,
+              static_cast<double>(all1 - all0) / seconds,
+              static_cast<double>(cpu1 - cpu0) / 1e9 / seconds * 100};
+}
+
+}  // namespace
+
+int main() {
+  if (std::system("command -v rigctld >/dev/null 2>&1") != 0) {
+    std::printf("log with a radio: skipped (rigctld is not installed)\n");
+    return 0;
+  }
+  const Rigctld rigctld;
+  // The radio stands on the band and mode the setup chooses: its first answer moves nothing.
+  rigctld.set("F 14025000 M CW 500");
+  const int slow_port = start_slow_radio(rigctld.port());
+
+  key_figures(slow_port);
+  start_up("without a radio", {});
+  start_up("with a radio taking 2 s an answer",
+           {"--rig", "rigctld:127.0.0.1:" + std::to_string(slow_port)});
+
+  const Idle alone = idle_on_the_contest_screen({});
+  const Idle quick =
+      idle_on_the_contest_screen({"--rig", "rigctld:127.0.0.1:" + std::to_string(rigctld.port())});
+  std::printf(
+      "log idle on the contest screen without a radio: %.1f wake-ups a second, %.3f%% of "
+      "one core\n",
+      alone.main_wakes, alone.cpu_percent);
+  std::printf(
+      "log idle on the contest screen with a radio answering at once: %.1f wake-ups a second of "
+      "its main thread (goal <= 2): %s; %.1f of all its threads; %.3f%% of one core\n",
+      quick.main_wakes, quick.main_wakes <= 2 ? "ok" : "OVER THE GOAL", quick.all_wakes,
+      quick.cpu_percent);
+  return 0;
+}
