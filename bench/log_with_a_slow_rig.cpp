@@ -172,8 +172,8 @@ KeyFigures keys_of_contacts(KeyedSession::RadioMaker radio) {
     whole += log.key("\r") + log.keys("599\r");
     if (i == 0) figures.contact = whole;
   }
-  const std::vector<double> contact_keys(log.latencies().begin() + setup_keys,
-                                         log.latencies().end());
+  const std::vector<double> contact_keys(
+      log.latencies().begin() + static_cast<std::ptrdiff_t>(setup_keys), log.latencies().end());
   figures.median_ms = median(contact_keys);
   figures.slowest_ms = *std::max_element(contact_keys.begin(), contact_keys.end());
   return figures;
@@ -282,8 +282,12 @@ Idle idle_on_the_contest_screen(const std::vector<std::string>& extra) {
   // Past the first reading of the radio and its redraw.
   const auto warm = Timer::now() + std::chrono::seconds(3);
   while (Timer::now() < warm) log.read_some(100);
-  long main0, all0, main1, all1;
-  long long cpu0, cpu1;
+  long main0 = 0;
+  long all0 = 0;
+  long main1 = 0;
+  long all1 = 0;
+  long long cpu0 = 0;
+  long long cpu1 = 0;
   counts(log.pid(), main0, all0, cpu0);
   const auto start = Timer::now();
   const auto end = start + std::chrono::seconds(10);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -101,7 +102,7 @@ bool ask(RIG* rig, RadioReading& reading) {
   pbwidth_t width = 0;
   if (rig_get_freq(rig, RIG_VFO_CURR, &frequency) != RIG_OK) return false;
   if (rig_get_mode(rig, RIG_VFO_CURR, &mode, &width) != RIG_OK) return false;
-  reading.hertz = static_cast<std::int64_t>(frequency + 0.5);
+  reading.hertz = std::llround(frequency);
   const char* name = rig_strrmode(mode);
   reading.mode = name != nullptr ? name : "";
   return true;
@@ -158,7 +159,8 @@ class HamlibRadio : public Radio {
   explicit HamlibRadio(const RigSpec& spec) : shared_(std::make_shared<Shared>()) {
     quiet_hamlib();
     // The thread takes none of the program's signals: they stay with the key wait.
-    sigset_t all, before;
+    sigset_t all;
+    sigset_t before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
     thread_ = std::thread([spec, shared = shared_] { follow(spec, *shared); });

@@ -27,8 +27,6 @@
 #include "tests/processes.hpp"
 #include "tests/tmux_terminal.hpp"
 
-extern char** environ;
-
 namespace qvlox::testing {
 namespace {
 
