@@ -12,6 +12,7 @@
 
 #include "platform/file_handle.hpp"
 #include "platform/peer_reader.hpp"
+#include "shared/radio_plan.hpp"
 
 namespace qvlox {
 namespace {
@@ -73,6 +74,17 @@ std::vector<ContactRecord> contacts_of(const std::filesystem::path& folder) {
   return contacts;
 }
 
+// The records of the frequency file. Its frequencies are extra to the log: a file that cannot
+// be read is taken as none, and the log is read all the same.
+std::string frequencies_of(const std::filesystem::path& folder) {
+  constexpr auto kWholeFile = static_cast<std::size_t>(kMaxContacts) * kFrequencyRecordLength;
+  try {
+    return file_bytes(folder / kFrequencyFile, kWholeFile).value_or("");
+  } catch (const Unreadable&) {
+    return {};
+  }
+}
+
 }  // namespace
 
 PeerLog read_peer_log(const std::filesystem::path& folder, std::string station) {
@@ -84,6 +96,7 @@ PeerLog read_peer_log(const std::filesystem::path& folder, std::string station) 
     if (!S_ISDIR(status.st_mode)) throw Unreadable{folder.string() + ": not a folder"};
     log.setup = setup_of(folder);
     log.contacts = contacts_of(folder);
+    log.frequencies = frequencies_of(folder);
   } catch (const Unreadable& unreadable) {
     log.problem = unreadable.problem;
     log.setup.reset();

@@ -72,6 +72,18 @@ std::string damaged_record_line(int number) {
          "and is left out";
 }
 
+std::string read_own_frequencies(Drives& drives) {
+  const std::vector<std::string> names = drives.list_files('A');
+  if (std::find(names.begin(), names.end(), kFrequencyFile) == names.end()) return {};
+  return drives.read_records('A', kFrequencyFile, kFrequencyRecordLength, 1, kMaxContacts);
+}
+
+std::optional<ContactFrequency> StationContacts::frequency_of(int number) const {
+  const auto at = static_cast<std::size_t>(number - 1) * kFrequencyRecordLength;
+  if (number < 1 || at + kFrequencyRecordLength > frequencies.size()) return std::nullopt;
+  return decode_frequency(std::string_view(frequencies).substr(at, kFrequencyRecordLength));
+}
+
 std::vector<std::string> add_peer_stations(std::vector<StationContacts>& stations,
                                            const SetupRecord& own_setup, PeerLogs& peers) {
   const std::string contest = drop_trailing_blanks(own_setup.contest_name);
@@ -91,8 +103,8 @@ std::vector<std::string> add_peer_stations(std::vector<StationContacts>& station
                              .append(its)
                              .append("\""));
     } else {
-      stations.push_back(
-          {std::move(peer.station), std::move(peer.contacts), peer.setup->operator_call});
+      stations.push_back({std::move(peer.station), std::move(peer.contacts),
+                          peer.setup->operator_call, std::move(peer.frequencies)});
     }
   }
   return left_out;

@@ -2,6 +2,7 @@
 // The log of a club: the contacts of several stations taken as one, for reports over all of
 // them. Each station stays within its own 4000 contacts; the club's table has room for all.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -11,18 +12,27 @@
 #include "shared/dupe_key.hpp"
 #include "shared/peer_logs.hpp"
 #include "shared/platform.hpp"
+#include "shared/radio_plan.hpp"
 #include "shared/records.hpp"
 
 namespace qvlox::reporter {
 
 // One station's contacts in record order.
 struct StationContacts {
-  StationContacts(std::string name, std::vector<ContactRecord> records, std::string call = {})
-      : station(std::move(name)), contacts(std::move(records)), operator_call(std::move(call)) {}
+  StationContacts(std::string name, std::vector<ContactRecord> records, std::string call = {},
+                  std::string frequency_records = {})
+      : station(std::move(name)),
+        contacts(std::move(records)),
+        operator_call(std::move(call)),
+        frequencies(std::move(frequency_records)) {}
 
   std::string station;
   std::vector<ContactRecord> contacts;
   std::string operator_call;  // of its setup, as stored
+  std::string frequencies;    // the records of its frequency file; empty without one
+
+  // The frequency the station's radio gave for contact `number` (from 1), if it gave one.
+  std::optional<ContactFrequency> frequency_of(int number) const;
 };
 
 // The contacts of drive A: to the end of its log, in one read: records 1 to the last that
@@ -34,6 +44,8 @@ std::vector<ContactRecord> read_own_contacts(Drives& drives, std::vector<int>& d
                                              int* torn = nullptr);
 // The line that names a damaged record of drive A: left out.
 std::string damaged_record_line(int number);
+// The records of drive A:'s frequency file; empty (and no file made) when it has none.
+std::string read_own_frequencies(Drives& drives);
 
 // Adds to `stations` every peer whose log is of the contest of drive A:'s setup `own_setup`;
 // returns a line for each peer left out, saying why (another contest, no log, unreadable).

@@ -17,6 +17,8 @@ struct PeerLog {
   std::string problem;
   std::optional<SetupRecord> setup;     // none: no setup record
   std::vector<ContactRecord> contacts;  // in record order, up to the end of the log
+  // The records of its frequency file (radio_plan.hpp) as read; empty when it has none.
+  std::string frequencies;
 };
 
 // The club's other stations, in the order given.
