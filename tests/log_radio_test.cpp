@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/peer_logs.hpp"
+#include "reporter/club_log.hpp"
 #include "shared/radio.hpp"
 #include "shared/radio_plan.hpp"
 #include "tests/log_test_kit.hpp"
@@ -192,6 +194,31 @@ TEST(LogRadio, AFrequencyTheDriveRefusesLeavesTheContactCounted) {
   run.term.press("Space").wait(10ms).then([&] { EXPECT_EQ(run.screen(7, 70, 2), " 1"); });
   run.run();
   EXPECT_EQ(run.records('C'), 1);
+}
+
+// reporter takes each station's frequencies from its frequency file, drive A:'s and the peers',
+// and makes no file where there is none.
+TEST(FrequencyFiles, ReporterReadsThemForDriveAAndThePeers) {
+  TestPlatform tp;
+  EXPECT_EQ(reporter::read_own_frequencies(tp.drives), "");
+  EXPECT_FALSE(std::filesystem::exists(tp.drive_folder('A') / kFrequencyFile));
+
+  const std::string records =
+      std::string(kFrequencyRecordLength, '\0') + encode_frequency({7030000, "CW"});
+  tp.write_file('A', kFrequencyFile, records);
+  const reporter::StationContacts own{"A", {}, "", reporter::read_own_frequencies(tp.drives)};
+  EXPECT_FALSE(own.frequency_of(1));
+  ASSERT_TRUE(own.frequency_of(2));
+  EXPECT_EQ(own.frequency_of(2)->hertz, 7030000);
+  EXPECT_EQ(own.frequency_of(2)->mode, "CW");
+  EXPECT_FALSE(own.frequency_of(3));
+
+  EXPECT_EQ(read_peer_log(tp.drive_folder('A'), "TENT2").frequencies, records);
+  std::filesystem::remove(tp.drive_folder('A') / kFrequencyFile);
+  std::filesystem::create_directory(tp.drive_folder('A') / kFrequencyFile);
+  const PeerLog unreadable = read_peer_log(tp.drive_folder('A'), "TENT2");
+  EXPECT_EQ(unreadable.frequencies, "");
+  EXPECT_EQ(unreadable.problem, "");
 }
 
 }  // namespace
