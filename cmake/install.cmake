@@ -10,3 +10,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/man/qvlox-log.1 ${CMAKE_SOURCE_DIR}/man/qvlox-
               ${CMAKE_SOURCE_DIR}/man/qvlox-prn2pdf.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The club's Syncthing set-up as qvlox-club, with its page and the page of the data files.
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/syncthing-club DESTINATION ${CMAKE_INSTALL_BINDIR}
+        RENAME qvlox-club)
+install(FILES ${CMAKE_SOURCE_DIR}/man/qvlox-club.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/man/qvlox-files.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)

@@ -132,13 +132,18 @@ TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
     const std::set<std::string> expected = {c.prefix + "/bin/qvlox-log",
                                             c.prefix + "/bin/qvlox-reporter",
                                             c.prefix + "/bin/qvlox-prn2pdf",
+                                            c.prefix + "/bin/qvlox-club",
                                             c.prefix + "/share/man/man1/qvlox-log.1",
                                             c.prefix + "/share/man/man1/qvlox-reporter.1",
-                                            c.prefix + "/share/man/man1/qvlox-prn2pdf.1"};
+                                            c.prefix + "/share/man/man1/qvlox-prn2pdf.1",
+                                            c.prefix + "/share/man/man1/qvlox-club.1",
+                                            c.prefix + "/share/man/man5/qvlox-files.5"};
     EXPECT_EQ(files_under(destdir.path), expected);
-    for (const std::string page : {"qvlox-log.1", "qvlox-reporter.1", "qvlox-prn2pdf.1"}) {
-      EXPECT_EQ(file_text(destdir.path / c.prefix / "share/man/man1" / page),
-                file_text(kSourceDir / "man" / page));
+    for (const std::string page :
+         {"man1/qvlox-log.1", "man1/qvlox-reporter.1", "man1/qvlox-prn2pdf.1", "man1/qvlox-club.1",
+          "man5/qvlox-files.5"}) {
+      EXPECT_EQ(file_text(destdir.path / c.prefix / "share/man" / page),
+                file_text(kSourceDir / "man" / fs::path(page).filename()));
     }
 
     // The installed programs run, and name themselves as installed.
@@ -153,6 +158,11 @@ TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
           << bad.output;
       EXPECT_NE(bad.output.find("Usage: " + program + " [OPTION]..."), std::string::npos);
     }
+
+    // The club's set-up names itself as installed, and so names the command to run next.
+    const Outcome club = run(quoted(bin / "qvlox-club") + " --help");
+    EXPECT_EQ(club.status, 0);
+    EXPECT_TRUE(club.output.starts_with("Usage: qvlox-club --device-id")) << club.output;
 
     const Outcome uninstall = run(make("uninstall", destdir.path, ""));
     ASSERT_EQ(uninstall.status, 0) << uninstall.output;
@@ -274,6 +284,32 @@ TEST(ManualPages, TheConvertersPageDocumentsEveryOptionOfHelp) {
   const Outcome help = run(quoted(kBinaryDir / "qvlox-prn2pdf") + " --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(page_options(section(page, "OPTIONS")), usage_options(help.output));
+}
+
+// The club's set-up tool's page documents every option and variable of its --help, and the
+// page of the data files formats as cleanly as the others.
+TEST(ManualPages, TheClubToolAndDataFilePagesFormatAndDocumentTheHelp) {
+  ASSERT_EQ(run("command -v groff").status, 0) << "groff is not installed";
+  for (const std::string page : {"qvlox-club.1", "qvlox-files.5"}) {
+    SCOPED_TRACE(page);
+    const Outcome groff = run("groff -man -ww -z " + quoted(kSourceDir / "man" / page));
+    EXPECT_EQ(groff.status, 0);
+    EXPECT_EQ(groff.output, "");
+  }
+  const std::string page = file_text(kSourceDir / "man" / "qvlox-club.1");
+  const Outcome usage = run(quoted(kSourceDir / "tools" / "syncthing-club") + " --help");
+  ASSERT_EQ(usage.status, 0);
+  EXPECT_EQ(page_options(section(page, "OPTIONS")), usage_options(usage.output));
+  const std::set<std::string> variables = variables_in(section(page, "ENVIRONMENT"));
+  for (const std::string& name : variables_in(usage.output)) {
+    EXPECT_TRUE(variables.count(name)) << name << " is not in ENVIRONMENT";
+  }
+  const std::string files = file_text(kSourceDir / "man" / "qvlox-files.5");
+  for (const std::string name :
+       {"DRIVE FOLDERS", "FILES", "CONTACT RECORD", "END-OF-LOG TEST", "SETUP RECORD",
+        "FIELD DAY RECORD", "STATION STATUS FILE", "REPLICATION"}) {
+    EXPECT_NE(section(files, name), "") << "no section " << name;
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/drives.hpp"
@@ -384,6 +385,7 @@ struct ClubCase {
   std::string stations;  // the file's lines; OWN stands for this station's device ID
   const char* self;
   const char* message;  // what the refusal says; "" for a configuration written
+  std::string options = "";
 };
 
 // The stations file is checked before anything is written: a name becomes a folder under the
@@ -393,8 +395,8 @@ TEST(SyncthingClub, WritesOnlyFromAStationsFileThatHoldsTogether) {
       << "syncthing is not installed: tools/deps installs it";
   TestPlatform tp;
   const fs::path home = tp.home / "syncthing";
+  // The drive folder does not exist yet: the set-up makes it, and only once it writes.
   const fs::path drive = tp.home / "drive & more";
-  fs::create_directories(drive);
   const CommandResult id =
       run_command({kClubScript.string(), "--device-id", "--home", home.string()});
   ASSERT_EQ(id.status, 0);
@@ -414,7 +416,11 @@ TEST(SyncthingClub, WritesOnlyFromAStationsFileThatHoldsTogether) {
       {"another station's device ID under this name", "S1 " + other + "\nS2 OWN\n", "S1",
        "is not this Syncthing's"},
       {"a club of one", "S1 OWN\n", "S1", "a club has two or more"},
+      {"a GUI open to the network, with no password", "S1 OWN\nS2 " + other + "\n", "S1",
+       "is not an address of this machine alone", " --gui 0.0.0.0:8384"},
   };
+  // The GUI port is looked for from a free port of the test's own, never from 8384.
+  const std::string gui_base = "QVLOX_CLUB_GUI_PORT=" + std::to_string(free_port()) + " ";
   for (const ClubCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string text = c.stations;
@@ -422,10 +428,10 @@ TEST(SyncthingClub, WritesOnlyFromAStationsFileThatHoldsTogether) {
     const fs::path stations = tp.home / "stations";
     std::ofstream(stations, std::ios::trunc) << text;
     fs::remove(home / "config.xml");
-    const std::string command = kClubScript.string() + " --stations '" + stations.string() +
-                                "' --self " + c.self + " --drive '" + drive.string() +
-                                "' --peers '" + (tp.home / "peers").string() + "' --home '" +
-                                home.string() + "' 2>&1";
+    const std::string command = gui_base + kClubScript.string() + " --stations '" +
+                                stations.string() + "' --self " + c.self + " --drive '" +
+                                drive.string() + "' --peers '" + (tp.home / "peers").string() +
+                                "' --home '" + home.string() + "'" + c.options + " 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string said;
@@ -435,6 +441,12 @@ TEST(SyncthingClub, WritesOnlyFromAStationsFileThatHoldsTogether) {
     const int status = ::pclose(pipe);
     if (*c.message == '\0') {
       EXPECT_EQ(status, 0) << said;
+      EXPECT_NE(said.find("Made the folder " + drive.string() + "\n"), std::string::npos) << said;
+      EXPECT_NE(
+          said.find("Start the log with:  qvlox-log --drive A=\"" + drive.string() +
+                    "\" --station S1 --peer \"" + (tp.home / "peers" / "S2").string() + "\"\n"),
+          std::string::npos)
+          << said;
       const std::string config = file_bytes(home / "config.xml");
       EXPECT_NE(
           config.find("path=\"" + (tp.home / "drive &amp; more").string() + "\" type=\"sendonly\""),
@@ -451,8 +463,205 @@ TEST(SyncthingClub, WritesOnlyFromAStationsFileThatHoldsTogether) {
       EXPECT_NE(status, 0);
       EXPECT_NE(said.find(c.message), std::string::npos) << said;
       EXPECT_FALSE(fs::exists(home / "config.xml"));
+      EXPECT_FALSE(fs::exists(drive)) << "a refused set-up made the drive folder";
+    }
+    fs::remove_all(drive);
+  }
+}
+
+// A listening socket on 127.0.0.1, as another program holding a port; -1 when none could be had.
+class TakenPort {
+ public:
+  TakenPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::listen(fd_, 4) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+      port_ = ntohs(address.sin_port);
     }
   }
+  ~TakenPort() { ::close(fd_); }
+  TakenPort(const TakenPort&) = delete;
+  TakenPort& operator=(const TakenPort&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = -1;
+};
+
+// The GUI address of the configuration in `home`.
+std::string gui_in_config(const fs::path& home) {
+  const std::string config = file_bytes(home / "config.xml");
+  const std::size_t gui = config.find("<gui ");
+  const std::size_t start = config.find("<address>", gui);
+  const std::size_t end = config.find("</address>", start);
+  if (gui == std::string::npos || start == std::string::npos || end == std::string::npos) return {};
+  return config.substr(start + 9, end - start - 9);
+}
+
+// A personal Syncthing holding the GUI port the set-up would take: it takes the next free one
+// and says so; with the port free again it takes that one, and says nothing of it.
+TEST(SyncthingClub, TakesTheNextFreeGuiPortWhenTheFirstIsTaken) {
+  ASSERT_EQ(run_command({"syncthing", "--version"}).status, 0)
+      << "syncthing is not installed: tools/deps installs it";
+  TestPlatform tp;
+  const fs::path home = tp.home / "syncthing";
+  const CommandResult id =
+      run_command({kClubScript.string(), "--device-id", "--home", home.string()});
+  ASSERT_EQ(id.status, 0);
+  const fs::path stations = tp.home / "stations";
+  std::ofstream(stations)
+      << "S1 " << trimmed(id.output)
+      << "\nS2 AAAAAAA-BBBBBBB-CCCCCCC-DDDDDDD-EEEEEEE-FFFFFFF-GGGGGGG-2222222\n";
+  int first = -1;
+  const auto set_up = [&] {
+    return run_command({"env", "QVLOX_CLUB_GUI_PORT=" + std::to_string(first), kClubScript.string(),
+                        "--stations", stations.string(), "--self", "S1", "--drive",
+                        (tp.home / "drive").string(), "--peers", (tp.home / "peers").string(),
+                        "--home", home.string()});
+  };
+  {
+    TakenPort taken;
+    ASSERT_GT(taken.port(), 0);
+    first = taken.port();
+    const CommandResult written = set_up();
+    ASSERT_EQ(written.status, 0) << written.output;
+    const std::string gui = gui_in_config(home);
+    ASSERT_TRUE(gui.starts_with("127.0.0.1:")) << gui;
+    EXPECT_GT(std::stoi(gui.substr(10)), first);
+    EXPECT_NE(written.output.find("Its GUI will listen on http://" + gui + "/ (port " +
+                                  std::to_string(first) + " is taken)\n"),
+              std::string::npos)
+        << written.output;
+  }
+  const CommandResult again = set_up();
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_EQ(gui_in_config(home), "127.0.0.1:" + std::to_string(first));
+  EXPECT_EQ(again.output.find("is taken"), std::string::npos) << again.output;
+}
+
+// The files of a folder's .stversions, each with its bytes.
+std::vector<std::pair<std::string, std::string>> kept_versions(const fs::path& folder) {
+  std::vector<std::pair<std::string, std::string>> versions;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder / ".stversions", error)) {
+    versions.emplace_back(entry.path().filename().string(), file_bytes(entry.path()));
+  }
+  return versions;
+}
+
+bool keeps_version(const fs::path& folder, const std::string& bytes) {
+  for (const auto& [name, kept] : kept_versions(folder)) {
+    if (name.starts_with("QVLOX~") && name.ends_with(".DTA") && kept == bytes) return true;
+  }
+  return false;
+}
+
+// Two stations whose Syncthing the set-up tool starts, reports on and stops. A replica keeps
+// in its .stversions what its station replaced and what it deleted.
+TEST(SyncthingClub, RunsInTheBackgroundAndReplicasKeepWhatTheirStationDeleted) {
+  ASSERT_EQ(run_command({"syncthing", "--version"}).status, 0)
+      << "syncthing is not installed: tools/deps installs it";
+  TestPlatform tp;
+  Station s1("S1", tp.home), s2("S2", tp.home);
+  const std::vector<Station*> all{&s1, &s2};
+  const auto club = [&](const std::string& command, const Station& at) {
+    return run_command({kClubScript.string(), command, "--home", at.home().string()});
+  };
+  // The background Syncthings end with the test, whatever it found.
+  struct StopAtEnd {
+    std::function<void()> stop;
+    ~StopAtEnd() { stop(); }
+  } stop_at_end{[&] {
+    for (const Station* station : all) club("stop", *station);
+  }};
+
+  std::string stations_file;
+  for (Station* station : all) {
+    const CommandResult id =
+        run_command({kClubScript.string(), "--device-id", "--home", station->home().string()});
+    ASSERT_EQ(id.status, 0);
+    stations_file += station->name() + " " + trimmed(id.output) + " " + station->address() + "\n";
+  }
+  const fs::path stations = tp.home / "stations";
+  std::ofstream(stations) << stations_file;
+  for (Station* station : all) {
+    const CommandResult written = run_command(
+        {kClubScript.string(), "--stations", stations.string(), "--self", station->name(),
+         "--drive", station->drive().string(), "--peers", station->peers().string(), "--home",
+         station->home().string(), "--gui", station->gui()});
+    ASSERT_EQ(written.status, 0) << written.output;
+    EXPECT_NE(written.output.find("Start it in the background with:  " + kClubScript.string() +
+                                  " start --home \"" + station->home().string() + "\""),
+              std::string::npos)
+        << written.output;
+  }
+
+  const CommandResult before = club("status", s1);
+  EXPECT_EQ(before.status, 3);
+  EXPECT_NE(before.output.find("is not running"), std::string::npos) << before.output;
+  for (const Station* station : all) {
+    const CommandResult started = club("start", *station);
+    ASSERT_EQ(started.status, 0) << started.output;
+    EXPECT_NE(started.output.find("runs in the background"), std::string::npos);
+  }
+  // Started twice, it says so and starts no second one.
+  const CommandResult twice = club("start", s1);
+  EXPECT_EQ(twice.status, 0);
+  EXPECT_NE(twice.output.find("runs already"), std::string::npos) << twice.output;
+  // While it runs, the set-up refuses to write its configuration under it.
+  EXPECT_NE(run_command({kClubScript.string(), "--stations", stations.string(), "--self", "S1",
+                         "--drive", s1.drive().string(), "--peers", s1.peers().string(), "--home",
+                         s1.home().string(), "--gui", s1.gui()})
+                .status,
+            0);
+
+  CommandResult status;
+  EXPECT_TRUE(wait_until(
+      [&] {
+        status = club("status", s1);
+        return status.output.find("Connected now: S2\n") != std::string::npos;
+      },
+      60s))
+      << status.output;
+  EXPECT_EQ(status.status, 0);
+  EXPECT_NE(status.output.find("its GUI: http://" + s1.gui() + "/"), std::string::npos);
+
+  // S1 writes its contact file, then replaces it whole (a new log in its place), then deletes it.
+  const fs::path own = s1.drive() / kContactFile;
+  const fs::path replica = s2.peers() / "S1";
+  const std::string first(kContactRecordLength, 'A'), second(2 * kContactRecordLength, 'B');
+  std::ofstream(own, std::ios::binary) << first;
+  ASSERT_TRUE(wait_until([&] { return file_bytes(replica / kContactFile) == first; }, 60s));
+  const fs::path fresh = s1.drive() / "fresh";
+  std::ofstream(fresh, std::ios::binary) << second;
+  fs::rename(fresh, own);
+  ASSERT_TRUE(wait_until([&] { return file_bytes(replica / kContactFile) == second; }, 60s));
+  EXPECT_TRUE(keeps_version(replica, first)) << "the replaced file is not kept";
+  fs::remove(own);
+  ASSERT_TRUE(wait_until([&] { return !fs::exists(replica / kContactFile); }, 60s));
+  EXPECT_TRUE(keeps_version(replica, second)) << "the deleted file is not kept";
+  EXPECT_TRUE(keeps_version(replica, first));
+  EXPECT_EQ(kept_versions(s1.drive()).size(), 0u) << "the sending folder keeps no versions";
+
+  // Stopped, S2's Syncthing is gone: its status says so, and S1's no longer lists it.
+  const CommandResult stopped = club("stop", s2);
+  EXPECT_EQ(stopped.status, 0);
+  EXPECT_NE(stopped.output.find("is stopped"), std::string::npos) << stopped.output;
+  const CommandResult after = club("status", s2);
+  EXPECT_EQ(after.status, 3);
+  EXPECT_TRUE(wait_until(
+      [&] {
+        status = club("status", s1);
+        return status.output.find("Not connected: S2\n") != std::string::npos;
+      },
+      60s))
+      << status.output;
 }
 
 }  // namespace
