@@ -6,6 +6,7 @@
 #include <limits>
 #include <numeric>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 
 #include "shared/clock.hpp"
@@ -126,31 +127,55 @@ DupeRule dupe_rule_of(const SetupRecord& setup) {
                    setup.same_station_rule);
 }
 
-std::vector<bool> earliest_of_each_key(std::span<const ContactRecord> contacts,
+std::vector<bool> earliest_of_each_key(std::span<const StationContacts> stations,
                                        const DupeRule& rule) {
-  std::vector<std::int64_t> moments;
-  moments.reserve(contacts.size());
-  for (const ContactRecord& record : contacts) moments.push_back(moment_of(record));
-  std::vector<std::size_t> by_moment(contacts.size());
-  std::iota(by_moment.begin(), by_moment.end(), std::size_t{0});
-  std::stable_sort(by_moment.begin(), by_moment.end(),
-                   [&](std::size_t a, std::size_t b) { return moments[a] < moments[b]; });
+  // Each contact of the merged table: its moment, its station's place in name order, and its
+  // contact number there.
+  struct Place {
+    std::int64_t moment;
+    std::size_t station_rank;
+    std::size_t number;
+    const ContactRecord* record;
+  };
+  std::vector<std::size_t> by_name(stations.size());
+  std::iota(by_name.begin(), by_name.end(), std::size_t{0});
+  std::stable_sort(by_name.begin(), by_name.end(), [&](std::size_t a, std::size_t b) {
+    return stations[a].station < stations[b].station;
+  });
+  std::vector<std::size_t> rank(stations.size());
+  for (std::size_t r = 0; r < by_name.size(); ++r) rank[by_name[r]] = r;
 
-  std::vector<bool> kept(contacts.size(), true);
+  std::vector<Place> places;
+  for (std::size_t s = 0; s < stations.size(); ++s) {
+    for (std::size_t n = 0; n < stations[s].contacts.size(); ++n) {
+      const ContactRecord& record = stations[s].contacts[n];
+      places.push_back({moment_of(record), rank[s], n + 1, &record});
+    }
+  }
+  std::vector<std::size_t> order(places.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return std::tie(places[a].moment, places[a].station_rank, places[a].number) <
+           std::tie(places[b].moment, places[b].station_rank, places[b].number);
+  });
+
+  std::vector<bool> kept(places.size(), true);
   std::unordered_set<std::string> keys_seen;
-  for (const std::size_t at : by_moment) {
-    if (drop_trailing_blanks(contacts[at].call_sign).empty()) continue;
-    kept[at] = keys_seen.insert(contact_dupe_key(rule, contacts[at])).second;
+  for (const std::size_t at : order) {
+    const ContactRecord& record = *places[at].record;
+    if (drop_trailing_blanks(record.call_sign).empty()) continue;
+    kept[at] = keys_seen.insert(contact_dupe_key(rule, record)).second;
   }
   return kept;
 }
 
-std::vector<ContactRecord> drop_repeated_keys(std::span<const ContactRecord> contacts,
+std::vector<ContactRecord> drop_repeated_keys(std::span<const StationContacts> stations,
                                               const DupeRule& rule) {
-  const std::vector<bool> kept = earliest_of_each_key(contacts, rule);
+  const std::vector<bool> kept = earliest_of_each_key(stations, rule);
+  const std::vector<ContactRecord> merged = merge_station_contacts(stations);
   std::vector<ContactRecord> result;
-  for (std::size_t at = 0; at < contacts.size(); ++at) {
-    if (kept[at]) result.push_back(contacts[at]);
+  for (std::size_t at = 0; at < merged.size(); ++at) {
+    if (kept[at]) result.push_back(merged[at]);
   }
   return result;
 }

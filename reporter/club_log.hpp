@@ -58,14 +58,16 @@ std::vector<ContactRecord> merge_station_contacts(std::span<const StationContact
 // The duplicate rule of the log set up as `setup`.
 DupeRule dupe_rule_of(const SetupRecord& setup);
 
-// For each contact, whether it stays when the repeats of a duplicate key (made by `rule`) are
-// left out: of the contacts sharing a key only the earliest by date and time stays, the first in
-// table order among equal times. A deleted entry (no call sign) is no contact and always stays.
-std::vector<bool> earliest_of_each_key(std::span<const ContactRecord> contacts,
+// For each contact of the stations' merged table, whether it stays when the repeats of a
+// duplicate key (made by `rule`) are left out: of the contacts sharing a key only the earliest
+// by date and time stays; among equal times the one of the station first by name, then the
+// lowest contact number, so that every station keeps the same one. A deleted entry (no call
+// sign) is no contact and always stays.
+std::vector<bool> earliest_of_each_key(std::span<const StationContacts> stations,
                                        const DupeRule& rule);
 
-// The contacts that earliest_of_each_key keeps, in their table order.
-std::vector<ContactRecord> drop_repeated_keys(std::span<const ContactRecord> contacts,
+// The merged table less what earliest_of_each_key leaves out, in table order.
+std::vector<ContactRecord> drop_repeated_keys(std::span<const StationContacts> stations,
                                               const DupeRule& rule);
 
 // Fills the report's table with the keys of `contacts`, in their order, for the report letter

@@ -212,8 +212,9 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
     log.left_out.insert(log.left_out.end(), peers_out.begin(), peers_out.end());
   }
   const std::vector<ContactRecord> merged = merge_station_contacts(stations);
-  const std::vector<bool> kept = club.drop_dupes ? earliest_of_each_key(merged, dupe_rule_of(setup))
-                                                 : std::vector<bool>(merged.size(), true);
+  const std::vector<bool> kept = club.drop_dupes
+                                     ? earliest_of_each_key(stations, dupe_rule_of(setup))
+                                     : std::vector<bool>(merged.size(), true);
 
   std::size_t position = 0;
   for (const StationContacts& station : stations) {

@@ -195,7 +195,7 @@ std::vector<std::string> load_log(ReportSession& session, Console& console, Plat
   }
   std::vector<ContactRecord> contacts = merge_station_contacts(stations);
   if (stations.size() > 1) show_records_count(console, contacts.size());
-  if (club.drop_dupes) contacts = drop_repeated_keys(contacts, dupe_rule_of(setup));
+  if (club.drop_dupes) contacts = drop_repeated_keys(stations, dupe_rule_of(setup));
   fill_report_keys(session, contacts);
   return left_out;
 }

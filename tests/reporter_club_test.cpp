@@ -216,6 +216,49 @@ TEST(ClubReportJob, PeersThatCannotBeTakenAreLeftOutWithALineEach) {
   EXPECT_TRUE(fs::is_empty(club.folder("TENT5")));
 }
 
+// Two stations log K1AB on 20 m CW in the same second. Whichever of them runs the reporter,
+// --drop-dupes keeps the contact of the station first by name, and the Cabrillo, the ADIF and
+// report A are the same bytes at both.
+TEST(ClubReportJob, ContactsOfOneSecondAreOrderedTheSameAtEveryStation) {
+  Club club;
+  const std::vector<Stamp> tent1 = {{"K1AB", "20 Mtr", "CW", "22 Jun 24", "18:04:00Z", "2A", "CT"},
+                                    {"W1AW", "40 Mtr", "CW", "22 Jun 24", "18:05:00Z", "1A", "CT"}};
+  const std::vector<Stamp> tent2 = {
+      {"K1AB", "20 Mtr", "CW", "22 Jun 24", "18:04:00Z", "3A", "NH"},
+      {"W1AW", "40 Mtr", "VOICE", "22 Jun 24", "18:05:00Z", "1A", "CT"}};
+  club.write_peer("TENT1", field_day_setup(), tent1);
+  club.write_peer("TENT2", field_day_setup(), tent2);
+  struct Outputs {
+    std::string cabrillo, adif, report;
+  };
+  const auto run_at = [&](const std::string& own, const std::string& other) {
+    const std::vector<std::string> club_args = {"--drive", "A=" + club.folder(own).string(),
+                                                "--peer", club.folder(other).string(),
+                                                "--drop-dupes"};
+    Outputs outputs;
+    std::vector<std::string> args = {"--cabrillo", "-", "--class", "3a", "--section", "CT"};
+    args.insert(args.end(), club_args.begin(), club_args.end());
+    const Outcome cabrillo = run_reporter_job(club.tp, args);
+    EXPECT_EQ(cabrillo.status, 0) << cabrillo.err;
+    outputs.cabrillo = cabrillo.out;
+    args = {"--adif", "-"};
+    args.insert(args.end(), club_args.begin(), club_args.end());
+    const Outcome adif = run_reporter_job(club.tp, args, {"TZ=UTC0", "SOURCE_DATE_EPOCH=0"});
+    EXPECT_EQ(adif.status, 0) << adif.err;
+    outputs.adif = adif.out;
+    EXPECT_EQ(club.report("A", club_args, outputs.report).status, 0);
+    return outputs;
+  };
+  const Outputs at_tent1 = run_at("TENT1", "TENT2");
+  const Outputs at_tent2 = run_at("TENT2", "TENT1");
+  EXPECT_NE(at_tent1.cabrillo.find("K1AB 2A CT"), std::string::npos) << at_tent1.cabrillo;
+  EXPECT_EQ(at_tent1.cabrillo.find("K1AB 3A NH"), std::string::npos) << "the repeat stayed";
+  EXPECT_EQ(at_tent1.cabrillo, at_tent2.cabrillo);
+  EXPECT_EQ(at_tent1.adif, at_tent2.adif);
+  EXPECT_EQ(at_tent1.report, at_tent2.report);
+  EXPECT_EQ(report_a_contacts(at_tent1.report).size(), 3u);
+}
+
 // "FIELD DAY" and "FIELDDAY" are one contest: a peer set up under the other spelling is one of
 // the club's stations.
 TEST(ClubReportJob, FieldDaySpeltEitherWayIsOneContest) {
