@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "log/dialogue.hpp"
 #include "platform/peer_reader.hpp"
+#include "shared/band_mode_tables.hpp"
 #include "shared/console.hpp"
 #include "shared/dupe_key.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
 #include "shared/station_log.hpp"
+#include "shared/station_status.hpp"
 
 namespace qvlox {
 namespace {
@@ -27,17 +31,22 @@ constexpr Span kOtherContestSpans[] = {
 constexpr int kOtherContestFirstRow = 10;
 constexpr int kOtherContestLastRow = 21;
 constexpr int kOtherContestNameColumn = 12;
+constexpr int kOtherContestNameWidth = 18;
 
 // The columns of the stations screen.
 constexpr int kNameColumn = 1;
-constexpr int kNameWidth = 18;
-constexpr int kContactsColumn = 21;
+constexpr int kNameWidth = 12;
+constexpr int kContactsColumn = 14;
 constexpr int kContactsWidth = 8;
-constexpr int kBandColumn = 31;
-constexpr int kModeColumn = 40;
-constexpr int kTimeColumn = 47;
-constexpr int kChangedColumn = 56;
-constexpr int kChangedWidth = 24;
+constexpr int kBandColumn = 23;
+constexpr int kBandWidth = 7;
+constexpr int kModeColumn = 31;
+constexpr int kModeWidth = 5;
+constexpr int kTimeColumn = 37;
+constexpr int kHeardColumn = 45;
+constexpr int kHeardWidth = 12;
+constexpr int kNotesColumn = 58;
+constexpr int kNotesWidth = 22;
 constexpr int kHeadingRow = 2;
 constexpr int kFirstStationRow = 3;
 constexpr int kLastStationRow = 22;
@@ -49,9 +58,19 @@ constexpr Span kStationsSpans[] = {
     {kHeadingRow, kBandColumn, 15, 0, "Band"},
     {kHeadingRow, kModeColumn, 15, 0, "Mode"},
     {kHeadingRow, kTimeColumn, 15, 0, "Last at"},
-    {kHeadingRow, kChangedColumn, 15, 0, "Files changed"},
+    {kHeadingRow, kHeardColumn, 15, 0, "Heard"},
+    {kHeadingRow, kNotesColumn, 15, 0, "Notes"},
     {23, 1, 7, 0, "Press any key to return to the log."},
 };
+
+// The status file is written at least this often while the log runs.
+constexpr std::int64_t kStatusInterval = 60;  // seconds
+// The peers are read at least this often while the entry screen waits for a call sign.
+constexpr std::int64_t kPeersInterval = 5;  // seconds
+// A station whose status file has not come for this long is offline.
+constexpr auto kOffline = std::chrono::minutes(3);
+// Clocks that differ by more than this are shown.
+constexpr std::int64_t kClockTolerance = 120;  // seconds
 
 constexpr NamedScreen kScreens[] = {
     {"other contest notice", kOtherContestSpans},
@@ -79,32 +98,138 @@ std::string age_text(std::chrono::system_clock::duration age) {
   return std::to_string(duration_cast<hours>(ago).count()) + " h ago";
 }
 
-std::string changed_text(const LogProgram& p, const PeerReader& peer) {
+// The programs' clock as seconds since 1970-01-01 00:00 of its own (local) time.
+std::int64_t clock_seconds(const ClockReading& now) {
+  return days_from_civil(now.year, now.month, now.day) * 86400 + now.hour * 3600 + now.minute * 60 +
+         now.second;
+}
+
+// This station's clock in UTC: as read when it is set to Zulu or UTC, else by the time zone.
+std::int64_t own_utc_seconds(const LogProgram& p, const ClockReading& now) {
+  if (p.session.zone_letter == "Z" || p.session.zone_letter == "U") return clock_seconds(now);
+  return p.club.settings.local_utc_seconds(now);
+}
+
+// How far a peer's clock was ahead of this one when its status file arrived, in seconds;
+// none without a status, or when the station is offline.
+std::optional<std::int64_t> clock_lead(const PeerReader& peer, std::int64_t own_utc_now,
+                                       std::chrono::system_clock::time_point now) {
+  using namespace std::chrono;
+  if (!peer.status()) return std::nullopt;
+  const auto age = now - peer.status()->arrived;
+  if (age > kOffline) return std::nullopt;
+  const std::int64_t own_at_arrival = own_utc_now - duration_cast<seconds>(age).count();
+  return peer.status()->status.utc_seconds - own_at_arrival;
+}
+
+// "5 h 02 min" or "4 min" of a difference in seconds, to the nearest minute.
+std::string difference_text(std::int64_t seconds) {
+  const std::int64_t minutes = (std::llabs(seconds) + 30) / 60;
+  char text[48];
+  if (minutes >= 60) {
+    std::snprintf(text, sizeof text, "%lld h %02lld min", static_cast<long long>(minutes / 60),
+                  static_cast<long long>(minutes % 60));
+  } else {
+    std::snprintf(text, sizeof text, "%lld min", static_cast<long long>(minutes));
+  }
+  return text;
+}
+
+// "clock 5 h 02 min slow" of a clock `lead` seconds ahead of the one it is compared with;
+// empty within the tolerance.
+std::string clock_note(std::int64_t lead) {
+  if (std::llabs(lead) <= kClockTolerance) return {};
+  return "clock " + difference_text(lead) + (lead > 0 ? " fast" : " slow");
+}
+
+// How far this station's clock is ahead of the median of its peers' clocks; none when no
+// peer that is online has told its clock.
+std::optional<std::int64_t> own_clock_lead(const LogProgram& p) {
+  if (!p.club.with_peers()) return std::nullopt;
+  const std::int64_t own_now = own_utc_seconds(p, p.platform.clock.now());
+  const auto now = p.club.settings.now();
+  std::vector<std::int64_t> leads;
+  for (const PeerReader& peer : p.club.settings.peers->peers()) {
+    if (const auto lead = clock_lead(peer, own_now, now)) leads.push_back(*lead);
+  }
+  if (leads.empty()) return std::nullopt;
+  std::sort(leads.begin(), leads.end());
+  const std::size_t middle = leads.size() / 2;
+  const std::int64_t median =
+      leads.size() % 2 == 1 ? leads[middle] : (leads[middle - 1] + leads[middle]) / 2;
+  return -median;
+}
+
+// "log replaced: had 57", or "log gone: had 57".
+std::string loss_note(const PeerLoss& loss) {
+  return std::string(loss.gone ? "log gone" : "log replaced") + ": had " + std::to_string(loss.had);
+}
+
+// When the station was last heard from: "45 s ago", or "offline" when its status file has
+// not come for three minutes or never came.
+std::string heard_text(const LogProgram& p, const PeerReader& peer) {
+  if (!peer.status()) return "offline";
+  const auto age = p.club.settings.now() - peer.status()->arrived;
+  if (age > kOffline) return "offline";
+  return age_text(age);
+}
+
+// What F3 notes of a peer, the weightiest first.
+std::string notes_text(const LogProgram& p, const PeerReader& peer, std::int64_t own_utc_now) {
   switch (peer.state()) {
     case PeerState::unreachable:
       return "unreachable";
     case PeerState::other_contest:
       return "another contest";
+    case PeerState::setup_missing:
     case PeerState::no_log:
     case PeerState::following:
       break;
   }
-  const auto changed = peer.last_change();
-  if (!changed) return "unreachable";
-  return age_text(p.club.settings.now() - *changed);
+  if (peer.loss()) return loss_note(*peer.loss());
+  if (peer.state() == PeerState::setup_missing) return "setup missing";
+  if (const auto lead = clock_lead(peer, own_utc_now, p.club.settings.now())) {
+    return clock_note(*lead);
+  }
+  return {};
 }
 
-// One line of the stations screen; the band, mode and time are those of the last contact.
-void put_station_line(Console& c, int row, std::string_view name, std::size_t contacts,
-                      const StationContact* last, std::string_view changed) {
-  c.put_at(row, kNameColumn, {fit_field(name, kNameWidth)});
-  c.put_at(row, kContactsColumn, {right_aligned(std::to_string(contacts), kContactsWidth)});
-  if (last) {
-    c.put_at(row, kBandColumn, {last->band});
-    c.put_at(row, kModeColumn, {last->mode});
-    c.put_at(row, kTimeColumn, {hours_minutes_zone(last->time)});
+struct StationLine {
+  std::string_view name;
+  std::size_t contacts = 0;
+  std::string band;  // the band and mode it is on now, or those of its last contact
+  std::string mode;
+  std::string last_at;  // the time of its last contact
+  std::string heard;
+  std::string notes;
+};
+
+void put_station_line(Console& c, int row, const StationLine& line) {
+  c.put_at(row, kNameColumn, {fit_field(line.name, kNameWidth)});
+  c.put_at(row, kContactsColumn, {right_aligned(std::to_string(line.contacts), kContactsWidth)});
+  c.put_at(row, kBandColumn, {fit_field(line.band, kBandWidth)});
+  c.put_at(row, kModeColumn, {fit_field(line.mode, kModeWidth)});
+  c.put_at(row, kTimeColumn, {line.last_at});
+  c.put_at(row, kHeardColumn, {fit_field(line.heard, kHeardWidth)});
+  c.put_at(row, kNotesColumn, {fit_field(line.notes, kNotesWidth)});
+}
+
+StationLine peer_line(const LogProgram& p, const PeerReader& peer, std::int64_t own_utc_now) {
+  StationLine line;
+  line.name = peer.name();
+  line.contacts = peer.log().size();
+  if (const StationContact* last = peer.log().last()) {
+    line.band = last->band;
+    line.mode = last->mode;
+    line.last_at = hours_minutes_zone(last->time);
   }
-  c.put_at(row, kChangedColumn, {fit_field(changed, kChangedWidth)});
+  if (peer.status()) {
+    line.band = peer.status()->status.band;
+    line.mode = peer.status()->status.mode;
+  }
+  line.heard = heard_text(p, peer);
+  line.notes = notes_text(p, peer, own_utc_now);
+  return line;
 }
 
 // This station's last contact, read back from its contact file; none when there is none or
@@ -119,6 +244,49 @@ std::optional<StationContact> own_last_contact(LogProgram& p) {
   } catch (const RunError&) {
     return std::nullopt;
   }
+}
+
+// Writes the status file now. A failed write is tried again with the next one: the status
+// is a help to the other stations, and the contacts' own writes report a failing drive.
+void write_status(LogProgram& p, const ClockReading& now) {
+  ClubState& club = p.club;
+  club.status_band = std::string(band_stamp(p.session.current_band));
+  club.status_mode = p.session.current_mode;
+  club.status_written_at = clock_seconds(now);
+  const StationStatus status{own_station_name(p), club.status_band, club.status_mode,
+                             own_utc_seconds(p, now), p.session.contact_count};
+  try {
+    p.platform.drives.write_record(p.setup.data_drive, kStatusFile, kStatusRecordLength, 1,
+                                   encode_status(status));
+  } catch (const RunError&) {
+  }
+}
+
+// What row 24 has not yet said of the club: this station's clock off the others', or a peer
+// whose contacts dropped. Each is said once.
+std::optional<std::string> next_club_warning(LogProgram& p) {
+  ClubState& club = p.club;
+  if (!club.clock_warned) {
+    if (const auto lead = own_clock_lead(p); lead && std::llabs(*lead) > kClockTolerance) {
+      club.clock_warned = true;
+      return "This station's clock is " + difference_text(*lead) + (*lead > 0 ? " fast" : " slow") +
+             " against the other stations'";
+    }
+  }
+  for (const PeerReader& peer : club.settings.peers->peers()) {
+    auto warned = club.losses_warned.find(peer.name());
+    if (warned == club.losses_warned.end()) {
+      warned = club.losses_warned.emplace(peer.name(), 0).first;
+    }
+    if (warned->second >= peer.losses()) continue;
+    warned->second = peer.losses();
+    if (!peer.loss()) continue;  // back to what it had
+    const PeerLoss& loss = *peer.loss();
+    std::string text = peer.name() + ": " + loss_note(loss);
+    if (!loss.gone) text += ", has " + std::to_string(loss.has) + " now";
+    return text;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -151,9 +319,9 @@ void notice_other_contests(LogProgram& p) {
       c.put_at(row, kOtherContestNameColumn, {"and ", std::to_string(others.size() - i), " more"});
       break;
     }
-    c.put_at(
-        row, kOtherContestNameColumn,
-        {fit_field(others[i]->name(), kNameWidth), "  ", others[i]->contest_name().value_or("")});
+    c.put_at(row, kOtherContestNameColumn,
+             {fit_field(others[i]->name(), kOtherContestNameWidth), "  ",
+              others[i]->contest_name().value_or("")});
   }
   press_any_key(p);
 }
@@ -190,10 +358,19 @@ void show_stations(LogProgram& p) {
   c.set_color(7, 0);
   c.clear_screen();
   paint(c, kStationsSpans);
-  const std::optional<StationContact> own_last = own_last_contact(p);
-  put_station_line(c, kFirstStationRow, own_station_name(p),
-                   static_cast<std::size_t>(p.session.contact_count),
-                   own_last ? &*own_last : nullptr, "this station");
+  const ClockReading clock_now = p.platform.clock.now();
+  const std::int64_t own_utc_now = own_utc_seconds(p, clock_now);
+  StationLine own;
+  own.name = own_station_name(p);
+  own.contacts = static_cast<std::size_t>(p.session.contact_count);
+  own.band = band_stamp(p.session.current_band);
+  own.mode = p.session.current_mode;
+  if (const std::optional<StationContact> last = own_last_contact(p)) {
+    own.last_at = hours_minutes_zone(last->time);
+  }
+  own.heard = "this station";
+  if (const auto lead = own_clock_lead(p)) own.notes = clock_note(*lead);
+  put_station_line(c, kFirstStationRow, own);
   const std::vector<PeerReader>& peers = p.club.settings.peers->peers();
   int row = kFirstStationRow + 1;
   for (std::size_t i = 0; i < peers.size(); ++i, ++row) {
@@ -201,11 +378,30 @@ void show_stations(LogProgram& p) {
       c.put_at(row, kNameColumn, {"and ", std::to_string(peers.size() - i), " more"});
       break;
     }
-    const PeerReader& peer = peers[i];
-    put_station_line(c, row, peer.name(), peer.log().size(), peer.log().last(),
-                     changed_text(p, peer));
+    put_station_line(c, row, peer_line(p, peers[i], own_utc_now));
   }
   c.wait_key();
+}
+
+void club_tick(LogProgram& p) {
+  ClubState& club = p.club;
+  const ClockReading now = p.platform.clock.now();
+  const std::int64_t at = clock_seconds(now);
+  if (club.settings.keeps_status) {
+    const bool due = !club.status_written_at || at - *club.status_written_at >= kStatusInterval ||
+                     at < *club.status_written_at ||
+                     band_stamp(p.session.current_band) != club.status_band ||
+                     p.session.current_mode != club.status_mode;
+    if (due) write_status(p, now);
+  }
+  if (!club.with_peers()) return;
+  if (!club.peers_read_at || at - *club.peers_read_at >= kPeersInterval ||
+      at < *club.peers_read_at) {
+    club.peers_read_at = at;
+    refresh_peers(p);
+  }
+  if (club.worked_by_shown) return;  // row 24 says something else for now
+  if (const auto warning = next_club_warning(p)) show_worked_by(p, *warning);
 }
 
 std::span<const NamedScreen> club_screens() {

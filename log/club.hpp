@@ -1,7 +1,8 @@
 #pragma once
 // The log among a club's stations: the other stations' contacts in the duplicate check, the
-// line of row 24 that names the station holding a duplicate, the notice of stations of
-// another contest and the stations screen behind F3. Without peers none of it shows.
+// line of row 24 that names the station holding a duplicate or warns of the club, the notice
+// of stations of another contest, the status file the others read, and the stations screen
+// behind F3. Without peers none of it shows.
 
 #include <optional>
 #include <span>
@@ -35,6 +36,12 @@ void show_stations_prompt(LogProgram& p);
 void show_worked_by(LogProgram& p, std::string_view text);
 // Row 24 blanked, as a contact starts.
 void clear_station_line(LogProgram& p);
+
+// Each second the entry screen waits for a call sign: the status file written when it is due
+// (a minute after the last, or at a new band or mode), the peers read every few seconds, and
+// row 24 warned once of this station's clock off the others' or of a peer whose contacts
+// dropped, unless it shows a duplicate's station.
+void club_tick(LogProgram& p);
 
 // The stations screen: one line per station, this one first; returns at any key. F1 and F2
 // are held while it shows.

@@ -103,6 +103,7 @@ void idle_tick(LogProgram& p) {
     p.console.put_at(1, 2, {date});
     p.session.date_text = std::move(date);
   }
+  club_tick(p);
 }
 
 // The duplicate key of a call sign under the contest's rule, cut to what the file keeps.

@@ -1,5 +1,6 @@
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "log/start_up.hpp"
 #include "platform/app.hpp"
@@ -15,12 +16,17 @@ void run_log_with_options(const qvlox::Options& options, qvlox::Console& console
   using namespace qvlox;
   std::optional<PeerSet> peers;
   LogClub club;
-  if (!options.peers.empty()) club.peers = &peers.emplace(options.peers);
+  std::vector<std::filesystem::path> own_folders;
   for (std::size_t d = 0; d < club.station_names.size(); ++d) {
     const std::filesystem::path folder =
         options.drives[d].value_or(options.home / std::string(1, static_cast<char>('A' + d)));
     club.station_names[d] = options.station.empty() ? station_name_for(folder) : options.station;
+    own_folders.push_back(folder);
   }
+  if (!options.peers.empty() || options.peers_folder) {
+    club.peers = &peers.emplace(options.peers, options.peers_folder, own_folders);
+  }
+  club.keeps_status = club.peers != nullptr || !options.station.empty();
   // The radio's thread ends with this function, whichever way the program leaves it.
   std::unique_ptr<Radio> radio;
   if (options.rig) radio = open_hamlib_radio(*options.rig);

@@ -4,11 +4,15 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "log/dupe_keys.hpp"
+#include "platform/system_time.hpp"
 #include "shared/band_mode_tables.hpp"
 #include "shared/console.hpp"
 #include "shared/contest_name.hpp"
@@ -105,12 +109,25 @@ struct LogClub {
   std::array<std::string, 4> station_names;
   // The time the peers' file times are compared with.
   std::function<std::chrono::system_clock::time_point()> now = std::chrono::system_clock::now;
+  // The station keeps a status file in its drive folder (with peers, or with a name given).
+  bool keeps_status = false;
+  // Seconds since 1970-01-01 00:00 UTC of a reading of the programs' clock in local time.
+  std::function<std::int64_t(const ClockReading&)> local_utc_seconds = utc_seconds_of_local;
 };
 
 // What the log keeps of its club while it runs.
 struct ClubState {
   LogClub settings;
-  bool worked_by_shown = false;  // row 24 names the station that holds the last duplicate
+  bool worked_by_shown = false;  // row 24 holds a message: a duplicate's station or a warning
+
+  // The status file as last written: the band, the mode and the clock's local seconds then.
+  std::string status_band;
+  std::string status_mode;
+  std::optional<std::int64_t> status_written_at;
+  std::optional<std::int64_t> peers_read_at;  // the clock's local seconds of the last reading
+  // The drops of each peer's contacts row 24 has warned of, by station name.
+  std::map<std::string, int, std::less<>> losses_warned;
+  bool clock_warned = false;  // row 24 said this station's clock is off
 
   bool with_peers() const { return settings.peers != nullptr; }
 };

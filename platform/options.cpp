@@ -128,6 +128,7 @@ struct Given {
   std::array<std::optional<std::filesystem::path>, 4> drives{};
   std::optional<std::vector<std::filesystem::path>> peers;
   std::optional<std::string> rig;
+  std::optional<std::filesystem::path> peers_folder;
   std::string action_option;  // the option that chose the action
   std::string report_option;  // the last option given that goes with --report
   std::string export_option;  // the last option given that goes with --cabrillo or --adif
@@ -206,6 +207,11 @@ std::string set_drive(Given& given, const std::string& value) {
 std::string add_peer(Given& given, const std::string& value) {
   if (!given.peers) given.peers.emplace();
   given.peers->emplace_back(value);
+  return {};
+}
+
+std::string set_peers_folder(Given& given, const std::string& value) {
+  given.peers_folder = value;
   return {};
 }
 
@@ -343,13 +349,14 @@ using X = ExportSettings;
 constexpr Goes kExport = Goes::with_export;
 
 // The options that take a value.
-constexpr std::array<ValueOption, 30> kValueOptions{{
+constexpr std::array<ValueOption, 31> kValueOptions{{
     {"--home", false, Goes::anywhere, set_home, {}},
     {"--drive", false, Goes::anywhere, set_drive, {}},
     {"--printer", false, Goes::anywhere, set_printer, {}},
     {"--paper", false, Goes::anywhere, set_paper, {}},
     {"--printer-timeout", false, Goes::anywhere, set_printer_timeout, {}},
     {"--peer", false, Goes::anywhere, add_peer, {}},
+    {"--peers", false, Goes::anywhere, set_peers_folder, {}},
     {"--station", false, Goes::anywhere, set_station, {}},
     {"--rig", false, Goes::anywhere, set_rig, {}},
     {"--rig-data-mode", false, Goes::anywhere, set_rig_data_mode, {}},
@@ -545,6 +552,8 @@ OptionsResult parse_options(const std::vector<std::string>& args,
     options.rig = parse_rig_spec(*given.rig, error);
     if (!options.rig) return failure(bad_value(*given.rig, rig_source, error));
   }
+  if (!given.peers_folder) given.peers_folder = env_value(getenv, "QVLOX_PEERS_DIR");
+  options.peers_folder = std::move(given.peers_folder);
   return OptionsResult{options, {}};
 }
 
@@ -570,6 +579,10 @@ std::string usage_text(Program program, std::string_view invoked_as) {
       "  --peer DIR        a folder holding another station's data files, named by\n"
       "                    the folder's name (repeatable; default $QVLOX_PEERS, a\n"
       "                    colon-separated list)\n"
+      "  --peers DIR       a folder whose subfolders hold the other stations' data\n"
+      "                    files, one station each, named by the subfolder's name; a\n"
+      "                    subfolder that appears there later is taken as it comes\n"
+      "                    (default $QVLOX_PEERS_DIR)\n"
       "  --station NAME    this station's name (default the name of its drive folder)\n";
   if (program == Program::log) {
     text +=

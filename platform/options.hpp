@@ -1,8 +1,9 @@
 #pragma once
 // Command line and environment of both programs: --home, --drive X=DIR, --printer, --paper,
-// --printer-timeout, --peer DIR, --station NAME, --help, --version; QVLOX_HOME, QVLOX_DRIVE_A
-// to QVLOX_DRIVE_D, QVLOX_PRINTER, QVLOX_PRINTER_TIMEOUT, QVLOX_PEERS. log also takes --rig
-// SPEC (or QVLOX_RIG) and --rig-data-mode NAME, the radio it follows. reporter also takes
+// --printer-timeout, --peer DIR, --peers DIR, --station NAME, --help, --version; QVLOX_HOME,
+// QVLOX_DRIVE_A to QVLOX_DRIVE_D, QVLOX_PRINTER, QVLOX_PRINTER_TIMEOUT, QVLOX_PEERS,
+// QVLOX_PEERS_DIR. log also takes --rig SPEC (or QVLOX_RIG) and --rig-data-mode NAME, the
+// radio it follows. reporter also takes
 // --drop-dupes, and the options that make it run without a screen: --report, --cabrillo,
 // --adif and theirs.
 
@@ -40,6 +41,8 @@ struct Options {
   // The folders holding other stations' data files, in the order given; each station is
   // named by its folder's name, and no two by the same.
   std::vector<std::filesystem::path> peers;
+  // A folder whose subfolders are other stations' folders, those that appear later included.
+  std::optional<std::filesystem::path> peers_folder;
   std::string station;  // this station's name; empty: the name of its drive folder
   // log: the radio whose band and mode it follows; none without --rig.
   std::optional<RigSpec> rig;

@@ -1,5 +1,6 @@
 #include "platform/peer_logs.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,14 +106,41 @@ PeerLog read_peer_log(const std::filesystem::path& folder, std::string station) 
   return log;
 }
 
-FolderPeerLogs::FolderPeerLogs(std::vector<std::filesystem::path> folders)
-    : folders_(std::move(folders)) {}
+FolderPeerLogs::FolderPeerLogs(std::vector<std::filesystem::path> folders,
+                               std::optional<std::filesystem::path> peers_folder,
+                               std::optional<std::filesystem::path> own_folder)
+    : folders_(std::move(folders)),
+      peers_folder_(std::move(peers_folder)),
+      own_folder_(std::move(own_folder)) {}
 
 std::vector<PeerLog> FolderPeerLogs::read() {
   std::vector<PeerLog> logs;
   logs.reserve(folders_.size());
   for (const auto& folder : folders_)
     logs.push_back(read_peer_log(folder, station_name_for(folder)));
+  if (!peers_folder_) return logs;
+
+  struct stat own {};
+  const bool own_known = own_folder_ && ::stat(own_folder_->c_str(), &own) == 0;
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(peers_folder_->c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.empty() || name.front() == '.') continue;  // ".", "..", and Syncthing's own
+      const bool given = std::any_of(logs.begin(), logs.end(),
+                                     [&](const PeerLog& log) { return log.station == name; });
+      if (!given) names.push_back(name);
+    }
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::filesystem::path folder = *peers_folder_ / name;
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
+    if (own_known && status.st_dev == own.st_dev && status.st_ino == own.st_ino) continue;
+    logs.push_back(read_peer_log(folder, name));
+  }
   return logs;
 }
 

@@ -3,6 +3,7 @@
 // machine): each contact file in one read of its whole records. Nothing is ever written there.
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "shared/peer_logs.hpp"
@@ -13,13 +14,19 @@ namespace qvlox {
 // problem, never an error.
 PeerLog read_peer_log(const std::filesystem::path& folder, std::string station);
 
+// The folders given, in their order, then the subfolders of a peers folder as they are at
+// each read, by name (hidden ones and this station's own drive folder left out).
 class FolderPeerLogs : public PeerLogs {
  public:
-  explicit FolderPeerLogs(std::vector<std::filesystem::path> folders);
+  explicit FolderPeerLogs(std::vector<std::filesystem::path> folders,
+                          std::optional<std::filesystem::path> peers_folder = std::nullopt,
+                          std::optional<std::filesystem::path> own_folder = std::nullopt);
   std::vector<PeerLog> read() override;
 
  private:
   std::vector<std::filesystem::path> folders_;
+  std::optional<std::filesystem::path> peers_folder_;
+  std::optional<std::filesystem::path> own_folder_;
 };
 
 }  // namespace qvlox

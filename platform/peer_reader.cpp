@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <string>
@@ -20,6 +22,12 @@ struct PeerUnreadable {};
 
 std::int64_t nanoseconds(const timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+std::chrono::system_clock::time_point time_point_of(std::int64_t ns) {
+  return std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::nanoseconds(ns)));
 }
 
 // Up to `length` bytes from `offset`; fewer when the file ends first.
@@ -64,7 +72,8 @@ std::optional<PeerReader::FileStamp> PeerReader::stamp_of(const std::filesystem:
   if (!S_ISREG(status.st_mode)) throw PeerUnreadable{};
   return FileStamp{static_cast<std::uint64_t>(status.st_dev),
                    static_cast<std::uint64_t>(status.st_ino),
-                   static_cast<std::int64_t>(status.st_size), nanoseconds(status.st_mtim)};
+                   static_cast<std::int64_t>(status.st_size), nanoseconds(status.st_mtim),
+                   nanoseconds(status.st_ctim)};
 }
 
 bool PeerReader::check(std::string_view contest_name) {
@@ -76,13 +85,22 @@ bool PeerReader::check(std::string_view contest_name) {
     state_ = PeerState::unreachable;
   } else {
     try {
-      read_setup();
+      // A setup that cannot be read leaves the contacts to be read: they still count.
+      try {
+        read_setup();
+        setup_readable_ = contest_name_.has_value();
+      } catch (const PeerUnreadable&) {
+        setup_stamp_.reset();
+        contest_name_.reset();
+        setup_readable_ = false;
+      }
+      read_status();
       contacts_changed = read_contacts();
-      if (!contest_name_) {
-        state_ = PeerState::no_log;
-      } else {
+      if (contest_name_) {
         state_ = same_contest(*contest_name_, contest_name) ? PeerState::following
                                                             : PeerState::other_contest;
+      } else {
+        state_ = log_.size() > 0 ? PeerState::setup_missing : PeerState::no_log;
       }
     } catch (const PeerUnreadable&) {
       state_ = PeerState::unreachable;
@@ -119,15 +137,16 @@ bool PeerReader::read_contacts() {
   const std::filesystem::path path = folder_ / kContactFile;
   const std::optional<FileStamp> stamp = stamp_of(path);
   if (stamp == contact_stamp_) return false;
+  const std::size_t before = log_.size();
   if (!stamp) {
     // No contact file: a log set up and not yet written to, or a new log whose older files
     // were moved aside.
     contact_stamp_.reset();
     contact_file_ = FileHandle();
-    const bool had_contacts = log_.size() > 0;
     log_.clear();
     records_taken_ = 0;
-    return had_contacts;
+    note_count(before);
+    return before > 0;
   }
 
   const bool same_file = contact_stamp_ && stamp->device == contact_stamp_->device &&
@@ -162,7 +181,50 @@ bool PeerReader::read_contacts() {
   }
   contact_stamp_ = now;
   if (!same_file) contact_file_ = std::move(opened);
+  note_count(before);
   return changed;
+}
+
+void PeerReader::note_count(std::size_t before) {
+  const std::size_t after = log_.size();
+  if (after < before) {
+    // A drop after a drop: what it had before the first is what is missing.
+    const std::size_t had = loss_ ? std::max(loss_->had, before) : before;
+    loss_ = PeerLoss{!contact_stamp_, had, after, ++losses_};
+  } else if (loss_ && after >= loss_->had) {
+    loss_.reset();  // back to what it had: nothing is missing any more
+  } else if (loss_) {
+    loss_->has = after;
+    loss_->gone = !contact_stamp_;
+  }
+}
+
+void PeerReader::read_status() {
+  const std::filesystem::path path = folder_ / kStatusFile;
+  std::optional<FileStamp> stamp;
+  try {
+    stamp = stamp_of(path);
+  } catch (const PeerUnreadable&) {
+    return;  // the status is a help to the operator, never a reason to leave a peer out
+  }
+  if (!stamp || stamp == status_stamp_) return;
+  status_stamp_ = stamp;
+  const FileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) return;
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+  try {
+    const std::string bytes = read_bytes(file.get(), 0, kStatusRecordLength);
+    if (auto read = decode_status(bytes)) {
+      status_ = PeerStatus{std::move(*read), time_point_of(stamp->changed_ns)};
+    }
+  } catch (const PeerUnreadable&) {
+  }
+}
+
+bool PeerReader::counts_in_check(std::string_view contest_name) const {
+  if (contest_name_) return same_contest(*contest_name_, contest_name);
+  return !setup_readable_ && log_.size() > 0;
 }
 
 std::optional<std::chrono::system_clock::time_point> PeerReader::last_change() const {
@@ -171,31 +233,67 @@ std::optional<std::chrono::system_clock::time_point> PeerReader::last_change() c
     if (stamp && (!newest || stamp->modified_ns > *newest)) newest = stamp->modified_ns;
   }
   if (!newest) return std::nullopt;
-  return std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(
-          std::chrono::nanoseconds(*newest)));
+  return time_point_of(*newest);
 }
 
-PeerSet::PeerSet(const std::vector<std::filesystem::path>& folders) {
+PeerSet::PeerSet(const std::vector<std::filesystem::path>& folders,
+                 std::optional<std::filesystem::path> peers_folder,
+                 const std::vector<std::filesystem::path>& own_folders)
+    : peers_folder_(std::move(peers_folder)) {
   peers_.reserve(folders.size());
   for (const auto& folder : folders) peers_.emplace_back(folder, station_name_for(folder));
+  for (const auto& folder : own_folders) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0) {
+      known_.emplace_back(static_cast<std::uint64_t>(status.st_dev),
+                          static_cast<std::uint64_t>(status.st_ino));
+    }
+  }
 }
 
 void PeerSet::set_contest(std::string_view contest_name, const DupeRule& rule) {
   contest_name_ = drop_trailing_blanks(contest_name);
+  rule_ = rule;
   for (PeerReader& peer : peers_) peer.set_rule(rule);
 }
 
+void PeerSet::take_new_folders() {
+  if (!peers_folder_) return;
+  DIR* dir = ::opendir(peers_folder_->c_str());
+  if (dir == nullptr) return;  // not there (yet): no station to take
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.empty() || name.front() == '.') continue;  // ".", "..", and Syncthing's own
+    const bool known = std::any_of(peers_.begin(), peers_.end(),
+                                   [&](const PeerReader& peer) { return peer.name() == name; });
+    if (!known) names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::filesystem::path folder = *peers_folder_ / name;
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
+    const std::pair<std::uint64_t, std::uint64_t> id{static_cast<std::uint64_t>(status.st_dev),
+                                                     static_cast<std::uint64_t>(status.st_ino)};
+    if (std::find(known_.begin(), known_.end(), id) != known_.end()) continue;  // this station
+    PeerReader& peer = peers_.emplace_back(folder, name);
+    peer.set_rule(rule_);
+  }
+}
+
 bool PeerSet::refresh() {
-  bool changed = false;
+  const std::size_t before = peers_.size();
+  take_new_folders();
+  bool changed = peers_.size() != before;
   for (PeerReader& peer : peers_) changed = peer.check(contest_name_) || changed;
   return changed;
 }
 
 std::optional<PeerMatch> PeerSet::find(std::string_view key) const {
   for (const PeerReader& peer : peers_) {
-    const auto& its_contest = peer.contest_name();
-    if (!its_contest || !same_contest(*its_contest, contest_name_)) continue;
+    if (!peer.counts_in_check(contest_name_)) continue;
     if (const StationContact* contact = peer.log().find(key)) return PeerMatch{&peer, contact};
   }
   return std::nullopt;

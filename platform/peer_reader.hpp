@@ -4,8 +4,10 @@
 // whole file again when it was replaced (a new inode: a replicated file is renamed over the old
 // one), got shorter, or was rewritten in place at the same length. The file last read is held
 // open, so that the file replacing it cannot be given its inode number. When nothing changed, a
-// check costs three stat calls per peer. A peer that cannot be read is unreachable, never an
-// error of the log; what was last read from it stays known.
+// check costs four stat calls per peer. A peer that cannot be read is unreachable, never an
+// error of the log; what was last read from it stays known. Beside the data files, each peer's
+// status file tells the band and mode it is on now and how its clock reads; when it arrived is
+// measured by this machine's clock (the time the file was last put in place here).
 
 #include <chrono>
 #include <cstdint>
@@ -19,14 +21,30 @@
 #include "platform/file_handle.hpp"
 #include "shared/dupe_key.hpp"
 #include "shared/station_log.hpp"
+#include "shared/station_status.hpp"
 
 namespace qvlox {
 
 enum class PeerState {
   unreachable,    // the folder or a data file is missing, of the wrong kind, or gives a read error
-  no_log,         // no setup record (yet)
+  no_log,         // no setup record (yet), and no contacts
+  setup_missing,  // contacts, but no setup record that can be read: counted under this log's rule
   other_contest,  // its setup names another contest than this log's
   following,      // a log of this log's contest
+};
+
+// A drop in a peer's count of contacts: its log was replaced by a shorter one, or went away.
+struct PeerLoss {
+  bool gone = false;    // no contact file any more
+  std::size_t had = 0;  // the contacts before the drop
+  std::size_t has = 0;  // the contacts after it
+  int event = 0;        // counts the drops of this peer, from 1
+};
+
+// A peer's status file as last read, and when it arrived here.
+struct PeerStatus {
+  StationStatus status;
+  std::chrono::system_clock::time_point arrived;  // by this machine's clock
 };
 
 // The name a station goes by: the name of its folder ("/media/peers/STATION2/" is STATION2).
@@ -51,6 +69,15 @@ class PeerReader {
   const std::optional<std::string>& contest_name() const { return contest_name_; }
   // The newest modification time of its data files when they were last seen.
   std::optional<std::chrono::system_clock::time_point> last_change() const;
+  // Whether its contacts count in this log's duplicate check: a log of this contest, or one
+  // whose setup cannot be read.
+  bool counts_in_check(std::string_view contest_name) const;
+  // The last drop in its count of contacts, while it has fewer than before the drop.
+  const std::optional<PeerLoss>& loss() const { return loss_; }
+  // The drops seen so far.
+  int losses() const { return losses_; }
+  // Its status file as last read; none before one was read.
+  const std::optional<PeerStatus>& status() const { return status_; }
 
  private:
   struct FileStamp {
@@ -58,12 +85,15 @@ class PeerReader {
     std::uint64_t inode = 0;
     std::int64_t size = 0;
     std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;  // the inode's change time: when the file was put in place
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
   };
   // A read-only descriptor, closed when it goes.
   static std::optional<FileStamp> stamp_of(const std::filesystem::path& file);
   void read_setup();
   bool read_contacts();  // true when the contacts changed
+  void read_status();
+  void note_count(std::size_t before);
   bool needs_whole_file(const FileStamp& now) const;
 
   std::filesystem::path folder_;
@@ -75,6 +105,11 @@ class PeerReader {
   std::optional<FileStamp> contact_stamp_;
   FileHandle contact_file_;  // the file contact_stamp_ describes
   int records_taken_ = 0;    // whole records that passed the end-of-log test, from record 1
+  bool setup_readable_ = false;
+  std::optional<FileStamp> status_stamp_;
+  std::optional<PeerStatus> status_;
+  std::optional<PeerLoss> loss_;
+  int losses_ = 0;
 };
 
 // The contact another station holds under a key.
@@ -83,14 +118,19 @@ struct PeerMatch {
   const StationContact* contact;
 };
 
-// The peers of this log, in the order given.
+// The peers of this log: the folders given, in their order, then the subfolders of a peers
+// folder, each taken when it first appears there (hidden ones and this station's own drive
+// folders left out).
 class PeerSet {
  public:
-  explicit PeerSet(const std::vector<std::filesystem::path>& folders);
+  explicit PeerSet(const std::vector<std::filesystem::path>& folders,
+                   std::optional<std::filesystem::path> peers_folder = std::nullopt,
+                   const std::vector<std::filesystem::path>& own_folders = {});
 
   // This log's contest and duplicate rule; peers of another contest are left out of find.
   void set_contest(std::string_view contest_name, const DupeRule& rule);
-  // Checks every peer; true when anything changed.
+  // Takes the new subfolders of the peers folder, then checks every peer; true when anything
+  // changed.
   bool refresh();
   // The earliest contact holding `key` at the first peer, in the order given, whose log is of
   // this contest; an unreachable peer counts with what was last read from it.
@@ -101,8 +141,13 @@ class PeerSet {
   std::vector<std::string> other_contest_peers() const;
 
  private:
+  void take_new_folders();
+
   std::string contest_name_;
+  DupeRule rule_;
   std::vector<PeerReader> peers_;
+  std::optional<std::filesystem::path> peers_folder_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> known_;  // device and inode of each folder
 };
 
 }  // namespace qvlox

@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include "shared/clock.hpp"
+
 namespace qvlox {
 
 std::int64_t system_local_milliseconds() {
@@ -10,6 +12,18 @@ std::int64_t system_local_milliseconds() {
   struct tm local {};
   localtime_r(&now.tv_sec, &local);
   return (static_cast<std::int64_t>(now.tv_sec) + local.tm_gmtoff) * 1000 + now.tv_nsec / 1000000;
+}
+
+std::int64_t utc_seconds_of_local(const ClockReading& local) {
+  struct tm parts {};
+  parts.tm_year = local.year - 1900;
+  parts.tm_mon = local.month - 1;
+  parts.tm_mday = local.day;
+  parts.tm_hour = local.hour;
+  parts.tm_min = local.minute;
+  parts.tm_sec = local.second;
+  parts.tm_isdst = -1;
+  return static_cast<std::int64_t>(mktime(&parts));
 }
 
 }  // namespace qvlox

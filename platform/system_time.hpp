@@ -8,4 +8,10 @@ namespace qvlox {
 // The system's local wall-clock time as milliseconds since 1970-01-01 00:00 local.
 std::int64_t system_local_milliseconds();
 
+struct ClockReading;
+
+// Seconds since 1970-01-01 00:00 UTC of a local date and time, by this machine's time zone
+// and its summer-time rule on that date.
+std::int64_t utc_seconds_of_local(const ClockReading& local);
+
 }  // namespace qvlox

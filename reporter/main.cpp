@@ -42,8 +42,9 @@ qvlox::reporter::ClubSettings club_settings(const qvlox::Options& options,
   if (club.own_station.empty()) {
     club.own_station = station_name_for(options.drives[0].value_or(options.home / "A"));
   }
-  if (!options.peers.empty()) {
-    peers = std::make_unique<FolderPeerLogs>(options.peers);
+  if (!options.peers.empty() || options.peers_folder) {
+    peers = std::make_unique<FolderPeerLogs>(options.peers, options.peers_folder,
+                                             options.drives[0].value_or(options.home / "A"));
     club.peers = peers.get();
   }
   return club;

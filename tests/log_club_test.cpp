@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "shared/station_status.hpp"
 #include "tests/log_test_kit.hpp"
 #include "tests/station_folder.hpp"
 
@@ -30,6 +32,12 @@ struct ClubRun {
     std::vector<fs::path> folders{station1.path()};
     for (const std::string& name : more_peers) folders.push_back(peers_folder / name);
     run.with_peers(folders);
+    run.club.local_utc_seconds = as_if_utc;
+  }
+  // The log's local clock read as UTC, so that the status times do not hang on a zone.
+  static std::int64_t as_if_utc(const ClockReading& r) {
+    return days_from_civil(r.year, r.month, r.day) * 86400 + r.hour * 3600 + r.minute * 60 +
+           r.second;
   }
   // Checks row 12's message cell and row 24 once the program has read the keys so far.
   void expect_rows(std::string_view message, std::string_view row_24) {
@@ -149,51 +157,72 @@ TEST(LogClub, APeerOfAnotherContestIsLeftOutWithANotice) {
   EXPECT_EQ(club.own_calls(), (std::vector<std::string>{"K1AA"}));
 }
 
-// Sets both data files of a station's folder to have last changed at `when`.
-void set_changed(const fs::path& folder, std::chrono::system_clock::time_point when) {
-  for (std::string_view file : {kSetupFile, kContactFile}) {
-    fs::last_write_time(folder / file, std::chrono::file_clock::from_sys(when));
-  }
+// The test clock's start, 2024-06-15 14:03:00, read as UTC.
+constexpr std::int64_t kClockStart = 1718460180;
+
+// Puts a station's status file in place, as a replicated file arrives: written whole, then
+// renamed over the old one.
+void put_status(const fs::path& folder, const StationStatus& status) {
+  const fs::path temporary = folder / ".syncthing.QVLOX.STA.tmp";
+  std::ofstream(temporary, std::ios::binary) << encode_status(status);
+  fs::rename(temporary, folder / kStatusFile);
 }
 
 // The stations screen: this station first, then each peer in the order given, with its
-// contacts, its last contact's band, mode and time, and how long ago its files changed. Any
-// key returns to the contact entry screen, drawn afresh.
-TEST(LogClub, F3ShowsOneLinePerStationAndAnyKeyReturns) {
-  ClubRun club({"STATION3", "STATION4"});
+// contacts, the band and mode it is on now (its status file's, else its last contact's), its
+// last contact's time, when its status last arrived here by this machine's clock ("offline"
+// after 3 minutes) and what is amiss with it, a clock more than 2 minutes off included. A
+// station's own clock off the median of its peers is said once on row 24. Any key returns to
+// the contact entry screen, drawn afresh.
+TEST(LogClub, F3ShowsEachStationsBandModeHeardAndClock) {
+  ClubRun club({"STATION3", "STATION4", "STATION5"});
   club.station1.setup("FIELD DAY", "");
   club.station1.contact(1, "K1AA");
-  club.station1.contact(2, "K1AB", "40 Mtr", "VOICE", "19:30:12Z");
+  club.station1.contact(2, "K1AB", "20 Mtr", "CW", "19:30:12Z");
   StationFolder station3(club.peers_folder / "STATION3");
   station3.setup("SPRINT");
   station3.contact(1, "K3AA");
-  const auto changed = std::chrono::system_clock::time_point(std::chrono::seconds(1718460000));
-  set_changed(club.station1.path(), changed);
-  set_changed(station3.path(), changed);
+  StationFolder station5(club.peers_folder / "STATION5");
+  station5.setup("FIELD DAY", "");
+  // Station 1 is on 40 m voice now with its clock 5 h 02 min slow; station 5's clock is right.
+  put_status(club.station1.path(),
+             {"STATION1", "40 Mtr", "VOICE", kClockStart - (5 * 3600 + 2 * 60), 2});
+  put_status(station5.path(), {"STATION5", "15 Mtr", "CW", kClockStart, 0});
+  auto now = std::chrono::system_clock::now() + std::chrono::seconds(10);
   LogRun& r = club.run;
-  r.club.now = [changed] { return changed + std::chrono::seconds(754); };
+  r.club.now = [&now] { return now; };
   r.start().term.type("c");
   r.setup("k1abc", "field day");
   r.term.press("Space").type("n").type("1");  // past the notice, 160 m VOICE
+  // Two peers tell their clocks; their median is 2 h 31 min behind this one.
+  r.term.then([&] {
+    EXPECT_EQ(r.row(24), fit_field("This station's clock is 2 h 31 min fast against the other "
+                                   "stations'",
+                                   80));
+  });
   r.contact("w1aw", "1a", "ct");
+  r.term.then([&] { EXPECT_EQ(r.shown(24, 1, 13), kStationsPrompt); });  // said once
   r.term.press("F3");
   r.term.then([&] {
     EXPECT_EQ(r.shown(1, 36, 8), "STATIONS");
-    EXPECT_EQ(
-        r.row(2),
-        fit_field("Station             Contacts  Band     Mode   Last at  Files changed", 80));
+    EXPECT_EQ(r.row(2),
+              fit_field("Station      Contacts Band    Mode  Last at Heard        Notes", 80));
     const std::string own_record = r.record('C', 1);
     const std::string own_time = own_record.substr(37, 5) + own_record.substr(45, 1);
-    EXPECT_EQ(r.row(3), fit_field("STATION2                   1  160 Mtr  VOICE  " + own_time +
-                                      "   this station",
+    EXPECT_EQ(r.row(3), fit_field("STATION2            1 160 Mtr VOICE " + own_time +
+                                      "  this station clock 2 h 31 min fast",
                                   80));
-    EXPECT_EQ(r.row(4),
-              fit_field("STATION1                   2  40 Mtr   VOICE  19:30Z   12 min ago", 80));
-    EXPECT_EQ(
-        r.row(5),
-        fit_field("STATION3                   1  20 Mtr   CW     18:04Z   another contest", 80));
-    EXPECT_EQ(r.row(6), fit_field("STATION4                   0" + blanks(27) + "unreachable", 80));
-    EXPECT_EQ(r.row(7), blanks(80));
+    EXPECT_EQ(r.row(4), fit_field("STATION1            2 40 Mtr  VOICE 19:30Z  10 s ago     "
+                                  "clock 5 h 02 min slow",
+                                  80));
+    EXPECT_EQ(r.row(5), fit_field("STATION3            1 20 Mtr  CW    18:04Z  offline      "
+                                  "another contest",
+                                  80));
+    EXPECT_EQ(r.row(6),
+              fit_field("STATION4            0" + blanks(23) + "offline      unreachable", 80));
+    EXPECT_EQ(r.row(7),
+              fit_field("STATION5            0 15 Mtr  CW" + blanks(12) + "10 s ago", 80));
+    EXPECT_EQ(r.row(8), blanks(80));
     EXPECT_EQ(r.shown(23, 1, 35), "Press any key to return to the log.");
   });
   r.term.type("x");
@@ -202,7 +231,19 @@ TEST(LogClub, F3ShowsOneLinePerStationAndAnyKeyReturns) {
     EXPECT_EQ(r.shown(24, 1, 13), kStationsPrompt);
     EXPECT_EQ(r.shown(20, 8, 11), "CALL SIGN: ");
     EXPECT_NE(r.row(1).find("FIELD DAY"), std::string::npos);
+    now += std::chrono::minutes(4);  // no status since: both stations are offline
   });
+  r.term.press("F3");
+  r.term.then([&] {
+    const std::string own_record = r.record('C', 1);
+    EXPECT_EQ(r.row(3),
+              fit_field("STATION2            1 160 Mtr VOICE " + own_record.substr(37, 5) +
+                            own_record.substr(45, 1) + "  this station",
+                        80));
+    EXPECT_EQ(r.row(4), fit_field("STATION1            2 40 Mtr  VOICE 19:30Z  offline", 80));
+    EXPECT_EQ(r.row(7), fit_field("STATION5            0 15 Mtr  CW" + blanks(12) + "offline", 80));
+  });
+  r.term.type("x");
   r.contact("w1ab", "1a", "ct");
   r.run();
   EXPECT_EQ(club.own_calls(), (std::vector<std::string>{"W1AW", "W1AB"}));
@@ -231,6 +272,148 @@ TEST(LogClub, F3IsHeldDuringAContactAndIsNothingWithoutPeers) {
   });
   alone.run();
   EXPECT_EQ(alone.records('C'), 1);
+}
+
+// The status file on the own drive: station, band and mode in use, the clock in UTC and the
+// contacts, written when the log starts, again a minute later and at once at a band change;
+// never written by a log without peers or a station name.
+TEST(LogClub, TheStatusFileIsWrittenEachMinuteAndAtABandChange) {
+  ClubRun club;
+  club.station1.setup("FIELD DAY", "");
+  LogRun& r = club.run;
+  const auto status = [&] { return decode_status(r.file(kStatusFile)); };
+  r.new_log("field day", "", "", "");
+  r.term.then([&] {
+    EXPECT_EQ(r.file(kStatusFile), "STATION2            20 Mtr CW   2024-06-15T14:03:00Z    0\r\n");
+  });
+  r.contact("w1aw", "1a", "ct");
+  r.term.wait(40s).then([&] {
+    ASSERT_TRUE(status());
+    EXPECT_EQ(status()->utc_seconds, kClockStart);  // not yet a minute
+  });
+  r.term.wait(25s).then([&] {
+    ASSERT_TRUE(status());
+    EXPECT_GE(status()->utc_seconds, kClockStart + 60);
+    EXPECT_EQ(status()->contacts, 1);
+  });
+  r.term.press("F1").type("b").type("l").press("Space");  // 40 m, through the help menu
+  r.term.then([&] {
+    ASSERT_TRUE(status());
+    EXPECT_EQ(status()->band, "40 Mtr");
+    EXPECT_EQ(status()->mode, "CW");
+    EXPECT_LT(status()->utc_seconds, kClockStart + 120);
+  });
+  r.run();
+
+  LogRun alone;
+  alone.new_log("field day", "", "", "");
+  alone.contact_after_idle("w1aw", "1a", "ct");
+  alone.run();
+  EXPECT_EQ(alone.records('C'), 1);
+  EXPECT_FALSE(fs::exists(alone.tp.drive_folder('C') / kStatusFile));
+}
+
+// A peers folder: its subfolders are stations, one that appears while the log runs included,
+// without a restart; hidden folders (Syncthing's own) are none.
+TEST(LogClub, AStationThatAppearsInThePeersFolderIsTakenWithoutARestart) {
+  LogRun r;
+  const fs::path peers = r.tp.home / "peers";
+  StationFolder station1(peers / "STATION1");
+  station1.setup("FIELD DAY", "");
+  station1.contact(1, "W1AW");
+  StationFolder versions(peers / ".stversions");
+  versions.setup("FIELD DAY", "");
+  versions.contact(1, "K9ZZ");
+  r.with_peers({}, "STATION2", peers);
+  r.new_log("field day", "", "", "");
+  r.contact("w1aw", "/");
+  r.term.then([&] {
+    EXPECT_EQ(r.row(24), fit_field("Worked by STATION1 at 18:04Z on 20 Mtr CW", 80));
+    StationFolder station3(peers / "STATION3");
+    station3.setup("FIELD DAY", "");
+    station3.contact(1, "K3AA");
+  });
+  r.term.type("w");  // the contact of w1aw is cancelled
+  r.term.line("9zz").line("1a").line("ct");
+  r.contact("k3aa", "/");
+  r.term.then(
+      [&] { EXPECT_EQ(r.row(24), fit_field("Worked by STATION3 at 18:04Z on 20 Mtr CW", 80)); });
+  r.term.line("/");
+  r.contact("k9zz", "1a", "ct");
+  r.term.press("F3").then([&] {
+    EXPECT_EQ(r.row(4).substr(0, 21), "STATION1            1");
+    EXPECT_EQ(r.row(5).substr(0, 21), "STATION3            1");
+    EXPECT_EQ(r.row(6), blanks(80));
+  });
+  r.term.press("Space");
+  r.run();
+  EXPECT_EQ(r.records('C'), 2);
+}
+
+// A peer whose setup file is missing, blank or not a file still has its contacts counted in
+// the duplicate check, keyed by this log's rule, and F3 says "setup missing".
+TEST(LogClub, APeerWithContactsAndNoReadableSetupStillCounts) {
+  ClubRun club({"STATION3", "STATION4"});
+  club.station1.contact(1, "K1AA");  // no setup file at all
+  StationFolder station3(club.peers_folder / "STATION3");
+  station3.contact(1, "K3AA");
+  station3.write_setup_bytes(std::string(kSetupRecordLength, '\0'));
+  StationFolder station4(club.peers_folder / "STATION4");
+  station4.contact(1, "K4AA");
+  fs::create_directory(station4.path() / kSetupFile);
+  LogRun& r = club.run;
+  r.new_log("field day", "", "", "");
+  for (const std::string_view station : {"1", "3", "4"}) {
+    const std::string call = "K" + std::string(station) + "AA";
+    r.contact(call, "/");
+    club.expect_rows(kWorkedBefore,
+                     "Worked by STATION" + std::string(station) + " at 18:04Z on 20 Mtr CW");
+    r.term.line("/");
+  }
+  r.term.press("F3").then([&] {
+    for (int row = 4; row <= 6; ++row) EXPECT_EQ(r.shown(row, 58, 13), "setup missing") << row;
+  });
+  r.term.press("Space");
+  r.term.press("F1").type("b").type("l").press("Space");  // on 40 m K1AA is a new contact
+  r.contact("k1aa", "1a", "ct");
+  r.run();
+  EXPECT_EQ(club.own_calls(), (std::vector<std::string>{"K1AA"}));
+}
+
+// A peer's log replaced by a shorter one, then gone: F3 notes what it had, and row 24 warns
+// once of each drop, the first time the entry screen waits again.
+TEST(LogClub, APeerWhoseContactsDropIsNotedOnF3AndWarnedOnceOnRow24) {
+  ClubRun club;
+  StationFolder& station1 = club.station1;
+  station1.setup("FIELD DAY", "");
+  for (int n = 1; n <= 3; ++n) station1.contact(n, call_of(n));
+  LogRun& r = club.run;
+  r.new_log("field day", "", "", "");
+  r.contact("k5aa", "1a", "ct");
+  r.term.then([&] {
+    EXPECT_EQ(r.shown(24, 1, 13), kStationsPrompt);
+    station1.replace_contacts(StationFolder::contact_record(1, "K2BB"));
+  });
+  r.contact("k5ab", "1a", "ct");
+  r.term.then(
+      [&] { EXPECT_EQ(r.row(24), fit_field("STATION1: log replaced: had 3, has 1 now", 80)); });
+  r.term.press("F3").then(
+      [&] { EXPECT_EQ(r.shown(4, 58, 22), fit_field("log replaced: had 3", 22)); });
+  r.term.press("Space").then([&] { EXPECT_EQ(r.shown(24, 1, 13), kStationsPrompt); });
+  r.contact("k5ac", "1a", "ct");
+  r.term.then([&] {
+    EXPECT_EQ(r.shown(24, 1, 13), kStationsPrompt);  // warned once
+    fs::remove(station1.path() / kContactFile);
+  });
+  r.contact("k5ad", "1a", "ct");
+  r.term.then([&] { EXPECT_EQ(r.row(24), fit_field("STATION1: log gone: had 3", 80)); });
+  r.term.press("F3").then([&] {
+    EXPECT_EQ(r.shown(4, 1, 21), "STATION1            0");
+    EXPECT_EQ(r.shown(4, 58, 22), fit_field("log gone: had 3", 22));
+  });
+  r.term.press("Space");
+  r.run();
+  EXPECT_EQ(r.records('C'), 4);
 }
 
 }  // namespace

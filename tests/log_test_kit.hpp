@@ -54,10 +54,13 @@ struct LogRun {
   }
 
   // The other stations of the club, and this station's name on every drive.
+  // `peers_folder` is a folder whose subfolders are stations too, taken as they appear.
   LogRun& with_peers(const std::vector<std::filesystem::path>& folders,
-                     std::string_view station = "STATION2") {
-    club.peers = &peers.emplace(folders);
+                     std::string_view station = "STATION2",
+                     std::optional<std::filesystem::path> peers_folder = std::nullopt) {
+    club.peers = &peers.emplace(folders, std::move(peers_folder));
     club.station_names.fill(std::string(station));
+    club.keeps_status = true;
     return *this;
   }
 

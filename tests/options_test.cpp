@@ -35,6 +35,7 @@ std::string describe(const OptionsResult& result) {
     out << " printer-timeout=" << o.printer_timeout.count() << "ms";
   }
   for (const auto& peer : o.peers) out << " peer=" << peer.string();
+  if (o.peers_folder) out << " peers=" << o.peers_folder->string();
   if (!o.station.empty()) out << " station=" << o.station;
   if (o.show_help) out << " help";
   if (o.show_version) out << " version";
@@ -129,6 +130,14 @@ TEST(Options, CommandLineAndEnvironment) {
        {"--home=/h", "--peer=/o/S4"},
        {{"QVLOX_PEERS", "/p/S2:/p/S3"}},
        "home=/h printer=/h/PRINTER.PRN peer=/o/S4"},
+      {"a peers folder beside a peer, from the option or the environment",
+       {"--home=/h", "--peers", "/club", "--peer=/o/S4"},
+       {{"QVLOX_PEERS_DIR", "/other"}},
+       "home=/h printer=/h/PRINTER.PRN peer=/o/S4 peers=/club"},
+      {"a peers folder from QVLOX_PEERS_DIR",
+       {"--home=/h"},
+       {{"QVLOX_PEERS_DIR", "/club"}},
+       "home=/h printer=/h/PRINTER.PRN peers=/club"},
       // Bad input: one line naming what is wrong.
       {"two peers of one name",
        {"--peer", "/a/S2", "--peer", "/b/S2/"},
@@ -455,8 +464,8 @@ TEST(Options, TheRadioOfTheLog) {
 
 TEST(Options, UsageNamesEveryOptionAndFitsTheScreen) {
   const std::vector<const char*> common = {
-      "--home", "--drive",   "--printer", "--printer-timeout", "--paper",
-      "--peer", "--station", "--help",    "--version",         "QVLOX_PEERS"};
+      "--home",  "--drive",   "--printer", "--printer-timeout", "--paper",     "--peer",
+      "--peers", "--station", "--help",    "--version",         "QVLOX_PEERS", "QVLOX_PEERS_DIR"};
   const std::vector<const char*> reporter_only = {"--report",
                                                   "--copies",
                                                   "--cabrillo",

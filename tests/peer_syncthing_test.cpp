@@ -27,6 +27,7 @@
 #include "platform/test_platform.hpp"
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
+#include "shared/station_status.hpp"
 #include "tests/tmux_terminal.hpp"
 
 extern char** environ;
@@ -187,14 +188,13 @@ class Station {
 };
 
 // A station's own log, the real program in a terminal of its own, logging on the station's
-// drive folder (as drive C) with the other stations' replicas as its peers.
+// drive folder (as drive C) with the other stations' replicas as its peers: the subfolders of
+// its peers folder.
 class LogAtStation {
  public:
-  LogAtStation(const Station& self, const std::vector<Station*>& all) : self_(self) {
-    std::string options = "--drive 'C=" + self.drive().string() + "' --station " + self.name();
-    for (const Station* other : all) {
-      if (other != &self) options += " --peer '" + (self.peers() / other->name()).string() + "'";
-    }
+  explicit LogAtStation(const Station& self) : self_(self) {
+    const std::string options = "--drive 'C=" + self.drive().string() + "' --station " +
+                                self.name() + " --peers '" + self.peers().string() + "'";
     terminal_.start("log", "xterm-256color", "C.UTF-8", options);
   }
 
@@ -298,9 +298,24 @@ TEST(PeerSyncthing, ContactsReachEveryStationAndAStoppedOneCatchesUp) {
 
   // Stations 1 and 2 start their logs; station 1 logs K1AB on 20 m CW, and once it has reached
   // station 2 that station's log calls it worked before, naming station 1.
-  LogAtStation log_1(s1, all), log_2(s2, all);
+  LogAtStation log_1(s1), log_2(s2);
   log_1.set_up();
   log_2.set_up();
+
+  // Station 1's status file reaches station 2, whose stations screen shows it on 20 m CW and
+  // heard from just now.
+  const fs::path s1_status = s2.peers() / "S1" / kStatusFile;
+  ASSERT_TRUE(wait_until(
+      [&] { return file_bytes(s1_status).starts_with("S1                  20 Mtr CW   "); }, 60s))
+      << "station 1's status file did not reach station 2";
+  log_2.terminal().send_keys("F3");
+  ASSERT_TRUE(log_2.terminal().wait_for("STATIONS"));
+  EXPECT_TRUE(log_2.terminal().wait_for("S1" + std::string(18, ' ') + "0 20 Mtr  CW"))
+      << log_2.terminal().screen();
+  EXPECT_NE(log_2.terminal().screen().find(" s ago"), std::string::npos)
+      << log_2.terminal().screen();
+  log_2.terminal().send_keys("Space");
+  ASSERT_TRUE(log_2.terminal().wait_for("Fn3, Stations"));
   log_1.log("k1ab");
   const auto written = SteadyClock::now();
   ASSERT_TRUE(wait_until([&] { return sees(at_s2, "K1AB"); }, 60s))

@@ -134,6 +134,19 @@ TEST(ClubReportJob, EveryReportSortsAllStationsTogether) {
                                                   club.folder("TENT3").string()});
   EXPECT_EQ(job.status, 0) << job.err;
   EXPECT_EQ(from_variable, from_option);
+
+  // The peers folder, as --peers or QVLOX_PEERS_DIR: its subfolders are the stations, hidden
+  // ones (Syncthing's own) left out.
+  fs::create_directories(club.folder(".stversions") / "TENT2");
+  std::string from_folder;
+  const Outcome by_folder =
+      club.report("A", {"--peers", (club.tp.home / "peers").string()}, from_folder);
+  EXPECT_EQ(by_folder.status, 0) << by_folder.err;
+  EXPECT_EQ(from_folder, from_option);
+  std::string from_folder_variable;
+  club.report("A", {}, from_folder_variable,
+              {"TZ=UTC0", "QVLOX_PEERS_DIR=" + (club.tp.home / "peers").string()});
+  EXPECT_EQ(from_folder_variable, from_option);
 }
 
 struct DropCase {

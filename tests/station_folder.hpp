@@ -52,6 +52,9 @@ class StationFolder {
     std::ifstream in(path_ / kContactFile, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  void write_setup_bytes(const std::string& bytes) {
+    std::ofstream(path_ / kSetupFile, std::ios::binary | std::ios::trunc) << bytes;
+  }
   void write_contacts(const std::string& bytes) {
     std::ofstream(path_ / kContactFile, std::ios::binary | std::ios::trunc) << bytes;
   }
