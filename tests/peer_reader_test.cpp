@@ -242,11 +242,15 @@ TEST_F(PeerFollowing, MissingOrUnreadablePeersAreUnreachableAndComeBack) {
   EXPECT_TRUE(holds("N3ZZ"));
 }
 
-TEST_F(PeerFollowing, APeerOfAnotherContestOrWithoutASetupIsLeftOut) {
-  station.contact(1, "W1AW");
+// Contacts without a setup still count (the setup may be what replication did not bring
+// back); a setup of another contest leaves them out.
+TEST_F(PeerFollowing, APeerOfAnotherContestIsLeftOutOneWithoutASetupCounts) {
   peers.refresh();
   EXPECT_EQ(peer().state(), PeerState::no_log);
-  EXPECT_FALSE(holds("W1AW"));
+  station.contact(1, "W1AW");
+  peers.refresh();
+  EXPECT_EQ(peer().state(), PeerState::setup_missing);
+  EXPECT_TRUE(holds("W1AW"));
 
   station.setup("SPRING SPRINT");
   EXPECT_TRUE(peers.refresh());
