@@ -100,8 +100,8 @@ std::string age_text(std::chrono::system_clock::duration age) {
 
 // The programs' clock as seconds since 1970-01-01 00:00 of its own (local) time.
 std::int64_t clock_seconds(const ClockReading& now) {
-  return days_from_civil(now.year, now.month, now.day) * 86400 + now.hour * 3600 + now.minute * 60 +
-         now.second;
+  return days_from_civil(now.year, now.month, now.day) * 86400 + std::int64_t{now.hour} * 3600 +
+         std::int64_t{now.minute} * 60 + now.second;
 }
 
 // This station's clock in UTC: as read when it is set to Zulu or UTC, else by the time zone.
