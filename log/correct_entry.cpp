@@ -79,7 +79,8 @@ std::string choose_for_record(LogProgram& p, const SessionMenu& choice) {
 bool change_item(LogProgram& p, ContactRecord& record) {
   Console& c = p.console;
   for (;;) {
-    c.put_at(15, 1, {spaces(80)});
+    // The prompt is written over the row as it stands: after a refused item, the refused
+    // answer shows beyond the prompt until the new typing covers it.
     c.move_cursor(15, 1);
     const std::string item =
         keys::upper_case(c.input_line("Which item do you wish to change ? ", InputKind::text_item));

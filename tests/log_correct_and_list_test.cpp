@@ -106,6 +106,24 @@ TEST(CorrectEntry, EachItemChangesOnlyItsFieldOfTheRecord) {
                                                "20 Mtr", "CW", "599", "FN42", " 13"));
 }
 
+// A refused item answer stays on row 15 when the question is asked again; the new typing
+// covers it from the column after the prompt.
+TEST(CorrectEntry, ARefusedItemIsAskedAgainOverTheRefusedAnswer) {
+  LogRun run;
+  run.new_log("SPRING SPRINT", "RST");
+  run.contact_after_idle("w1aw");
+  run.term.wait(10ms).press("F1").type("c").line("1").line("zzzz").then([&] {
+    EXPECT_EQ(run.row(15), "Which item do you wish to change ? zzzz" + blanks(41));
+    EXPECT_EQ(run.term.cursor_row(), 15);
+    EXPECT_EQ(run.term.cursor_column(), 36);
+  });
+  run.term.type("g").then(
+      [&] { EXPECT_EQ(run.shown(15, 1, 40), "Which item do you wish to change ? gzzz "); });
+  run.term.press("Enter").line("q").then([&] { EXPECT_TRUE(run.menu_shown()); });
+  run.run();
+  EXPECT_EQ(run.record('C', 1).substr(18, 10), fit_field("W1AW", 10));
+}
+
 // A number beyond the last contact shows an empty entry; a change writes that record, which
 // no reader counts as a contact, and a later contact takes its place.
 TEST(CorrectEntry, ANumberBeyondTheLastContactWritesARecordNoReaderCounts) {
