@@ -49,29 +49,26 @@ std::string ask_exchange(Console& c, const std::string& name) {
   return keys::upper_case(c.input_line("", InputKind::text_item));
 }
 
-// The band or the mode menu, and what of the session it sets.
+// The band or the mode menu, and the band or mode of the session it sets.
 struct SessionMenu {
   void (*menu)(LogProgram&);
   std::string LogSession::*current;
   int LogSession::*grid_place;
-  std::string LogSession::*extra_label;
 };
 
-constexpr SessionMenu kBandMenu{choose_band, &LogSession::current_band, &LogSession::band_row,
-                                &LogSession::extra_band_label};
-constexpr SessionMenu kModeMenu{choose_mode, &LogSession::current_mode, &LogSession::mode_col,
-                                &LogSession::extra_mode_label};
+constexpr SessionMenu kBandMenu{choose_band, &LogSession::current_band, &LogSession::band_row};
+constexpr SessionMenu kModeMenu{choose_mode, &LogSession::current_mode, &LogSession::mode_col};
 
-// The value the menu picks for the record; the session's own band or mode stays as it was.
+// The value the menu picks for the record; the session's own band or mode and its grid place
+// stay as they were. The extra band or mode label stays as this pass through the menu left
+// it, as after any other pass: the default, or the extra band or mode typed in this pass.
 std::string choose_for_record(LogProgram& p, const SessionMenu& choice) {
   LogSession& s = p.session;
   const std::string current = s.*choice.current;
   const int grid_place = s.*choice.grid_place;
-  const std::string extra_label = s.*choice.extra_label;
   choice.menu(p);
   std::string picked = std::exchange(s.*choice.current, current);
   s.*choice.grid_place = grid_place;
-  s.*choice.extra_label = extra_label;
   return picked;
 }
 

@@ -124,6 +124,53 @@ TEST(CorrectEntry, ARefusedItemIsAskedAgainOverTheRefusedAnswer) {
   EXPECT_EQ(run.record('C', 1).substr(18, 10), fit_field("W1AW", 10));
 }
 
+// A correction through the band or the mode menu puts the session's band and mode back, but
+// the extra label of that menu reads as that pass through the menu left it: the default, or
+// the extra band or mode typed in it.
+TEST(CorrectEntry, AMenuPassOfACorrectionLeavesTheExtraLabelAsItSetIt) {
+  struct Case {
+    std::string_view item;
+    std::string_view key;    // the menu key
+    std::string_view extra;  // the extra band number or mode typed after key O or 8
+    std::string_view unit;   // the extra band's unit key
+    std::size_t field;       // the record field changed: its offset and length
+    std::size_t field_length;
+    std::string_view stored;
+    std::string_view band_label;  // row 18, columns 3 to 9
+    std::string_view mode_label;  // row 3, columns 56 to 60
+  };
+  const Case cases[] = {
+      {"b", "i", "", "", 46, 7, "15 Mtr ", "??? Xxx", "FAX  "},
+      {"b", "o", "10", "g", 46, 7, "10 GHz ", "10 GHz ", "FAX  "},
+      {"c", "1", "", "", 53, 5, "VOICE", "432 Cm ", "EXTRA"},
+      {"c", "8", "psk31", "", 53, 5, "PSK31", "432 Cm ", "PSK31"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(std::string(t.item) + " " + std::string(t.key));
+    LogRun run;
+    run.start().term.type("c");
+    run.setup("k1abc", "SPRING SPRINT", "RST", "", "Y");
+    run.term.type("o").line("432").type("c").type("8").line("fax");
+    run.contact_after_idle("w1aw");
+    run.term.then([&] {
+      EXPECT_EQ(run.shown(18, 3, 7), "432 Cm ");
+      EXPECT_EQ(run.shown(3, 56, 5), "FAX  ");
+    });
+    run.term.wait(10ms).press("F1").type("c").line("1").line(t.item).type(t.key);
+    if (!t.extra.empty()) run.term.line(t.extra);
+    if (!t.unit.empty()) run.term.type(t.unit);
+    run.term.line("q").press("Space").then([&] {
+      EXPECT_EQ(run.shown(18, 3, 7), t.band_label);
+      EXPECT_EQ(run.shown(3, 56, 5), t.mode_label);
+    });
+    run.contact_after_idle("k2xyz");
+    run.run();
+    EXPECT_EQ(run.record('C', 1).substr(t.field, t.field_length), t.stored);
+    // The session is still on its extra band and mode.
+    EXPECT_EQ(run.record('C', 2).substr(46, 12), "432 Cm FAX  ");
+  }
+}
+
 // A number beyond the last contact shows an empty entry; a change writes that record, which
 // no reader counts as a contact, and a later contact takes its place.
 TEST(CorrectEntry, ANumberBeyondTheLastContactWritesARecordNoReaderCounts) {
