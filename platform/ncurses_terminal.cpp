@@ -185,6 +185,10 @@ class NcursesTerminal : public RealTerminal {
  public:
   NcursesTerminal() {
     std::setlocale(LC_ALL, "");
+    // Numbers are written with a point whatever the locale. Hamlib also sets LC_NUMERIC to "C"
+    // around each connection, from its own thread, and uses the name it saved before (freed by
+    // that very call unless the name is already "C").
+    std::setlocale(LC_NUMERIC, "C");
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
       throw std::runtime_error("standard input and output must be a terminal");
