@@ -1,5 +1,7 @@
 #include "log/error_recovery.hpp"
 
+#include <string>
+
 #include "log/dialogue.hpp"
 #include "log/setup_questions.hpp"
 #include "shared/number_form.hpp"
@@ -35,6 +37,13 @@ void show_error_box(LogProgram& p, int error_number) {
   c.beep();
   if (error_number == error_number::device_fault) {
     put_in(c, 20, 1, 31, 0, "Turn the printer on ...");
+    // Beneath the message, on a row the box leaves blank: how much printout the printer has
+    // yet to take.
+    if (const long lines = p.platform.printer.lines_waiting(); lines > 0) {
+      c.put_at(21, 1,
+               {std::to_string(lines) + (lines == 1 ? " line waits" : " lines wait") +
+                " for the printer."});
+    }
   }
   press_any_key(p);
 }

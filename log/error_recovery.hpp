@@ -10,8 +10,8 @@
 
 namespace qvlox {
 
-// The error box with the error number ("Turn the printer on ..." for a printer fault), then
-// a key press.
+// The error box with the error number ("Turn the printer on ..." for a printer fault, and
+// beneath it how many printed lines still wait for the printer), then a key press.
 void show_error_box(LogProgram& p, int error_number);
 // The error box, and for a printer fault (25) the printout question again. The caller goes
 // on from where the error leaves it (the clock screen starts again after 5; the entry loop

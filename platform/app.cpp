@@ -24,11 +24,21 @@ namespace qvlox {
 
 namespace {
 
+// The end of the printout once the terminal is restored: the printer may go on taking what
+// waits for it (see PrinterTarget::finish); the operator is told what the program waits for.
+void finish_printout(PrinterTarget& printer, const std::string& name, bool command_result_counts) {
+  if (const long lines = printer.lines_waiting(); lines > 0) {
+    print_message(name, "waiting for the printer to take " + std::to_string(lines) +
+                            (lines == 1 ? " line" : " lines") + " (Ctrl+C ends at once)");
+  }
+  printer.finish(command_result_counts);
+}
+
 // Builds the platform and runs the program: the batch job when the options ask for one,
-// else the interactive program on the terminal, which is closed (the screen restored) when
-// this returns or throws.
-int run_program(Program program, const Options& options, const ConfiguredProgram& interactive,
-                const BatchProgram& batch) {
+// else the interactive program on the terminal, which is closed (the screen restored) before
+// the printout is finished. A program ended by a signal ends its printer command at once.
+int run_program(const Options& options, const ConfiguredProgram& interactive,
+                const BatchProgram& batch, const std::string& name, Program program) {
   // The home folder holds the default drive folders and the default printer file.
   std::error_code ignored;
   std::filesystem::create_directories(options.home, ignored);
@@ -39,31 +49,38 @@ int run_program(Program program, const Options& options, const ConfiguredProgram
   for (std::size_t d = 0; d < options.drives.size(); ++d) {
     if (options.drives[d]) drives.map(static_cast<char>('A' + d), *options.drives[d]);
   }
-  // The printer outlives the terminal: the screen is restored first at the end, then a
-  // printer command is given its second to finish.
+  // The printer outlives the terminal: the screen is restored first at the end, then the
+  // printer is given its time to take the rest of the printout.
   std::unique_ptr<PrinterTarget> printer =
       open_printer_target(options.printer, options.paper, options.printer_timeout);
   Clock clock(system_local_milliseconds);
   Platform platform{clock, drives, *printer};
+  // A printer command's result is the job of reporter; log's printout is a by-product.
+  const bool command_result_counts = program == Program::reporter;
 
   if (batch && options.action != ReporterAction::menu) {
     const int status = batch(options, platform);
     printer->end_job();
+    finish_printout(*printer, name, command_result_counts);
     return status;
   }
 
   std::unique_ptr<RealTerminal> terminal = open_ncurses_terminal();
-  printer->watch_while_waiting(terminal->wait_break());
   Console console(*terminal, *printer);
   // However the program ends in order, what it printed is a finished job; a run-time error
   // leaves the job unfinished.
   try {
     interactive(options, console, platform);
-  } catch (const ProgramExit&) {
+  } catch (const ProgramExit& exit) {
     printer->end_job();
+    if (exit.status != 0) throw;  // a signal: the printer command is ended at once
+    terminal.reset();
+    finish_printout(*printer, name, command_result_counts);
     throw;
   }
   printer->end_job();
+  terminal.reset();
+  finish_printout(*printer, name, command_result_counts);
   return 0;
 }
 
@@ -122,7 +139,7 @@ int run_app(int argc, char** argv, Program program, const ConfiguredProgram& int
   // Everything that holds the terminal lives inside run_program, so it has been closed by
   // the time a handler below writes to standard error.
   try {
-    return run_program(program, options, interactive, batch);
+    return run_program(options, interactive, batch, name, program);
   } catch (const ProgramExit& exit) {
     return exit.status;
   } catch (const UsageError& error) {

@@ -4,15 +4,18 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -25,26 +28,31 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// How often an open of a named pipe without a reader is tried again.
+// How often an open of a named pipe without a reader is tried again while the program waits
+// for the printer at its end.
 constexpr std::chrono::milliseconds kReaderRetry{25};
-// How long a command may take to end by itself once its input is closed.
+// How often a pipe's buffer is looked at while the reader empties it: a pipe reports room for
+// more only once a whole page of it is free, long after its reader began taking bytes.
+constexpr std::chrono::milliseconds kPipeLook{50};
+// How long a command that has ended its input (the pipe is broken) may take to end by itself
+// before it is killed.
 constexpr std::chrono::seconds kCommandEndWait{1};
 
 // The process group of the running printer command, for end_printer_command_at_once.
 volatile std::sig_atomic_t g_command_group = 0;
 
-[[noreturn]] void fail(const std::string& target, const std::string& what, int err) {
-  throw RunError(error_number::device_fault,
-                 "printer " + target + ": " + what + ": " + std::strerror(err));
-}
-
-[[noreturn]] void fail_timeout(const std::string& target, const std::string& what,
-                               std::chrono::milliseconds timeout) {
+std::string seconds_text(std::chrono::milliseconds timeout) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(timeout.count()) / 1000);
-  throw RunError(error_number::device_fault,
-                 "printer " + target + ": " + what + " for " + seconds +
-                     (timeout.count() == 1000 ? " second" : " seconds"));
+  return std::string(seconds) + (timeout.count() == 1000 ? " second" : " seconds");
+}
+
+std::string lines_text(long lines) {
+  return std::to_string(lines) + (lines == 1 ? " line" : " lines");
+}
+
+long line_ends(std::string_view bytes) {
+  return static_cast<long>(std::count(bytes.begin(), bytes.end(), '\n'));
 }
 
 int milliseconds_until(SteadyClock::time_point until) {
@@ -52,65 +60,283 @@ int milliseconds_until(SteadyClock::time_point until) {
   return static_cast<int>(std::clamp<long long>(left.count(), 0, 60'000));
 }
 
-// What both targets share: writing without blocking, with a deadline, while the wait break
-// is watched.
-class PatientPrinter : public PrinterTarget {
+// SIGINT, SIGTERM and SIGHUP noted through a pipe while the program waits for its printer at
+// the end; the actions before are put back afterwards.
+int g_signal_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_caught_signal = 0;
+
+void on_exit_signal(int sig) {
+  const int saved_errno = errno;
+  if (g_caught_signal == 0) g_caught_signal = sig;
+  if (g_signal_pipe[1] >= 0) {
+    const ssize_t ignored = ::write(g_signal_pipe[1], "", 1);
+    (void)ignored;
+  }
+  errno = saved_errno;
+}
+
+class ExitSignalWatch {
  public:
-  explicit PatientPrinter(std::chrono::milliseconds timeout) : timeout_(timeout) {}
-
-  void watch_while_waiting(WaitBreak wait_break) override { wait_break_ = std::move(wait_break); }
-
- protected:
-  // Writes all of `bytes` to the non-blocking `fd`, waiting at most the timeout for each next
-  // byte. The errno of the failure (ETIMEDOUT: nothing taken for that long), or 0.
-  int write_patiently(int fd, std::string_view bytes) {
-    auto deadline = SteadyClock::now() + timeout_;
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-      if (n > 0) {
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-        deadline = SteadyClock::now() + timeout_;
-        continue;
-      }
-      if (n < 0 && errno == EINTR) {
-        check_break();
-        continue;
-      }
-      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
-      if (!wait_writable(fd, deadline)) return ETIMEDOUT;
-    }
-    return 0;
-  }
-
-  // Waits until `fd` can take bytes (true) or `until` has come (false); with `fd` -1 only the
-  // time passes. The break is checked whenever one of its descriptors stirs or a signal
-  // interrupts the wait.
-  bool wait_writable(int fd, SteadyClock::time_point until) {
-    std::vector<pollfd> polled;
-    if (fd >= 0) polled.push_back({fd, POLLOUT, 0});
-    const std::size_t first_watched = polled.size();
-    for (int watched : wait_break_.descriptors) polled.push_back({watched, POLLIN, 0});
-    for (;;) {
-      const int wait_ms = milliseconds_until(until);
-      if (wait_ms == 0) return false;
-      const int ready = ::poll(polled.data(), polled.size(), wait_ms);
-      if (ready < 0 && errno != EINTR) return fd >= 0;  // let the write report the fault
-      const bool stirred =
-          ready < 0 || std::any_of(polled.begin() + static_cast<std::ptrdiff_t>(first_watched),
-                                   polled.end(), [](const pollfd& p) { return p.revents != 0; });
-      if (stirred) check_break();
-      if (fd >= 0 && ready > 0 && polled[0].revents != 0) return true;
+  ExitSignalWatch() {
+    g_caught_signal = 0;
+    if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_signal_pipe[0] = -1;
+    struct sigaction action {};
+    action.sa_handler = on_exit_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a wait is interrupted
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      ::sigaction(kSignals[i], &action, &before_[i]);
     }
   }
-
-  void check_break() const {
-    if (wait_break_.check) wait_break_.check();
+  ~ExitSignalWatch() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+      ::sigaction(kSignals[i], &before_[i], nullptr);
+    for (int& fd : g_signal_pipe) {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+    }
   }
+  ExitSignalWatch(const ExitSignalWatch&) = delete;
+  ExitSignalWatch& operator=(const ExitSignalWatch&) = delete;
 
-  std::chrono::milliseconds timeout_;
+  int descriptor() const { return g_signal_pipe[0]; }
+  // The signal caught, or 0.
+  static int caught() { return g_caught_signal; }
 
  private:
-  WaitBreak wait_break_;
+  static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
+  std::array<struct sigaction, 3> before_{};
+};
+
+// What the file and command targets share: the queue, written without blocking whenever the
+// program gives the chance, the deadline from the last byte the target took, the fault kept
+// for the next send, and the wait at the end.
+class QueuedPrinter : public PrinterTarget {
+ public:
+  QueuedPrinter(std::string name, std::chrono::milliseconds timeout)
+      : name_(std::move(name)), timeout_(timeout) {}
+
+  void send(std::string_view bytes) override {
+    // A send after a fault was reported tries the printer again: it may have been fixed.
+    if (!fault_) closed_by_fault_ = false;
+    write_now();
+    raise_fault();
+    if (queued() + bytes.size() > kPrinterQueueBytes) {
+      throw RunError(error_number::device_fault, "printer " + name_ + ": " + lines_text(lines_) +
+                                                     " wait for the printer and its queue is full");
+    }
+    if (queued() == 0) last_taken_ = SteadyClock::now();
+    const std::size_t before = queue_.size();
+    queue_.append(bytes);
+    lines_ += line_ends(bytes);
+    write_now();
+    if (fault_) {
+      // What of these bytes the printer has not taken is not printed.
+      const std::size_t kept = std::max(before, head_);
+      lines_ -= line_ends(std::string_view(queue_).substr(kept));
+      queue_.resize(kept);
+      raise_fault();
+    }
+  }
+
+  void write_waiting() override {
+    write_now();
+    sync_file();
+    look_after_ended_command();
+  }
+
+  long lines_waiting() const override { return lines_; }
+
+  void finish(bool command_result_counts) override {
+    const ExitSignalWatch signals;
+    if (!fault_) closed_by_fault_ = false;
+    for (;;) {
+      write_now();
+      raise_fault_ending();
+      if (queued() == 0 && (fd_ < 0 || pipe_level_ == 0)) break;
+      std::vector<pollfd> polled{{signals.descriptor(), POLLIN, 0}};
+      if (fd_ >= 0) polled.push_back({fd_, static_cast<short>(queued() > 0 ? POLLOUT : 0), 0});
+      const auto deadline = last_taken_ + timeout_;
+      int wait_ms = milliseconds_until(deadline);
+      if (fd_ < 0) wait_ms = std::min(wait_ms, static_cast<int>(kReaderRetry.count()));
+      if (pipe_level_ > 0) wait_ms = std::min(wait_ms, static_cast<int>(kPipeLook.count()));
+      const int ready = ::poll(polled.data(), polled.size(), wait_ms);
+      end_on_signal();
+      if (ready > 0 && polled.size() > 1 && (polled[1].revents & (POLLERR | POLLHUP)) != 0) {
+        // The reader has gone: done if it took everything.
+        if (pipe_) pipe_level_ = bytes_in_pipe();
+        if (!waiting()) break;
+        note_fault("stopped reading with " + std::to_string(queued() + pipe_level_) +
+                   " bytes not taken");
+        continue;
+      }
+      if (ready == 0 && SteadyClock::now() >= deadline && waiting()) {
+        note_fault(timeout_text());
+      }
+    }
+    sync_file();
+    raise_fault_ending();
+    end_target(command_result_counts, signals);
+  }
+
+ protected:
+  // Opens the target into fd_: true when open, false when it cannot be yet (a named pipe
+  // without a reader). A fault is noted through note_open_fault.
+  virtual bool open_target() = 0;
+  // The target's descriptor is closed; a command's input was closed with it.
+  virtual void target_closed(bool by_fault) { (void)by_fault; }
+  // At the end: waits for a command to end, or kills it, after its input was closed.
+  virtual void end_target(bool /*command_result_counts*/, const ExitSignalWatch& /*signals*/) {}
+  // Ends a command at once.
+  virtual void end_at_once() { close_target(false); }
+  // Looks whether a command that has ended its input is done, without waiting.
+  virtual void look_after_ended_command() {}
+
+  [[noreturn]] void fail(const std::string& what) const {
+    throw RunError(error_number::device_fault, "printer " + name_ + ": " + what);
+  }
+
+  void note_fault(const std::string& what) {
+    fault_ = "printer " + name_ + ": " + what;
+    close_target(true);
+  }
+  void note_fault(const std::string& what, int err) {
+    note_fault(what + ": " + std::strerror(err));
+  }
+
+  // The open-time half of the fault: after a failed open the deadline runs from now again.
+  void note_waiting_for_reader() {
+    if (SteadyClock::now() - last_taken_ >= timeout_) {
+      fault_ = "printer " + name_ + ": had no reader for " + seconds_text(timeout_);
+      last_taken_ = SteadyClock::now();
+    }
+  }
+
+  void adopt(int fd) {
+    fd_ = fd;
+    struct stat status {};
+    const bool known = ::fstat(fd, &status) == 0;
+    regular_file_ = known && S_ISREG(status.st_mode);
+    pipe_ = known && S_ISFIFO(status.st_mode);
+    pipe_level_ = 0;
+  }
+
+  void close_target(bool by_fault) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    pipe_level_ = 0;
+    unsynced_ = false;
+    if (by_fault) closed_by_fault_ = true;
+    target_closed(by_fault);
+  }
+
+  std::string name_;
+  std::chrono::milliseconds timeout_;
+  int fd_ = -1;
+
+ private:
+  std::size_t queued() const { return queue_.size() - head_; }
+  bool waiting() const { return queued() > 0 || pipe_level_ > 0; }
+
+  std::string timeout_text() const { return "took no byte for " + seconds_text(timeout_); }
+
+  // Writes what the target takes now; never waits, never throws: a fault is kept in fault_.
+  void write_now() {
+    if (closed_by_fault_ || fault_) return;
+    if (fd_ < 0) {
+      if (queued() == 0) return;
+      if (!open_target()) {
+        if (!fault_) note_waiting_for_reader();
+        return;
+      }
+    }
+    look_at_pipe();
+    while (queued() > 0) {
+      const ssize_t n = ::write(fd_, queue_.data() + head_, queued());
+      if (n > 0) {
+        take(static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      note_fault("cannot write", n < 0 ? errno : EIO);
+      return;
+    }
+    if (pipe_) pipe_level_ = bytes_in_pipe();
+    if (waiting() && SteadyClock::now() - last_taken_ >= timeout_) {
+      // Reported once for each time limit that passes without a byte taken.
+      fault_ = "printer " + name_ + ": " + timeout_text();
+      last_taken_ = SteadyClock::now();
+    }
+  }
+
+  void take(std::size_t n) {
+    lines_ -= line_ends(std::string_view(queue_).substr(head_, n));
+    head_ += n;
+    if (head_ == queue_.size()) {
+      queue_.clear();
+      head_ = 0;
+    } else if (head_ > (std::size_t{1} << 16) && head_ > queue_.size() / 2) {
+      queue_.erase(0, head_);
+      head_ = 0;
+    }
+    unsynced_ = regular_file_;
+    last_taken_ = SteadyClock::now();
+  }
+
+  // A pipe's reader takes bytes long before the pipe has room for more: bytes that left the
+  // pipe count as taken.
+  void look_at_pipe() {
+    if (!pipe_) return;
+    const int level = bytes_in_pipe();
+    if (level < pipe_level_) last_taken_ = SteadyClock::now();
+    pipe_level_ = level;
+  }
+
+  int bytes_in_pipe() const {
+    int level = 0;
+    if (::ioctl(fd_, FIONREAD, &level) != 0) return 0;
+    return level;
+  }
+
+  void sync_file() {
+    if (!unsynced_ || fd_ < 0) return;
+    unsynced_ = false;
+    if (::fsync(fd_) != 0 && errno != EINVAL) note_fault("cannot sync", errno);
+  }
+
+  void raise_fault() {
+    if (!fault_) return;
+    std::string detail = std::move(*fault_);
+    fault_.reset();
+    throw RunError(error_number::device_fault, detail);
+  }
+
+  // At the end a fault loses what waits: the message says how much.
+  void raise_fault_ending() {
+    if (!fault_) return;
+    if (lines_ > 0) *fault_ += " (" + lines_text(lines_) + " not printed)";
+    end_at_once();
+    raise_fault();
+  }
+
+  void end_on_signal() {
+    if (const int sig = ExitSignalWatch::caught()) {
+      end_at_once();
+      throw ProgramExit{128 + sig};
+    }
+  }
+
+  std::string queue_;
+  std::size_t head_ = 0;
+  long lines_ = 0;
+  std::optional<std::string> fault_;
+  bool closed_by_fault_ = false;
+  bool regular_file_ = false;
+  bool pipe_ = false;
+  bool unsynced_ = false;
+  int pipe_level_ = 0;
+  SteadyClock::time_point last_taken_ = SteadyClock::now();
 };
 
 bool is_named_pipe(const std::string& path) {
@@ -118,74 +344,61 @@ bool is_named_pipe(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
 }
 
-// A file, device or named pipe, opened for appending at the first send and kept open. After a
-// failure it is closed, so that the next send opens it again (the printer may have been fixed).
-class FilePrinter : public PatientPrinter {
+// A file, device or named pipe, opened for appending when there is first something to print
+// and kept open. After a fault it is closed, so that the next send opens it again.
+class FilePrinter : public QueuedPrinter {
  public:
   FilePrinter(std::string path, std::chrono::milliseconds timeout)
-      : PatientPrinter(timeout), path_(std::move(path)) {}
-  ~FilePrinter() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
+      : QueuedPrinter(path, timeout), path_(std::move(path)) {}
+  ~FilePrinter() override { close_target(false); }
 
-  void send(std::string_view bytes) override {
-    if (fd_ < 0) fd_ = open_target();
-    if (const int err = write_patiently(fd_, bytes)) {
-      ::close(fd_);
-      fd_ = -1;
-      if (err == ETIMEDOUT) fail_timeout(path_, "took no byte", timeout_);
-      fail(path_, "cannot write", err);
-    }
-  }
-
- private:
-  // Opens without blocking; a named pipe without a reader is tried again until one comes or
-  // the timeout has passed.
-  int open_target() {
-    const auto deadline = SteadyClock::now() + timeout_;
+ protected:
+  // Opens without blocking; a named pipe without a reader is tried again later.
+  bool open_target() override {
     for (;;) {
       const int fd = ::open(
           path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
-      if (fd >= 0) return fd;
-      const int err = errno;
-      if (err == EINTR) {
-        check_break();
-        continue;
+      if (fd >= 0) {
+        adopt(fd);
+        return true;
       }
-      if (err != ENXIO || !is_named_pipe(path_)) fail(path_, "cannot open", err);
-      if (SteadyClock::now() >= deadline) fail_timeout(path_, "had no reader", timeout_);
-      wait_writable(-1, std::min(deadline, SteadyClock::now() + kReaderRetry));
-    }
-  }
-
-  std::string path_;
-  int fd_ = -1;
-};
-
-// A command run through /bin/sh -c at the first send, in a process group of its own, the
-// bytes written to its standard input. Its output goes to /dev/null so that it cannot disturb
-// the screen. When it has ended (the pipe is broken) or stopped taking bytes the send fails,
-// and the next send starts the command again.
-class CommandPrinter : public PatientPrinter {
- public:
-  CommandPrinter(std::string command, std::chrono::milliseconds timeout)
-      : PatientPrinter(timeout), command_(std::move(command)) {}
-  ~CommandPrinter() override { end_command(); }
-
-  void send(std::string_view bytes) override {
-    if (fd_ < 0) start();
-    if (const int err = write_patiently(fd_, bytes)) {
-      end_command();
-      if (err == ETIMEDOUT) fail_timeout("|" + command_, "took no byte", timeout_);
-      fail("|" + command_, "cannot write", err);
+      const int err = errno;
+      if (err == EINTR) continue;
+      if (err == ENXIO && is_named_pipe(path_)) return false;
+      note_fault("cannot open", err);
+      return false;
     }
   }
 
  private:
-  void start() {
+  std::string path_;
+};
+
+// A command run through /bin/sh -c when there is first something to print, in a process
+// group of its own, the bytes written to its standard input. Its output goes to /dev/null so
+// that it cannot disturb the screen. When it has ended (the pipe is broken) the next send
+// starts it again; the one that ended gets a second to end by itself, then it is killed.
+class CommandPrinter : public QueuedPrinter {
+ public:
+  CommandPrinter(std::string command, std::chrono::milliseconds timeout)
+      : QueuedPrinter("|" + command, timeout), command_(std::move(command)) {}
+  ~CommandPrinter() override { end_at_once(); }
+
+ protected:
+  bool open_target() override {
+    if (pid_ > 0) {
+      // The command before, whose input is closed, has the rest of its second.
+      if (!reaped_within(std::chrono::duration_cast<std::chrono::milliseconds>(
+              ended_at_ + kCommandEndWait - SteadyClock::now()))) {
+        kill_group();
+      }
+    }
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) fail("|" + command_, "cannot make a pipe", errno);
-    // Only this end waits with a deadline: the command reads its input as usual.
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+      note_fault("cannot make a pipe", errno);
+      return false;
+    }
+    // Only this end never blocks: the command reads its input as usual.
     ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -205,7 +418,7 @@ class CommandPrinter : public PatientPrinter {
     posix_spawnattr_setflags(
         &attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     const char* argv[] = {"sh", "-c", command_.c_str(), nullptr};
-    int err =
+    const int err =
         posix_spawn(&pid_, "/bin/sh", &actions, &attributes, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
@@ -213,40 +426,88 @@ class CommandPrinter : public PatientPrinter {
     if (err != 0) {
       ::close(fds[1]);
       pid_ = -1;
-      fail("|" + command_, "cannot start", err);
+      note_fault("cannot start", err);
+      return false;
     }
     g_command_group = pid_;
-    fd_ = fds[1];
+    adopt(fds[1]);
+    return true;
   }
 
-  // Closes the command's input and gives it a second to end by itself; then its process
-  // group is killed. Never waits longer than that.
-  void end_command() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+  // The input was closed: from now the command has its second to end.
+  void target_closed(bool /*by_fault*/) override { ended_at_ = SteadyClock::now(); }
+
+  void look_after_ended_command() override {
+    if (pid_ <= 0 || fd_ >= 0) return;
+    if (reaped_within(std::chrono::milliseconds(0))) return;
+    if (SteadyClock::now() >= ended_at_ + kCommandEndWait) kill_group();
+  }
+
+  void end_at_once() override {
+    close_target(false);
+    if (pid_ > 0 && !reaped_within(std::chrono::milliseconds(0))) kill_group();
+  }
+
+  void end_target(bool command_result_counts, const ExitSignalWatch& signals) override {
+    close_target(false);
     if (pid_ <= 0) return;
-    if (!reaped_within(kCommandEndWait)) {
-      ::kill(-pid_, SIGKILL);
-      reaped_within(std::chrono::milliseconds(100));
+    const auto deadline = SteadyClock::now() + timeout_;
+    int status = 0;
+    for (;;) {
+      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+      if (done == pid_ || (done < 0 && errno != EINTR)) break;
+      if (const int sig = ExitSignalWatch::caught()) {
+        kill_group();
+        throw ProgramExit{128 + sig};
+      }
+      if (SteadyClock::now() >= deadline) {
+        kill_group();
+        if (command_result_counts) fail("did not end within " + seconds_text(timeout_));
+        return;
+      }
+      pollfd watched{signals.descriptor(), POLLIN, 0};
+      ::poll(&watched, 1, std::min(10, milliseconds_until(deadline)));
     }
+    forget_command();
+    if (!command_result_counts) return;
+    if (WIFSIGNALED(status)) {
+      fail("ended by signal " + std::to_string(WTERMSIG(status)));
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+      fail("ended with status " + std::to_string(WEXITSTATUS(status)));
+    }
+  }
+
+ private:
+  void kill_group() {
+    if (pid_ <= 0) return;
+    ::kill(-pid_, SIGKILL);
+    reaped_within(std::chrono::milliseconds(100));
+    forget_command();
+  }
+
+  void forget_command() {
     g_command_group = 0;
     pid_ = -1;
   }
 
   // Whether the command has ended (and is reaped) within `patience`.
-  bool reaped_within(std::chrono::milliseconds patience) const {
+  bool reaped_within(std::chrono::milliseconds patience) {
     const auto deadline = SteadyClock::now() + patience;
     for (;;) {
       const pid_t done = ::waitpid(pid_, nullptr, WNOHANG);
-      if (done == pid_ || (done < 0 && errno != EINTR)) return true;
+      if (done == pid_ || (done < 0 && errno != EINTR)) {
+        forget_command();
+        return true;
+      }
       if (SteadyClock::now() >= deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
 
   std::string command_;
-  int fd_ = -1;
   pid_t pid_ = -1;
+  SteadyClock::time_point ended_at_ = SteadyClock::now();
 };
 
 // A PDF file: the printout is gathered in memory and written at the end of each job, so a
@@ -256,7 +517,7 @@ class PdfTarget : public PrinterTarget {
   PdfTarget(std::string path, Paper paper) : pdf_(std::move(path), paper) {}
   void send(std::string_view bytes) override { pdf_.send(bytes); }
   void end_job() override { pdf_.end_job(); }
-  void watch_while_waiting(WaitBreak /*wait_break*/) override {}
+  void finish(bool /*command_result_counts*/) override {}
 
  private:
   PdfPrinter pdf_;

@@ -1,29 +1,39 @@
 #pragma once
 // Printer targets: a file, device or named pipe (bytes appended) or "|command" (bytes on its
-// standard input), where each send reaches the target before it returns, and a target that
-// takes no byte for the timeout is a fault; or a file whose name ends in ".pdf", written as a
-// PDF on `paper` at the end of each job. Any failure is error 25. A command never outlives
-// its printer.
+// standard input), fed from a queue in memory as fast as the target takes bytes, so that a
+// slow printer never holds up the program; or a file whose name ends in ".pdf", written as a
+// PDF on `paper` at the end of each job. Any failure is error 25, and so is a target that
+// takes no byte for the timeout while bytes wait for it. A command never outlives its
+// printer.
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "pdf/paper.hpp"
-#include "platform/wait_break.hpp"
 #include "shared/platform.hpp"
 
 namespace qvlox {
 
 inline constexpr std::chrono::milliseconds kDefaultPrinterTimeout = std::chrono::seconds(10);
+// How much printout may wait for a slow printer; a send that would go past it is error 25.
+inline constexpr std::size_t kPrinterQueueBytes = std::size_t{4} << 20;
 
 class PrinterTarget : public Printer {
  public:
-  // While a send waits for the target, `wait_break` is watched too.
-  virtual void watch_while_waiting(WaitBreak wait_break) = 0;
+  // The end of the printout: waits while the target still takes bytes (until the queue and
+  // a pipe's buffer are empty), with the same deadline from the last byte taken; a file is
+  // synced. A command then has its input closed and up to the timeout to end; it is killed
+  // after that. Bytes that cannot be delivered are error 25; with `command_result_counts`, so
+  // are a command's non-zero exit, its death by a signal and its not ending in time.
+  // SIGINT, SIGTERM and SIGHUP end the wait at once: the command is killed and ProgramExit
+  // carries 128 plus the signal's number. Meant for after the terminal is restored.
+  virtual void finish(bool command_result_counts) = 0;
 };
 
-// `timeout`: how long the target may take no byte (or a named pipe have no reader).
+// `timeout`: how long the target may take no byte (or a named pipe have no reader) while
+// bytes wait for it.
 std::unique_ptr<PrinterTarget> open_printer_target(
     const std::string& target, Paper paper = Paper::letter,
     std::chrono::milliseconds timeout = kDefaultPrinterTimeout);

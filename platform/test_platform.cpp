@@ -24,7 +24,16 @@ fs::path make_temporary_home() {
 
 void CapturePrinter::send(std::string_view sent) {
   if (failing) throw RunError(error_number::device_fault, "test printer off");
+  if (through != nullptr) through->send(sent);
   bytes += sent;
+}
+
+void CapturePrinter::write_waiting() {
+  if (through != nullptr) through->write_waiting();
+}
+
+long CapturePrinter::lines_waiting() const {
+  return through != nullptr ? through->lines_waiting() : 0;
 }
 
 int TestFolderDrives::open_file(const fs::path& path, int flags) {

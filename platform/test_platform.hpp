@@ -11,12 +11,16 @@
 
 namespace qvlox {
 
-// Captures the bytes; fails with error 25 while `failing` is set.
+// Captures the bytes; fails with error 25 while `failing` is set. With `through` set, the
+// bytes go on to that printer too, and what it says is what this one says.
 class CapturePrinter : public Printer {
  public:
   void send(std::string_view sent) override;
+  void write_waiting() override;
+  long lines_waiting() const override;
   std::string bytes;
   bool failing = false;
+  Printer* through = nullptr;
 };
 
 // FolderDrives that fail as a real disk would: while `refuse_writing` is an errno value, every

@@ -176,8 +176,10 @@ void Console::refresh_if_due(std::chrono::milliseconds min_interval) {
 
 // --- keyboard and hot keys ---
 
-// The one wait on the terminal that every key read goes through.
+// The one wait on the terminal that every key read goes through. Each one is also a chance
+// for the printer to take more of what waits for it.
 std::string Console::next_key(std::chrono::milliseconds timeout) {
+  printer_.write_waiting();
   refresh();
   std::string key = terminal_.read_key(timeout);
   if (key.size() == 1 && key[0] == keys::kBreak) end_on_break();

@@ -65,11 +65,19 @@ class Drives {
   virtual DriveClaim claim(char drive) = 0;
 };
 
-// The line printer. Bytes reach the target before send returns; a fault is error 25.
+// The line printer. A send puts the bytes in the printer's queue and writes what the printer
+// takes now, never waiting for it; the rest is written as the printer takes it. A fault is
+// error 25: a printer that cannot be opened or written, one that took no byte for its time
+// limit while bytes waited, or a queue that is full. The send that meets it prints nothing.
 class Printer {
  public:
   virtual ~Printer() = default;
   virtual void send(std::string_view bytes) = 0;
+  // Writes what of the queue the printer takes now, never waiting, and makes a file printer's
+  // bytes durable. Run at every key wait. A fault met here is raised by the next send.
+  virtual void write_waiting() {}
+  // The printed lines (line ends) still waiting in the queue for the printer.
+  virtual long lines_waiting() const { return 0; }
   // The printout so far is a finished job (a report, or all a program printed). A target
   // that gathers whole pages, such as a PDF file, writes them now.
   virtual void end_job() {}

@@ -2,11 +2,15 @@
 // break after 50 lines, the time of printing in the record, and a printer that is off.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/printer_target.hpp"
 #include "tests/log_test_kit.hpp"
 
 namespace qvlox::testing {
@@ -171,6 +175,75 @@ TEST(Printing, AHeaderCutShortIsPrintedWholeWithTheNextContact) {
   run.contact_after_idle("k2xyz");
   run.run();
   EXPECT_EQ(run.tp.printer.bytes, "\x1b@\x1b@" + header(1) + contact_line(2, "14:03:00", "K2XYZ"));
+}
+
+// A printer fault while printed lines still wait in the printer's queue: beneath the box's
+// message the operator is told how many.
+TEST(Printing, APrinterFaultSaysHowManyLinesWait) {
+  struct Waiting : Printer {
+    void send(std::string_view /*bytes*/) override {}
+    long lines_waiting() const override { return lines; }
+    long lines = 412;
+  } waiting;
+  for (const auto& [lines, said] :
+       {std::pair{412L, "412 lines wait for the printer."},
+        std::pair{1L, "1 line waits for the printer."}, std::pair{0L, ""}}) {
+    SCOPED_TRACE(lines);
+    LogRun run;
+    waiting.lines = lines;
+    run.tp.printer.through = &waiting;
+    run.new_log("SPRING SPRINT", "RST", "", "Y", Printout::on);
+    run.term.then([&] { run.tp.printer.failing = true; });
+    run.term.wait(100ms).line("w1aw").press("Enter").then([&] {
+      EXPECT_EQ(run.shown(20, 1, 23), "Turn the printer on ...");
+      EXPECT_EQ(run.term.cell(20, 1).fg, 31);
+      EXPECT_EQ(run.row(21), said + blanks(80 - static_cast<int>(std::string(said).size())));
+      if (lines > 0) {
+        EXPECT_EQ(run.term.cell(21, 1).fg, 7);
+      }
+      EXPECT_EQ(run.shown(23, 1, 28), "Press any key to continue...");
+    });
+    run.term.press("Space").type("n");
+    run.run();
+  }
+}
+
+// A printer command that takes one byte a second, as a slow serial printer would: the
+// printout of hundreds of contacts fills its pipe many times over, and still no key waits for
+// it and no fault is raised while it keeps taking bytes. Once it reads faster, it has every
+// byte that was printed.
+TEST(Printing, ASlowPrinterCommandNeverHoldsUpLoggingAndLosesNothing) {
+  ::signal(SIGPIPE, SIG_IGN);
+  LogRun run;
+  const std::filesystem::path out = run.tp.home / "printed.prn";
+  const std::filesystem::path faster = run.tp.home / "faster";
+  const std::string command = "|{ while [ ! -e '" + faster.string() +
+                              "' ]; do dd bs=1 count=1 status=none; sleep 1; done; cat; } > '" +
+                              out.string() + "'";
+  auto slow = open_printer_target(command, Paper::letter, std::chrono::seconds(3));
+  run.tp.printer.through = slow.get();
+  run.new_log("SPRING SPRINT", "RST", "", "Y", Printout::on);
+  constexpr int kContacts = 900;  // some 76 KB of printout: more than a pipe holds
+  for (int i = 1; i <= kContacts; ++i) {
+    // W0AA, W1AA, ... W9AA, W0BA ...: a new call sign for each contact.
+    const std::string call{'W', static_cast<char>('0' + i % 10),
+                           static_cast<char>('A' + i / 10 % 26), static_cast<char>('A' + i / 260)};
+    run.term.line(call).press("Enter");
+  }
+  long lines_at_end = 0;
+  run.term.then([&] {
+    EXPECT_EQ(run.shown(20, 8, 11), "CALL SIGN: ");  // the contest screen, no error box
+    lines_at_end = run.tp.printer.lines_waiting();
+  });
+  run.run();
+  EXPECT_GT(lines_at_end, 0);  // the pipe was full: the queue held the rest
+  EXPECT_EQ(run.records('C'), kContacts);
+  std::ofstream(faster.string()).put('\n');
+  slow->finish(false);
+  std::ifstream in(out, std::ios::binary);
+  const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(printed.size(), run.tp.printer.bytes.size());
+  EXPECT_TRUE(printed == run.tp.printer.bytes);
 }
 
 }  // namespace

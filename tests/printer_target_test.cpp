@@ -44,6 +44,7 @@ class PrinterTarget : public ::testing::Test {
   }
 
   // The error number a send raises, or 0.
+ public:
   static int send_error(Printer& printer, std::string_view bytes) {
     try {
       printer.send(bytes);
@@ -53,6 +54,7 @@ class PrinterTarget : public ::testing::Test {
     return 0;
   }
 
+ protected:
   // A named pipe in the test folder.
   fs::path named_pipe() {
     fs::path path = dir_ / "printer.fifo";
@@ -106,11 +108,10 @@ TEST_F(PrinterTarget, FullDeviceIsDeviceFault) {
 
 TEST_F(PrinterTarget, CommandGetsTheBytesOnItsInput) {
   fs::path file = dir_ / "piped.prn";
-  {
-    auto printer = open_printer_target("|cat > '" + file.string() + "'");
-    printer->send(kPrintout.substr(0, 5));
-    printer->send(kPrintout.substr(5));
-  }  // closing the printer ends the command's input and waits for it
+  auto printer = open_printer_target("|cat > '" + file.string() + "'");
+  printer->send(kPrintout.substr(0, 5));
+  printer->send(kPrintout.substr(5));
+  printer->finish(true);  // the command's input closed, and the command waited for
   EXPECT_EQ(read(file), kPrintout);
 }
 
@@ -127,12 +128,25 @@ TEST_F(PrinterTarget, CommandThatEndsEarlyIsDeviceFaultOnALaterSend) {
   EXPECT_EQ(read(file), "abc");
   // The next send starts the command again: the printer was fixed.
   EXPECT_EQ(send_error(*printer, "xyz"), 0);
-  printer.reset();
+  printer->finish(false);
   EXPECT_EQ(read(file), "abcxyz");
 }
 
+// Polls a printer as the key wait does until a send raises an error, for up to 10 s: its
+// number, or 0.
+int error_once_it_comes(Printer& printer) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    printer.write_waiting();
+    if (const int error = PrinterTarget::send_error(printer, "")) return error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
+}
+
 // A named pipe as the printer: bytes reach a reader that reads; no reader, a reader that
-// takes nothing and a reader that has gone are each a device fault, within the timeout.
+// takes nothing and a reader that has gone are each a device fault, once the time limit has
+// passed (or at once, for a reader that has gone). The send itself never waits.
 TEST_F(PrinterTarget, NamedPipeFaultsAreDeviceFaults) {
   enum class Reader { none, idle, gone };  // idle: holds the pipe open, never reads
   for (const auto& [name, reader_kind] : {std::pair{"no reader", Reader::none},
@@ -149,8 +163,11 @@ TEST_F(PrinterTarget, NamedPipeFaultsAreDeviceFaults) {
       ASSERT_EQ(::read(reader, got, 2), 2);
       ::close(reader);
       reader = -1;
+      EXPECT_EQ(send_error(*printer, kLongPrintout), error_number::device_fault);
+    } else {
+      EXPECT_EQ(send_error(*printer, kLongPrintout), 0);
+      EXPECT_EQ(error_once_it_comes(*printer), error_number::device_fault);
     }
-    EXPECT_EQ(send_error(*printer, kLongPrintout), error_number::device_fault);
     if (reader >= 0) ::close(reader);
     fs::remove(fifo);
   }
@@ -168,84 +185,124 @@ TEST_F(PrinterTarget, NamedPipeReaderGetsTheBytes) {
     auto printer = open_printer_target(fifo.string(), Paper::letter, std::chrono::seconds(10));
     EXPECT_EQ(send_error(*printer, kPrintout), 0);
     EXPECT_EQ(send_error(*printer, kLongPrintout), 0);
+    printer->finish(true);
   }
   reader.join();
   EXPECT_EQ(received, kPrintout + kLongPrintout);
 }
 
-// A command that reads nothing: the send that fills its pipe is a device fault, and the
-// command is ended with it.
+// A command that reads nothing: the send that fills its pipe returns at once, and once the
+// time limit has passed without a byte taken a later send is a device fault. At the end the
+// command is ended, and the printout it never took is a device fault too.
 TEST_F(PrinterTarget, CommandThatTakesNoByteIsDeviceFaultAndIsEnded) {
   const fs::path pid_file = dir_ / "command.pid";
   auto printer = open_printer_target("|echo $$ > '" + pid_file.string() + "'; exec sleep 1000",
                                      Paper::letter, kShortTimeout);
-  EXPECT_EQ(send_error(*printer, kLongPrintout), error_number::device_fault);
+  EXPECT_EQ(send_error(*printer, kLongPrintout), 0);
+  EXPECT_EQ(error_once_it_comes(*printer), error_number::device_fault);
   const pid_t command = testing::pid_written_to(pid_file.string());
   ASSERT_GT(command, 0);
+  EXPECT_TRUE(testing::process_running(command));  // a printer off for a while may come back
+  int error = 0;
+  try {
+    printer->finish(false);
+  } catch (const RunError& e) {
+    error = e.number();
+  }
+  EXPECT_EQ(error, error_number::device_fault);
   EXPECT_FALSE(testing::process_running(command));
 }
 
-// Closing the printer closes the command's input; a command still running a second later is
-// ended, with whatever it started, and the close does not wait for more.
-TEST_F(PrinterTarget, CommandIsEndedASecondAfterItsPrinterCloses) {
+// A queue that is full is a device fault that says how many lines wait; the send that met it
+// prints nothing, and the lines before it still wait.
+TEST_F(PrinterTarget, AQueueThatIsFullIsDeviceFaultSayingHowManyLinesWait) {
+  auto printer = open_printer_target("|exec sleep 1000", Paper::letter, std::chrono::minutes(10));
+  const std::string line = std::string(998, 'x') + "\r\n";
+  long sent = 0;
+  std::string detail;
+  for (; sent < 10'000; ++sent) {
+    try {
+      printer->send(line);
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.number(), error_number::device_fault);
+      detail = e.detail();
+      break;
+    }
+  }
+  const long waiting = printer->lines_waiting();
+  EXPECT_EQ(waiting, static_cast<long>(kPrinterQueueBytes / line.size()));
+  EXPECT_LT(waiting, sent);  // the pipe holds the rest
+  EXPECT_NE(detail.find(std::to_string(waiting) + " lines wait for the printer"), std::string::npos)
+      << detail;
+}
+
+// At the end a command has its input closed and the time limit to end. With its result
+// counting, a non-zero exit, a signal and a command that does not end in time are device
+// faults; without, only what it never took is. A command that does not end in time is ended,
+// with whatever it started.
+TEST_F(PrinterTarget, TheEndOfACommandCountsWhenItsResultIsTheJob) {
   struct Case {
     const char* name;
     const char* command;  // writes the process id to watch to the file $0
+    bool fault_when_counted;
   };
-  for (const Case& c :
-       {Case{"ignores its input", "echo $$ > \"$0\"; exec sleep 1000"},
-        Case{"waits for a process of its own", "sleep 1000 & echo $! > \"$0\"; wait"}}) {
-    SCOPED_TRACE(c.name);
-    const fs::path pid_file = dir_ / "command.pid";
-    fs::remove(pid_file);
-    auto printer =
-        open_printer_target("|sh -c '" + std::string(c.command) + "' '" + pid_file.string() + "'",
-                            Paper::letter, kShortTimeout);
-    ASSERT_EQ(send_error(*printer, "x"), 0);
-    const pid_t watched = testing::pid_written_to(pid_file.string());
-    ASSERT_GT(watched, 0);
-    const auto closing = std::chrono::steady_clock::now();
-    printer.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(3));
-    EXPECT_TRUE(testing::ends_within(watched, std::chrono::seconds(2)));
+  for (const Case& c : {
+           Case{"reads all and ends well", "echo $$ > \"$0\"; cat >/dev/null", false},
+           Case{"ends with status 5", "echo $$ > \"$0\"; cat >/dev/null; exit 5", true},
+           Case{"ends by a signal", "echo $$ > \"$0\"; cat >/dev/null; kill -9 $$", true},
+           Case{"ignores the end of its input", "echo $$ > \"$0\"; cat >/dev/null; exec sleep 1000",
+                true},
+           Case{"waits for a process of its own",
+                "cat >/dev/null; sleep 1000 & echo $! > \"$0\"; wait", true},
+       }) {
+    for (const bool counts : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (counts ? ", counted" : ", not counted"));
+      const fs::path pid_file = dir_ / "command.pid";
+      fs::remove(pid_file);
+      auto printer =
+          open_printer_target("|sh -c '" + std::string(c.command) + "' '" + pid_file.string() + "'",
+                              Paper::letter, std::chrono::milliseconds(500));
+      ASSERT_EQ(send_error(*printer, kPrintout), 0);
+      int error = 0;
+      try {
+        printer->finish(counts);
+      } catch (const RunError& e) {
+        error = e.number();
+      }
+      EXPECT_EQ(error, counts && c.fault_when_counted ? error_number::device_fault : 0);
+      const pid_t watched = testing::pid_written_to(pid_file.string());
+      ASSERT_GT(watched, 0);
+      EXPECT_TRUE(testing::ends_within(watched, std::chrono::seconds(2)));
+    }
   }
 }
 
-// The operator's break ends a wait for the printer at once: the open of a pipe without a
-// reader, and a write to a command that takes nothing.
-TEST_F(PrinterTarget, BreakEndsAWaitForThePrinter) {
-  struct Case {
-    const char* name;
-    std::function<std::string()> target;
-  };
-  const std::vector<Case> cases = {
-      {"named pipe without a reader", [this] { return named_pipe().string(); }},
-      {"command that takes nothing", [] { return std::string("|exec sleep 1000"); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    int pressed[2];
-    ASSERT_EQ(::pipe2(pressed, O_NONBLOCK | O_CLOEXEC), 0);
-    auto printer = open_printer_target(c.target(), Paper::letter, std::chrono::minutes(10));
-    const int watched = pressed[0];
-    printer->watch_while_waiting(WaitBreak{{watched}, [watched] {
-                                             char key;
-                                             if (::read(watched, &key, 1) == 1)
-                                               throw ProgramExit{7};
-                                           }});
-    ASSERT_EQ(::write(pressed[1], "k", 1), 1);
-    int status = -1;
-    try {
-      printer->send(kLongPrintout);
-    } catch (const ProgramExit& exit) {
-      status = exit.status;
-    }
-    EXPECT_EQ(status, 7);
-    printer.reset();
-    ::close(pressed[0]);
-    ::close(pressed[1]);
-    fs::remove(dir_ / "printer.fifo");
+// A signal that ends the program ends the wait for the printer at the end at once: the
+// command is killed, the signal is reported as the status, and the program's own action for
+// the signal is back afterwards.
+TEST_F(PrinterTarget, ASignalEndsTheWaitAtTheEndAtOnce) {
+  const fs::path pid_file = dir_ / "command.pid";
+  // The signal comes once the input is closed: when the wait at the end has begun.
+  auto printer = open_printer_target(
+      "|cat >/dev/null; echo $$ > '" + pid_file.string() + "'; kill -TERM $PPID; exec sleep 1000",
+      Paper::letter, std::chrono::minutes(10));
+  struct sigaction before {};
+  ::sigaction(SIGTERM, nullptr, &before);
+  ASSERT_EQ(before.sa_handler, SIG_DFL);
+  ASSERT_EQ(send_error(*printer, kPrintout), 0);
+  int status = -1;
+  try {
+    printer->finish(true);
+  } catch (const ProgramExit& exit) {
+    status = exit.status;
   }
+  EXPECT_EQ(status, 128 + SIGTERM);
+  const pid_t command = testing::pid_written_to(pid_file.string());
+  ASSERT_GT(command, 0);
+  EXPECT_TRUE(testing::ends_within(command, std::chrono::seconds(2)));
+  struct sigaction after {};
+  ::sigaction(SIGTERM, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, SIG_DFL);
 }
 
 // The fault of a printer that takes nothing names its time limit, one second in the singular.
