@@ -111,6 +111,7 @@ void ask_printout_once(LogProgram& p) {
       c.put_at(14, 29, {"Press ANY KEY when done."});
       wait_key(p);
       c.printer_put({"\x1b@"}, false);  // ESC @: the printer's reset
+      c.printer_check();
       return;
     }
     c.beep();

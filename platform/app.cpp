@@ -66,6 +66,7 @@ int run_program(const Options& options, const ConfiguredProgram& interactive,
   }
 
   std::unique_ptr<RealTerminal> terminal = open_ncurses_terminal();
+  printer->watch_while_waiting(terminal->wait_break());
   Console console(*terminal, *printer);
   // However the program ends in order, what it printed is a finished job; a run-time error
   // leaves the job unfinished.
@@ -74,11 +75,13 @@ int run_program(const Options& options, const ConfiguredProgram& interactive,
   } catch (const ProgramExit& exit) {
     printer->end_job();
     if (exit.status != 0) throw;  // a signal: the printer command is ended at once
+    printer->watch_while_waiting({});
     terminal.reset();
     finish_printout(*printer, name, command_result_counts);
     throw;
   }
   printer->end_job();
+  printer->watch_while_waiting({});
   terminal.reset();
   finish_printout(*printer, name, command_result_counts);
   return 0;

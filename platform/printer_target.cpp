@@ -147,33 +147,23 @@ class QueuedPrinter : public PrinterTarget {
 
   long lines_waiting() const override { return lines_; }
 
+  void watch_while_waiting(WaitBreak wait_break) override { wait_break_ = std::move(wait_break); }
+
+  void wait_taking() override {
+    const auto since = SteadyClock::now();
+    wait_until([&] { return queued() == 0 || last_taken_ > since; });
+  }
+
+  void wait_taken() override {
+    wait_until([&] { return !waiting(); });
+  }
+
   void finish(bool command_result_counts) override {
+    // A wait that Ctrl+C or a signal ended has ended the command: nothing is waited for.
+    if (abandoned_) return;
     const ExitSignalWatch signals;
     if (!fault_) closed_by_fault_ = false;
-    for (;;) {
-      write_now();
-      raise_fault_ending();
-      if (queued() == 0 && (fd_ < 0 || pipe_level_ == 0)) break;
-      std::vector<pollfd> polled{{signals.descriptor(), POLLIN, 0}};
-      if (fd_ >= 0) polled.push_back({fd_, static_cast<short>(queued() > 0 ? POLLOUT : 0), 0});
-      const auto deadline = last_taken_ + timeout_;
-      int wait_ms = milliseconds_until(deadline);
-      if (fd_ < 0) wait_ms = std::min(wait_ms, static_cast<int>(kReaderRetry.count()));
-      if (pipe_level_ > 0) wait_ms = std::min(wait_ms, static_cast<int>(kPipeLook.count()));
-      const int ready = ::poll(polled.data(), polled.size(), wait_ms);
-      end_on_signal();
-      if (ready > 0 && polled.size() > 1 && (polled[1].revents & (POLLERR | POLLHUP)) != 0) {
-        // The reader has gone: done if it took everything.
-        if (pipe_) pipe_level_ = bytes_in_pipe();
-        if (!waiting()) break;
-        note_fault("stopped reading with " + std::to_string(queued() + pipe_level_) +
-                   " bytes not taken");
-        continue;
-      }
-      if (ready == 0 && SteadyClock::now() >= deadline && waiting()) {
-        note_fault(timeout_text());
-      }
-    }
+    write_until([&] { return !waiting(); }, &signals);
     sync_file();
     raise_fault_ending();
     end_target(command_result_counts, signals);
@@ -237,6 +227,63 @@ class QueuedPrinter : public PrinterTarget {
  private:
   std::size_t queued() const { return queue_.size() - head_; }
   bool waiting() const { return queued() > 0 || pipe_level_ > 0; }
+
+  // wait_taking and wait_taken: the wait break is watched, or, where the program has none
+  // (a batch job), the signals that end it. A fault is raised.
+  template <class Done>
+  void wait_until(const Done& done) {
+    if (!fault_) closed_by_fault_ = false;
+    std::optional<ExitSignalWatch> signals;
+    if (!wait_break_.check) signals.emplace();
+    try {
+      write_until(done, signals ? &*signals : nullptr);
+    } catch (const ProgramExit&) {
+      end_at_once();
+      abandoned_ = true;
+      throw;
+    }
+    sync_file();
+    raise_fault();
+  }
+
+  // Writes what the target takes, waiting for it, until `done` holds or a fault is noted; the
+  // deadline runs from the last byte taken. With `signals` those are watched, else the wait
+  // break; either throws ProgramExit.
+  template <class Done>
+  void write_until(const Done& done, const ExitSignalWatch* signals) {
+    for (;;) {
+      write_now();
+      if (fault_ || done()) return;
+      std::vector<pollfd> polled;
+      if (fd_ >= 0) polled.push_back({fd_, static_cast<short>(queued() > 0 ? POLLOUT : 0), 0});
+      const std::size_t first_watched = polled.size();
+      if (signals != nullptr) {
+        polled.push_back({signals->descriptor(), POLLIN, 0});
+      } else {
+        for (int watched : wait_break_.descriptors) polled.push_back({watched, POLLIN, 0});
+      }
+      int wait_ms = milliseconds_until(last_taken_ + timeout_);
+      if (fd_ < 0) wait_ms = std::min(wait_ms, static_cast<int>(kReaderRetry.count()));
+      if (pipe_) wait_ms = std::min(wait_ms, static_cast<int>(kPipeLook.count()));
+      const int ready = ::poll(polled.data(), polled.size(), wait_ms);
+      const bool stirred =
+          ready < 0 || std::any_of(polled.begin() + static_cast<std::ptrdiff_t>(first_watched),
+                                   polled.end(), [](const pollfd& p) { return p.revents != 0; });
+      if (signals != nullptr) {
+        end_on_signal();
+      } else if (stirred && wait_break_.check) {
+        wait_break_.check();
+      }
+      if (ready > 0 && first_watched > 0 && (polled[0].revents & (POLLERR | POLLHUP)) != 0) {
+        // The reader has gone: done if it took everything.
+        if (pipe_) pipe_level_ = bytes_in_pipe();
+        if (done()) return;
+        note_fault("stopped reading with " + std::to_string(queued() + pipe_level_) +
+                   " bytes not taken");
+        return;
+      }
+    }
+  }
 
   std::string timeout_text() const { return "took no byte for " + seconds_text(timeout_); }
 
@@ -336,6 +383,8 @@ class QueuedPrinter : public PrinterTarget {
   bool pipe_ = false;
   bool unsynced_ = false;
   int pipe_level_ = 0;
+  bool abandoned_ = false;
+  WaitBreak wait_break_;
   SteadyClock::time_point last_taken_ = SteadyClock::now();
 };
 
@@ -517,6 +566,7 @@ class PdfTarget : public PrinterTarget {
   PdfTarget(std::string path, Paper paper) : pdf_(std::move(path), paper) {}
   void send(std::string_view bytes) override { pdf_.send(bytes); }
   void end_job() override { pdf_.end_job(); }
+  void watch_while_waiting(WaitBreak /*wait_break*/) override {}
   void finish(bool /*command_result_counts*/) override {}
 
  private:

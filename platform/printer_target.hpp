@@ -12,6 +12,7 @@
 #include <string>
 
 #include "pdf/paper.hpp"
+#include "platform/wait_break.hpp"
 #include "shared/platform.hpp"
 
 namespace qvlox {
@@ -22,13 +23,17 @@ inline constexpr std::size_t kPrinterQueueBytes = std::size_t{4} << 20;
 
 class PrinterTarget : public Printer {
  public:
+  // While the program waits for the target (wait_taking, wait_taken), `wait_break` is watched
+  // too. A wait it ends ends a command at once, and finish then waits for nothing.
+  virtual void watch_while_waiting(WaitBreak wait_break) = 0;
   // The end of the printout: waits while the target still takes bytes (until the queue and
   // a pipe's buffer are empty), with the same deadline from the last byte taken; a file is
   // synced. A command then has its input closed and up to the timeout to end; it is killed
   // after that. Bytes that cannot be delivered are error 25; with `command_result_counts`, so
   // are a command's non-zero exit, its death by a signal and its not ending in time.
   // SIGINT, SIGTERM and SIGHUP end the wait at once: the command is killed and ProgramExit
-  // carries 128 plus the signal's number. Meant for after the terminal is restored.
+  // carries 128 plus the signal's number. Meant for after the terminal is restored: the wait
+  // break is not watched.
   virtual void finish(bool command_result_counts) = 0;
 };
 

@@ -36,6 +36,14 @@ long CapturePrinter::lines_waiting() const {
   return through != nullptr ? through->lines_waiting() : 0;
 }
 
+void CapturePrinter::wait_taking() {
+  if (through != nullptr) through->wait_taking();
+}
+
+void CapturePrinter::wait_taken() {
+  if (through != nullptr) through->wait_taken();
+}
+
 int TestFolderDrives::open_file(const fs::path& path, int flags) {
   if (refuse_writing != 0 && ((flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT) != 0)) {
     errno = refuse_writing;

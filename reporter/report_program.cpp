@@ -230,6 +230,7 @@ void show_peers_left_out(Console& console, std::span<const std::string> lines) {
 
 void reset_printer(Console& console) {
   console.printer_put({"\x1b@"}, false);
+  console.printer_check();
 }
 
 void restart_reporter(Console& console, Platform& platform, const ClubSettings& club) {

@@ -421,7 +421,12 @@ void Console::printer_put(std::initializer_list<Item> items, bool end_line) {
   printer_.send(bytes);
 }
 
+void Console::printer_check() {
+  printer_.wait_taking();
+}
+
 void Console::printer_end_job() {
+  printer_.wait_taken();
   printer_.end_job();
 }
 

@@ -116,7 +116,11 @@ class Console {
 
   // --- printer ---
   void printer_put(std::initializer_list<Item> items, bool end_line);
-  // The printout so far is a finished job (see Printer::end_job).
+  // Waits until the printer takes what was sent (see Printer::wait_taking): after a reset,
+  // the check that the printer is on.
+  void printer_check();
+  // The printout so far is a finished job: waits until the printer has taken it all (see
+  // Printer::wait_taken), then ends it (see Printer::end_job).
   void printer_end_job();
   int print_column() const { return print_column_; }
 

@@ -78,6 +78,12 @@ class Printer {
   virtual void write_waiting() {}
   // The printed lines (line ends) still waiting in the queue for the printer.
   virtual long lines_waiting() const { return 0; }
+  // A check that the printer is there: waits until the queue is written out or the printer
+  // takes a byte of it. The printer's time limit runs from the last byte it took; running
+  // out of it is error 25. Ctrl+C and the signals that end the program end the wait.
+  virtual void wait_taking() {}
+  // Waits, as wait_taking does, until the printer has taken all that waits for it.
+  virtual void wait_taken() {}
   // The printout so far is a finished job (a report, or all a program printed). A target
   // that gathers whole pages, such as a PDF file, writes them now.
   virtual void end_job() {}

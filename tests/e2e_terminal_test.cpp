@@ -494,9 +494,10 @@ TEST_F(TerminalEndToEnd, CtrlCAndSignalsEndAProgramWaitingForItsPrinter) {
 }
 
 // The printer command of a program that ends (here Ctrl+C at the menu) gets its input closed
-// and is ended when it does not end by itself.
+// and the time limit to take the printout and end; one that does not is ended, and for
+// reporter, whose printout is its job, that is a printer fault.
 TEST_F(TerminalEndToEnd, PrinterCommandEndsWithTheProgram) {
-  start("reporter", kIdleCommand);
+  start("reporter", std::string(kIdleCommand) + " --printer-timeout 1");
   wait_for("PRINT PROGRAM");
   tmux("send-keys -t qv Space");
   wait_for("Make sure the printer is on");
@@ -506,7 +507,10 @@ TEST_F(TerminalEndToEnd, PrinterCommandEndsWithTheProgram) {
   ASSERT_GT(command, 0);
   EXPECT_TRUE(testing::process_running(command));
   tmux("send-keys -t qv C-c");
-  expect_restored("ENDED status=0 ");
+  expect_restored("ENDED status=1 ");
+  EXPECT_NE(screen().find("reporter: error 25: " + std::string(error_meaning(25))),
+            std::string::npos)
+      << screen();
   EXPECT_FALSE(testing::process_running(command)) << "the printer command outlived reporter";
 }
 
