@@ -192,6 +192,40 @@ TEST(ReporterReportJob, APrinterFaultIsReportedWithItsNumber) {
   EXPECT_EQ(job.err.rfind("reporter: error 25: ", 0), 0u) << job.err;
 }
 
+// A printer command's result is the job's: its input is closed at the end and it has the
+// time limit to finish; a command that fails, or is not there, makes the job fail.
+TEST(ReporterReportJob, APrinterCommandsResultIsTheJobs) {
+  TestPlatform tp;
+  write_log(tp, field_day_setup(), field_day_contacts());
+  const fs::path expected = tp.home / "expected.prn";
+  ASSERT_EQ(run_reporter_job(tp, {"--report=A", "--printer", expected.string()}).status, 0);
+  const fs::path printed = tp.home / "printed.prn";
+  const Outcome slow =
+      run_reporter_job(tp, {"--report=A", "--printer-timeout", "4", "--printer",
+                            "|sleep 1.5; cat > " + shell_quoted(printed.string())});
+  EXPECT_EQ(slow.status, 0) << slow.err;
+  EXPECT_EQ(slow.err, "");
+  EXPECT_EQ(file_text(printed), file_text(expected));
+
+  struct Case {
+    const char* name;
+    std::string printer;
+    const char* said;
+  };
+  for (const Case& c :
+       {Case{"a command that ends with status 5", "|cat >/dev/null; exit 5", "ended with status 5"},
+        Case{"a command that is not there", "|qvlox-no-such-printer-command", ""}}) {
+    // A missing command ends before or after the printout reached it: each run must see it.
+    for (int run = 0; run < 5; ++run) {
+      SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run));
+      const Outcome job = run_reporter_job(tp, {"--report=A", "--printer", c.printer});
+      EXPECT_EQ(job.status, 1) << job.err;
+      EXPECT_EQ(job.err.rfind("reporter: error 25: ", 0), 0u) << job.err;
+      EXPECT_NE(job.err.find(c.said), std::string::npos) << job.err;
+    }
+  }
+}
+
 TEST(ReporterCabrillo, FieldDayLineByLine) {
   TestPlatform tp;
   write_log(tp, field_day_setup(), field_day_contacts());
