@@ -277,6 +277,51 @@ TEST_F(PrinterTarget, TheEndOfACommandCountsWhenItsResultIsTheJob) {
   }
 }
 
+// The operator's break ends a wait for the printer at once (the open of a pipe without a
+// reader, a command that takes nothing), and with it the command: the end then waits for
+// nothing.
+TEST_F(PrinterTarget, BreakEndsAWaitForThePrinter) {
+  const fs::path pid_file = dir_ / "command.pid";
+  struct Case {
+    const char* name;
+    std::function<std::string()> target;
+  };
+  const std::vector<Case> cases = {
+      {"named pipe without a reader", [this] { return named_pipe().string(); }},
+      {"command that takes nothing",
+       [&] { return "|echo $$ > '" + pid_file.string() + "'; exec sleep 1000"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int pressed[2];
+    ASSERT_EQ(::pipe2(pressed, O_NONBLOCK | O_CLOEXEC), 0);
+    auto printer = open_printer_target(c.target(), Paper::letter, std::chrono::minutes(10));
+    const int watched = pressed[0];
+    printer->watch_while_waiting(WaitBreak{{watched}, [watched] {
+                                             char key;
+                                             if (::read(watched, &key, 1) == 1)
+                                               throw ProgramExit{7};
+                                           }});
+    ASSERT_EQ(send_error(*printer, kLongPrintout), 0);
+    ASSERT_EQ(::write(pressed[1], "k", 1), 1);
+    int status = -1;
+    try {
+      printer->wait_taken();
+    } catch (const ProgramExit& exit) {
+      status = exit.status;
+    }
+    EXPECT_EQ(status, 7);
+    if (fs::exists(pid_file)) {
+      EXPECT_TRUE(testing::ends_within(testing::pid_written_to(pid_file.string()),
+                                       std::chrono::seconds(2)));
+    }
+    EXPECT_NO_THROW(printer->finish(true));  // at once: the printer was given up
+    ::close(pressed[0]);
+    ::close(pressed[1]);
+    fs::remove(dir_ / "printer.fifo");
+  }
+}
+
 // A signal that ends the program ends the wait for the printer at the end at once: the
 // command is killed, the signal is reported as the status, and the program's own action for
 // the signal is back afterwards.
