@@ -358,6 +358,7 @@ TEST_F(PrinterTarget, TheTimeLimitOfAStalledPrinterIsNamed) {
   std::string detail;
   try {
     printer->send(kLongPrintout);
+    printer->wait_taken();
   } catch (const RunError& e) {
     detail = e.detail();
   }
