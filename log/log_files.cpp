@@ -56,19 +56,24 @@ void take_setup_record(LogProgram& p, const SetupRecord& record) {
   p.session.multiplier = record.multiplier;
 }
 
-// A line of its own, centred on the row.
+// A line of its own, centred on the row; one longer than the row is cut to it.
 void put_centred(Console& c, int row, const std::string& line) {
-  c.put_at(row, 1 + (kColumns - static_cast<int>(line.size())) / 2, {line});
+  const std::string shown = line.substr(0, static_cast<std::size_t>(kColumns));
+  c.put_at(row, 1 + (kColumns - static_cast<int>(shown.size())) / 2, {shown});
 }
 
-// The record numbers, as many as fit one line, "and N more" for the rest.
-std::string record_numbers(const std::vector<int>& numbers) {
-  constexpr std::size_t kShown = 8;
+// The record numbers, as many as fit in `room` characters, "and N more" for the rest.
+std::string record_numbers(const std::vector<int>& numbers, std::size_t room) {
   std::string text;
-  for (std::size_t i = 0; i < numbers.size() && i < kShown; ++i) {
-    text += (i == 0 ? "" : ", ") + std::to_string(numbers[i]);
+  for (std::size_t shown = 0; shown < numbers.size(); ++shown) {
+    const std::string longer = text + (shown == 0 ? "" : ", ") + std::to_string(numbers[shown]);
+    const std::size_t left = numbers.size() - shown - 1;
+    const std::string rest = left == 0 ? "" : " and " + std::to_string(left) + " more";
+    if (shown > 0 && longer.size() + rest.size() > room) {
+      return text + " and " + std::to_string(numbers.size() - shown) + " more";
+    }
+    text = longer;
   }
-  if (numbers.size() > kShown) text += " and " + std::to_string(numbers.size() - kShown) + " more";
   return text;
 }
 
@@ -80,10 +85,9 @@ void show_restore_repairs(LogProgram& p, const ContactFileScan& scan, int torn_b
   c.clear_screen();
   if (!scan.damaged.empty()) {
     const bool one = scan.damaged.size() == 1;
-    put_centred(c, 9,
-                "Drive A: holds " + std::to_string(scan.damaged.size()) + " damaged contact " +
-                    (one ? "record: number " : "records: numbers ") + record_numbers(scan.damaged) +
-                    ".");
+    const std::string head = "Drive A: holds " + std::to_string(scan.damaged.size()) +
+                             " damaged contact " + (one ? "record: number " : "records: numbers ");
+    put_centred(c, 9, head + record_numbers(scan.damaged, kColumns - head.size() - 1) + ".");
     put_centred(c, 11,
                 std::string(one ? "It is" : "They are") +
                     " kept on the disk as found and counted as contacts;");

@@ -57,6 +57,25 @@ TEST(LogRestore, ThreeContactsRestoreAndTheNextIsNumberFour) {
   EXPECT_EQ(run.screen(13, 18, 3), " 1 ");  // the grid counts only this run's contact
 }
 
+// Damaged records by the thousand: the screen's line names as many as fit the row and counts
+// the rest, and the log goes on after the last contact.
+TEST(LogRestore, ManyDamagedRecordsAreNamedOnOneLine) {
+  LogRun run;
+  std::string bytes = contact_file(kMaxContacts);
+  const std::size_t damaged = static_cast<std::size_t>(kMaxContacts - 2) * kContactRecordLength;
+  bytes.replace(kContactRecordLength, damaged, std::string(damaged, '\0'));
+  run.tp.write_file('A', kContactFile, bytes);
+  run.tp.write_file('A', kSetupFile, setup_bytes("SPRINT", "RST", "", "Y"));
+  run.start(true).term.press("Space").then([&] {
+    const std::string line = drop_trailing_blanks(run.screen(9, 1, 80));
+    EXPECT_EQ(line.substr(0, 57), " Drive A: holds 3998 damaged contact records: numbers 2, ");
+    EXPECT_TRUE(line.ends_with(" more.")) << line;
+    EXPECT_EQ(run.screen(12, 1, 80).find("new contacts follow record 4000."), 24u);
+  });
+  run.term.press("Space").type("j").type("2");
+  run.run();
+}
+
 TEST(LogRestore, TotalColumnFollowsItsLength) {
   struct Case {
     int contacts;
