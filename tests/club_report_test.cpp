@@ -266,8 +266,7 @@ TEST(ClubReport, DropDupesKeepsOnlyTheEarliestContactOfEachKey) {
   };
   for (const DropCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<ContactRecord> kept =
-        drop_repeated_keys(c.stations, c.rule);
+    const std::vector<ContactRecord> kept = drop_repeated_keys(c.stations, c.rule);
     std::vector<std::string> described;
     for (const ContactRecord& record : kept)
       described.push_back(record.call_sign + " " + record.time);
