@@ -120,26 +120,19 @@ std::vector<PeerLog> FolderPeerLogs::read() {
     logs.push_back(read_peer_log(folder, station_name_for(folder)));
   if (!peers_folder_) return logs;
 
-  struct stat own {};
-  const bool own_known = own_folder_ && ::stat(own_folder_->c_str(), &own) == 0;
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(peers_folder_->c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name.empty() || name.front() == '.') continue;  // ".", "..", and Syncthing's own
-      const bool given = std::any_of(logs.begin(), logs.end(),
-                                     [&](const PeerLog& log) { return log.station == name; });
-      if (!given) names.push_back(name);
-    }
-    ::closedir(dir);
+  std::vector<FolderId> own;
+  struct stat status {};
+  if (own_folder_ && ::stat(own_folder_->c_str(), &status) == 0) {
+    own.emplace_back(static_cast<std::uint64_t>(status.st_dev),
+                     static_cast<std::uint64_t>(status.st_ino));
   }
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    const std::filesystem::path folder = *peers_folder_ / name;
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
-    if (own_known && status.st_dev == own.st_dev && status.st_ino == own.st_ino) continue;
-    logs.push_back(read_peer_log(folder, name));
+  const std::size_t given = logs.size();
+  const auto taken = [&](const std::string& name) {
+    return std::any_of(logs.begin(), logs.begin() + static_cast<std::ptrdiff_t>(given),
+                       [&](const PeerLog& log) { return log.station == name; });
+  };
+  for (const std::filesystem::path& folder : station_folders_in(*peers_folder_, own, taken)) {
+    logs.push_back(read_peer_log(folder, folder.filename().string()));
   }
   return logs;
 }

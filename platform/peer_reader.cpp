@@ -259,28 +259,40 @@ void PeerSet::set_contest(std::string_view contest_name, const DupeRule& rule) {
 
 void PeerSet::take_new_folders() {
   if (!peers_folder_) return;
-  DIR* dir = ::opendir(peers_folder_->c_str());
-  if (dir == nullptr) return;  // not there (yet): no station to take
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.empty() || name.front() == '.') continue;  // ".", "..", and Syncthing's own
-    const bool known = std::any_of(peers_.begin(), peers_.end(),
-                                   [&](const PeerReader& peer) { return peer.name() == name; });
-    if (!known) names.push_back(name);
-  }
-  ::closedir(dir);
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    const std::filesystem::path folder = *peers_folder_ / name;
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
-    const std::pair<std::uint64_t, std::uint64_t> id{static_cast<std::uint64_t>(status.st_dev),
-                                                     static_cast<std::uint64_t>(status.st_ino)};
-    if (std::find(known_.begin(), known_.end(), id) != known_.end()) continue;  // this station
-    PeerReader& peer = peers_.emplace_back(folder, name);
+  const auto taken = [&](const std::string& name) {
+    return std::any_of(peers_.begin(), peers_.end(),
+                       [&](const PeerReader& peer) { return peer.name() == name; });
+  };
+  for (const std::filesystem::path& folder : station_folders_in(*peers_folder_, known_, taken)) {
+    PeerReader& peer = peers_.emplace_back(folder, folder.filename().string());
     peer.set_rule(rule_);
   }
+}
+
+std::vector<std::filesystem::path> station_folders_in(
+    const std::filesystem::path& peers_folder, const std::vector<FolderId>& own,
+    const std::function<bool(const std::string&)>& taken) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(peers_folder.c_str())) {  // not there (yet): no station
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.empty() || name.front() == '.') continue;  // ".", "..", and Syncthing's own
+      if (!taken(name)) names.push_back(name);
+    }
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<std::filesystem::path> folders;
+  for (const std::string& name : names) {
+    const std::filesystem::path folder = peers_folder / name;
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
+    const FolderId id{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+    if (std::find(own.begin(), own.end(), id) != own.end()) continue;  // this station
+    folders.push_back(folder);
+  }
+  return folders;
 }
 
 bool PeerSet::refresh() {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,14 @@ struct PeerStatus {
 
 // The name a station goes by: the name of its folder ("/media/peers/STATION2/" is STATION2).
 std::string station_name_for(const std::filesystem::path& folder);
+
+// A folder's device and inode.
+using FolderId = std::pair<std::uint64_t, std::uint64_t>;
+// The stations' folders in a peers folder: its subfolders in name order, less the hidden ones
+// (".", "..", Syncthing's own), those `taken` names already, and any that is one of `own`.
+std::vector<std::filesystem::path> station_folders_in(
+    const std::filesystem::path& peers_folder, const std::vector<FolderId>& own,
+    const std::function<bool(const std::string&)>& taken);
 
 class PeerReader {
  public:
@@ -147,7 +156,7 @@ class PeerSet {
   DupeRule rule_;
   std::vector<PeerReader> peers_;
   std::optional<std::filesystem::path> peers_folder_;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> known_;  // device and inode of each folder
+  std::vector<FolderId> known_;  // device and inode of each folder
 };
 
 }  // namespace qvlox
