@@ -1,23 +1,39 @@
-# The README's commands. Each one first makes sure the build's Debian packages are there, then
-# has CMake configure (CMake itself decides what changed) and build; warnings are errors here.
+# The README's commands. Each one first makes sure the Debian packages of its tier are there
+# (tools/deps), then has CMake configure (CMake itself decides what changed) and build.
+#
+# build/ is the working build: RelWithDebInfo with warnings as errors. make run and make report
+# build the programs alone there (BUILD_TESTING off), make test, make lint, make bench and
+# make fuzz the tests, benchmarks and fuzz program beside them. build-release/ is the build of
+# make install and make deb: Release, no test, stripped when installed.
 BUILD ?= build
 CMAKE_FLAGS ?=
+RELEASE_BUILD ?= build-release
+RELEASE_FLAGS ?=
 # make install PREFIX=DIR DESTDIR=DIR; make uninstall takes the same DESTDIR.
 PREFIX ?= /usr/local
 DESTDIR ?=
+# make deb DEB_DIR=DIR: where the package is written.
+DEB_DIR ?= $(RELEASE_BUILD)
 # make fuzz FUZZ_SECONDS=N
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps configure run report test bench lint fuzz install uninstall clean
+WORK_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVLOX_WERROR=ON
 
-all: configure
+.PHONY: all build-tests release run report test bench lint check-format fuzz install uninstall \
+	deb clean
+
+# The programs alone: build/log, build/reporter, build/qvlox-prn2pdf.
+all:
+	@tools/deps run
+	cmake -S . -B $(BUILD) $(WORK_FLAGS) -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD)
 
-deps:
-	@tools/deps
-
-configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DQVLOX_WERROR=ON $(CMAKE_FLAGS)
+# The programs with the tests, the benchmarks and, where clang's fuzzer runtime is installed,
+# the fuzz program.
+build-tests:
+	@tools/deps $(or $(DEPS_TIER),test)
+	cmake -S . -B $(BUILD) $(WORK_FLAGS) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) --target all benchmarks fuzz_program
 
 run: all
 	./$(BUILD)/log
@@ -25,26 +41,48 @@ run: all
 report: all
 	./$(BUILD)/reporter
 
-test: all
+test: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j $$(nproc)
 
-bench: all
-	./bench/run
+bench: build-tests
+	BUILD=$(BUILD) ./bench/run
 
-# clang-tidy with the checks of .clang-tidy over the programs, the platform and PDF layers and
-# the benchmarks; any finding fails.
-# The build's GCC-only flags (-Wno-restrict) mean nothing to clang-tidy's clang.
-lint: all
-	run-clang-tidy -p $(BUILD) -quiet -extra-arg=-Wno-unknown-warning-option '^$(CURDIR)/(log|shared|platform|reporter|pdf|bench)/.*\.cpp$$'
+# clang-tidy with the checks of .clang-tidy over the programs, their layers, the benchmarks and
+# the fuzz target; any finding fails. The build's GCC-only flags (-Wno-restrict) mean nothing to
+# clang-tidy's clang. tests/ is left out: clang-tidy 14 cannot parse std::source_location of
+# libstdc++ 12, which the test kits use.
+lint: DEPS_TIER = lint
+lint: build-tests
+	run-clang-tidy -p $(BUILD) -quiet -extra-arg=-Wno-unknown-warning-option \
+	  '^$(CURDIR)/(log|shared|platform|reporter|pdf|bench|fuzz)/.*\.cpp$$'
 
-fuzz: all
+# Every C++ file formatted as .clang-format says; prints what would change.
+check-format:
+	@tools/deps lint
+	git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run -Werror
+
+fuzz: DEPS_TIER = fuzz
+fuzz: build-tests
 	./fuzz/run $(BUILD)/clang-fuzz/qvlox_fuzz $(FUZZ_SECONDS) $(BUILD)/fuzz-work
 
-install: all
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+release:
+	@tools/deps $(or $(DEPS_TIER),run)
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  $(RELEASE_FLAGS)
+	cmake --build $(RELEASE_BUILD)
+
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --strip --prefix "$(PREFIX)"
 
 uninstall:
-	DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P cmake/uninstall.cmake
+	DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(RELEASE_BUILD)/install_manifest.txt \
+	  -P cmake/uninstall.cmake
+
+# $(DEB_DIR)/qvlox_VERSION_ARCH.deb
+deb: DEPS_TIER = deb
+deb: release
+	cd $(RELEASE_BUILD) && cpack -G DEB -B "$(abspath $(DEB_DIR))"
+	rm -rf "$(abspath $(DEB_DIR))/_CPack_Packages"
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(RELEASE_BUILD)

@@ -1,17 +1,49 @@
-# make install: the programs as qvlox-log and qvlox-reporter (log and reporter alone would clash
-# with other commands) and qvlox-prn2pdf, with a manual page each. make uninstall
-# (uninstall.cmake) removes what the last install listed in install_manifest.txt.
+# make install and the package: the programs as qvlox-log and qvlox-reporter (log and reporter
+# alone would clash with other commands), the printout converter qvlox-prn2pdf, the club's
+# Syncthing set-up as qvlox-club, every manual page of man/ gzipped, and the copyright
+# and changelog. make uninstall (uninstall.cmake) removes what the last install listed in
+# install_manifest.txt.
 include(GNUInstallDirs)
+set(installed_programs qvlox-log qvlox-reporter qvlox-prn2pdf)
 install(PROGRAMS $<TARGET_FILE:log> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME qvlox-log)
 install(PROGRAMS $<TARGET_FILE:reporter> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME qvlox-reporter)
-# The converter of a captured printout to PDF has its own name already.
 install(PROGRAMS $<TARGET_FILE:qvlox-prn2pdf> DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/man/qvlox-log.1 ${CMAKE_SOURCE_DIR}/man/qvlox-reporter.1
-              ${CMAKE_SOURCE_DIR}/man/qvlox-prn2pdf.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-
-# The club's Syncthing set-up as qvlox-club, with its page and the page of the data files.
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/syncthing-club DESTINATION ${CMAKE_INSTALL_BINDIR}
         RENAME qvlox-club)
-install(FILES ${CMAKE_SOURCE_DIR}/man/qvlox-club.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/man/qvlox-files.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
+# The programs are installed under new names, which install(TARGETS) cannot give, so the strip
+# of `cmake --install --strip` (and of the package) is done here.
+foreach(program IN LISTS installed_programs)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\"
+                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endforeach()
+
+# The manual pages with the project's version in their title line, gzipped as Debian ships them
+# (-n: no name or time stamp, so that the same page gives the same file).
+file(GLOB manual_pages CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/*.[1-8])
+set(gzipped_pages)
+foreach(page IN LISTS manual_pages)
+  get_filename_component(name ${page} NAME)
+  string(REGEX REPLACE ".*\\.([1-8])$" "\\1" section ${name})
+  configure_file(${page} ${CMAKE_BINARY_DIR}/man/${name} @ONLY)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${name}.gz
+                     COMMAND gzip -9 -n -c ${name} > ${name}.gz
+                     DEPENDS ${CMAKE_BINARY_DIR}/man/${name}
+                     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/man VERBATIM)
+  list(APPEND gzipped_pages ${CMAKE_BINARY_DIR}/man/${name}.gz)
+  install(FILES ${CMAKE_BINARY_DIR}/man/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+add_custom_target(manual_pages ALL DEPENDS ${gzipped_pages})
+
+# The copyright and the changelog, where Debian keeps them for a package.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+                   COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/cmake/package/changelog >
+                           ${CMAKE_BINARY_DIR}/doc/changelog.gz
+                   DEPENDS ${CMAKE_SOURCE_DIR}/cmake/package/changelog VERBATIM)
+add_custom_target(package_documents ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/package/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})

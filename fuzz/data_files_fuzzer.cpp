@@ -144,8 +144,8 @@ class StagedScript {
     return *this;
   }
   // Repeats `keys` while `showing` holds, at most `times` times.
-  StagedScript& repeat_while(std::function<bool(const FakeTerminal&)> showing,
-                             std::function<void(FakeTerminal&)> keys, int times) {
+  StagedScript& repeat_while(const std::function<bool(const FakeTerminal&)>& showing,
+                             const std::function<void(FakeTerminal&)>& keys, int times) {
     for (int i = 0; i < times; ++i) {
       then([showing, keys](FakeTerminal& term) {
         if (showing(term)) keys(term);

@@ -26,6 +26,7 @@
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
+#include "shared/version.hpp"
 #include "tests/pdf_test_kit.hpp"
 #include "tests/processes.hpp"
 #include "tests/tmux_terminal.hpp"
@@ -350,7 +351,7 @@ TEST(ProgramOptions, VersionHelpAndBadOptions) {
     SCOPED_TRACE(name);
     Outcome version = run_binary(name, "--version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, name + " (qvlox) 4.0\n");
+    EXPECT_EQ(version.out, name + " (qvlox) " + std::string(kQvloxVersion) + "\n");
     EXPECT_EQ(version.err, "");
 
     Outcome help = run_binary(name, "--help");

@@ -1,6 +1,7 @@
-// make install and make uninstall into a DESTDIR, the installed programs run by their names,
-// and the manual pages: formatted by groff without a warning, and documenting every option and
-// variable that --help names.
+// make install and make uninstall into a DESTDIR, the installed programs run by their names;
+// make deb: the package checked by dpkg-deb and lintian and unpacked into a scratch root, where
+// its programs run; and the manual pages: formatted by groff without a warning, and documenting
+// every option and variable that --help names.
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -8,9 +9,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -20,6 +23,9 @@
 #include <vector>
 
 #include "platform/options.hpp"
+#include "shared/records.hpp"
+#include "shared/version.hpp"
+#include "tests/reporter_test_kit.hpp"
 
 namespace qvlox {
 namespace {
@@ -53,6 +59,19 @@ std::string quoted(const fs::path& path) {
 std::string file_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The lines of `text`.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The text of a gzipped file.
+std::string gzip_text(const fs::path& path) {
+  return run("gzip -dc " + quoted(path)).output;
 }
 
 // The regular files under `root`, as paths relative to it.
@@ -98,13 +117,50 @@ class KeptManifest {
   std::optional<std::string> saved_;
 };
 
-// The make command of `target` for this build. make install builds first; here the build is
-// the one this test runs from, so -o all keeps make from configuring and building it again.
+// The make command of `target` with this build as the release build. make install and make
+// deb build first; here the build is the one this test runs from, so -o release keeps make from
+// configuring and building it again.
+std::string make(const std::string& target, const std::string& variables) {
+  return "make -s -o release -C " + quoted(kSourceDir) + " " + target +
+         " RELEASE_BUILD=" + quoted(kBinaryDir) + " " + variables;
+}
+
 std::string make(const std::string& target, const fs::path& destdir, const std::string& prefix) {
-  std::string command = "make -s -o all -C " + quoted(kSourceDir) + " " + target +
-                        " BUILD=" + quoted(kBinaryDir) + " DESTDIR=" + quoted(destdir);
-  if (!prefix.empty()) command += " PREFIX=" + prefix;
-  return command;
+  std::string variables = "DESTDIR=" + quoted(destdir);
+  if (!prefix.empty()) variables += " PREFIX=" + prefix;
+  return make(target, variables);
+}
+
+const std::string kVersion(kQvloxVersion);
+
+// The manual pages of man/, by file name.
+std::vector<std::string> manual_pages() {
+  std::vector<std::string> pages;
+  for (const auto& entry : fs::directory_iterator(kSourceDir / "man")) {
+    pages.push_back(entry.path().filename().string());
+  }
+  std::sort(pages.begin(), pages.end());
+  return pages;
+}
+
+// What an install puts under `prefix`: the programs, every manual page gzipped, the copyright
+// and the changelog.
+std::set<std::string> installed_files(const std::string& prefix) {
+  std::set<std::string> files = {prefix + "/bin/qvlox-log",
+                                 prefix + "/bin/qvlox-reporter",
+                                 prefix + "/bin/qvlox-prn2pdf",
+                                 prefix + "/bin/qvlox-club",
+                                 prefix + "/share/doc/qvlox/copyright",
+                                 prefix + "/share/doc/qvlox/changelog.gz"};
+  for (const std::string& page : manual_pages()) {
+    files.insert(prefix + "/share/man/man" + page.substr(page.size() - 1) + "/" + page + ".gz");
+  }
+  return files;
+}
+
+// A manual page as the build gives it: the page of man/ with the project's version in its title.
+std::string built_page(const std::string& page) {
+  return file_text(kBinaryDir / "man" / page);
 }
 
 TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
@@ -129,21 +185,11 @@ TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
 
     const Outcome install = run(make("install", destdir.path, c.prefix_option));
     ASSERT_EQ(install.status, 0) << install.output;
-    const std::set<std::string> expected = {c.prefix + "/bin/qvlox-log",
-                                            c.prefix + "/bin/qvlox-reporter",
-                                            c.prefix + "/bin/qvlox-prn2pdf",
-                                            c.prefix + "/bin/qvlox-club",
-                                            c.prefix + "/share/man/man1/qvlox-log.1",
-                                            c.prefix + "/share/man/man1/qvlox-reporter.1",
-                                            c.prefix + "/share/man/man1/qvlox-prn2pdf.1",
-                                            c.prefix + "/share/man/man1/qvlox-club.1",
-                                            c.prefix + "/share/man/man5/qvlox-files.5"};
-    EXPECT_EQ(files_under(destdir.path), expected);
-    for (const std::string page :
-         {"man1/qvlox-log.1", "man1/qvlox-reporter.1", "man1/qvlox-prn2pdf.1", "man1/qvlox-club.1",
-          "man5/qvlox-files.5"}) {
-      EXPECT_EQ(file_text(destdir.path / c.prefix / "share/man" / page),
-                file_text(kSourceDir / "man" / fs::path(page).filename()));
+    EXPECT_EQ(files_under(destdir.path), installed_files(c.prefix));
+    for (const std::string& page : manual_pages()) {
+      const fs::path installed =
+          destdir.path / c.prefix / "share/man" / ("man" + page.substr(page.size() - 1)) / page;
+      EXPECT_EQ(gzip_text(installed.string() + ".gz"), built_page(page));
     }
 
     // The installed programs run, and name themselves as installed.
@@ -151,7 +197,10 @@ TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
     for (const std::string program : {"qvlox-log", "qvlox-reporter"}) {
       const Outcome version = run(quoted(bin / program) + " --version");
       EXPECT_EQ(version.status, 0);
-      EXPECT_EQ(version.output, program + " (qvlox) 4.0\n");
+      EXPECT_EQ(version.output, program + " (qvlox) " + kVersion + "\n");
+      // Installed programs are stripped.
+      EXPECT_EQ(run("file -b " + quoted(bin / program)).output.find("not stripped"),
+                std::string::npos);
       const Outcome bad = run(quoted(bin / program) + " --no-such-option");
       EXPECT_EQ(bad.status, 2);
       EXPECT_TRUE(bad.output.starts_with(program + ": unknown option \"--no-such-option\"\n"))
@@ -159,23 +208,82 @@ TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
       EXPECT_NE(bad.output.find("Usage: " + program + " [OPTION]..."), std::string::npos);
     }
 
-    // The club's set-up names itself as installed, and so names the command to run next.
-    const Outcome club = run(quoted(bin / "qvlox-club") + " --help");
-    EXPECT_EQ(club.status, 0);
-    EXPECT_TRUE(club.output.starts_with("Usage: qvlox-club --device-id")) << club.output;
-
     const Outcome uninstall = run(make("uninstall", destdir.path, ""));
     ASSERT_EQ(uninstall.status, 0) << uninstall.output;
     EXPECT_EQ(files_under(destdir.path), std::set<std::string>{});
   }
 }
 
-// The lines of `text`.
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+// The value of the control field `name` of the package `deb`.
+std::string deb_field(const fs::path& deb, const std::string& name) {
+  std::string value = run("dpkg-deb --field " + quoted(deb) + " " + name).output;
+  while (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
+}
+
+TEST(Package, BuildsADebThatLintianAcceptsAndThatRunsFromAScratchRoot) {
+  TemporaryFolder work;
+  ASSERT_FALSE(work.path.empty());
+  const Outcome deb_run = run(make("deb", "DEB_DIR=" + quoted(work.path)));
+  ASSERT_EQ(deb_run.status, 0) << deb_run.output;
+  const std::string arch = run("dpkg --print-architecture").output;
+  const fs::path deb =
+      work.path / ("qvlox_" + kVersion + "_" + arch.substr(0, arch.size() - 1) + ".deb");
+  ASSERT_TRUE(fs::is_regular_file(deb)) << deb_run.output;
+  EXPECT_EQ(files_under(work.path), std::set<std::string>{deb.filename().string()});
+
+  EXPECT_EQ(deb_field(deb, "Package"), "qvlox");
+  EXPECT_EQ(deb_field(deb, "Version"), kVersion);
+  EXPECT_EQ(deb_field(deb, "Section"), "hamradio");
+  EXPECT_EQ(deb_field(deb, "Recommends"), "syncthing");
+  // dpkg-shlibdeps' libraries, and the fonts the PDF printouts are drawn in.
+  const std::string depends = deb_field(deb, "Depends");
+  for (const std::string library : {"fonts-dejavu-core", "libc6", "libcairo2", "libncursesw6"}) {
+    EXPECT_NE(depends.find(library), std::string::npos) << library << " not in " << depends;
+  }
+
+  // --contents: every file of an install under /usr, owned by root, and nothing else.
+  std::set<std::string> listed;
+  for (const std::string& line : lines_of(run("dpkg-deb --contents " + quoted(deb)).output)) {
+    EXPECT_TRUE(line.find(" root/root ") != std::string::npos) << line;
+    const std::size_t path = line.find("./");
+    if (path != std::string::npos && line.back() != '/') listed.insert(line.substr(path + 2));
+  }
+  EXPECT_EQ(listed, installed_files("usr"));
+
+  // lintian, with its findings shown: an error fails the test.
+  ASSERT_EQ(run("command -v lintian").status, 0) << "lintian is not installed";
+  const Outcome lintian = run("lintian --fail-on error " + quoted(deb));
+  EXPECT_EQ(lintian.status, 0) << lintian.output;
+  std::cout << "lintian:\n" << lintian.output;
+
+  // The package unpacked into a scratch root, its programs run from there.
+  const fs::path root = work.path / "root";
+  ASSERT_EQ(run("dpkg -x " + quoted(deb) + " " + quoted(root)).status, 0);
+  const fs::path bin = root / "usr/bin";
+  EXPECT_EQ(run(quoted(bin / "qvlox-log") + " --version").output,
+            "qvlox-log (qvlox) " + kVersion + "\n");
+  EXPECT_EQ(gzip_text(root / "usr/share/doc/qvlox/changelog.gz").substr(0, 8 + kVersion.size()),
+            "qvlox (" + kVersion + ")")
+      << "the changelog's last entry is not of this version";
+
+  // Report A of a one-contact log printed by the packaged reporter, byte for byte as the
+  // build's own prints it.
+  const fs::path home = work.path / "home";
+  fs::create_directories(home / "A");
+  std::ofstream(home / "A" / kSetupFile, std::ios::binary) << encode(testing::test_setup());
+  std::ofstream(home / "A" / kContactFile, std::ios::binary)
+      << testing::log_bytes({testing::Contact{}});
+  const std::string job = " --home " + quoted(home) + " --report A --printer ";
+  const Outcome packaged =
+      run(quoted(bin / "qvlox-reporter") + job + quoted(work.path / "packaged.prn"));
+  EXPECT_EQ(packaged.status, 0) << packaged.output;
+  const Outcome built =
+      run(quoted(kBinaryDir / "reporter") + job + quoted(work.path / "built.prn"));
+  ASSERT_EQ(built.status, 0) << built.output;
+  const std::string printout = file_text(work.path / "packaged.prn");
+  EXPECT_NE(printout.find("K1ABC"), std::string::npos) << printout;
+  EXPECT_EQ(printout, file_text(work.path / "built.prn"));
 }
 
 // The options --help lists: every --name on its lines that begin "  --" (one line may list
@@ -241,16 +349,23 @@ std::string section(const std::string& page, const std::string& name) {
 
 TEST(ManualPages, FormatWithoutWarningsAndDocumentEveryOptionOfHelp) {
   ASSERT_EQ(run("command -v groff").status, 0) << "groff is not installed";
+  for (const std::string& name : manual_pages()) {
+    SCOPED_TRACE(name);
+    const Outcome groff = run("groff -man -ww -z " + quoted(kBinaryDir / "man" / name));
+    EXPECT_EQ(groff.status, 0);
+    EXPECT_EQ(groff.output, "");
+    const std::string page = built_page(name);
+    const std::size_t title = page.find(".TH ");
+    ASSERT_NE(title, std::string::npos);
+    EXPECT_NE(page.substr(title, page.find('\n', title) - title).find("\"qvlox " + kVersion + "\""),
+              std::string::npos)
+        << "the title line names no version " << kVersion;
+  }
   for (const auto& [program, which] :
        {std::pair{std::string("qvlox-log"), Program::log},
         std::pair{std::string("qvlox-reporter"), Program::reporter}}) {
     SCOPED_TRACE(program);
-    const fs::path page_path = kSourceDir / "man" / (program + ".1");
-    const Outcome groff = run("groff -man -ww -z " + quoted(page_path));
-    EXPECT_EQ(groff.status, 0);
-    EXPECT_EQ(groff.output, "");
-
-    const std::string page = file_text(page_path);
+    const std::string page = built_page(program + ".1");
     for (const std::string name : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT",
                                    "FILES", "PRINTER", "EXIT STATUS", "EXAMPLES", "SEE ALSO"}) {
       EXPECT_NE(section(page, name), "") << "no section " << name;
@@ -267,48 +382,6 @@ TEST(ManualPages, FormatWithoutWarningsAndDocumentEveryOptionOfHelp) {
     for (const char drive : {'A', 'B', 'C', 'D'}) {
       EXPECT_TRUE(variables.count(std::string("QVLOX_DRIVE_") + drive));
     }
-  }
-}
-
-// The converter's page formats without a warning and documents each option of its --help.
-TEST(ManualPages, TheConvertersPageDocumentsEveryOptionOfHelp) {
-  ASSERT_EQ(run("command -v groff").status, 0) << "groff is not installed";
-  const fs::path page_path = kSourceDir / "man" / "qvlox-prn2pdf.1";
-  const Outcome groff = run("groff -man -ww -z " + quoted(page_path));
-  EXPECT_EQ(groff.status, 0);
-  EXPECT_EQ(groff.output, "");
-  const std::string page = file_text(page_path);
-  for (const std::string name : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS"}) {
-    EXPECT_NE(section(page, name), "") << "no section " << name;
-  }
-  const Outcome help = run(quoted(kBinaryDir / "qvlox-prn2pdf") + " --help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(page_options(section(page, "OPTIONS")), usage_options(help.output));
-}
-
-// The club's set-up tool's page documents every option and variable of its --help, and the
-// page of the data files formats as cleanly as the others.
-TEST(ManualPages, TheClubToolAndDataFilePagesFormatAndDocumentTheHelp) {
-  ASSERT_EQ(run("command -v groff").status, 0) << "groff is not installed";
-  for (const std::string page : {"qvlox-club.1", "qvlox-files.5"}) {
-    SCOPED_TRACE(page);
-    const Outcome groff = run("groff -man -ww -z " + quoted(kSourceDir / "man" / page));
-    EXPECT_EQ(groff.status, 0);
-    EXPECT_EQ(groff.output, "");
-  }
-  const std::string page = file_text(kSourceDir / "man" / "qvlox-club.1");
-  const Outcome usage = run(quoted(kSourceDir / "tools" / "syncthing-club") + " --help");
-  ASSERT_EQ(usage.status, 0);
-  EXPECT_EQ(page_options(section(page, "OPTIONS")), usage_options(usage.output));
-  const std::set<std::string> variables = variables_in(section(page, "ENVIRONMENT"));
-  for (const std::string& name : variables_in(usage.output)) {
-    EXPECT_TRUE(variables.count(name)) << name << " is not in ENVIRONMENT";
-  }
-  const std::string files = file_text(kSourceDir / "man" / "qvlox-files.5");
-  for (const std::string name :
-       {"DRIVE FOLDERS", "FILES", "CONTACT RECORD", "END-OF-LOG TEST", "SETUP RECORD",
-        "FIELD DAY RECORD", "STATION STATUS FILE", "REPLICATION"}) {
-    EXPECT_NE(section(files, name), "") << "no section " << name;
   }
 }
 

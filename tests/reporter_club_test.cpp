@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/peer_logs.hpp"
+#include "shared/version.hpp"
 #include "tests/export_test_kit.hpp"
 #include "tests/reporter_test_kit.hpp"
 
@@ -403,7 +404,7 @@ TEST(ClubExportJob, CabrilloHoldsEveryStationsQsosInTimeOrder) {
   const auto lines = [&](const std::string& score, const std::vector<std::size_t>& left_out) {
     std::vector<std::string> expected = header;
     expected.push_back("CLAIMED-SCORE: " + score);
-    expected.push_back("CREATED-BY: qvlox reporter 4.0");
+    expected.push_back("CREATED-BY: qvlox reporter " + std::string(kQvloxVersion));
     for (std::size_t i = 0; i < qsos.size(); ++i) {
       if (std::find(left_out.begin(), left_out.end(), i) == left_out.end()) {
         expected.push_back(qsos[i]);

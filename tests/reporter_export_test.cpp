@@ -21,6 +21,7 @@
 #include "reporter/export_files.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/console.hpp"
+#include "shared/version.hpp"
 #include "tests/export_test_kit.hpp"
 #include "tests/log_test_kit.hpp"
 #include "tests/pdf_test_kit.hpp"
@@ -250,7 +251,7 @@ TEST(ReporterCabrillo, FieldDayLineByLine) {
                    "CLAIMED-SCORE: 330",
                    "SOAPBOX: Times of 2 QSOs logged in local time were converted to UTC "
                    "(UTC-04:00)",
-                   "CREATED-BY: qvlox reporter 4.0",
+                   "CREATED-BY: qvlox reporter " + std::string(kQvloxVersion),
                    "QSO: 14000 CW 2024-06-22 1804 W1XYZ 3A CT K1ABC 5A NH",
                    "QSO: 144 DG 2024-06-23 0102 W1XYZ 3A CT VE3AAA 1D ON",
                    "QSO: 222 DG 2024-06-23 0200 W1XYZ 3A CT N0CALL 3F CO",
@@ -330,7 +331,7 @@ TEST(ReporterCabrillo, OtherContestsWithEveryHeaderOption) {
                             "SOAPBOX: Rain in the evening.",
                             "SOAPBOX: Times of 2 QSOs logged in local time were converted to UTC "
                             "(UTC-05:00, UTC-04:00)",
-                            "CREATED-BY: qvlox reporter 4.0",
+                            "CREATED-BY: qvlox reporter " + std::string(kQvloxVersion),
                             "QSO: 14000 CW 2024-01-15 1700 K1ABC 599 MA W1AW 599 CT",
                             "QSO: 7000 RY 2024-07-15 1300 K1ABC 599 MA K3YY 599 PA",
                             "QSO: 21000 DG 2024-07-15 1400 K1ABC 599 MA VE2ZZ 599 QUEBEC",

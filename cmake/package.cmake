@@ -1,0 +1,29 @@
+# make deb: the Debian package qvlox_VERSION_ARCH.deb of what cmake/install.cmake installs,
+# under /usr, with the programs stripped. Its library dependencies come from dpkg-shlibdeps;
+# the fonts are found at run time through fontconfig, so they are named here.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(QVLOX_MAINTAINER "qvlox developers <qvlox@example.org>"
+    CACHE STRING "The Maintainer of the Debian package")
+set(CPACK_PACKAGE_CONTACT ${QVLOX_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QVLOX_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "contest logging aid for amateur-radio operators")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Two full-screen 80x25 terminal programs that share one set of data files.
+qvlox-log is used at the radio during a contest, the ARRL Field Day
+included: it checks call signs, warns about duplicates, writes every contact
+to disk at once and keeps the score. qvlox-reporter prints the log sorted in
+ten orders, and writes it as Cabrillo or ADIF. The stations of a club can share
+one log through Syncthing (qvlox-syncthing-club writes its configuration).")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS syncthing)
+include(CPack)
