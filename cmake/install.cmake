@@ -11,11 +11,12 @@ install(PROGRAMS $<TARGET_FILE:qvlox-prn2pdf> DESTINATION ${CMAKE_INSTALL_BINDIR
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/syncthing-club DESTINATION ${CMAKE_INSTALL_BINDIR}
         RENAME qvlox-club)
 # The programs are installed under new names, which install(TARGETS) cannot give, so the strip
-# of `cmake --install --strip` (and of the package) is done here.
+# of `cmake --install --strip` (and of the package) is done here; as Debian's strip, it also
+# drops the compilers' .comment notes.
 foreach(program IN LISTS installed_programs)
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_STRIP}\"
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
                       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
                       COMMAND_ERROR_IS_FATAL ANY)
     endif()")
