@@ -923,7 +923,7 @@ TEST(ReporterAdif, FieldDayFieldByField) {
   EXPECT_EQ(adif.error, "");
   const AdifRecord header = {{"ADIF_VER", "3.1.4"},
                              {"PROGRAMID", "qvlox"},
-                             {"PROGRAMVERSION", "4.0"},
+                             {"PROGRAMVERSION", std::string(kQvloxVersion)},
                              {"CREATED_TIMESTAMP", "20240623 000000"}};
   EXPECT_EQ(adif.header, header);
   const std::vector<AdifRecord> expected = field_day_adif_records();
