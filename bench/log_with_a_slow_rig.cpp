@@ -76,7 +76,7 @@ class Rigctld {
     pid_ = fork();
     if (pid_ == 0) {
       const std::string port = std::to_string(port_);
-      freopen("/dev/null", "w", stderr);
+      if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
       execlp("rigctld", "rigctld", "-m", "1", "-T", "127.0.0.1", "-t", port.c_str(), nullptr);
       _exit(127);
     }
