@@ -18,8 +18,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 qvlox-log is used at the radio during a contest, the ARRL Field Day
 included: it checks call signs, warns about duplicates, writes every contact
 to disk at once and keeps the score. qvlox-reporter prints the log sorted in
-ten orders, and writes it as Cabrillo or ADIF. The stations of a club can share
-one log through Syncthing (qvlox-club sets a station up and runs its Syncthing).")
+ten orders, and writes it as Cabrillo or ADIF. The stations of a club can
+share one log through Syncthing: qvlox-club sets a station up and runs its
+Syncthing.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
