@@ -73,6 +73,11 @@ std::string damaged_record_line(int number) {
          "and is left out";
 }
 
+std::string torn_record_line(int number) {
+  return "record " + std::to_string(number) + " of drive A: is cut short (its end was never " +
+         "written) and is left out";
+}
+
 std::string read_own_frequencies(Drives& drives) {
   const std::vector<std::string> names = drives.list_files('A');
   if (std::find(names.begin(), names.end(), kFrequencyFile) == names.end()) return {};
@@ -85,24 +90,26 @@ std::optional<ContactFrequency> StationContacts::frequency_of(int number) const 
   return decode_frequency(std::string_view(frequencies).substr(at, kFrequencyRecordLength));
 }
 
-std::vector<std::string> add_peer_stations(std::vector<StationContacts>& stations,
-                                           const SetupRecord& own_setup, PeerLogs& peers) {
+LeftOut add_peer_stations(std::vector<StationContacts>& stations, const SetupRecord& own_setup,
+                          PeerLogs& peers) {
   const std::string contest = drop_trailing_blanks(own_setup.contest_name);
-  std::vector<std::string> left_out;
+  LeftOut left_out;
+  std::vector<std::string>& lines = left_out.lines;
   for (PeerLog& peer : peers.read()) {
     const std::string leaving = "peer " + peer.station + " left out: ";
     if (!peer.problem.empty()) {
-      left_out.push_back(leaving + peer.problem);
+      lines.push_back(leaving + peer.problem);
+      ++left_out.unreadable;
     } else if (!peer.setup) {
-      left_out.push_back(leaving + "its folder holds no log");
+      lines.push_back(leaving + "its folder holds no log");
     } else if (contest.empty()) {
-      left_out.push_back(leaving + "drive A: holds no log to match its contest with");
+      lines.push_back(leaving + "drive A: holds no log to match its contest with");
     } else if (const std::string its = drop_trailing_blanks(peer.setup->contest_name);
                !same_contest(its, contest)) {
-      left_out.push_back(std::string(leaving)
-                             .append("its log is of another contest, \"")
-                             .append(its)
-                             .append("\""));
+      lines.push_back(std::string(leaving)
+                          .append("its log is of another contest, \"")
+                          .append(its)
+                          .append("\""));
     } else {
       stations.push_back({std::move(peer.station), std::move(peer.contacts),
                           peer.setup->operator_call, std::move(peer.frequencies)});

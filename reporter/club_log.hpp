@@ -44,13 +44,15 @@ std::vector<ContactRecord> read_own_contacts(Drives& drives, std::vector<int>& d
                                              int* torn = nullptr);
 // The line that names a damaged record of drive A: left out.
 std::string damaged_record_line(int number);
+// The line that names the last record of drive A: left out as cut short.
+std::string torn_record_line(int number);
 // The records of drive A:'s frequency file; empty (and no file made) when it has none.
 std::string read_own_frequencies(Drives& drives);
 
 // Adds to `stations` every peer whose log is of the contest of drive A:'s setup `own_setup`;
 // returns a line for each peer left out, saying why (another contest, no log, unreadable).
-std::vector<std::string> add_peer_stations(std::vector<StationContacts>& stations,
-                                           const SetupRecord& own_setup, PeerLogs& peers);
+LeftOut add_peer_stations(std::vector<StationContacts>& stations, const SetupRecord& own_setup,
+                          PeerLogs& peers);
 
 // Every station's contacts in one table: station after station, each in record order.
 std::vector<ContactRecord> merge_station_contacts(std::span<const StationContacts> stations);

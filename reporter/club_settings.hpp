@@ -2,6 +2,7 @@
 // Which log the reports and exports are of: drive A:'s alone, or the club's.
 
 #include <string>
+#include <vector>
 
 #include "shared/peer_logs.hpp"
 
@@ -12,5 +13,17 @@ struct ClubSettings {
   std::string own_station;    // the name of drive A:'s station, for the messages about its contacts
   bool drop_dupes = false;    // leave out every repeat of a key after its earliest contact
 };
+
+// What a report or an export leaves out, for standard error.
+struct LeftOut {
+  std::vector<std::string> lines;  // one for each record or station left out, saying why
+  // How many of them were left out because they cannot be read (a damaged record, a peer
+  // whose files cannot be read): the report or file then lacks contacts of the log.
+  int unreadable = 0;
+};
+
+// The exit status of a job without a screen that was done, but without records or stations
+// of the log that cannot be read.
+inline constexpr int kStatusWrittenWithContactsLeftOut = 3;
 
 }  // namespace qvlox::reporter

@@ -44,11 +44,20 @@ bool has_control_byte(std::string_view field) {
   });
 }
 
-bool holds_control_bytes(const ContactRecord& record) {
-  const auto fields = {&record.call_sign, &record.date,       &record.time,      &record.band,
-                       &record.mode,      &record.exchange_2, &record.exchange_3};
-  return std::ranges::any_of(fields,
-                             [](const std::string* field) { return has_control_byte(*field); });
+// The name of the first field of `record` that holds a control byte; empty when none does.
+std::string_view field_with_control_byte(const ContactRecord& record) {
+  const std::pair<std::string_view, const std::string*> fields[] = {
+      {"call sign", &record.call_sign},
+      {"date", &record.date},
+      {"time", &record.time},
+      {"band", &record.band},
+      {"mode", &record.mode},
+      {"2nd exchange", &record.exchange_2},
+      {"3rd exchange", &record.exchange_3}};
+  for (const auto& [name, field] : fields) {
+    if (has_control_byte(*field)) return name;
+  }
+  return {};
 }
 
 // The four-digit year of the two-digit `short_year` that lies nearest the setup's year.
@@ -75,41 +84,82 @@ std::optional<ClockReading> read_date(std::string_view text, int setup_year) {
   return when;
 }
 
-// "14:03:00Z": hours, minutes, seconds, and the zone letter L, Z or U (either case).
+// "14:03:00Z": hours, minutes, seconds, and the zone letter L, Z or U (either case), upper-cased
+// in `zone`. A time of the clock followed by a blank, as a correction typed as its prompt
+// shows it leaves the field, reads with a blank for its zone.
 bool read_time(std::string_view time, ClockReading& when, char& zone) {
   if (time.size() != 9 || time[2] != ':' || time[5] != ':') return false;
   const auto hour = digits_value(time.substr(0, 2));
   const auto minute = digits_value(time.substr(3, 2));
   const auto second = digits_value(time.substr(6, 2));
   if (!hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 59) return false;
-  zone = static_cast<char>(time[8] & ~0x20);  // upper case
-  if (zone != 'L' && zone != 'Z' && zone != 'U') return false;
+  zone = time[8] == ' ' ? ' ' : static_cast<char>(time[8] & ~0x20);
+  if (zone != 'L' && zone != 'Z' && zone != 'U' && zone != ' ') return false;
   when.hour = *hour;
   when.minute = *minute;
   when.second = *second;
   return true;
 }
 
-[[noreturn]] void unreadable_stamp(const ExportContact& contact, std::string_view what,
-                                   std::string_view text) {
-  throw std::runtime_error(contact_label(contact) + ": the " + std::string(what) + " \"" +
-                           std::string(text) + "\" cannot be read; nothing was written");
+// The zone letter the time of `record` carries; none when it carries none or cannot be read.
+std::optional<char> zone_letter_of(const ContactRecord& record) {
+  ClockReading ignored;
+  char zone = 0;
+  if (!read_time(record.time, ignored, zone) || zone == ' ') return std::nullopt;
+  return zone;
 }
 
-// The contact of `record`, which `contact` names already.
+// The zone for a time stored without one in record `number` (from 1) of `records`, one
+// station's: the zone most of its other records carry; between zones carried equally often,
+// that of the nearest record carrying one of them, the earlier first. None when no other
+// record carries a zone.
+std::optional<char> zone_of_others(const std::vector<ContactRecord>& records, int number) {
+  constexpr std::string_view kZones = "LZU";
+  std::array<int, 3> counts{};
+  std::vector<std::optional<char>> zones;
+  zones.reserve(records.size());
+  for (const ContactRecord& record : records) {
+    zones.push_back(zone_letter_of(record));
+    if (zones.back()) ++counts[kZones.find(*zones.back())];
+  }
+  const int most = *std::max_element(counts.begin(), counts.end());
+  if (most == 0) return std::nullopt;
+  const auto most_common = [&](std::optional<char> zone) {
+    return zone && counts[kZones.find(*zone)] == most;
+  };
+  const int size = static_cast<int>(records.size());
+  for (int distance = 1; distance < size; ++distance) {
+    for (const int other : {number - distance, number + distance}) {
+      if (other >= 1 && other <= size && most_common(zones[other - 1])) return zones[other - 1];
+    }
+  }
+  return std::nullopt;  // not reached: some other record carries the most common zone
+}
+
+// Why the date or time of `record` cannot be read, for the line that names it; empty when
+// both can be.
+std::string unreadable_stamp(const ContactRecord& record, int setup_year) {
+  ClockReading when;
+  char zone = 0;
+  if (!read_date(record.date, setup_year)) return "the date \"" + record.date + "\" cannot be read";
+  if (!read_time(record.time, when, zone)) return "the time \"" + record.time + "\" cannot be read";
+  return {};
+}
+
+// The contact of `record`, which `contact` names already, its date and time read (both
+// can be), with `zone` for the time when it carries none.
 ExportContact export_contact(ExportContact contact, const ContactRecord& record, int setup_year,
-                             std::optional<int> utc_offset_minutes) {
+                             std::optional<int> utc_offset_minutes, char zone_for_none) {
   contact.call_sign = trimmed(record.call_sign);
   contact.band = trimmed(record.band);
   contact.mode = trimmed(record.mode);
   contact.exchange_2 = trimmed(record.exchange_2);
   contact.exchange_3 = trimmed(record.exchange_3);
 
-  const auto date = read_date(record.date, setup_year);
-  if (!date) unreadable_stamp(contact, "date", record.date);
-  ClockReading stamped = *date;
+  ClockReading stamped = *read_date(record.date, setup_year);
   char zone = 0;
-  if (!read_time(record.time, stamped, zone)) unreadable_stamp(contact, "time", record.time);
+  read_time(record.time, stamped, zone);
+  if (zone == ' ') zone = zone_for_none;
   contact.utc = stamped;
   if (zone == 'L') {
     contact.logged_local = true;
@@ -204,12 +254,17 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
   int torn = 0;
   std::vector<StationContacts> stations{
       {club.own_station, read_own_contacts(drives, damaged, &torn), setup.operator_call}};
-  for (const int number : damaged) log.left_out.push_back(damaged_record_line(number));
+  for (const int number : damaged) log.messages.push_back(damaged_record_line(number));
+  if (torn != 0) {
+    log.messages.push_back(
+        torn_record_line(static_cast<int>(stations.front().contacts.size()) + 1));
+  }
   log.unreadable += torn;
   const bool of_club = club.peers != nullptr;
   if (of_club) {
-    const std::vector<std::string> peers_out = add_peer_stations(stations, setup, *club.peers);
-    log.left_out.insert(log.left_out.end(), peers_out.begin(), peers_out.end());
+    LeftOut peers_out = add_peer_stations(stations, setup, *club.peers);
+    log.messages.insert(log.messages.end(), peers_out.lines.begin(), peers_out.lines.end());
+    log.peers_unreadable = peers_out.unreadable;
   }
   const std::vector<ContactRecord> merged = merge_station_contacts(stations);
   const std::vector<bool> kept = club.drop_dupes
@@ -227,15 +282,43 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
       if (own && std::binary_search(damaged.begin(), damaged.end(), named.number)) {
         ++position;
         ++log.damaged;
-      } else if (!kept[position++]) {
-        ++log.repeats;
-      } else if (holds_control_bytes(record)) {
-        ++log.unreadable;
-      } else if (trimmed(record.call_sign).empty()) {
-        ++log.deleted;
-      } else {
-        log.contacts.push_back(export_contact(named, record, log.year, utc_offset_minutes));
+        continue;
       }
+      if (!kept[position++]) {
+        ++log.repeats;
+        continue;
+      }
+      if (const std::string_view field = field_with_control_byte(record); !field.empty()) {
+        ++log.unreadable;
+        log.messages.push_back(contact_label(named) + " left out: its " + std::string(field) +
+                               " holds control bytes");
+        continue;
+      }
+      if (trimmed(record.call_sign).empty()) {
+        ++log.deleted;
+        continue;
+      }
+      if (const std::string why = unreadable_stamp(record, log.year); !why.empty()) {
+        ++log.unreadable;
+        log.messages.push_back(contact_label(named) + " left out: " + why);
+        continue;
+      }
+      char zone_for_none = ' ';
+      if (!zone_letter_of(record)) {
+        const std::string time = "the time \"" + trimmed(record.time) + "\" has no zone letter";
+        const std::optional<char> zone = zone_of_others(station.contacts, named.number);
+        if (!zone) {
+          ++log.unreadable;
+          log.messages.push_back(contact_label(named) + " left out: " + time +
+                                 ", and no other contact of its station has one to take");
+          continue;
+        }
+        zone_for_none = *zone;
+        log.messages.push_back(contact_label(named) + ": " + time + "; taken as " + *zone +
+                               ", as its station's other contacts are stamped");
+      }
+      log.contacts.push_back(
+          export_contact(named, record, log.year, utc_offset_minutes, zone_for_none));
     }
   }
   std::sort(log.contacts.begin(), log.contacts.end(), earlier);

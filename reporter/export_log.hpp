@@ -41,11 +41,19 @@ struct ExportLog {
 
   // In time order (UTC), station by station among equal times, then by contact number.
   std::vector<ExportContact> contacts;
-  int deleted = 0;                    // entries blanked out by a correction
-  int unreadable = 0;                 // records holding control bytes, a last one cut short
-  int damaged = 0;                    // records of drive A: that hold no contact
-  int repeats = 0;                    // left out by --drop-dupes
-  std::vector<std::string> left_out;  // one line per peer left out, saying why
+  int deleted = 0;     // entries blanked out by a correction
+  int unreadable = 0;  // records holding control bytes or a date or time that cannot be read, a
+                       // time without a zone letter and none to take, a last one cut short
+  int damaged = 0;     // records of drive A: that hold no contact
+  int repeats = 0;     // left out by --drop-dupes
+  int peers_unreadable = 0;  // stations left out because their files cannot be read
+  // For standard error: a line for each damaged or cut-short record of drive A:, for each peer
+  // left out, and then in station and record order for each record that cannot be read and
+  // each time that took its zone from its station's other contacts.
+  std::vector<std::string> messages;
+
+  // Whether records or stations of the log are left out because they cannot be read.
+  bool lacks_unreadable() const { return unreadable + damaged + peers_unreadable > 0; }
 
   bool is_field_day() const;
   bool is_cq_contest() const;
@@ -54,8 +62,10 @@ struct ExportLog {
 // Reads the setup and the contacts of drive A:, and with peers in `club` every other station's
 // contacts of the same contest. Contacts stamped "L" are converted to UTC at
 // `utc_offset_minutes`, or by this machine's time zone (TZ honoured) for their date when it
-// is empty. A log that is not there, a setup year or a contact date or time that cannot be
-// read is a std::runtime_error saying so (naming the contact).
+// is empty. A time stored without a zone letter (a correction typed as its prompt shows it)
+// takes the zone of its station's other contacts. A record that cannot be read is left out
+// and named. A log that is not there, or a setup year that cannot be read, is a
+// std::runtime_error saying so.
 ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
                           const ClubSettings& club = {});
 

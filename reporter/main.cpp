@@ -60,9 +60,10 @@ int run_batch(const qvlox::Options& options, qvlox::Platform& platform) {
   std::unique_ptr<FolderPeerLogs> peers;
   const reporter::ClubSettings club = club_settings(options, peers);
   if (options.action == ReporterAction::report) {
-    report_messages(
-        reporter::print_report_batch(options.report_letter, options.copies, platform, club));
-    return 0;
+    const reporter::LeftOut left_out =
+        reporter::print_report_batch(options.report_letter, options.copies, platform, club);
+    report_messages(left_out.lines);
+    return left_out.unreadable > 0 ? reporter::kStatusWrittenWithContactsLeftOut : 0;
   }
   const ExportFormat format =
       options.action == ReporterAction::cabrillo ? ExportFormat::cabrillo : ExportFormat::adif;
@@ -74,7 +75,7 @@ int run_batch(const qvlox::Options& options, qvlox::Platform& platform) {
     throw RunError(error_number_for_errno(error.error()), error.what());
   }
   report_messages(outcome.messages);
-  return 0;
+  return outcome.lacks_unreadable ? reporter::kStatusWrittenWithContactsLeftOut : 0;
 }
 
 void run_interactive(const qvlox::Options& options, qvlox::Console& console,

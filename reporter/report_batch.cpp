@@ -31,8 +31,8 @@ class NoTerminal : public Terminal {
 
 }  // namespace
 
-std::vector<std::string> print_report_batch(std::string_view letter, int copies, Platform& platform,
-                                            const ClubSettings& club) {
+LeftOut print_report_batch(std::string_view letter, int copies, Platform& platform,
+                           const ClubSettings& club) {
   const std::string choice = keys::upper_case(letter);
   if (choice.size() != 1 || kReportLetters.find(choice[0]) == std::string_view::npos) {
     throw UsageError("unknown report letter \"" + std::string(letter) +
@@ -46,7 +46,7 @@ std::vector<std::string> print_report_batch(std::string_view letter, int copies,
   reset_printer(console);
   ReportSession session;
   session.choice = choice[0];
-  std::vector<std::string> left_out = load_log(session, console, platform, club);
+  LeftOut left_out = load_log(session, console, platform, club);
   sort_keys(session, console);
   for (int copy = 0; copy < copies; ++copy) print_copy(session, console);
   return left_out;
@@ -58,7 +58,7 @@ ExportOutcome export_log(ExportFormat format, const ExportSettings& settings, Dr
   const bool cabrillo = format == ExportFormat::cabrillo;
   ExportFile file = cabrillo ? cabrillo_file(log, settings) : adif_file(log, settings, now);
   const std::string summary = export_summary(log, file, cabrillo ? "Cabrillo" : "ADIF");
-  ExportOutcome outcome{std::move(file.bytes), std::move(log.left_out)};
+  ExportOutcome outcome{std::move(file.bytes), std::move(log.messages), log.lacks_unreadable()};
   outcome.messages.insert(outcome.messages.end(), file.notes.begin(), file.notes.end());
   outcome.messages.insert(outcome.messages.end(), file.remarks.begin(), file.remarks.end());
   outcome.messages.push_back(summary);

@@ -168,30 +168,34 @@ SetupRecord own_setup(Drives& drives) {
 
 }  // namespace
 
-std::vector<std::string> load_log(ReportSession& session, Console& console, Platform& platform,
-                                  const ClubSettings& club) {
+LeftOut load_log(ReportSession& session, Console& console, Platform& platform,
+                 const ClubSettings& club) {
   console.clear_screen();
   console.set_color(7, 0);
   console.put_at(8, 30, {"OBTAINING THE RECORDS"});
   console.refresh();
 
   std::vector<int> damaged;
-  std::vector<ContactRecord> own = read_own_contacts(platform.drives, damaged);
-  std::vector<std::string> left_out;
+  int torn = 0;
+  std::vector<ContactRecord> own = read_own_contacts(platform.drives, damaged, &torn);
+  LeftOut left_out;
+  left_out.lines.reserve(damaged.size() + static_cast<std::size_t>(torn));
+  for (const int number : damaged) left_out.lines.push_back(damaged_record_line(number));
+  if (torn != 0) left_out.lines.push_back(torn_record_line(static_cast<int>(own.size()) + 1));
+  left_out.unreadable = static_cast<int>(damaged.size()) + torn;
   // A damaged record has nothing to print: it is named instead.
   for (auto number = damaged.rbegin(); number != damaged.rend(); ++number) {
     own.erase(own.begin() + (*number - 1));
   }
-  left_out.reserve(damaged.size());
-  for (const int number : damaged) left_out.push_back(damaged_record_line(number));
   std::vector<StationContacts> stations{{club.own_station, std::move(own)}};
   show_records_count(console, stations.front().contacts.size());
   session.setup = own_setup(platform.drives);
   const SetupRecord& setup = session.setup;
 
   if (club.peers != nullptr) {
-    std::vector<std::string> peers_out = add_peer_stations(stations, setup, *club.peers);
-    left_out.insert(left_out.end(), peers_out.begin(), peers_out.end());
+    LeftOut peers_out = add_peer_stations(stations, setup, *club.peers);
+    left_out.lines.insert(left_out.lines.end(), peers_out.lines.begin(), peers_out.lines.end());
+    left_out.unreadable += peers_out.unreadable;
   }
   std::vector<ContactRecord> contacts = merge_station_contacts(stations);
   if (stations.size() > 1) show_records_count(console, contacts.size());
@@ -203,7 +207,7 @@ std::vector<std::string> load_log(ReportSession& session, Console& console, Plat
 std::vector<std::string> peers_left_out(Platform& platform, const ClubSettings& club) {
   if (club.peers == nullptr) return {};
   std::vector<StationContacts> taken;
-  return add_peer_stations(taken, own_setup(platform.drives), *club.peers);
+  return add_peer_stations(taken, own_setup(platform.drives), *club.peers).lines;
 }
 
 void show_peers_left_out(Console& console, std::span<const std::string> lines) {

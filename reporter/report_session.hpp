@@ -44,9 +44,9 @@ std::string read_choice(Console& console);
 void continue_prompt(Console& console);
 void show_menu(ReportSession& session, Console& console);
 // Reads drive A:'s log into the session's table, with the other stations of `club` after it;
-// returns a line for each peer left out.
-std::vector<std::string> load_log(ReportSession& session, Console& console, Platform& platform,
-                                  const ClubSettings& club = {});
+// returns a line for each damaged record and each peer left out.
+LeftOut load_log(ReportSession& session, Console& console, Platform& platform,
+                 const ClubSettings& club = {});
 // The lines of the peers of `club` that would be left out of a report now.
 std::vector<std::string> peers_left_out(Platform& platform, const ClubSettings& club);
 // The peers left out, one line each, then a key.

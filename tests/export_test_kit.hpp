@@ -133,6 +133,10 @@ inline SetupRecord field_day_setup() {
   return setup;
 }
 
+// The exit status of an export or report written without records that cannot be read, as
+// that of the Field Day log below (its unreadable record).
+inline constexpr int kWrittenWithContactsLeftOut = 3;
+
 inline std::vector<Stamp> field_day_contacts() {
   return {
       {"K1ABC", "20 Mtr", "CW", "22 Jun 24", "18:04:00Z", "5A", "NH"},

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "tests/export_test_kit.hpp"
 #include "tests/log_test_kit.hpp"
 
 namespace qvlox::testing {
@@ -14,6 +15,32 @@ namespace {
 std::string stored(int i, std::string_view exch3 = "FN42") {
   return contact_bytes(call_of(i) + "20 Mtr", call_of(i), "15 Jun 24", "14:03:00L", "20 Mtr", "CW",
                        "599", exch3, number_text(i));
+}
+
+// A time corrected as its prompt shows it, "05:10:00", is stored with no zone letter, as the
+// correction stores what is typed; the exports then give it the zone of the log's other
+// contacts (the clock's local time here) and write the whole log.
+TEST(CorrectEntry, ATimeTypedAsItsPromptShowsItIsExportedInTheLogsZone) {
+  LogRun run;
+  run.new_log("SPRING SPRINT", "RST", "STATE");
+  run.contact_after_idle("w1aw", "", "ct");
+  run.contact_after_idle("k3yy", "", "pa");
+  run.term.wait(100ms).press("F1").type("c");
+  run.term.line("2").line("d").then(
+      [&] { EXPECT_EQ(run.shown(18, 1, 40), "What should the new TIME be (00:00:00) ?"); });
+  run.term.line("05:10:00").line("q");
+  run.run();
+  EXPECT_EQ(run.record('C', 2).substr(37, 9), "05:10:00 ");
+
+  const Outcome job =
+      run_reporter_job(run.tp, {"--drive", "A=" + run.tp.drive_folder('C').string(), "--cabrillo=-",
+                                "--sent=599 MA", "--utc-offset=-04:00"});
+  EXPECT_EQ(job.status, 0) << job.err;
+  EXPECT_EQ(job.err.substr(0, job.err.find('\n') + 1),
+            "reporter: contact 2: the time \"05:10:00\" has no zone letter; taken as L, as its "
+            "station's other contacts are stamped\n");
+  EXPECT_NE(job.out.find(" 0910 K1ABC 599 MA K3YY "), std::string::npos) << job.out;
+  EXPECT_NE(job.out.find(" K1ABC 599 MA W1AW "), std::string::npos) << job.out;
 }
 
 TEST(CorrectEntry, EachItemChangesOnlyItsFieldOfTheRecord) {

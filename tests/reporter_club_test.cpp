@@ -213,7 +213,9 @@ TEST(ClubReportJob, PeersThatCannotBeTakenAreLeftOutWithALineEach) {
   std::string printed;
   const Outcome job =
       club.report("A", club.peer_args({"TENT2", "TENT4", "TENT5", "TENT6", "TENT7"}), printed);
-  EXPECT_EQ(job.status, 0) << job.err;
+  // Stations whose files cannot be read are contacts left out; one of another contest, or
+  // one that holds no log yet, are not.
+  EXPECT_EQ(job.status, kWrittenWithContactsLeftOut) << job.err;
   EXPECT_EQ(job.err,
             "reporter: peer TENT2 left out: its log is of another contest, \"NAQP CW\"\n"
             "reporter: peer TENT4 left out: " +
@@ -228,6 +230,9 @@ TEST(ClubReportJob, PeersThatCannotBeTakenAreLeftOutWithALineEach) {
   EXPECT_EQ(printed, alone);
   EXPECT_FALSE(fs::exists(club.folder("TENT4")));  // nothing is made in the peers' places
   EXPECT_TRUE(fs::is_empty(club.folder("TENT5")));
+  const Outcome readable = club.report("A", club.peer_args({"TENT2", "TENT5"}), printed);
+  EXPECT_EQ(readable.status, 0) << readable.err;
+  EXPECT_EQ(printed, alone);
 }
 
 // Two stations log K1AB on 20 m CW in the same second. Whichever of them runs the reporter,
@@ -437,8 +442,9 @@ TEST(ClubExportJob, CabrilloHoldsEveryStationsQsosInTimeOrder) {
   expect_lines(dropped.out, lines("324", {3, 4}));
 }
 
-// A date that cannot be read at another station stops the export, naming the station.
-TEST(ClubExportJob, AnUnreadableStampNamesItsStation) {
+// A date that cannot be read at another station leaves that contact out, named with its
+// station, and every other station's contacts are written.
+TEST(ClubExportJob, AnUnreadableStampNamesItsStationAndTheRestIsWritten) {
   Club club;
   write_log(club.tp, field_day_setup(), tent1());
   std::vector<Stamp> tent2_log = tent2();
@@ -447,11 +453,46 @@ TEST(ClubExportJob, AnUnreadableStampNamesItsStation) {
   std::vector<std::string> args = club.peer_args({"TENT2"});
   args.push_back("--adif=-");
   const Outcome job = run_reporter_job(club.tp, args);
-  EXPECT_EQ(job.status, 1);
-  EXPECT_EQ(job.out, "");
+  EXPECT_EQ(job.status, kWrittenWithContactsLeftOut);
   EXPECT_EQ(job.err,
-            "reporter: contact 2 of TENT2: the date \"32 Jun 24\" cannot be read; nothing was "
-            "written\n");
+            "reporter: contact 2 of TENT2 left out: the date \"32 Jun 24\" cannot be read\n"
+            "reporter: 5 contacts written, 1 left out: 0 deleted, 1 unreadable, 0 on a band or "
+            "mode ADIF has no name for\n");
+  EXPECT_EQ(job.out.find("AA1A"), std::string::npos);
+  std::size_t records = 0;
+  for (std::size_t at = 0; (at = job.out.find("<EOR>", at)) != std::string::npos; ++at) ++records;
+  EXPECT_EQ(records, 5u);
+}
+
+// A peer's time corrected as the prompt shows it ("05:10:00", no zone letter) takes the zone
+// of that station's other contacts, here local time, not that of drive A:'s. The Cabrillo
+// file is written whole and standard error names the contact.
+TEST(ClubExportJob, APeersTimeWithoutAZoneTakesTheZoneOfThatStation) {
+  Club club;
+  write_log(club.tp, field_day_setup(), tent1());
+  std::vector<Stamp> tent2_log = tent2();
+  for (Stamp& stamp : tent2_log) stamp.time.back() = 'L';
+  tent2_log[1].time = "05:10:00";
+  club.write_peer("TENT2", field_day_setup(), tent2_log);
+  std::vector<std::string> args = club.peer_args({"TENT2"});
+  args.insert(args.end(), {"--cabrillo=-", "--class=3A", "--section=CT"});
+  const Outcome job = run_reporter_job(club.tp, args, {std::string(kEasternZone)});
+  EXPECT_EQ(job.status, 0) << job.err;
+  EXPECT_EQ(job.err,
+            "reporter: contact 2 of TENT2: the time \"05:10:00\" has no zone letter; taken as L, "
+            "as its station's other contacts are stamped\n"
+            "reporter: 6 contacts written, none left out\n");
+  EXPECT_EQ(cabrillo_faults(job.out), std::vector<std::string>{}) << job.out;
+  const std::vector<std::string> lines = crlf_lines(job.out);
+  const std::vector<std::string> qsos(lines.end() - 7, lines.end() - 1);
+  EXPECT_EQ(qsos, (std::vector<std::string>{
+                      "QSO: 14000 CW 2024-06-22 0910 W1XYZ 3A CT AA1A 1D ME",
+                      "QSO: 14000 CW 2024-06-22 1810 W1XYZ 3A CT K1AB 2A CT",
+                      "QSO: 7000 PH 2024-06-22 1820 W1XYZ 3A CT W1AW 1A CT",
+                      "QSO: 21000 CW 2024-06-22 1900 W1XYZ 3A CT N1XX 3A NH",
+                      "QSO: 14000 CW 2024-06-22 2204 W1XYZ 3A CT K1AB 2A CT",
+                      "QSO: 7000 CW 2024-06-22 2230 W1XYZ 3A CT K1AB 2A CT",
+                  }));
 }
 
 // The menu with peers: the peers left out are named before the menu, waiting for a key, and

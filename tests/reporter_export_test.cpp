@@ -154,7 +154,7 @@ TEST(ReporterReportJob, ADamagedRecordIsNamedAndTheContactsAfterItAreKept) {
 
   const fs::path printer = tp.home / "batch.prn";
   const Outcome report = run_reporter_job(tp, {"--report", "I", "--printer", printer.string()});
-  EXPECT_EQ(report.status, 0) << report.err;
+  EXPECT_EQ(report.status, kWrittenWithContactsLeftOut) << report.err;
   EXPECT_EQ(report.err, named);
   const std::string printed = file_text(printer);
   EXPECT_EQ(printed.find(second_call), std::string::npos);
@@ -162,7 +162,7 @@ TEST(ReporterReportJob, ADamagedRecordIsNamedAndTheContactsAfterItAreKept) {
 
   const Outcome cabrillo =
       run_reporter_job(tp, {"--cabrillo", "-", "--class", "3a", "--section=CT"});
-  EXPECT_EQ(cabrillo.status, 0) << cabrillo.err;
+  EXPECT_EQ(cabrillo.status, kWrittenWithContactsLeftOut) << cabrillo.err;
   EXPECT_EQ(cabrillo.err.substr(0, named.size()), named);
   EXPECT_NE(cabrillo.err.find(" left out: "), std::string::npos) << cabrillo.err;
   EXPECT_NE(cabrillo.err.find(", 1 damaged record\n"), std::string::npos) << cabrillo.err;
@@ -234,9 +234,10 @@ TEST(ReporterCabrillo, FieldDayLineByLine) {
   const Outcome job =
       run_reporter_job(tp, {"--cabrillo", file.string(), "--class", "3a", "--section=CT"},
                        {std::string(kEasternZone)});
-  EXPECT_EQ(job.status, 0) << job.err;
+  EXPECT_EQ(job.status, kWrittenWithContactsLeftOut) << job.err;
   EXPECT_EQ(job.out, "");
   EXPECT_EQ(job.err,
+            "reporter: contact 9 left out: its call sign holds control bytes\n"
             "reporter: contact 7 left out: Cabrillo has no band for \"3 Mtr\"\n"
             "reporter: 8 contacts written, 3 left out: 1 deleted, 1 unreadable, 1 on a band or "
             "mode Cabrillo has no name for\n");
@@ -362,20 +363,25 @@ TEST(ReporterCabrillo, EachLogFollowsTheCabrilloRules) {
     const char* name;
     TestPlatform& tp;
     std::vector<std::string> args;
+    int status;
   };
   const std::vector<Case> cases = {
-      {"Field Day", field_day, {"--class=3A", "--section=CT", "--category-station=portable"}},
+      {"Field Day",
+       field_day,
+       {"--class=3A", "--section=CT", "--category-station=portable"},
+       kWrittenWithContactsLeftOut},
       {"RST and state",
        sprint,
-       {"--sent=599 MA", "--category-operator=single-op", "--category-power=low"}},
-      {"a club's log", club, {"--class=3A", "--section=CT", "--peer", tent2.string()}},
+       {"--sent=599 MA", "--category-operator=single-op", "--category-power=low"},
+       0},
+      {"a club's log", club, {"--class=3A", "--section=CT", "--peer", tent2.string()}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args = {"--cabrillo=-"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const Outcome job = run_reporter_job(c.tp, args, {std::string(kEasternZone)});
-    ASSERT_EQ(job.status, 0) << job.err;
+    ASSERT_EQ(job.status, c.status) << job.err;
     EXPECT_EQ(cabrillo_faults(job.out), std::vector<std::string>{}) << job.out;
   }
 }
@@ -650,9 +656,9 @@ TEST(ReporterCabrillo, ClaimedScoreIsTheScoreTheLogShows) {
   EXPECT_EQ(job.err, "reporter: 3 contacts written, none left out\n");
 }
 
-// Each date or time that cannot be read stops the export, naming the contact; an existing file
-// is left as it was and no temporary file stays behind.
-TEST(ReporterExports, AnUnreadableDateOrTimeWritesNothing) {
+// A contact whose date or time cannot be read is left out and named, and the rest of the log
+// is written, to a file as to standard output: the run says so with its exit status.
+TEST(ReporterExports, AnUnreadableDateOrTimeIsLeftOutAndTheRestWritten) {
   struct Case {
     std::string date;
     std::string time;
@@ -676,21 +682,78 @@ TEST(ReporterExports, AnUnreadableDateOrTimeWritesNothing) {
       contacts[1].date = c.date;
       contacts[1].time = c.time;
       write_log(tp, sprint_setup(), contacts);
-      const fs::path folder = tp.home / "out";
-      fs::create_directory(folder);
-      const fs::path file = folder / "log.txt";
+      const fs::path file = tp.home / "log.txt";
       write_text(file, "the old file");
 
-      const Outcome to_file = run_reporter_job(tp, {format, file.string()});
-      EXPECT_EQ(to_file.status, 1);
-      EXPECT_EQ(to_file.err, "reporter: contact 2: " + c.message + "; nothing was written\n");
-      EXPECT_EQ(file_text(file), "the old file");
-      EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
-
-      const Outcome to_output = run_reporter_job(tp, {format, "-"});
-      EXPECT_EQ(to_output.status, 1);
-      EXPECT_EQ(to_output.out, "");
+      for (const std::string& output : {file.string(), std::string("-")}) {
+        const Outcome job = run_reporter_job(tp, {format, output, "--sent=599 MA"});
+        EXPECT_EQ(job.status, kWrittenWithContactsLeftOut) << job.err;
+        EXPECT_EQ(job.err.substr(0, job.err.find('\n') + 1),
+                  "reporter: contact 2 left out: " + c.message + "\n");
+        EXPECT_NE(job.err.find(" contacts written, 1 left out: 0 deleted, 1 unreadable, "),
+                  std::string::npos)
+            << job.err;
+        const std::string written = output == "-" ? job.out : file_text(file);
+        for (const char* call : {"W1AW", "K3YY", "VE2ZZ", "K4AA"}) {
+          EXPECT_NE(written.find(call), std::string::npos) << call << " is lost";
+        }
+        EXPECT_EQ(written.find("N2XX"), std::string::npos);
+      }
     }
+  }
+}
+
+// A time stored without a zone letter, as a correction typed as its prompt shows it leaves
+// it, takes the zone most of its station's other contacts carry; between zones carried as
+// often, that of the nearest contact before it. Standard error names the contact and the
+// zone taken. With no other zone to take, the contact is left out as unreadable.
+TEST(ReporterExports, ATimeWithoutAZoneTakesTheZoneOfTheLogsOtherContacts) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> zones;  // of each contact; "-" the one stored without a zone
+    std::string taken;               // the zone it takes; empty: it is left out
+    std::string time_on;             // its TIME_ON in the file
+  };
+  const std::vector<Case> cases = {
+      {"the most common zone, not the nearest", {"L", "L", "Z", "-"}, "L", "091000"},
+      {"the most common zone, lower case", {"z", "L", "-", "z"}, "Z", "051000"},
+      {"zones as common: the nearest", {"Z", "U", "-", "L", "L", "Z"}, "L", "091000"},
+      {"zones as common and as near: the earlier", {"U", "-", "L"}, "U", "051000"},
+      {"no other contact", {"-"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Stamp> contacts;
+    std::string number;  // of the contact without a zone
+    for (std::size_t i = 0; i < c.zones.size(); ++i) {
+      if (c.zones[i] == "-") {
+        contacts.push_back({"K9ZZ", "40 Mtr", "CW", "15 Jul 24", "05:10:00", "599", "IL"});
+        number = std::to_string(i + 1);
+      } else {
+        contacts.push_back({"W" + std::to_string(i + 1) + "AA", "20 Mtr", "CW", "15 Jul 24",
+                            "01:00:0" + std::to_string(i) + c.zones[i], "599", "CT"});
+      }
+    }
+    TestPlatform tp;
+    write_log(tp, sprint_setup(), contacts);
+    const Outcome job = run_reporter_job(tp, {"--adif=-", "--utc-offset=-04:00"});
+    if (c.taken.empty()) {
+      EXPECT_EQ(job.status, kWrittenWithContactsLeftOut) << job.err;
+      EXPECT_EQ(job.err.substr(0, job.err.find('\n') + 1),
+                "reporter: contact " + number +
+                    " left out: the time \"05:10:00\" has no zone letter, and no other "
+                    "contact of its station has one to take\n");
+      EXPECT_EQ(job.out.find("K9ZZ"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(job.status, 0) << job.err;
+    EXPECT_EQ(job.err.substr(0, job.err.find('\n') + 1),
+              "reporter: contact " + number +
+                  ": the time \"05:10:00\" has no zone letter; taken as " + c.taken +
+                  ", as its station's other contacts are stamped\n");
+    EXPECT_NE(job.out.find("<CALL:4>K9ZZ <QSO_DATE:8>20240715 <TIME_ON:6>" + c.time_on + " "),
+              std::string::npos)
+        << job.out;
   }
 }
 
@@ -832,8 +895,10 @@ TEST(ReporterExports, DamagedFilesAndSettingsAreReportedWhole) {
   torn.write_file('A', kContactFile,
                   contact_file(sprint_contacts()).substr(0, 2 * kContactRecordLength + 40));
   const Outcome cut = run_reporter_job(torn, {"--adif=-"});
-  EXPECT_EQ(cut.status, 0) << cut.err;
+  EXPECT_EQ(cut.status, kWrittenWithContactsLeftOut) << cut.err;
   EXPECT_EQ(cut.err,
+            "reporter: record 3 of drive A: is cut short (its end was never written) and is left "
+            "out\n"
             "reporter: 2 contacts written, 1 left out: 0 deleted, 1 unreadable, 0 on a band or "
             "mode ADIF has no name for\n");
 
@@ -842,8 +907,10 @@ TEST(ReporterExports, DamagedFilesAndSettingsAreReportedWhole) {
     int status;
     std::string expected;
   };
-  for (const Case& c : {Case{"253402300799", 0, "<CREATED_TIMESTAMP:15>99991231 235959 "},
-                        Case{"0", 0, "<CREATED_TIMESTAMP:15>19700101 000000 "},
+  // The log cut short is written without its last record.
+  const int written = kWrittenWithContactsLeftOut;
+  for (const Case& c : {Case{"253402300799", written, "<CREATED_TIMESTAMP:15>99991231 235959 "},
+                        Case{"0", written, "<CREATED_TIMESTAMP:15>19700101 000000 "},
                         Case{"253402300800", 2,
                              "reporter: SOURCE_DATE_EPOCH \"253402300800\" is "
                              "not a time from 1970 to 9999"},
@@ -852,7 +919,7 @@ TEST(ReporterExports, DamagedFilesAndSettingsAreReportedWhole) {
     SCOPED_TRACE(c.epoch);
     const Outcome job = run_reporter_job(torn, {"--adif=-"}, {"SOURCE_DATE_EPOCH=" + c.epoch});
     EXPECT_EQ(job.status, c.status) << job.err;
-    EXPECT_NE((c.status == 0 ? job.out : job.err).find(c.expected), std::string::npos)
+    EXPECT_NE((c.status == written ? job.out : job.err).find(c.expected), std::string::npos)
         << job.out << job.err;
   }
 
@@ -911,8 +978,9 @@ TEST(ReporterAdif, FieldDayFieldByField) {
   const fs::path file = tp.home / "w1xyz.adi";
   const Outcome job = run_reporter_job(tp, {"--adif", file.string()},
                                        {std::string(kEasternZone), "SOURCE_DATE_EPOCH=1719100800"});
-  EXPECT_EQ(job.status, 0) << job.err;
+  EXPECT_EQ(job.status, kWrittenWithContactsLeftOut) << job.err;
   EXPECT_EQ(job.err,
+            "reporter: contact 9 left out: its call sign holds control bytes\n"
             "reporter: contact 7 left out: ADIF has no band \"3 Mtr\"\n"
             "reporter: contact 10 left out: ADIF has no mode \"XYZ\"\n"
             "reporter: 7 contacts written, 4 left out: 1 deleted, 1 unreadable, 2 on a band or "
