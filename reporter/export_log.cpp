@@ -109,25 +109,30 @@ std::optional<char> zone_letter_of(const ContactRecord& record) {
   return zone;
 }
 
-// The zone for a time stored without one in record `number` (from 1) of `records`, one
-// station's: the zone most of its other records carry; between zones carried equally often,
-// that of the nearest record carrying one of them, the earlier first. None when no other
-// record carries a zone.
-std::optional<char> zone_of_others(const std::vector<ContactRecord>& records, int number) {
-  constexpr std::string_view kZones = "LZU";
-  std::array<int, 3> counts{};
+// The zone letter each of `records` carries, in record order.
+std::vector<std::optional<char>> zone_letters_of(const std::vector<ContactRecord>& records) {
   std::vector<std::optional<char>> zones;
   zones.reserve(records.size());
-  for (const ContactRecord& record : records) {
-    zones.push_back(zone_letter_of(record));
-    if (zones.back()) ++counts[kZones.find(*zones.back())];
+  for (const ContactRecord& record : records) zones.push_back(zone_letter_of(record));
+  return zones;
+}
+
+// The zone for a time stored without one in record `number` (from 1) of a station whose
+// records carry `zones`: the zone most of its other records carry; between zones carried
+// equally often, that of the nearest record carrying one of them, the earlier first. None
+// when no other record carries a zone.
+std::optional<char> zone_of_others(const std::vector<std::optional<char>>& zones, int number) {
+  constexpr std::string_view kZones = "LZU";
+  std::array<int, 3> counts{};
+  for (const std::optional<char>& zone : zones) {
+    if (zone) ++counts[kZones.find(*zone)];
   }
   const int most = *std::max_element(counts.begin(), counts.end());
   if (most == 0) return std::nullopt;
   const auto most_common = [&](std::optional<char> zone) {
     return zone && counts[kZones.find(*zone)] == most;
   };
-  const int size = static_cast<int>(records.size());
+  const int size = static_cast<int>(zones.size());
   for (int distance = 1; distance < size; ++distance) {
     for (const int other : {number - distance, number + distance}) {
       if (other >= 1 && other <= size && most_common(zones[other - 1])) return zones[other - 1];
@@ -277,6 +282,7 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
     named.station = of_club ? station.station : std::string();
     named.own_call = trimmed(station.operator_call);
     const bool own = &station == &stations.front();
+    std::vector<std::optional<char>> zones;  // of the station's records, once one lacks a zone
     for (const ContactRecord& record : station.contacts) {
       ++named.number;
       if (own && std::binary_search(damaged.begin(), damaged.end(), named.number)) {
@@ -306,7 +312,8 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
       char zone_for_none = ' ';
       if (!zone_letter_of(record)) {
         const std::string time = "the time \"" + trimmed(record.time) + "\" has no zone letter";
-        const std::optional<char> zone = zone_of_others(station.contacts, named.number);
+        if (zones.empty()) zones = zone_letters_of(station.contacts);
+        const std::optional<char> zone = zone_of_others(zones, named.number);
         if (!zone) {
           ++log.unreadable;
           log.messages.push_back(contact_label(named) + " left out: " + time +
