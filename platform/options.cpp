@@ -10,6 +10,7 @@
 
 #include "platform/peer_reader.hpp"
 #include "shared/records.hpp"
+#include "shared/sections.hpp"
 
 namespace qvlox {
 
@@ -251,6 +252,34 @@ std::string set_export(Given& given, const std::string& value) {
   return {};
 }
 
+// The summary: a PDF for a name ending in .pdf, else text ("-" standard output).
+std::string set_summary(Given& given, const std::string& value) {
+  given.options.action = ReporterAction::summary;
+  given.options.output = value;
+  return {};
+}
+
+// ADDR:PORT, the address an IPv4 one or [IPv6] one, the port 1 to 65535 (0: one the system
+// picks, which the program names when it starts).
+std::string set_listen(Given& given, const std::string& value) {
+  const std::size_t colon = value.rfind(':');
+  std::string host = colon == std::string::npos ? std::string() : value.substr(0, colon);
+  const auto port =
+      colon == std::string::npos ? std::nullopt : whole_number(value.substr(colon + 1));
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  const bool host_ok = !host.empty() && std::all_of(host.begin(), host.end(), [](char ch) {
+    return std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == ':' || ch == '-';
+  });
+  if (!host_ok || !port || *port < 0 || *port > 65535) {
+    return bad_value(value, "--listen",
+                     "give ADDRESS:PORT, such as 127.0.0.1:8073 or 0.0.0.0:8073");
+  }
+  given.options.listen_host = host;
+  given.options.listen_port = static_cast<int>(*port);
+  return {};
+}
+
 std::string set_copies(Given& given, const std::string& value) {
   const auto copies = whole_number(value);
   if (!copies || *copies < 1 || *copies > 999) {
@@ -266,15 +295,6 @@ std::string set_utc_offset(Given& given, const std::string& value) {
   given.options.exports.utc_offset_minutes = *minutes;
   return {};
 }
-
-// The ARRL and RAC sections a Field Day entry may send, as the ARRL lists them today (71 ARRL
-// sections, 14 RAC sections), and DX for a station outside them. The section-abbreviation
-// screens of log keep their own, older list.
-constexpr std::string_view kSections =
-    "CT EMA ME NH RI VT WMA ENY NLI NNJ NNY SNJ WNY DE EPA MDC WPA AL GA KY NC NFL PR SC SFL TN "
-    "VA VI WCF AR LA MS NM NTX OK STX WTX EB LAX ORG PAC SB SCV SDG SF SJV SV AK AZ EWA ID MT NV "
-    "OR UT WWA WY MI OH WV IL IN WI CO IA KS MN MO ND NE SD AB BC GH MB NB NL NS ONE ONN ONS PE "
-    "QC SK TER DX";
 
 bool is_letter_digit_or_hyphen(char ch) {
   return (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-';
@@ -349,7 +369,7 @@ using X = ExportSettings;
 constexpr Goes kExport = Goes::with_export;
 
 // The options that take a value.
-constexpr std::array<ValueOption, 31> kValueOptions{{
+constexpr std::array<ValueOption, 33> kValueOptions{{
     {"--home", false, Goes::anywhere, set_home, {}},
     {"--drive", false, Goes::anywhere, set_drive, {}},
     {"--printer", false, Goes::anywhere, set_printer, {}},
@@ -364,6 +384,8 @@ constexpr std::array<ValueOption, 31> kValueOptions{{
     {"--copies", true, Goes::with_report, set_copies, {}},
     {"--cabrillo", true, Goes::is_action, set_export<ReporterAction::cabrillo>, {}},
     {"--adif", true, Goes::is_action, set_export<ReporterAction::adif>, {}},
+    {"--summary", true, Goes::is_action, set_summary, {}},
+    {"--listen", false, Goes::anywhere, set_listen, {}},
     {"--utc-offset", true, kExport, set_utc_offset, {}},
     {"--voice-mode", true, kExport, nullptr, {&X::voice_mode, true, "SSB FM AM"}},
     {"--class", true, kExport, set_class, {}},
@@ -402,10 +424,17 @@ bool log_only(std::string_view name) {
   return name == "--rig" || name == "--rig-data-mode";
 }
 
+// The options of the printer, which the board has none of, and the board's own.
+bool printer_option(std::string_view name) {
+  return name == "--printer" || name == "--paper" || name == "--printer-timeout";
+}
+
 const ValueOption* value_option(std::string_view name, Program program) {
   for (const ValueOption& option : kValueOptions) {
     if (option.reporter_only && program != Program::reporter) continue;
     if (log_only(option.name) && program != Program::log) continue;
+    if (printer_option(option.name) && program == Program::board) continue;
+    if (option.name == "--listen" && program != Program::board) continue;
     if (option.name == name) return &option;
   }
   return nullptr;
@@ -429,7 +458,15 @@ bool has_control_character(std::string_view text) {
 }  // namespace
 
 std::string_view program_name(Program program) {
-  return program == Program::reporter ? "reporter" : "log";
+  switch (program) {
+    case Program::log:
+      return "log";
+    case Program::reporter:
+      return "reporter";
+    case Program::board:
+      return "qvlox-board";
+  }
+  return "log";
 }
 
 OptionsResult parse_options(const std::vector<std::string>& args,
@@ -472,7 +509,7 @@ OptionsResult parse_options(const std::vector<std::string>& args,
         break;
       case Goes::is_action:
         if (!given.action_option.empty() && given.action_option != name) {
-          return failure("give only one of --report, --cabrillo and --adif");
+          return failure("give only one of --report, --cabrillo, --adif and --summary");
         }
         given.action_option = name;
         break;
@@ -567,15 +604,19 @@ std::string usage_text(Program program, std::string_view invoked_as) {
       "                    (default $QVLOX_HOME, else $XDG_DATA_HOME/qvlox,\n"
       "                    else ~/.local/share/qvlox)\n"
       "  --drive X=DIR     drive X is the folder DIR, which must exist (repeatable;\n"
-      "                    default $QVLOX_DRIVE_X)\n"
-      "  --printer TARGET  a file or device the printout is appended to, |COMMAND\n"
-      "                    to run with the printout on its input, or FILE.pdf\n"
-      "                    written as a PDF at the end of each report (default\n"
-      "                    $QVLOX_PRINTER, else PRINTER.PRN in the home folder)\n"
-      "  --paper SIZE      the paper of a PDF printer target: letter (default) or a4\n"
-      "  --printer-timeout SECONDS\n"
-      "                    how long the printer may take no byte before that is a\n"
-      "                    device fault (default $QVLOX_PRINTER_TIMEOUT, else 10)\n"
+      "                    default $QVLOX_DRIVE_X)\n";
+  if (program != Program::board) {
+    text +=
+        "  --printer TARGET  a file or device the printout is appended to, |COMMAND\n"
+        "                    to run with the printout on its input, or FILE.pdf\n"
+        "                    written as a PDF at the end of each report (default\n"
+        "                    $QVLOX_PRINTER, else PRINTER.PRN in the home folder)\n"
+        "  --paper SIZE      the paper of a PDF printer target: letter (default) or a4\n"
+        "  --printer-timeout SECONDS\n"
+        "                    how long the printer may take no byte before that is a\n"
+        "                    device fault (default $QVLOX_PRINTER_TIMEOUT, else 10)\n";
+  }
+  text +=
       "  --peer DIR        a folder holding another station's data files, named by\n"
       "                    the folder's name (repeatable; default $QVLOX_PEERS, a\n"
       "                    colon-separated list)\n"
@@ -593,6 +634,12 @@ std::string usage_text(Program program, std::string_view invoked_as) {
         "  --rig-data-mode NAME\n"
         "                    the extra mode the radio's data modes become (default DATA)\n";
   }
+  if (program == Program::board) {
+    text +=
+        "  --listen ADDR:PORT\n"
+        "                    serve the board on this address and port (default\n"
+        "                    127.0.0.1:8073; 0.0.0.0:8073 for the site's network)\n";
+  }
   text +=
       "  --help            show this text and exit\n"
       "  --version         show the version and exit\n";
@@ -609,6 +656,9 @@ std::string usage_text(Program program, std::string_view invoked_as) {
         "  --copies N        with --report: print N copies (default 1)\n"
         "  --cabrillo FILE   write the log as a Cabrillo 3.0 file (- for standard output)\n"
         "  --adif FILE       write the log as an ADIF 3.1 file (- for standard output)\n"
+        "  --summary FILE    write the contest summary (the Field Day entry's numbers):\n"
+        "                    a PDF for a name ending in .pdf, else text (- for\n"
+        "                    standard output)\n"
         "\n"
         "For --cabrillo and --adif:\n"
         "  --utc-offset +HH:MM  the UTC offset of the contacts logged in local time\n"
@@ -628,6 +678,12 @@ std::string usage_text(Program program, std::string_view invoked_as) {
         "  --club TEXT, --name TEXT, --email TEXT, --operators \"CALL CALL ...\"\n"
         "                    CLUB:, NAME:, EMAIL:, OPERATORS:\n"
         "  --soapbox TEXT    a SOAPBOX: line (repeatable)\n";
+  }
+  if (program == Program::board) {
+    text +=
+        "\n"
+        "It serves, read-only, the club's log of drive A: and the peers as one page\n"
+        "(/), its numbers as JSON (/summary.json) and its updates as events (/events).\n";
   }
   text += "\nOptions may also be written --option=VALUE.\n";
   return text;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "reporter/club_summary.hpp"
 #include "reporter/export_files.hpp"
 #include "reporter/export_names.hpp"
 #include "shared/band_mode_tables.hpp"
@@ -85,19 +86,9 @@ std::string local_time_note(const std::vector<const ExportContact*>& written) {
 std::string claimed_score(const ExportLog& log, const ExportSettings& settings,
                           const std::vector<const ExportContact*>& written) {
   if (settings.claimed_score) return std::to_string(*settings.claimed_score);
-  if (log.is_cq_contest()) return {};  // log shows no score for these
-  // Every contact written counts once, with the setup's point value of its mode. At a Field Day
-  // an extra mode named as a voice mode is a phone contact, as its QSO line says.
-  const int voice_column = mode_column_of_stamp("VOICE");
-  ModeTotals totals{};
-  for (const ExportContact* contact : written) {
-    const int column = log.is_field_day() && is_voice_mode(contact->mode)
-                           ? voice_column
-                           : mode_column_of_stamp(contact->mode);
-    totals[static_cast<std::size_t>(column)] += 1;
-  }
-  const float score = contest_score(log.points, log.multiplier, totals);
-  return std::to_string(std::lround(score));
+  // Every contact written counts once, with the setup's point value of its mode.
+  const std::optional<long> score = computed_score(log, written);
+  return score ? std::to_string(*score) : std::string();
 }
 
 // A received exchange item as one word of the QSO line; "-" for an item the contact lacks.
@@ -190,7 +181,7 @@ ExportFile cabrillo_file(const ExportLog& log, const ExportSettings& settings) {
   std::vector<const ExportContact*> written;
   for (const ExportContact& contact : log.contacts) {
     const auto band = band_names(contact.band);
-    if (!band || band->cabrillo.empty()) {
+    if (!counts_in_export(contact)) {
       file.notes.push_back(contact_label(contact) + " left out: Cabrillo has no band for \"" +
                            cp437_to_ascii(contact.band) + "\"");
       continue;

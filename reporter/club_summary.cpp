@@ -1,0 +1,165 @@
+#include "reporter/club_summary.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "reporter/export_names.hpp"
+#include "shared/band_mode_tables.hpp"
+#include "shared/score.hpp"
+#include "shared/sections.hpp"
+
+namespace qvlox::reporter {
+namespace {
+
+using std::chrono::sys_seconds;
+
+// The grid row of a stamped band: the fixed bands in the log's order, any other after them.
+std::size_t band_row(std::vector<std::string>& bands, const std::string& band) {
+  const auto found = std::find(bands.begin(), bands.end(), band);
+  if (found != bands.end()) return static_cast<std::size_t>(found - bands.begin());
+  bands.push_back(band);
+  return bands.size() - 1;
+}
+
+std::size_t mode_column(std::vector<std::string>& modes, const std::string& mode) {
+  const auto found = std::find(modes.begin(), modes.end(), mode);
+  if (found != modes.end()) return static_cast<std::size_t>(found - modes.begin());
+  modes.push_back(mode);
+  return modes.size() - 1;
+}
+
+void grow(std::vector<std::vector<int>>& counts, std::vector<std::vector<double>>& points,
+          std::size_t bands, std::size_t modes) {
+  counts.resize(bands);
+  points.resize(bands);
+  for (auto& row : counts) row.resize(modes, 0);
+  for (auto& row : points) row.resize(modes, 0);
+}
+
+StationCount& station_of(std::vector<StationCount>& stations, const std::string& name,
+                         const std::string& call) {
+  const auto found = std::find_if(stations.begin(), stations.end(),
+                                  [&](const StationCount& s) { return s.station == name; });
+  if (found != stations.end()) return *found;
+  stations.push_back({name, call, 0, std::nullopt});
+  return stations.back();
+}
+
+}  // namespace
+
+bool counts_in_export(const ExportContact& contact) {
+  const auto band = band_names(contact.band);
+  return band && !band->cabrillo.empty();
+}
+
+int score_column(const ExportLog& log, const ExportContact& contact) {
+  if (log.is_field_day() && is_voice_mode(contact.mode)) return mode_column_of_stamp("VOICE");
+  return mode_column_of_stamp(contact.mode);
+}
+
+std::optional<long> computed_score(const ExportLog& log,
+                                   std::span<const ExportContact* const> counted) {
+  if (log.is_cq_contest()) return std::nullopt;
+  ModeTotals totals{};
+  for (const ExportContact* contact : counted) {
+    totals[static_cast<std::size_t>(score_column(log, *contact))] += 1;
+  }
+  return std::lround(contest_score(log.points, log.multiplier, totals));
+}
+
+std::vector<std::string_view> section_list() {
+  std::vector<std::string_view> sections;
+  std::string_view rest = kSections;
+  while (!rest.empty()) {
+    const std::size_t blank = rest.find(' ');
+    sections.push_back(rest.substr(0, blank));
+    rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+  }
+  return sections;
+}
+
+sys_seconds utc_instant(const ClockReading& utc) {
+  using namespace std::chrono;
+  return sys_days{year{utc.year} / utc.month / utc.day} + hours{utc.hour} + minutes{utc.minute} +
+         seconds{utc.second};
+}
+
+ClubSummary summarize(const ExportLog& log, std::string_view own_station,
+                      std::optional<FieldDayRecord> bonuses, sys_seconds now) {
+  using namespace std::chrono;
+  ClubSummary summary;
+  summary.operator_call = log.operator_call;
+  summary.contest_name = log.contest_name;
+  summary.field_day = log.is_field_day();
+  summary.multiplier = log.multiplier;
+  summary.bonus_points = log.points.bonus_points;
+  if (summary.field_day) summary.bonuses = bonuses;
+  summary.left_out = log.messages;
+  for (const Band& band : kBands) {
+    if (!band.stamp.empty()) summary.bands.emplace_back(band.stamp);
+  }
+  for (const Mode& mode : kModes) {
+    if (!mode.short_name.empty()) summary.modes.emplace_back(mode.short_name);
+  }
+  grow(summary.counts, summary.points, summary.bands.size(), summary.modes.size());
+
+  const std::vector<std::string_view> sections = section_list();
+  std::vector<bool> section_worked(sections.size(), false);
+  std::vector<const ExportContact*> counted;
+  for (const ExportContact& contact : log.contacts) {
+    const std::size_t row = band_row(summary.bands, contact.band);
+    const std::size_t column = mode_column(summary.modes, contact.mode);
+    grow(summary.counts, summary.points, summary.bands.size(), summary.modes.size());
+    ++summary.counts[row][column];
+    ++summary.contacts;
+    if (counts_in_export(contact)) {
+      counted.push_back(&contact);
+      const auto value = log.points.per_mode[static_cast<std::size_t>(score_column(log, contact))];
+      summary.points[row][column] += value;
+      summary.contact_points += value;
+    }
+
+    const std::string name = contact.station.empty() ? std::string(own_station) : contact.station;
+    StationCount& station = station_of(summary.stations, name, contact.own_call);
+    ++station.contacts;
+    const sys_seconds when = utc_instant(contact.utc);
+    if (!station.last_contact || *station.last_contact < when) station.last_contact = when;
+    if (when <= now && now - when < hours{1}) ++summary.last_hour_rate;
+
+    if (summary.field_day && !contact.exchange_3.empty()) {
+      const auto known = std::find(sections.begin(), sections.end(), contact.exchange_3);
+      if (known != sections.end()) {
+        section_worked[static_cast<std::size_t>(known - sections.begin())] = true;
+      } else if (std::find(summary.other_sections.begin(), summary.other_sections.end(),
+                           contact.exchange_3) == summary.other_sections.end()) {
+        summary.other_sections.push_back(contact.exchange_3);
+      }
+    }
+  }
+  summary.counted = static_cast<int>(counted.size());
+  summary.claimed_score = computed_score(log, counted);
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    if (section_worked[i]) summary.sections_worked.emplace_back(sections[i]);
+  }
+
+  // The contacts are in time order: the chart runs from the first one's hour to the last one's.
+  if (!log.contacts.empty()) {
+    const sys_seconds first = floor<hours>(utc_instant(log.contacts.front().utc));
+    const sys_seconds last = floor<hours>(utc_instant(log.contacts.back().utc));
+    const auto span = static_cast<std::size_t>((last - first) / hours{1}) + 1;
+    const std::size_t bars = std::min(span, kMostHours);
+    const sys_seconds start = last - hours{bars - 1};
+    for (std::size_t i = 0; i < bars; ++i) summary.hours.push_back({start + hours{i}, 0});
+    for (const ExportContact& contact : log.contacts) {
+      const sys_seconds hour = floor<hours>(utc_instant(contact.utc));
+      if (hour >= start)
+        ++summary.hours[static_cast<std::size_t>((hour - start) / hours{1})].contacts;
+    }
+  }
+  const std::size_t shown = std::min(kLastContacts, log.contacts.size());
+  summary.last_contacts.assign(log.contacts.rbegin(),
+                               log.contacts.rbegin() + static_cast<std::ptrdiff_t>(shown));
+  return summary;
+}
+
+}  // namespace qvlox::reporter

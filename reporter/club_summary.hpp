@@ -1,0 +1,88 @@
+#pragma once
+// The numbers of a log at a glance, for the Field Day summary and the club's board: contacts
+// and points by band and mode, the score the Cabrillo export claims, contacts per hour, the
+// sections worked and the last contacts.
+
+#include <chrono>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reporter/export_log.hpp"
+#include "shared/records.hpp"
+
+namespace qvlox::reporter {
+
+// Whether the Cabrillo export writes `contact`: its band has a Cabrillo name.
+bool counts_in_export(const ExportContact& contact);
+
+// The point-value column (0 = VOICE ... 7 = the extra mode) a contact scores in. At a Field Day
+// an extra mode named as a voice mode is a phone contact, as its QSO line says.
+int score_column(const ExportLog& log, const ExportContact& contact);
+
+// The score claimed for `counted`: bonus + multiplier x the points of each contact, rounded;
+// nothing for a CQ contest, whose log shows no score.
+std::optional<long> computed_score(const ExportLog& log,
+                                   std::span<const ExportContact* const> counted);
+
+struct HourCount {
+  std::chrono::sys_seconds start;  // UTC, on the hour
+  int contacts = 0;
+};
+
+struct StationCount {
+  std::string station;  // as its folder is named; drive A:'s own name for its contacts
+  std::string call;     // of its setup
+  int contacts = 0;
+  std::optional<std::chrono::sys_seconds> last_contact;  // UTC
+};
+
+struct ClubSummary {
+  std::string operator_call;
+  std::string contest_name;
+  bool field_day = false;
+
+  // The grid: rows in the log's band order (fixed bands, then any other stamped band), columns
+  // the seven fixed modes then any other stamped mode; counts[band][mode].
+  std::vector<std::string> bands;
+  std::vector<std::string> modes;
+  std::vector<std::vector<int>> counts;
+  std::vector<std::vector<double>> points;
+  int contacts = 0;                       // every contact of the log
+  int counted = 0;                        // of them, those the export writes and the score counts
+  double contact_points = 0;              // their points before the multiplier
+  float multiplier = 1;                   // the power multiplier at a Field Day
+  float bonus_points = 0;                 // as the setup holds them
+  std::optional<FieldDayRecord> bonuses;  // the Field Day items, when the log has them
+  std::optional<long> claimed_score;
+
+  // From the hour of the first contact to the hour of the last, none left out.
+  std::vector<HourCount> hours;
+  int last_hour_rate = 0;  // contacts in the 60 minutes before `now`
+
+  std::vector<std::string> sections_worked;  // Field Day: of the section list, in its order
+  std::vector<std::string> other_sections;   // received sections not on that list
+
+  std::vector<StationCount> stations;        // in the order the log reads them
+  std::vector<ExportContact> last_contacts;  // newest first, up to 15
+
+  std::vector<std::string> left_out;  // the log's lines for what it left out
+};
+
+inline constexpr std::size_t kLastContacts = 15;
+inline constexpr std::size_t kMostHours = 96;  // the chart's bars: four days
+
+// The summary of `log` as at `now`. `own_station` names drive A:'s contacts; `bonuses` are the
+// Field Day items of drive A:'s log, when it has them.
+ClubSummary summarize(const ExportLog& log, std::string_view own_station,
+                      std::optional<FieldDayRecord> bonuses, std::chrono::sys_seconds now);
+
+// The list of sections, one word each.
+std::vector<std::string_view> section_list();
+
+// UTC as seconds since 1970.
+std::chrono::sys_seconds utc_instant(const ClockReading& utc);
+
+}  // namespace qvlox::reporter
