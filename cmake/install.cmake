@@ -1,12 +1,14 @@
 # make install and the package: the programs as qvlox-log and qvlox-reporter (log and reporter
-# alone would clash with other commands), the printout converter qvlox-prn2pdf, the club's
+# alone would clash with other commands), the club's board qvlox-board, the printout converter
+# qvlox-prn2pdf, the club's
 # Syncthing set-up as qvlox-club, every manual page of man/ gzipped, and the copyright
 # and changelog. make uninstall (uninstall.cmake) removes what the last install listed in
 # install_manifest.txt.
 include(GNUInstallDirs)
-set(installed_programs qvlox-log qvlox-reporter qvlox-prn2pdf)
+set(installed_programs qvlox-log qvlox-reporter qvlox-board qvlox-prn2pdf)
 install(PROGRAMS $<TARGET_FILE:log> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME qvlox-log)
 install(PROGRAMS $<TARGET_FILE:reporter> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME qvlox-reporter)
+install(PROGRAMS $<TARGET_FILE:qvlox-board> DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS $<TARGET_FILE:qvlox-prn2pdf> DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/syncthing-club DESTINATION ${CMAKE_INSTALL_BINDIR}
         RENAME qvlox-club)

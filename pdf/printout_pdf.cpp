@@ -182,6 +182,10 @@ void draw_pages(const std::vector<PrintedPage>& pages, PaperSize size, const Fon
 
 }  // namespace
 
+cairo_font_face_t* printer_font_face() {
+  return monospaced_font().release();
+}
+
 int write_printout_pdf(std::string_view printer_bytes, const fs::path& out, Paper paper) {
   const std::vector<PrintedPage> pages = printed_pages(printer_bytes);
   if (pages.empty()) return 0;

@@ -9,6 +9,9 @@
 
 #include "pdf/paper.hpp"
 
+// cairo's cairo_font_face_t.
+struct _cairo_font_face;  // NOLINT(bugprone-reserved-identifier): cairo's own name
+
 namespace qvlox {
 
 // A PDF that could not be made: the font is missing or the file cannot be written.
@@ -20,6 +23,10 @@ class PdfError : public std::runtime_error {
 // Writes the pages of `printer_bytes` as the PDF `out`, through a temporary file in the same
 // folder renamed over `out` once complete, so that `out` never holds a half-made PDF. Returns
 // the number of pages; a printout of no page writes nothing and returns 0. Throws PdfError.
+// The printer's font, DejaVu Sans Mono, as a cairo font face the caller destroys
+// (cairo_font_face_destroy); a PdfError when it is not installed.
+::_cairo_font_face* printer_font_face();
+
 int write_printout_pdf(std::string_view printer_bytes, const std::filesystem::path& out,
                        Paper paper);
 

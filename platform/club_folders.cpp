@@ -31,7 +31,7 @@ fs::path drive_folder(const Options& options, std::size_t drive) {
 }
 
 // The drive folders the program writes or reads as its own: every drive for the log, drive A:
-// for the reporter.
+// for the reporter and the board.
 std::vector<NamedFolder> own_folders(const Options& options, Program program) {
   std::vector<NamedFolder> own;
   const std::size_t drives = program == Program::log ? options.drives.size() : 1;
@@ -46,7 +46,7 @@ std::vector<NamedFolder> own_folders(const Options& options, Program program) {
 // drive later, the names of the drives mapped on purpose.
 std::vector<std::string> own_names(const Options& options, Program program) {
   if (!options.station.empty()) return {options.station};
-  if (program == Program::reporter) return {station_name_for(drive_folder(options, 0))};
+  if (program != Program::log) return {station_name_for(drive_folder(options, 0))};
   std::vector<std::string> names;
   for (const auto& mapped : options.drives) {
     if (mapped) names.push_back(station_name_for(*mapped));

@@ -5,7 +5,8 @@
 // QVLOX_PEERS_DIR. log also takes --rig SPEC (or QVLOX_RIG) and --rig-data-mode NAME, the
 // radio it follows. reporter also takes
 // --drop-dupes, and the options that make it run without a screen: --report, --cabrillo,
-// --adif and theirs.
+// --adif and theirs, and --summary. qvlox-board takes the options of the drives, the peers
+// and the station, and --listen ADDR:PORT.
 
 #include <array>
 #include <chrono>
@@ -24,12 +25,12 @@
 
 namespace qvlox {
 
-enum class Program { log, reporter };
+enum class Program { log, reporter, board };
 
 std::string_view program_name(Program program);
 
 // What reporter does: its screens, or one job with no terminal.
-enum class ReporterAction { menu, report, cabrillo, adif };
+enum class ReporterAction { menu, report, cabrillo, adif, summary };
 
 struct Options {
   std::filesystem::path home;
@@ -56,8 +57,12 @@ struct Options {
   ReporterAction action = ReporterAction::menu;
   std::string report_letter;  // --report, as given
   int copies = 1;             // --copies
-  std::string output;         // --cabrillo or --adif: a file, or "-" for standard output
+  std::string output;         // --cabrillo, --adif or --summary: a file, or "-" for standard output
   ExportSettings exports;
+
+  // qvlox-board: the address and port it serves on.
+  std::string listen_host = "127.0.0.1";
+  int listen_port = 8073;
 };
 
 struct OptionsResult {

@@ -1,15 +1,22 @@
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 
+#include "pdf/pdf_printer.hpp"
+#include "pdf/printout_pdf.hpp"
 #include "platform/app.hpp"
 #include "platform/drives.hpp"
 #include "platform/output_file.hpp"
 #include "platform/peer_logs.hpp"
 #include "platform/peer_reader.hpp"
+#include "reporter/club_summary.hpp"
 #include "reporter/report_batch.hpp"
 #include "reporter/reporter_program.hpp"
+#include "reporter/summary_report.hpp"
+#include "shared/records.hpp"
 #include "shared/run_error.hpp"
 
 namespace {
@@ -54,6 +61,31 @@ void report_messages(const std::vector<std::string>& messages) {
   for (const std::string& message : messages) qvlox::print_message("reporter", message);
 }
 
+// The summary of the log (the club's with peers): a PDF for a name ending in .pdf, else text.
+int write_summary(const qvlox::Options& options, qvlox::Platform& platform,
+                  const qvlox::reporter::ClubSettings& club) {
+  using namespace qvlox;
+  const reporter::ExportLog log =
+      reporter::read_export_log(platform.drives, options.exports.utc_offset_minutes, club);
+  std::optional<FieldDayRecord> bonuses;
+  const std::string bonus_bytes =
+      platform.drives.read_record('A', kFieldDayFile, kFieldDayRecordLength, 1);
+  if (!never_written(bonus_bytes)) bonuses = decode_field_day(bonus_bytes);
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  const reporter::ClubSummary summary = reporter::summarize(log, club.own_station, bonuses, now);
+  report_messages(log.messages);
+  try {
+    if (is_pdf_target(options.output)) {
+      reporter::write_summary_pdf(summary, options.output, options.paper);
+    } else {
+      write_whole_file(options.output, reporter::summary_text(summary));
+    }
+  } catch (const OutputError& error) {
+    throw RunError(error_number_for_errno(error.error()), error.what());
+  }
+  return 0;
+}
+
 int run_batch(const qvlox::Options& options, qvlox::Platform& platform) {
   using namespace qvlox;
   using reporter::ExportFormat;
@@ -65,6 +97,7 @@ int run_batch(const qvlox::Options& options, qvlox::Platform& platform) {
     report_messages(left_out.lines);
     return left_out.unreadable > 0 ? reporter::kStatusWrittenWithContactsLeftOut : 0;
   }
+  if (options.action == ReporterAction::summary) return write_summary(options, platform, club);
   const ExportFormat format =
       options.action == ReporterAction::cabrillo ? ExportFormat::cabrillo : ExportFormat::adif;
   const reporter::ExportOutcome outcome =

@@ -148,6 +148,7 @@ std::vector<std::string> manual_pages() {
 std::set<std::string> installed_files(const std::string& prefix) {
   std::set<std::string> files = {prefix + "/bin/qvlox-log",
                                  prefix + "/bin/qvlox-reporter",
+                                 prefix + "/bin/qvlox-board",
                                  prefix + "/bin/qvlox-prn2pdf",
                                  prefix + "/bin/qvlox-club",
                                  prefix + "/share/doc/qvlox/copyright",
@@ -194,7 +195,7 @@ TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
 
     // The installed programs run, and name themselves as installed.
     const fs::path bin = destdir.path / c.prefix / "bin";
-    for (const std::string program : {"qvlox-log", "qvlox-reporter"}) {
+    for (const std::string program : {"qvlox-log", "qvlox-reporter", "qvlox-board"}) {
       const Outcome version = run(quoted(bin / program) + " --version");
       EXPECT_EQ(version.status, 0);
       EXPECT_EQ(version.output, program + " (qvlox) " + kVersion + "\n");
@@ -363,11 +364,14 @@ TEST(ManualPages, FormatWithoutWarningsAndDocumentEveryOptionOfHelp) {
   }
   for (const auto& [program, which] :
        {std::pair{std::string("qvlox-log"), Program::log},
-        std::pair{std::string("qvlox-reporter"), Program::reporter}}) {
+        std::pair{std::string("qvlox-reporter"), Program::reporter},
+        std::pair{std::string("qvlox-board"), Program::board}}) {
     SCOPED_TRACE(program);
     const std::string page = built_page(program + ".1");
     for (const std::string name : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT",
                                    "FILES", "PRINTER", "EXIT STATUS", "EXAMPLES", "SEE ALSO"}) {
+      // The board prints nothing.
+      if (name == "PRINTER" && which == Program::board) continue;
       EXPECT_NE(section(page, name), "") << "no section " << name;
     }
     const std::string usage = usage_text(which);

@@ -232,6 +232,9 @@ std::string describe_job(const OptionsResult& result) {
     case ReporterAction::adif:
       out << "adif=" << o.output;
       break;
+    case ReporterAction::summary:
+      out << "summary=" << o.output;
+      break;
   }
   const auto text = [&out](const char* name, const std::string& value) {
     if (!value.empty()) out << ' ' << name << '=' << value;

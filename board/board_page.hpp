@@ -1,0 +1,24 @@
+#pragma once
+// What the board serves, made once for each reading of the club's log: the page, the part of
+// it that the page replaces on an update, and the same numbers as JSON. The charts are SVG
+// drawn here; nothing on the page comes from anywhere else.
+
+#include <string>
+
+#include "board/club_source.hpp"
+
+namespace qvlox::board {
+
+// The whole page: without JavaScript it reloads itself every 30 seconds; with it, the script
+// at /board.js replaces the board's part on each update from /events.
+std::string page_html(const ClubView& view);
+// The board's part of the page (the inside of <main id="board">).
+std::string board_html(const ClubView& view);
+std::string summary_json(const ClubView& view);
+// The contacts per hour as a bar chart.
+std::string hours_chart_svg(const reporter::ClubSummary& summary);
+
+// The page's script: it follows /events.
+extern const char* const kBoardScript;
+
+}  // namespace qvlox::board

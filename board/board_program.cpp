@@ -1,0 +1,47 @@
+#include "board/board_program.hpp"
+
+#include <chrono>
+#include <thread>
+
+#include "board/board_page.hpp"
+#include "board/folder_watch.hpp"
+
+namespace qvlox::board {
+
+namespace {
+
+constexpr std::chrono::milliseconds kSettle{100};     // a burst of changes is read once
+constexpr std::chrono::milliseconds kRefresh{10000};  // the page's clocks and offline marks
+
+std::chrono::sys_seconds now_utc() {
+  return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+}
+
+}  // namespace
+
+std::shared_ptr<const Served> served_of(const ClubView& view, std::uint64_t version) {
+  auto served = std::make_shared<Served>();
+  served->version = version;
+  served->board = board_html(view);
+  served->page = page_html(view);
+  served->json = summary_json(view);
+  return served;
+}
+
+void follow_folders(ClubSource& source, BoardServer& server) {
+  FolderWatch watch;
+  std::uint64_t version = 0;
+  for (;;) {
+    // Watched before the reading, so that a change while it reads is not missed.
+    watch.watch(source.watched_folders());
+    const ClubView view = source.read(now_utc());
+    server.publish(served_of(view, ++version));
+    watch.watch(source.watched_folders());
+    if (watch.wait(kRefresh)) {
+      while (watch.wait(kSettle)) {
+      }
+    }
+  }
+}
+
+}  // namespace qvlox::board

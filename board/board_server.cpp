@@ -1,0 +1,341 @@
+#include "board/board_server.hpp"
+
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <netdb.h>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "board/board_page.hpp"
+
+namespace qvlox::board {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int milliseconds_until(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::max<long long>(left.count(), 0));
+}
+
+// A connection's socket as the library reads and writes it: a request is read whole within
+// its deadline and its byte budget, and a write that the client does not take within the
+// write timeout fails. A request past the budget is cut off there, which the library answers
+// with 400.
+class BoundedStream : public httplib::Stream {
+ public:
+  BoundedStream(int socket, std::size_t budget, Clock::time_point deadline, int write_ms)
+      : socket_(socket), budget_(budget), deadline_(deadline), write_ms_(write_ms) {}
+
+  bool is_readable() const override { return wait(POLLIN, milliseconds_until(deadline_)); }
+  bool is_writable() const override { return wait(POLLOUT, write_ms_); }
+
+  ssize_t read(char* ptr, std::size_t size) override {
+    if (taken_ >= budget_) return -1;
+    size = std::min(size, budget_ - taken_);
+    if (!wait(POLLIN, milliseconds_until(deadline_))) return -1;
+    const ssize_t n = ::recv(socket_, ptr, size, 0);
+    if (n > 0) taken_ += static_cast<std::size_t>(n);
+    return n;
+  }
+  ssize_t write(const char* ptr, std::size_t size) override {
+    if (!wait(POLLOUT, write_ms_)) return -1;
+    return ::send(socket_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    address_of(::getpeername, ip, port);
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    address_of(::getsockname, ip, port);
+  }
+  socket_t socket() const override { return socket_; }
+
+ private:
+  bool wait(short events, int ms) const {
+    pollfd poll_fd{socket_, events, 0};
+    int ready;
+    do {
+      ready = ::poll(&poll_fd, 1, ms);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 && (poll_fd.revents & (events | POLLHUP | POLLERR)) != 0;
+  }
+  template <typename Lookup>
+  void address_of(Lookup lookup, std::string& ip, int& port) const {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    ip.clear();
+    port = 0;
+    if (lookup(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return;
+    char host[NI_MAXHOST];
+    char service[NI_MAXSERV];
+    if (::getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host, service,
+                      sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
+      ip = host;
+      port = std::atoi(service);
+    }
+  }
+
+  int socket_;
+  std::size_t budget_;
+  std::size_t taken_ = 0;
+  Clock::time_point deadline_;
+  int write_ms_;
+};
+
+// Set while the accepting thread itself runs a connection that found no room: it is answered
+// 503 at once and closed.
+thread_local bool no_room = false;
+
+// The library's server with the bounded connections above.
+class BoundedHttpServer : public httplib::Server {
+ public:
+  explicit BoundedHttpServer(const ServerLimits& limits) : limits_(limits) {}
+
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    if (no_room) {
+      static constexpr std::string_view kBusy =
+          "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n"
+          "Retry-After: 5\r\n\r\n";
+      (void)::send(sock, kBusy.data(), kBusy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    } else {
+      for (int served = 0; served < limits_.keep_alive_requests && is_running(); ++served) {
+        pollfd poll_fd{sock, POLLIN, 0};
+        if (::poll(&poll_fd, 1, limits_.keep_alive_seconds * 1000) <= 0) break;
+        BoundedStream stream(sock, limits_.request_bytes,
+                             Clock::now() + std::chrono::seconds(limits_.request_seconds),
+                             limits_.write_seconds * 1000);
+        bool closed = false;
+        const bool last = served + 1 == limits_.keep_alive_requests;
+        if (!process_request(stream, last, closed, {}) || closed) break;
+      }
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return true;
+  }
+
+  ServerLimits limits_;
+};
+
+// A pool of threads with a bounded queue: a connection that finds the queue full is refused
+// by the accepting thread instead of waiting without end.
+class BoundedPool : public httplib::TaskQueue {
+ public:
+  BoundedPool(int threads, int queued) : queued_(static_cast<std::size_t>(queued)) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+  }
+  void enqueue(std::function<void()> job) override {
+    {
+      std::lock_guard lock(mutex_);
+      if (jobs_.size() < queued_ + idle_) {
+        jobs_.push_back(std::move(job));
+        ready_.notify_one();
+        return;
+      }
+    }
+    no_room = true;
+    job();
+    no_room = false;
+  }
+  void shutdown() override {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+ private:
+  void work() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex_);
+        ++idle_;
+        ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+        --idle_;
+        if (jobs_.empty()) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job();
+    }
+  }
+
+  std::size_t queued_;
+  std::size_t idle_ = 0;
+  std::vector<std::thread> threads_;
+  std::deque<std::function<void()>> jobs_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  bool stopping_ = false;
+};
+
+// The board's part of the page as one server-sent event.
+std::string board_event(const Served& served) {
+  std::string event = "event: board\nid: " + std::to_string(served.version) + "\n";
+  std::size_t start = 0;
+  while (start <= served.board.size()) {
+    const std::size_t end = std::min(served.board.find('\n', start), served.board.size());
+    event += "data: " + served.board.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
+  return event + "\n";
+}
+
+constexpr const char* kSecurityPolicy =
+    "default-src 'none'; script-src 'self'; style-src 'unsafe-inline'; img-src 'self'; "
+    "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
+}  // namespace
+
+BoardServer::BoardServer(ServerLimits limits)
+    : limits_(limits),
+      server_(std::make_unique<BoundedHttpServer>(limits_)),
+      served_(std::make_shared<Served>()) {
+  const ServerLimits bounds = limits_;
+  server_->new_task_queue = [bounds] { return new BoundedPool(bounds.threads, bounds.queued); };
+  server_->set_payload_max_length(1024);
+  server_->set_read_timeout(limits_.request_seconds, 0);
+  server_->set_write_timeout(limits_.write_seconds, 0);
+  server_->set_keep_alive_timeout(limits_.keep_alive_seconds);
+  server_->set_keep_alive_max_count(static_cast<std::size_t>(limits_.keep_alive_requests));
+  server_->set_default_headers({{"Content-Security-Policy", kSecurityPolicy},
+                                {"X-Content-Type-Options", "nosniff"},
+                                {"Referrer-Policy", "no-referrer"},
+                                {"Cache-Control", "no-store"}});
+  install_routes();
+}
+
+BoardServer::~BoardServer() = default;
+
+void BoardServer::install_routes() {
+  const int most_headers = limits_.headers;
+  server_->set_pre_routing_handler(
+      [most_headers](const httplib::Request& request, httplib::Response& response) {
+        if (request.method != "GET" && request.method != "HEAD") {
+          response.status = 405;
+          response.set_header("Allow", "GET, HEAD");
+          response.set_content("only GET and HEAD are served\n", "text/plain");
+          return httplib::Server::HandlerResponse::Handled;
+        }
+        // Nothing here takes a request body; one is refused rather than read or left unread.
+        const std::string length = request.get_header_value("Content-Length");
+        if ((!length.empty() && length != "0") || request.has_header("Transfer-Encoding")) {
+          response.status = 413;
+          response.set_header("Connection", "close");
+          response.set_content("a request body is not taken\n", "text/plain");
+          return httplib::Server::HandlerResponse::Handled;
+        }
+        if (static_cast<int>(request.headers.size()) > most_headers) {
+          response.status = 431;
+          response.set_content("too many header fields\n", "text/plain");
+          return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+      });
+  server_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
+    if (response.body.empty()) {
+      response.set_content(std::to_string(response.status) + "\n", "text/plain");
+    }
+  });
+  server_->set_exception_handler(
+      [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+        response.status = 500;
+        response.set_content("500\n", "text/plain");
+      });
+
+  server_->Get("/", [this](const httplib::Request&, httplib::Response& response) {
+    response.set_content(current()->page, "text/html; charset=utf-8");
+  });
+  server_->Get("/summary.json", [this](const httplib::Request&, httplib::Response& response) {
+    response.set_content(current()->json, "application/json");
+  });
+  server_->Get("/board.js", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(kBoardScript, "text/javascript; charset=utf-8");
+  });
+  server_->Get("/events", [this](const httplib::Request& request, httplib::Response& response) {
+    if (request.method == "HEAD") {
+      response.set_header("Content-Type", "text/event-stream");
+      return;
+    }
+    if (streams_.fetch_add(1) >= limits_.event_streams) {
+      streams_.fetch_sub(1);
+      response.status = 503;
+      response.set_header("Retry-After", "10");
+      response.set_content("too many event streams\n", "text/plain");
+      return;
+    }
+    response.set_header("X-Accel-Buffering", "no");
+    // The stream starts with the board as it is, then one event per new board, and a comment
+    // between them often enough that a dead connection is found.
+    auto sent = std::make_shared<std::uint64_t>(0);
+    response.set_chunked_content_provider(
+        "text/event-stream",
+        [this, sent](std::size_t, httplib::DataSink& sink) {
+          std::shared_ptr<const Served> now;
+          {
+            std::unique_lock lock(mutex_);
+            changed_.wait_for(lock, std::chrono::seconds(limits_.heartbeat_seconds),
+                              [&] { return stopping_.load() || served_->version != *sent; });
+            if (stopping_) return false;
+            now = served_;
+          }
+          if (now->version == *sent) {
+            static constexpr std::string_view kHeartbeat = ": still here\n\n";
+            return sink.write(kHeartbeat.data(), kHeartbeat.size());
+          }
+          *sent = now->version;
+          const std::string event = board_event(*now);
+          return sink.write(event.data(), event.size());
+        },
+        [this](bool) { streams_.fetch_sub(1); });
+  });
+}
+
+bool BoardServer::bind(const std::string& host, int port, std::string& error) {
+  // Port 0: one the system picks.
+  const int bound =
+      port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
+  if (bound <= 0) {
+    error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
+    return false;
+  }
+  port_ = bound;
+  return true;
+}
+
+void BoardServer::serve() {
+  server_->listen_after_bind();
+}
+
+void BoardServer::stop() {
+  stopping_ = true;
+  changed_.notify_all();
+  server_->stop();
+}
+
+void BoardServer::publish(std::shared_ptr<const Served> served) {
+  {
+    std::lock_guard lock(mutex_);
+    served_ = std::move(served);
+  }
+  changed_.notify_all();
+}
+
+std::shared_ptr<const Served> BoardServer::current() const {
+  std::lock_guard lock(mutex_);
+  return served_;
+}
+
+}  // namespace qvlox::board

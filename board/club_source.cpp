@@ -1,0 +1,189 @@
+#include "board/club_source.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <exception>
+
+#include "board/web_text.hpp"
+#include "platform/file_handle.hpp"
+#include "platform/peer_logs.hpp"
+#include "platform/peer_reader.hpp"
+#include "reporter/export_log.hpp"
+#include "shared/radio_plan.hpp"
+#include "shared/records.hpp"
+
+namespace qvlox::board {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::sys_seconds;
+
+std::int64_t nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// What says whether a folder's data files changed: for each, its inode, size and times.
+std::vector<std::int64_t> stamp_of(const fs::path& folder) {
+  std::vector<std::int64_t> stamp;
+  for (const std::string_view file : {kContactFile, kSetupFile, kFrequencyFile}) {
+    struct stat status {};
+    if (::stat((folder / file).c_str(), &status) != 0) {
+      stamp.insert(stamp.end(), {-1, errno});
+      continue;
+    }
+    stamp.insert(stamp.end(), {static_cast<std::int64_t>(status.st_dev),
+                               static_cast<std::int64_t>(status.st_ino),
+                               static_cast<std::int64_t>(status.st_size),
+                               nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)});
+  }
+  return stamp;
+}
+
+struct StatusRead {
+  std::optional<StationStatus> status;
+  std::optional<sys_seconds> arrived;  // when it was last written here
+};
+
+// A station's status file, read without blocking and only when it is a regular file.
+StatusRead status_in(const fs::path& folder) {
+  StatusRead read;
+  const FileHandle file(::open((folder / kStatusFile).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat status {};
+  if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return read;
+  std::string bytes(kStatusRecordLength, '\0');
+  const ssize_t n = ::pread(file.get(), bytes.data(), bytes.size(), 0);
+  if (n != kStatusRecordLength) return read;
+  read.status = decode_status(bytes);
+  read.arrived = sys_seconds{std::chrono::seconds{status.st_mtim.tv_sec}};
+  return read;
+}
+
+std::vector<FolderId> folder_ids(const fs::path& folder) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) return {};
+  return {{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)}};
+}
+
+std::string trimmed(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return std::string(text);
+}
+
+}  // namespace
+
+CachedPeerLogs::CachedPeerLogs(std::vector<fs::path> folders, std::optional<fs::path> peers_folder,
+                               fs::path own_folder)
+    : folders_(std::move(folders)),
+      peers_folder_(std::move(peers_folder)),
+      own_folder_(std::move(own_folder)) {}
+
+std::vector<PeerLog> CachedPeerLogs::read() {
+  listed_.clear();
+  for (const fs::path& folder : folders_) listed_.emplace_back(station_name_for(folder), folder);
+  if (peers_folder_) {
+    const std::size_t given = listed_.size();
+    const auto taken = [&](const std::string& name) {
+      return std::any_of(listed_.begin(), listed_.begin() + static_cast<std::ptrdiff_t>(given),
+                         [&](const auto& entry) { return entry.first == name; });
+    };
+    for (const fs::path& folder :
+         station_folders_in(*peers_folder_, folder_ids(own_folder_), taken)) {
+      listed_.emplace_back(folder.filename().string(), folder);
+    }
+  }
+  reread_ = 0;
+  std::vector<PeerLog> logs;
+  logs.reserve(listed_.size());
+  std::map<fs::path, Cached> kept;
+  for (const auto& [name, folder] : listed_) {
+    std::vector<std::int64_t> stamp = stamp_of(folder);
+    auto cached = cache_.find(folder);
+    if (cached == cache_.end() || cached->second.stamp != stamp ||
+        cached->second.log.station != name) {
+      ++reread_;
+      kept[folder] = Cached{std::move(stamp), read_peer_log(folder, name)};
+    } else {
+      kept[folder] = std::move(cached->second);
+    }
+    logs.push_back(kept[folder].log);
+  }
+  cache_ = std::move(kept);
+  return logs;
+}
+
+namespace {
+
+fs::path own_folder_of(const Options& options) {
+  return options.drives[0].value_or(options.home / "A");
+}
+
+}  // namespace
+
+ClubSource::ClubSource(const Options& options)
+    : drives_(options.home),
+      own_folder_(own_folder_of(options)),
+      own_station_(options.station.empty() ? station_name_for(own_folder_) : options.station),
+      peers_(options.peers, options.peers_folder, own_folder_),
+      peers_folder_(options.peers_folder) {
+  drives_.only_read();
+  for (std::size_t d = 0; d < options.drives.size(); ++d) {
+    if (options.drives[d]) drives_.map(static_cast<char>('A' + d), *options.drives[d]);
+  }
+}
+
+ClubView ClubSource::read(sys_seconds now) {
+  ClubView view;
+  view.made = now;
+  reporter::ClubSettings club;
+  club.peers = &peers_;
+  club.own_station = own_station_;
+  try {
+    const reporter::ExportLog log = reporter::read_export_log(drives_, std::nullopt, club);
+    std::optional<FieldDayRecord> bonuses;
+    const std::string bonus_bytes =
+        drives_.read_record('A', kFieldDayFile, kFieldDayRecordLength, 1);
+    if (!never_written(bonus_bytes)) bonuses = decode_field_day(bonus_bytes);
+    view.summary = reporter::summarize(log, own_station_, bonuses, now);
+  } catch (const std::exception& error) {
+    view.problem = error.what();
+  }
+
+  // Every station, with contacts or not: drive A:'s first, then the peers as read.
+  std::vector<std::pair<std::string, fs::path>> folders{{own_station_, own_folder_}};
+  folders.insert(folders.end(), peers_.folders().begin(), peers_.folders().end());
+  for (const auto& [name, folder] : folders) {
+    StationView station;
+    station.name = utf8_of_name(name);
+    if (view.summary) {
+      for (const reporter::StationCount& count : view.summary->stations) {
+        if (count.station != name) continue;
+        station.call = trimmed(count.call);
+        station.contacts = count.contacts;
+        station.last_heard = count.last_contact;
+      }
+    }
+    const StatusRead status = status_in(folder);
+    if (status.status) {
+      station.band = trimmed(status.status->band);
+      station.mode = trimmed(status.status->mode);
+      const sys_seconds heard{std::chrono::seconds{status.status->utc_seconds}};
+      if (!station.last_heard || *station.last_heard < heard) station.last_heard = heard;
+      station.offline = !status.arrived || now - *status.arrived > kOfflineAfter;
+    }
+    view.stations.push_back(std::move(station));
+  }
+  return view;
+}
+
+std::vector<fs::path> ClubSource::watched_folders() const {
+  std::vector<fs::path> folders{own_folder_};
+  for (const auto& entry : peers_.folders()) folders.push_back(entry.second);
+  if (peers_folder_) folders.push_back(*peers_folder_);
+  return folders;
+}
+
+}  // namespace qvlox::board

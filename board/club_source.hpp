@@ -1,0 +1,85 @@
+#pragma once
+// The club's log as the board reads it, again and again: drive A:'s log and every peer's,
+// through the reporter's reading of a club's log. A peer whose files did not change since the
+// last read is not read again.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/drives.hpp"
+#include "platform/options.hpp"
+#include "reporter/club_summary.hpp"
+#include "shared/peer_logs.hpp"
+#include "shared/station_status.hpp"
+
+namespace qvlox::board {
+
+// The peers' folders like FolderPeerLogs, each folder read again only when one of its data
+// files changed (another inode, size, modification or change time).
+class CachedPeerLogs : public PeerLogs {
+ public:
+  CachedPeerLogs(std::vector<std::filesystem::path> folders,
+                 std::optional<std::filesystem::path> peers_folder,
+                 std::filesystem::path own_folder);
+  std::vector<PeerLog> read() override;
+  // The stations' folders at the last read, with their names, in the order read.
+  const std::vector<std::pair<std::string, std::filesystem::path>>& folders() const {
+    return listed_;
+  }
+  // How many folders the last read read anew.
+  int reread() const { return reread_; }
+
+ private:
+  struct Cached {
+    std::vector<std::int64_t> stamp;
+    PeerLog log;
+  };
+  std::vector<std::filesystem::path> folders_;
+  std::optional<std::filesystem::path> peers_folder_;
+  std::filesystem::path own_folder_;
+  std::map<std::filesystem::path, Cached> cache_;
+  std::vector<std::pair<std::string, std::filesystem::path>> listed_;
+  int reread_ = 0;
+};
+
+// A station as the board shows it.
+struct StationView {
+  std::string name;  // UTF-8 as the folder's bytes allow
+  std::string call;  // of its setup (code page 437)
+  std::string band;  // now, from its status file; empty without one
+  std::string mode;
+  int contacts = 0;
+  std::optional<std::chrono::sys_seconds> last_heard;  // its last contact or status, UTC
+  bool offline = true;  // no status file written in the last kOfflineAfter
+};
+
+inline constexpr std::chrono::minutes kOfflineAfter{3};
+
+struct ClubView {
+  std::optional<reporter::ClubSummary> summary;  // none while drive A: holds no log to read
+  std::string problem;                           // why there is none
+  std::vector<StationView> stations;
+  std::chrono::sys_seconds made{};
+};
+
+class ClubSource {
+ public:
+  explicit ClubSource(const Options& options);
+  ClubView read(std::chrono::sys_seconds now);
+  // Every folder whose changes the board follows: drive A:'s, the peers', the peers folder.
+  std::vector<std::filesystem::path> watched_folders() const;
+
+ private:
+  FolderDrives drives_;
+  std::filesystem::path own_folder_;
+  std::string own_station_;
+  CachedPeerLogs peers_;
+  std::optional<std::filesystem::path> peers_folder_;
+};
+
+}  // namespace qvlox::board

@@ -1,0 +1,74 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/board_program.hpp"
+#include "platform/app.hpp"
+#include "platform/club_folders.hpp"
+#include "platform/options.hpp"
+#include "shared/version.hpp"
+
+int main(int argc, char** argv) {
+  using namespace qvlox;
+  const Program program = Program::board;
+  const std::string name(program_name(program));
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const OptionsResult parsed = parse_options(
+      args, [](const char* variable) { return std::getenv(variable); }, program);
+  if (!parsed.options) {
+    print_message(name, parsed.error);
+    std::cerr << "\n" << usage_text(program);
+    return 2;
+  }
+  const Options& options = *parsed.options;
+  if (options.show_help) {
+    std::cout << usage_text(program);
+    return 0;
+  }
+  if (options.show_version) {
+    std::cout << name << " (qvlox) " << kQvloxVersion << "\n";
+    return 0;
+  }
+  if (const auto conflict = club_folder_conflict(options, program)) {
+    print_message(name, *conflict);
+    return 2;
+  }
+
+  // The signals that end the board are taken by this thread alone, from every thread started
+  // below; a client that goes away is a failed write, never SIGPIPE.
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal);
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+
+  try {
+    static board::ClubSource source(options);
+    static board::BoardServer server;
+    std::string error;
+    if (!server.bind(options.listen_host, options.listen_port, error)) {
+      print_message(name, error);
+      return 1;
+    }
+    const bool v6 = options.listen_host.find(':') != std::string::npos;
+    std::cout << "serving http://" << (v6 ? "[" : "") << options.listen_host << (v6 ? "]" : "")
+              << ":" << server.port() << "/" << std::endl;
+    std::thread([] { board::follow_folders(source, server); }).detach();
+    std::thread([] { server.serve(); }).detach();
+
+    int signal = 0;
+    sigwait(&ending, &signal);
+    // Nothing is written anywhere: the board ends at once, open connections with it.
+    server.stop();
+    std::_Exit(0);
+  } catch (const std::exception& error) {
+    print_message(name, error.what());
+    return 1;
+  }
+}
