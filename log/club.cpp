@@ -196,8 +196,8 @@ std::string notes_text(const LogProgram& p, const PeerReader& peer, std::int64_t
 
 struct StationLine {
   std::string_view name;
-  std::size_t contacts = 0;
-  std::string band;  // the band and mode it is on now, or those of its last contact
+  std::size_t contacts = 0;  // deleted entries left out
+  std::string band;          // the band and mode it is on now, or those of its last contact
   std::string mode;
   std::string last_at;  // the time of its last contact
   std::string heard;
@@ -217,7 +217,7 @@ void put_station_line(Console& c, int row, const StationLine& line) {
 StationLine peer_line(const LogProgram& p, const PeerReader& peer, std::int64_t own_utc_now) {
   StationLine line;
   line.name = peer.name();
-  line.contacts = peer.log().size();
+  line.contacts = peer.log().size() - peer.log().deleted();
   if (const StationContact* last = peer.log().last()) {
     line.band = last->band;
     line.mode = last->mode;
@@ -362,7 +362,7 @@ void show_stations(LogProgram& p) {
   const std::int64_t own_utc_now = own_utc_seconds(p, clock_now);
   StationLine own;
   own.name = own_station_name(p);
-  own.contacts = static_cast<std::size_t>(p.session.contact_count);
+  own.contacts = static_cast<std::size_t>(p.session.contact_count) - p.dupe_keys.deleted();
   own.band = band_stamp(p.session.current_band);
   own.mode = p.session.current_mode;
   if (const std::optional<StationContact> last = own_last_contact(p)) {

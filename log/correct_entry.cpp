@@ -9,6 +9,7 @@
 #include "log/dialogue.hpp"
 #include "shared/band_mode_tables.hpp"
 #include "shared/console.hpp"
+#include "shared/dupe_key.hpp"
 #include "shared/keys.hpp"
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
@@ -123,6 +124,19 @@ bool change_item(LogProgram& p, ContactRecord& record) {
   }
 }
 
+// A stored contact whose call sign, band or mode was corrected is keyed by what it says now,
+// under the contest's rule, so that the duplicate check finds it there. A deleted entry keeps
+// the key it had: its call is still worked before.
+void rekey(const LogProgram& p, const ContactRecord& before, ContactRecord& record) {
+  if (deleted_entry(record)) return;
+  if (record.call_sign == before.call_sign && record.band == before.band &&
+      record.mode == before.mode) {
+    return;
+  }
+  record.dupe_key =
+      contact_dupe_key(dupe_rule(p.setup.is_field_day(), p.setup.same_station_rule), record);
+}
+
 }  // namespace
 
 void correct_entry(LogProgram& p) {
@@ -139,12 +153,19 @@ void correct_entry(LogProgram& p) {
       c.beep();
       continue;
     }
-    ContactRecord record = decode_contact(
-        drives.read_record(p.setup.data_drive, kContactFile, kContactRecordLength, number));
+    const std::string bytes =
+        drives.read_record(p.setup.data_drive, kContactFile, kContactRecordLength, number);
+    ContactRecord record = decode_contact(bytes);
     show_entry(p, record);
-    if (change_item(p, record)) {
-      drives.write_record(p.setup.data_drive, kContactFile, kContactRecordLength, number,
-                          encode(record));
+    const ContactRecord before = record;
+    if (!change_item(p, record)) continue;
+    const bool stored = holds_contact(bytes);
+    if (stored) rekey(p, before, record);
+    drives.write_record(p.setup.data_drive, kContactFile, kContactRecordLength, number,
+                        encode(record));
+    if (stored && static_cast<std::size_t>(number) <= p.dupe_keys.size()) {
+      p.dupe_keys.replace(static_cast<std::size_t>(number), drop_trailing_blanks(record.dupe_key),
+                          deleted_entry(record));
     }
   }
 }

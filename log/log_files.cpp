@@ -200,7 +200,11 @@ RestoreOutcome restore_log(LogProgram& p) {
     const std::string_view bytes = std::string_view(contacts).substr(
         static_cast<std::size_t>(number - 1) * kContactRecordLength, kContactRecordLength);
     // A damaged record keeps its place in the count, with a key no call sign matches.
-    p.dupe_keys.add(holds_contact(bytes) ? stored_dupe_key(bytes) : std::string());
+    if (holds_contact(bytes)) {
+      p.dupe_keys.add(stored_dupe_key(bytes), deleted_entry(decode_contact(bytes)));
+    } else {
+      p.dupe_keys.add(std::string());
+    }
     c.put_at(11, 35, {text_form(static_cast<float>(number))});
   }
   p.restored_count = static_cast<int>(p.dupe_keys.size());

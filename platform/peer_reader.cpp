@@ -174,7 +174,7 @@ bool PeerReader::read_contacts() {
          at += kContactRecordLength) {
       const std::string_view record = std::string_view(bytes).substr(at, kContactRecordLength);
       if (!holds_contact(record)) break;  // the end of the log, for now
-      log_.add(StationContact::from_record(decode_contact(record)));
+      log_.add(StationContact::from_record(decode_contact(record)), stored_dupe_key(record));
       ++records_taken_;
       changed = true;
     }

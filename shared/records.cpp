@@ -147,4 +147,8 @@ std::string stored_dupe_key(std::string_view contact_record_bytes) {
       contact_record_bytes.substr(0, static_cast<std::size_t>(kContactDupeKey.width)));
 }
 
+bool deleted_entry(const ContactRecord& record) {
+  return drop_trailing_blanks(record.call_sign).empty();
+}
+
 }  // namespace qvlox

@@ -180,4 +180,8 @@ std::string drop_trailing_blanks(std::string_view text);
 // The duplicate key a contact record holds, without its trailing blanks.
 std::string stored_dupe_key(std::string_view contact_record_bytes);
 
+// A stored contact whose entry a correction deleted: its call sign is blank. It keeps its
+// duplicate key, its date and its number.
+bool deleted_entry(const ContactRecord& record);
+
 }  // namespace qvlox

@@ -28,9 +28,11 @@ void StationLog::set_rule(const DupeRule& rule) {
 void StationLog::clear() {
   contacts_.clear();
   first_with_key_.clear();
+  deleted_keys_.clear();
 }
 
-void StationLog::add(StationContact contact) {
+void StationLog::add(StationContact contact, std::string_view stored_key) {
+  if (contact.call_sign.empty()) deleted_keys_.emplace(contacts_.size(), stored_key);
   contacts_.push_back(std::move(contact));
   index(contacts_.size() - 1);
 }
@@ -41,6 +43,10 @@ const StationContact* StationLog::find(std::string_view key) const {
 }
 
 void StationLog::index(std::size_t position) {
+  if (const auto deleted = deleted_keys_.find(position); deleted != deleted_keys_.end()) {
+    first_with_key_.try_emplace(deleted->second, position);
+    return;
+  }
   const StationContact& contact = contacts_[position];
   first_with_key_.try_emplace(make_dupe_key(rule_, contact.call_sign, contact.band, contact.mode),
                               position);
@@ -55,6 +61,7 @@ std::string hours_minutes_zone(std::string_view time) {
 }
 
 std::string worked_by_text(std::string_view station, const StationContact& contact) {
+  if (contact.call_sign.empty()) return "Worked by " + std::string(station) + " (entry deleted)";
   return "Worked by " + std::string(station) + " at " + hours_minutes_zone(contact.time) + " on " +
          trim_left(contact.band) + " " + contact.mode;
 }

@@ -46,11 +46,11 @@ struct ClubRun {
       EXPECT_EQ(run.row(24), fit_field(row_24, 80));
     });
   }
-  // The calls of the contacts on drive C, in record order.
-  std::vector<std::string> own_calls() {
+  // The calls of the contacts on `drive`, in record order.
+  std::vector<std::string> own_calls(char drive = 'C') {
     std::vector<std::string> calls;
-    for (int n = 1; n <= run.records('C'); ++n) {
-      calls.push_back(drop_trailing_blanks(run.record('C', n).substr(18, 10)));
+    for (int n = 1; n <= run.records(drive); ++n) {
+      calls.push_back(drop_trailing_blanks(run.record(drive, n).substr(18, 10)));
     }
     return calls;
   }
@@ -414,6 +414,97 @@ TEST(LogClub, APeerWhoseContactsDropIsNotedOnF3AndWarnedOnceOnRow24) {
   r.term.press("Space");
   r.run();
   EXPECT_EQ(r.records('C'), 4);
+}
+
+// A contact stored with its call sign blank: the entry a correction deleted, which keeps its
+// key, its date and its number.
+std::string deleted_record(int number, std::string_view key) {
+  return contact_bytes(key, "", "15 Jun 24", "", "", "", "", "", number_text(number));
+}
+
+// A correction of the call sign or the band keys the contact by what it now says: the old key
+// goes once no other contact holds it (contact 2 corrected to contact 1's call holds it after
+// contact 1 is corrected away). A deleted entry, restored or deleted in this run, stays worked
+// before, and F3 leaves deleted entries out of the station's contacts.
+TEST(LogClub, ACorrectedContactIsWorkedBeforeAsItNowReads) {
+  ClubRun club;
+  club.station1.setup("SPRING SPRINT");
+  LogRun& r = club.run;
+  const auto stored = [](int number, std::string_view call) {
+    return StationFolder::contact_record(number, call, "20 Mtr", "CW", "14:03:00L");
+  };
+  r.tp.write_file('A', kContactFile,
+                  stored(1, "N5AA") + stored(2, "W1XX") + deleted_record(3, "K2BB20 Mtr") +
+                      stored(4, "K3CC") + stored(5, "K4DD"));
+  r.tp.write_file('A', kSetupFile, setup_bytes("SPRING SPRINT", "RST", "", "Y"));
+  r.restore_saved();
+  const auto contacts_on_f3 = [&](std::string_view count) {
+    r.term.press("F3").then([&r, count = std::string(count)] {
+      EXPECT_EQ(r.shown(3, 1, 21),
+                std::string("STATION2") + blanks(13 - static_cast<int>(count.size())) + count);
+    });
+    r.term.press("Space");
+  };
+  contacts_on_f3("4");
+  const auto worked_before = [&](std::string_view call) {
+    r.contact(call, "/");
+    r.term.then(
+        [&r, call = std::string(call)] { EXPECT_EQ(r.shown(12, 63, 17), kWorkedBefore) << call; });
+  };
+  r.term.wait(10ms).press("F1").type("c");
+  r.term.line("2").line("a").line("n5aa");
+  r.term.line("1").line("a").line("n5az");
+  r.term.line("4").line("b").type("l");  // 40 m
+  r.term.line("5").line("h").line("y");
+  r.term.line("q").press("Space");
+  for (const std::string_view call : {"n5az", "n5aa", "k2bb", "k4dd"}) worked_before(call);
+  r.contact("w1xx", "");  // its key went with the correction of contact 2
+  r.contact("k3cc", "");  // on 20 m: contact 4 is on 40 m now
+  r.term.wait(10ms).press("F1").type("c").line("2").line("a").line("w1yy").line("q");
+  r.term.press("Space");
+  r.contact("n5aa", "");  // no contact holds it any more
+  contacts_on_f3("6");
+  r.run();
+  EXPECT_EQ(r.record('A', 1), stored(1, "N5AZ"));
+  EXPECT_EQ(r.record('A', 2), stored(2, "W1YY"));
+  EXPECT_EQ(r.record('A', 3), deleted_record(3, "K2BB20 Mtr"));
+  EXPECT_EQ(r.record('A', 4),
+            StationFolder::contact_record(4, "K3CC", "40 Mtr", "CW", "14:03:00L"));
+  EXPECT_EQ(r.record('A', 5), deleted_record(5, "K4DD20 Mtr"));
+  EXPECT_EQ(club.own_calls('A'),
+            (std::vector<std::string>{"N5AZ", "W1YY", "", "K3CC", "", "W1XX", "K3CC", "N5AA"}));
+}
+
+// A peer's record rewritten in place at the same length is read again: its corrected call is
+// worked before here and the old one is not; its deleted entry stays worked before, named on
+// row 24, and F3 leaves it out of that station's contacts.
+TEST(LogClub, APeersCorrectedAndDeletedEntriesAreReadAgain) {
+  ClubRun club;
+  StationFolder& station1 = club.station1;
+  station1.setup("SPRING SPRINT");
+  station1.contact(1, "N5AA");
+  station1.contact(2, "K2BB");
+  LogRun& r = club.run;
+  r.new_log("spring sprint", "RST", "", "Y");
+  r.contact("n5aa", "/");
+  club.expect_rows(kWorkedBefore, "Worked by STATION1 at 18:04Z on 20 Mtr CW");
+  r.term.then([&] {
+    const fs::path file = station1.path() / kContactFile;
+    const auto written = fs::last_write_time(file);
+    station1.write_contacts(StationFolder::contact_record(1, "N5AZ") +
+                            deleted_record(2, "K2BB20 Mtr"));
+    // As a write a moment later stamps it, whatever the file system's clock resolution.
+    fs::last_write_time(file, written + std::chrono::seconds(1));
+  });
+  r.contact("n5az", "/");
+  club.expect_rows(kWorkedBefore, "Worked by STATION1 at 18:04Z on 20 Mtr CW");
+  r.contact("k2bb", "/");
+  club.expect_rows(kWorkedBefore, "Worked by STATION1 (entry deleted)");
+  r.contact("n5aa", "");
+  r.term.press("F3").then([&] { EXPECT_EQ(r.shown(4, 1, 21), "STATION1            1"); });
+  r.term.press("Space");
+  r.run();
+  EXPECT_EQ(club.own_calls(), (std::vector<std::string>{"N5AA"}));
 }
 
 }  // namespace

@@ -95,19 +95,22 @@ TEST(CorrectEntry, EachItemChangesOnlyItsFieldOfTheRecord) {
   });
   run.term.line("q").then(
       [&] { EXPECT_NE(run.row(1).find("HELP SCREEN MENU"), std::string::npos); });
-  // The old call of contact 12 is still worked before; the new one is not.
-  run.term.press("Space").wait(100ms).line("w1am").then(
+  // Contact 12 is worked before under its new call; the old one is free.
+  run.term.press("Space").wait(100ms).line("w9zz").then(
       [&] { EXPECT_EQ(run.shown(12, 63, 17), "  WORKED BEFORE  "); });
-  run.contact_after_idle("w9zz", "", "fn42");
+  run.contact_after_idle("w1am", "", "fn42");
   run.run();
 
+  // A new call sign or band is keyed again; a new mode leaves this contest's key as it was.
   std::string r = stored(12);
-  r.replace(18, 10, fit_field("W9ZZ", 10));
-  EXPECT_EQ(run.record('C', 12), r);  // the dupe_key keeps W1AM
+  r.replace(0, 28, fit_field("W9ZZ20 Mtr", 18) + fit_field("W9ZZ", 10));
+  EXPECT_EQ(run.record('C', 12), r);
   r = stored(3);
+  r.replace(0, 18, fit_field(call_of(3) + "15 Mtr", 18));
   r.replace(46, 7, fit_field("15 Mtr", 7));
   EXPECT_EQ(run.record('C', 3), r);
   r = stored(2);
+  r.replace(0, 18, fit_field(call_of(2) + "1.2 Mtr", 18));
   r.replace(46, 7, fit_field("1.2 Mtr", 7));
   EXPECT_EQ(run.record('C', 2), r);
   r = stored(4);
@@ -129,7 +132,7 @@ TEST(CorrectEntry, EachItemChangesOnlyItsFieldOfTheRecord) {
                                     fit_field(" 9", 5));
   EXPECT_EQ(run.record('C', 10), stored(10));
   EXPECT_EQ(run.record('C', 11), stored(11));
-  EXPECT_EQ(run.record('C', 13), contact_bytes("W9ZZ20 Mtr", "W9ZZ", "15 Jun 24", "14:03:00L",
+  EXPECT_EQ(run.record('C', 13), contact_bytes("W1AM20 Mtr", "W1AM", "15 Jun 24", "14:03:00L",
                                                "20 Mtr", "CW", "599", "FN42", " 13"));
 }
 
