@@ -193,6 +193,22 @@ TEST_F(PeerFollowing, ReplacedShortenedRewrittenOrEndedFilesAreReadAgain) {
   EXPECT_FALSE(holds("K9AA"));
 }
 
+// A deleted entry has no call sign to key it by: it is found under the key its record holds,
+// and keeps that key when a change of this log's rule keys the other contacts again.
+TEST_F(PeerFollowing, ADeletedEntryIsFoundUnderItsStoredKeyUnderAnyRule) {
+  station.setup("FIELD DAY");
+  station.write_contacts(
+      StationFolder::contact_record(1, "K1AA") +
+      contact_bytes("K2BB20 MtrCW", "", "15 Jun 24", "", "", "", "", "", number_text(2)));
+  peers.refresh();
+  ASSERT_EQ(peer().log().size(), 2u);
+  EXPECT_EQ(peer().log().deleted(), 1u);
+  EXPECT_TRUE(holds("K2BB"));
+  peers.set_contest("FIELD DAY", dupe_rule(false, "N"));
+  EXPECT_TRUE(peers.find("K1AA").has_value());
+  EXPECT_TRUE(peers.find("K2BB20 MtrCW").has_value());
+}
+
 TEST_F(PeerFollowing, MissingOrUnreadablePeersAreUnreachableAndComeBack) {
   PeerSet absent{{peers_folder / "NOBODY"}};
   absent.refresh();
