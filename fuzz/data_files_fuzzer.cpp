@@ -16,7 +16,7 @@
 // A fault is a crash, a sanitizer report, an exception other than the ways a run ends (the
 // script running out, the program's own exit, and a run-time error, which the real programs
 // report on standard error), or a correction that changes any byte of the contact file but
-// those of its fields.
+// those of its fields and the key they make.
 
 #include <sys/stat.h>
 
@@ -200,12 +200,17 @@ const CorrectionItem& correction_item(char key) {
 }
 
 // The contact file after the correction of record `number`: the item's fields of that record
-// changed, every other byte as it was. A record past the end of the file is written after
-// zero bytes; no change writes nothing.
-std::string corrected_file(std::string file, int number, const CorrectionItem& item) {
+// changed, every other byte as it was, but for the key of a stored contact that is not deleted
+// and whose call sign, band or mode the change gave a new value: that is made again under the
+// setup's rule. A record past the end of the file is written after zero bytes; no change
+// writes nothing.
+std::string corrected_file(std::string file, int number, const CorrectionItem& item,
+                           const SetupRecord& setup) {
   if (item.fields.empty()) return file;
   const auto start = static_cast<std::size_t>(number - 1) * kContactRecordLength;
   if (file.size() < start + kContactRecordLength) file.resize(start + kContactRecordLength, '\0');
+  const ContactRecord before = decode_contact(file.substr(start, kContactRecordLength));
+  const bool stored = holds_contact(file.substr(start, kContactRecordLength));
   for (const auto member : item.fields) {
     for (const auto& field : kContactLayout) {
       if (field.member != member) continue;
@@ -213,14 +218,28 @@ std::string corrected_file(std::string file, int number, const CorrectionItem& i
                    static_cast<std::size_t>(field.width), fit_field(item.new_value, field.width));
     }
   }
+  const ContactRecord after = decode_contact(file.substr(start, kContactRecordLength));
+  const auto changed = [&](std::string ContactRecord::*field) {
+    return drop_trailing_blanks(before.*field) != drop_trailing_blanks(after.*field);
+  };
+  if (stored && !deleted_entry(after) &&
+      (changed(&ContactRecord::call_sign) || changed(&ContactRecord::band) ||
+       changed(&ContactRecord::mode))) {
+    const DupeRule rule = dupe_rule(is_field_day_name(drop_trailing_blanks(setup.contest_name)),
+                                    setup.same_station_rule);
+    file.replace(start + static_cast<std::size_t>(kContactDupeKey.offset),
+                 static_cast<std::size_t>(kContactDupeKey.width),
+                 fit_field(contact_dupe_key(rule, after), kContactDupeKey.width));
+  }
   return file;
 }
 
-// The correction must change nothing but its fields, whatever the bytes around them hold.
+// The correction must change nothing but its fields (and the key they make), whatever the
+// bytes around them hold.
 void check_correction(TestPlatform& tp, const FuzzInput& input) {
   const CorrectionItem& item = correction_item(input.correct_item);
-  const std::string expected =
-      corrected_file(input.contact_file, std::stoi(input.correct_number), item);
+  const std::string expected = corrected_file(input.contact_file, std::stoi(input.correct_number),
+                                              item, decode_setup(input.setup_file));
   const std::string found = tp.file_bytes('A', kContactFile);
   if (found == expected) return;
   std::size_t at = 0;

@@ -129,8 +129,11 @@ bool change_item(LogProgram& p, ContactRecord& record) {
 // the key it had: its call is still worked before.
 void rekey(const LogProgram& p, const ContactRecord& before, ContactRecord& record) {
   if (deleted_entry(record)) return;
-  if (record.call_sign == before.call_sign && record.band == before.band &&
-      record.mode == before.mode) {
+  const auto same = [](std::string_view one, std::string_view other) {
+    return drop_trailing_blanks(one) == drop_trailing_blanks(other);
+  };
+  if (same(record.call_sign, before.call_sign) && same(record.band, before.band) &&
+      same(record.mode, before.mode)) {
     return;
   }
   record.dupe_key =
