@@ -47,14 +47,15 @@ test: build-tests
 bench: build-tests
 	BUILD=$(BUILD) ./bench/run
 
-# clang-tidy with the checks of .clang-tidy over the programs, their layers, the benchmarks and
-# the fuzz target; any finding fails. The build's GCC-only flags (-Wno-restrict) mean nothing to
-# clang-tidy's clang. tests/ is left out: clang-tidy 14 cannot parse std::source_location of
-# libstdc++ 12, which the test kits use.
+# clang-tidy with the checks of .clang-tidy (tests/.clang-tidy for the tests) over the programs,
+# their layers, the tests, the benchmarks and the fuzz target; any finding fails. The build's
+# GCC-only flags (-Wno-restrict) mean nothing to clang-tidy's clang. clang-tidy 16 is the first
+# of Debian's that parses the std::source_location of libstdc++ 12, which the test kits use.
+CLANG_TIDY ?= run-clang-tidy-16
 lint: DEPS_TIER = lint
 lint: build-tests
-	run-clang-tidy -p $(BUILD) -quiet -extra-arg=-Wno-unknown-warning-option \
-	  '^$(CURDIR)/(log|shared|platform|reporter|pdf|bench|fuzz)/.*\.cpp$$'
+	$(CLANG_TIDY) -p $(BUILD) -quiet -extra-arg=-Wno-unknown-warning-option \
+	  '^$(CURDIR)/(log|shared|platform|reporter|pdf|bench|fuzz|tests)/.*\.cpp$$'
 
 # Every C++ file formatted as .clang-format says; prints what would change.
 check-format:

@@ -149,7 +149,7 @@ EOF
       installed=$(sed -n 's/^install -y --no-install-recommends //p' "$work/apt.log")
       echo "make $target installs: $installed"
       for package in cmake ninja-build g++ pkg-config libncurses-dev libcairo2-dev \
-        fonts-dejavu-core; do
+        fonts-dejavu-core libhamlib-dev; do
         grep -qw -- "$package" <<<"$installed" || fail "make $target leaves out $package"
       done
       for package in googletest libgtest-dev tmux syncthing nodejs npm clang clang-tidy lintian; do

@@ -58,13 +58,12 @@ TEST(ReportSortOrder, TheStableSortGivesTheExchangeSortsOrder) {
   const auto pick = [&](const std::vector<std::string>& from) {
     return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
   };
-  const std::vector<std::string> calls{"K1A",
-                                       "K1AB",
-                                       "K1ABC",
-                                       "W1AW",
-                                       "\xE1"
-                                       "1A",
-                                       ""};
+  const std::vector<std::string> calls{
+      "K1A", "K1AB", "K1ABC", "W1AW",
+      // A call with a byte past ASCII. NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
+      "\xE1"
+      "1A",
+      ""};
   const std::vector<std::string> bands{"20 Mtr", " 2 Mtr", "160 Mtr", "1.2 Mtr"};
   const std::vector<std::string> modes{"CW", "VOICE", "CODE"};
   const std::vector<std::string> times{"18:04:33Z", "18:04:33L", "01:00:00Z", std::string(9, '\0')};
@@ -268,6 +267,7 @@ TEST(ClubReport, DropDupesKeepsOnlyTheEarliestContactOfEachKey) {
     SCOPED_TRACE(c.name);
     const std::vector<ContactRecord> kept = drop_repeated_keys(c.stations, c.rule);
     std::vector<std::string> described;
+    described.reserve(kept.size());
     for (const ContactRecord& record : kept)
       described.push_back(record.call_sign + " " + record.time);
     EXPECT_EQ(described, c.kept);

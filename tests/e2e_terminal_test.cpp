@@ -169,7 +169,7 @@ class TerminalEndToEnd : public ::testing::Test {
   // A named pipe for the printer. A reader the test holds is opened close-on-exec, so that
   // neither tmux nor the program holds it too.
   fs::path printer_pipe() {
-    const fs::path fifo = dir_ / "printer.fifo";
+    fs::path fifo = dir_ / "printer.fifo";
     EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     return fifo;
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -36,7 +37,8 @@ struct ClubRun {
   }
   // The log's local clock read as UTC, so that the status times do not hang on a zone.
   static std::int64_t as_if_utc(const ClockReading& r) {
-    return days_from_civil(r.year, r.month, r.day) * 86400 + r.hour * 3600 + r.minute * 60 +
+    return days_from_civil(r.year, r.month, r.day) * 86400 +
+           static_cast<std::int64_t>(r.hour) * 3600 + static_cast<std::int64_t>(r.minute) * 60 +
            r.second;
   }
   // Checks row 12's message cell and row 24 once the program has read the keys so far.

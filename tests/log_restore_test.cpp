@@ -314,7 +314,9 @@ TEST(LogRestore, DataFilesThatGoAwayAreNotReadyUntilTheyAreBack) {
     run.contact("k9zz", "");  // not a duplicate: the refused one was not stored
     run.run();
     ASSERT_EQ(run.records(c.drive), 3);
-    EXPECT_EQ(run.file(kContactFile, c.drive).substr(0, 2 * kContactRecordLength), contacts);
+    EXPECT_EQ(run.file(kContactFile, c.drive)
+                  .substr(0, static_cast<std::size_t>(2) * kContactRecordLength),
+              contacts);
     EXPECT_EQ(run.record(c.drive, 3).substr(0, 14), "K9ZZ20 Mtr    ");
     EXPECT_EQ(run.record(c.drive, 3).substr(82, 5), " 3   ");
     EXPECT_EQ(run.screen(7, 70, 2), " 3");

@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,8 +31,6 @@
 #include "shared/records.hpp"
 #include "shared/station_status.hpp"
 #include "tests/tmux_terminal.hpp"
-
-extern char** environ;
 
 namespace qvlox {
 namespace {
@@ -54,6 +54,7 @@ CommandResult run_command(const std::vector<std::string>& args) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
   std::vector<char*> argv;
+  argv.reserve(args.size());
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   pid_t pid = -1;
@@ -140,6 +141,7 @@ class Station {
     const std::vector<std::string> args{"syncthing",    "serve",        home_option,
                                         "--no-browser", "--no-restart", "--no-upgrade"};
     std::vector<char*> argv;
+    argv.reserve(args.size());
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -258,7 +260,9 @@ TEST(PeerSyncthing, ContactsReachEveryStationAndAStoppedOneCatchesUp) {
       << "syncthing is not installed: tools/deps installs it";
   ASSERT_TRUE(testing::have_tmux()) << "tmux is not installed: tools/deps installs it";
   TestPlatform tp;  // a temporary folder, removed at the end
-  Station s1("S1", tp.home), s2("S2", tp.home), s3("S3", tp.home);
+  Station s1("S1", tp.home);
+  Station s2("S2", tp.home);
+  Station s3("S3", tp.home);
   const std::vector<Station*> all{&s1, &s2, &s3};
 
   std::string stations_file;
@@ -284,7 +288,8 @@ TEST(PeerSyncthing, ContactsReachEveryStationAndAStoppedOneCatchesUp) {
     return run_command({"syncthing", "cli", "--home", at.home().string(), "config", "folders",
                         "qvlox-" + folder, "dump-json"});
   };
-  CommandResult s1_folder, s2_copy;
+  CommandResult s1_folder;
+  CommandResult s2_copy;
   ASSERT_TRUE(wait_until([&] { return (s1_folder = folder_setting(s1, "S1")).status == 0; }, 60s));
   ASSERT_TRUE(wait_until([&] { return (s2_copy = folder_setting(s2, "S1")).status == 0; }, 60s));
   EXPECT_NE(s1_folder.output.find("\"type\": \"sendonly\""), std::string::npos) << s1_folder.output;
@@ -298,7 +303,8 @@ TEST(PeerSyncthing, ContactsReachEveryStationAndAStoppedOneCatchesUp) {
 
   // Stations 1 and 2 start their logs; station 1 logs K1AB on 20 m CW, and once it has reached
   // station 2 that station's log calls it worked before, naming station 1.
-  LogAtStation log_1(s1), log_2(s2);
+  LogAtStation log_1(s1);
+  LogAtStation log_2(s2);
   log_1.set_up();
   log_2.set_up();
 
@@ -399,8 +405,8 @@ struct ClubCase {
   const char* name;
   std::string stations;  // the file's lines; OWN stands for this station's device ID
   const char* self;
-  const char* message;  // what the refusal says; "" for a configuration written
-  std::string options = "";
+  const char* message;    // what the refusal says; "" for a configuration written
+  std::string options{};  // more options of the set-up, none by default
 };
 
 // The stations file is checked before anything is written: a name becomes a folder under the
@@ -571,10 +577,10 @@ std::vector<std::pair<std::string, std::string>> kept_versions(const fs::path& f
 }
 
 bool keeps_version(const fs::path& folder, const std::string& bytes) {
-  for (const auto& [name, kept] : kept_versions(folder)) {
-    if (name.starts_with("QVLOX~") && name.ends_with(".DTA") && kept == bytes) return true;
-  }
-  return false;
+  return std::ranges::any_of(kept_versions(folder), [&](const auto& version) {
+    const auto& [name, kept] = version;
+    return name.starts_with("QVLOX~") && name.ends_with(".DTA") && kept == bytes;
+  });
 }
 
 // Two stations whose Syncthing the set-up tool starts, reports on and stops. A replica keeps
@@ -583,7 +589,8 @@ TEST(SyncthingClub, RunsInTheBackgroundAndReplicasKeepWhatTheirStationDeleted) {
   ASSERT_EQ(run_command({"syncthing", "--version"}).status, 0)
       << "syncthing is not installed: tools/deps installs it";
   TestPlatform tp;
-  Station s1("S1", tp.home), s2("S2", tp.home);
+  Station s1("S1", tp.home);
+  Station s2("S2", tp.home);
   const std::vector<Station*> all{&s1, &s2};
   const auto club = [&](const std::string& command, const Station& at) {
     return run_command({kClubScript.string(), command, "--home", at.home().string()});
@@ -650,7 +657,8 @@ TEST(SyncthingClub, RunsInTheBackgroundAndReplicasKeepWhatTheirStationDeleted) {
   // S1 writes its contact file, then replaces it whole (a new log in its place), then deletes it.
   const fs::path own = s1.drive() / kContactFile;
   const fs::path replica = s2.peers() / "S1";
-  const std::string first(kContactRecordLength, 'A'), second(2 * kContactRecordLength, 'B');
+  const std::string first(kContactRecordLength, 'A');
+  const std::string second(static_cast<std::size_t>(2) * kContactRecordLength, 'B');
   std::ofstream(own, std::ios::binary) << first;
   ASSERT_TRUE(wait_until([&] { return file_bytes(replica / kContactFile) == first; }, 60s));
   const fs::path fresh = s1.drive() / "fresh";

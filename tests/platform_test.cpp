@@ -211,7 +211,8 @@ TEST(Drives, WriteCutShortLeavesNoTornRecord) {
   EXPECT_NE(error, 0);
   EXPECT_EQ(test.file_bytes('C', kContactFile).size(), 2u * 87);
   drives.write_record('C', kContactFile, 87, 3, "THREE");
-  EXPECT_EQ(test.file_bytes('C', kContactFile).substr(2 * 87, 5), "THREE");
+  EXPECT_EQ(test.file_bytes('C', kContactFile).substr(static_cast<std::size_t>(2) * 87, 5),
+            "THREE");
 }
 
 TEST(Drives, ErrnoValuesMapToTheErrorNumbers) {

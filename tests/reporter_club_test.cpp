@@ -27,7 +27,7 @@ struct Club {
 
   fs::path folder(const std::string& station) const { return tp.home / "peers" / station; }
   void write_peer(const std::string& station, const SetupRecord& setup,
-                  const std::vector<Stamp>& stamps) {
+                  const std::vector<Stamp>& stamps) const {
     fs::create_directories(folder(station));
     write_text(folder(station) / kSetupFile, encode(setup));
     write_text(folder(station) / kContactFile, contact_file(stamps));
@@ -45,7 +45,7 @@ struct Club {
                  const std::vector<std::string>& environment = {"TZ=UTC0"}) {
     fs::remove(printer);
     args.insert(args.begin(), {"--report", letter, "--printer", printer.string()});
-    const Outcome job = run_reporter_job(tp, args, environment);
+    Outcome job = run_reporter_job(tp, args, environment);
     printed = file_text(printer);
     return job;
   }

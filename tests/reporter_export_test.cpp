@@ -68,6 +68,7 @@ TEST(ReporterReportJob, CopiesPrintAsTheCopyQuestionWould) {
   TestPlatform tp;
   std::vector<Stamp> contacts;
   // 51 contacts: two pages, so that each copy's page count starts again at 1.
+  contacts.reserve(51);
   for (int i = 0; i < 51; ++i) {
     contacts.push_back({call_of(i), "20 Mtr", "CW", "22 Jun 24", "18:04:00Z", "5A", "NH"});
   }
@@ -92,6 +93,7 @@ TEST(ReporterReportJob, CopiesPrintAsTheCopyQuestionWould) {
 TEST(ReporterReportJob, APdfPrinterTargetHoldsThePagesOfTheReport) {
   TestPlatform tp;
   std::vector<Stamp> contacts;
+  contacts.reserve(120);
   for (int i = 0; i < 120; ++i) {
     contacts.push_back({call_of(i), i % 2 ? "20 Mtr" : "40 Mtr", i % 3 ? "CW" : "VOICE",
                         "22 Jun 24", "18:04:00Z", "5A", "NH"});
@@ -250,6 +252,7 @@ TEST(ReporterCabrillo, FieldDayLineByLine) {
                    "CALLSIGN: W1XYZ",
                    "LOCATION: CT",
                    "CLAIMED-SCORE: 330",
+                   // One line in two literals. NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
                    "SOAPBOX: Times of 2 QSOs logged in local time were converted to UTC "
                    "(UTC-04:00)",
                    "CREATED-BY: qvlox reporter " + std::string(kQvloxVersion),
@@ -314,32 +317,34 @@ TEST(ReporterCabrillo, OtherContestsWithEveryHeaderOption) {
                                        {std::string(kEasternZone)});
   EXPECT_EQ(job.status, 0) << job.err;
   EXPECT_EQ(job.err, "reporter: 5 contacts written, none left out\n");
-  expect_lines(job.out, {
-                            "START-OF-LOG: 3.0",
-                            "CONTEST: NA-SPRINT-CW",
-                            "CALLSIGN: K1ABC",
-                            "LOCATION: MA",
-                            "CATEGORY-OPERATOR: SINGLE-OP",
-                            "CATEGORY-STATION: FIXED",
-                            "CATEGORY-TRANSMITTER: ONE",
-                            "CATEGORY-POWER: LOW",
-                            "CLAIMED-SCORE: 4",
-                            "CLUB: Yankee Radio Club",
-                            "NAME: Jose Ruiz",
-                            "EMAIL: k1abc@example.org",
-                            "OPERATORS: K1ABC W1AW",
-                            "SOAPBOX: Good conditions.",
-                            "SOAPBOX: Rain in the evening.",
-                            "SOAPBOX: Times of 2 QSOs logged in local time were converted to UTC "
-                            "(UTC-05:00, UTC-04:00)",
-                            "CREATED-BY: qvlox reporter " + std::string(kQvloxVersion),
-                            "QSO: 14000 CW 2024-01-15 1700 K1ABC 599 MA W1AW 599 CT",
-                            "QSO: 7000 RY 2024-07-15 1300 K1ABC 599 MA K3YY 599 PA",
-                            "QSO: 21000 DG 2024-07-15 1400 K1ABC 599 MA VE2ZZ 599 QUEBEC",
-                            "QSO: 50 DG 2024-07-15 1500 K1ABC 599 MA K4AA -10 FL",
-                            "QSO: 28000 PH 2024-07-15 1600 K1ABC 599 MA N2XX 59 NY",
-                            "END-OF-LOG:",
-                        });
+  expect_lines(job.out,
+               {
+                   "START-OF-LOG: 3.0",
+                   "CONTEST: NA-SPRINT-CW",
+                   "CALLSIGN: K1ABC",
+                   "LOCATION: MA",
+                   "CATEGORY-OPERATOR: SINGLE-OP",
+                   "CATEGORY-STATION: FIXED",
+                   "CATEGORY-TRANSMITTER: ONE",
+                   "CATEGORY-POWER: LOW",
+                   "CLAIMED-SCORE: 4",
+                   "CLUB: Yankee Radio Club",
+                   "NAME: Jose Ruiz",
+                   "EMAIL: k1abc@example.org",
+                   "OPERATORS: K1ABC W1AW",
+                   "SOAPBOX: Good conditions.",
+                   "SOAPBOX: Rain in the evening.",
+                   // One line in two literals. NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
+                   "SOAPBOX: Times of 2 QSOs logged in local time were converted to UTC "
+                   "(UTC-05:00, UTC-04:00)",
+                   "CREATED-BY: qvlox reporter " + std::string(kQvloxVersion),
+                   "QSO: 14000 CW 2024-01-15 1700 K1ABC 599 MA W1AW 599 CT",
+                   "QSO: 7000 RY 2024-07-15 1300 K1ABC 599 MA K3YY 599 PA",
+                   "QSO: 21000 DG 2024-07-15 1400 K1ABC 599 MA VE2ZZ 599 QUEBEC",
+                   "QSO: 50 DG 2024-07-15 1500 K1ABC 599 MA K4AA -10 FL",
+                   "QSO: 28000 PH 2024-07-15 1600 K1ABC 599 MA N2XX 59 NY",
+                   "END-OF-LOG:",
+               });
 }
 
 // The Cabrillo files of a Field Day log, of a contest with an RST and a state, and of a club's
@@ -1080,6 +1085,7 @@ TEST(ReporterExports, BandsAndModesByEachFormatsNames) {
   };
   TestPlatform tp;
   std::vector<Stamp> contacts;
+  contacts.reserve(cases.size());
   for (const Case& c : cases) {
     contacts.push_back({"W1AW", c.band, c.mode, "15 Jul 24", "13:00:00Z", "599", "CT"});
   }

@@ -48,7 +48,7 @@ void write_two_page_log(ReporterRun& r) {
 
 // Report A with a second copy, then report N: three jobs, six pages. The check runs at each
 // copy question with the number of jobs printed so far.
-void print_a_twice_then_n(ReporterRun& r, std::function<void(int jobs)> at_copy_question) {
+void print_a_twice_then_n(ReporterRun& r, const std::function<void(int jobs)>& at_copy_question) {
   r.start().press("A").then([at_copy_question] { at_copy_question(1); });
   r.terminal.press("y").then([at_copy_question] { at_copy_question(2); });
   r.terminal.press("n N").then([at_copy_question] { at_copy_question(3); });
@@ -80,7 +80,8 @@ TEST(ReporterPdf, PagesAndTextsMatchThePrintoutToAFile) {
     SCOPED_TRACE("after job " + std::to_string(jobs));
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_EQ(pdf_page_count(pdf), 2 * jobs);
-    EXPECT_EQ(pdf_page_texts(pdf, Paper::letter), first_pages(printout_pages, 2u * jobs));
+    EXPECT_EQ(pdf_page_texts(pdf, Paper::letter),
+              first_pages(printout_pages, static_cast<std::size_t>(2u) * jobs));
   });
   r.run();
 

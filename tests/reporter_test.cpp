@@ -215,9 +215,13 @@ struct LayoutCase {
 
 TEST(ReporterPrint, OneContactByteForByte) {
   const Contact c;
-  const std::string call = fit(c.call_sign, 10), band = fit(c.band, 7), mode = fit(c.mode, 5);
-  const std::string ex2 = fit(c.exchange_2, 12), ex3 = fit(c.exchange_3, 12);
-  const std::string exch2 = fit("CLASS", 12), exch3 = fit("SECTION", 12);
+  const std::string call = fit(c.call_sign, 10);
+  const std::string band = fit(c.band, 7);
+  const std::string mode = fit(c.mode, 5);
+  const std::string ex2 = fit(c.exchange_2, 12);
+  const std::string ex3 = fit(c.exchange_3, 12);
+  const std::string exch2 = fit("CLASS", 12);
+  const std::string exch3 = fit("SECTION", 12);
   const std::vector<LayoutCase> cases = {
       {"A", Expected().at(40, "TIME").at(75, "QSL").end().bytes(),
        Expected()
@@ -344,13 +348,16 @@ std::vector<std::string> printed_calls(const std::string& bytes,
   }
   std::sort(found.begin(), found.end());
   std::vector<std::string> order;
+  order.reserve(found.size());
   for (const auto& [at, call] : found) order.push_back(call);
   return order;
 }
 
 TEST(ReporterSort, BandsSortAsTextWithTheBlankFirst) {
   ReporterRun r;
-  Contact a, b, c;
+  Contact a;
+  Contact b;
+  Contact c;
   a.call_sign = "K160";
   a.band = "160 Mtr";
   b.call_sign = "K10";
@@ -368,7 +375,8 @@ TEST(ReporterSort, BandsSortAsTextWithTheBlankFirst) {
 
 TEST(ReporterSort, SameStationFollowsTimeBeforeDate) {
   ReporterRun r;
-  Contact late, early;
+  Contact late;
+  Contact early;
   late.date = "14 Jun 24";
   late.time = "23:00:00Z";
   late.exchange_2 = "FIRST";
@@ -384,7 +392,8 @@ TEST(ReporterSort, SameStationFollowsTimeBeforeDate) {
 
 TEST(ReporterSort, IdenticalKeysPrintOneAfterTheOther) {
   ReporterRun r;
-  Contact later, other;
+  Contact later;
+  Contact other;
   later.time = "18:00:00Z";  // report N's key has no time: the two keys are the same
   other.call_sign = "AA1A";
   r.write_log({Contact{}, later, other});
@@ -729,7 +738,9 @@ TEST(ReporterLoad, FullLogOfFourThousandContacts) {
 
 TEST(ReporterLoad, ThreeContactsGiveThreeKeysAndNothingLeftOver) {
   ReporterRun r;
-  Contact a, b, c;
+  Contact a;
+  Contact b;
+  Contact c;
   a.call_sign = "FIRST";
   b.call_sign = "SECOND";
   c.call_sign = "THIRD";
@@ -760,7 +771,9 @@ TEST(ReporterLoad, ThreeContactsGiveThreeKeysAndNothingLeftOver) {
 // it that holds none is damaged and hides nothing after it; one after it ends the log.
 TEST(ReporterLoad, RecordFailingTheEndTestEndsTheLogOnlyAfterTheLastContact) {
   ReporterRun r;
-  Contact a, b, d;
+  Contact a;
+  Contact b;
+  Contact d;
   a.call_sign = "FIRST";
   b.call_sign = "SECOND";
   d.call_sign = "FOURTH";
@@ -779,7 +792,8 @@ TEST(ReporterLoad, RecordFailingTheEndTestEndsTheLogOnlyAfterTheLastContact) {
 
 TEST(ReporterLoad, EveryReportReadsTheFilesAgain) {
   ReporterRun r;
-  Contact first, second;
+  Contact first;
+  Contact second;
   first.call_sign = "OLD1";
   second.call_sign = "NEW2";
   r.write_log({first});

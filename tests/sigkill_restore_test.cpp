@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -88,7 +89,9 @@ class KilledLog : public ::testing::Test {
     const int records = static_cast<int>(bytes.size() / kContactRecordLength);
     EXPECT_GE(records, counted);
     for (int r = 0; r < records; ++r) {
-      const std::string_view record(bytes.data() + r * kContactRecordLength, kContactRecordLength);
+      const std::string_view record(
+          bytes.data() + static_cast<std::ptrdiff_t>(r) * kContactRecordLength,
+          kContactRecordLength);
       ASSERT_TRUE(holds_contact(record)) << "record " << r + 1;
       const std::string call = drop_trailing_blanks(decode_contact(record).call_sign);
       EXPECT_TRUE(sent_.count(call)) << "record " << r + 1 << " holds " << call;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -137,7 +138,7 @@ TEST_F(StoredContacts, ADamagedRecordInTheMiddleHidesNoContactAfterIt) {
   make_log_of(folder, calls);
   const fs::path contact_file = folder / std::string(kContactFile);
   std::string bytes = file_bytes(contact_file);
-  bytes.replace(4 * kContactRecordLength, kContactRecordLength,
+  bytes.replace(static_cast<std::size_t>(4) * kContactRecordLength, kContactRecordLength,
                 std::string(kContactRecordLength, '\0'));
   write_bytes(contact_file, bytes);
 
@@ -158,7 +159,8 @@ TEST_F(StoredContacts, ADamagedRecordInTheMiddleHidesNoContactAfterIt) {
   EXPECT_EQ(log.total(), 11);
   const std::string after = file_bytes(contact_file);
   ASSERT_EQ(after.size(), 11u * kContactRecordLength);
-  EXPECT_EQ(after.substr(0, 10 * kContactRecordLength), bytes) << "a stored record changed";
+  EXPECT_EQ(after.substr(0, static_cast<std::size_t>(10) * kContactRecordLength), bytes)
+      << "a stored record changed";
   EXPECT_EQ(calls_in(folder).back(), "W9ZZ");
 }
 
@@ -168,7 +170,7 @@ TEST_F(StoredContacts, ATornLastRecordOfAnyLengthIsCutOffAtTheRestore) {
   const fs::path made = fs::temp_directory_path() / ("qvlox-torn-" + std::to_string(::getpid()));
   make_log_of(made, {"W1AA", "W1AB", "W1AC", "W1AD"});
   const std::string four = file_bytes(made / std::string(kContactFile));
-  const std::string three = four.substr(0, 3 * kContactRecordLength);
+  const std::string three = four.substr(0, static_cast<std::size_t>(3) * kContactRecordLength);
   for (const int tail : {1, 40, 82, 83, 84, 86}) {
     SCOPED_TRACE("a tail of " + std::to_string(tail) + " bytes");
     TmuxLog log;
@@ -176,7 +178,8 @@ TEST_F(StoredContacts, ATornLastRecordOfAnyLengthIsCutOffAtTheRestore) {
     fs::create_directories(log.home());
     fs::copy(made, folder, fs::copy_options::recursive);
     write_bytes(folder / std::string(kContactFile),
-                three + four.substr(3 * kContactRecordLength, static_cast<std::size_t>(tail)));
+                three + four.substr(static_cast<std::size_t>(3) * kContactRecordLength,
+                                    static_cast<std::size_t>(tail)));
     ASSERT_TRUE(log.start(drive_option(folder)));
     ASSERT_TRUE(log.ask_restore());
     ASSERT_TRUE(log.terminal().wait_for("A torn last record of " + std::to_string(tail) +

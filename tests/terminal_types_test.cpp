@@ -90,7 +90,7 @@ class TerminalTypes : public ::testing::TestWithParam<TerminalType> {
     utf8_ = std::string(GetParam().locale).find("UTF-8") != std::string::npos;
   }
 
-  void expect_box(const ShownScreen& shown, const BoxCell& box) {
+  void expect_box(const ShownScreen& shown, const BoxCell& box) const {
     const ShownCell cell = shown.at(box.row, box.column);
     SCOPED_TRACE("row " + std::to_string(box.row) + " column " + std::to_string(box.column) + ": " +
                  describe(cell));
@@ -104,7 +104,7 @@ class TerminalTypes : public ::testing::TestWithParam<TerminalType> {
   }
 
   // Outside a UTF-8 locale the terminal gets nothing but ASCII (and the line-drawing set).
-  void expect_ascii_only(const ShownScreen& shown) {
+  void expect_ascii_only(const ShownScreen& shown) const {
     if (utf8_) return;
     for (int row = 1; row <= 25; ++row) {
       for (int column = 1; column <= 80; ++column) {

@@ -117,6 +117,7 @@ std::string tcadif_expected(const AdifRecord& header, const std::vector<AdifReco
     return fields;
   };
   std::vector<AdifRecord> sorted_records;
+  sorted_records.reserve(records.size());
   for (const AdifRecord& record : records) sorted_records.push_back(sorted(record));
   return reader_lines(sorted(header), sorted_records);
 }
@@ -147,7 +148,7 @@ TEST(Tcadif, ReadsEveryFieldOfAContestWithAnRstAndAState) {
   ASSERT_EQ(job.status, 0) << job.err;
   const auto record = [](std::string call, std::string date, std::string time, std::string band,
                          std::string mode, std::string submode, std::string rst,
-                         std::string state) {
+                         const std::string& state) {
     AdifRecord fields = {{"CALL", call},
                          {"QSO_DATE", date},
                          {"TIME_ON", time},
