@@ -250,7 +250,7 @@ void BoardServer::install_routes() {
     }
   });
   server_->set_exception_handler(
-      [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+      [](const httplib::Request&, httplib::Response& response, const std::exception_ptr&) {
         response.status = 500;
         response.set_content("500\n", "text/plain");
       });

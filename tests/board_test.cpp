@@ -259,7 +259,7 @@ TEST(Board, AContactWrittenInAPeersFolderReachesAnOpenEventStream) {
 TEST(Board, RefusesOtherMethodsOtherPathsAndOversizedRequestsAndGoesOn) {
   Club club;
   RunningBoard board(club);
-  const std::string url = board.url();
+  const std::string& url = board.url();
   const fs::path big_body = club.path("body");
   std::ofstream(big_body) << std::string(100000, 'x');
   std::string many_headers;
