@@ -113,7 +113,7 @@ class Tent {
   std::string stations_screen_row(int row) {
     terminal_.send_keys("F3");
     EXPECT_TRUE(terminal_.wait_for("Press any key to return"));
-    const std::string line = row_of(terminal_.screen(), row);
+    std::string line = row_of(terminal_.screen(), row);
     terminal_.send_keys("Space");
     EXPECT_TRUE(terminal_.wait_for("Fn3, Stations"));
     return line;
