@@ -362,10 +362,9 @@ TEST(ManualPages, FormatWithoutWarningsAndDocumentEveryOptionOfHelp) {
               std::string::npos)
         << "the title line names no version " << kVersion;
   }
-  for (const auto& [program, which] :
-       {std::pair{std::string("qvlox-log"), Program::log},
-        std::pair{std::string("qvlox-reporter"), Program::reporter},
-        std::pair{std::string("qvlox-board"), Program::board}}) {
+  for (const auto& [program, which] : {std::pair{std::string("qvlox-log"), Program::log},
+                                       std::pair{std::string("qvlox-reporter"), Program::reporter},
+                                       std::pair{std::string("qvlox-board"), Program::board}}) {
     SCOPED_TRACE(program);
     const std::string page = built_page(program + ".1");
     for (const std::string name : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT",
