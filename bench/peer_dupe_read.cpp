@@ -1,7 +1,8 @@
 // Twenty other stations of 4000 contacts each, in folders as replicated to this machine: the
 // first read of all of them, a check of the peers when nothing is new (what the log pays before
 // each duplicate check), a key looked up against all 80,000 contacts, and the read of a peer's
-// new records for growing amounts of them.
+// new records for growing amounts of them; then one new record that comes as an append and as
+// the whole file replaced (as Syncthing puts every update in place).
 
 #include <algorithm>
 #include <chrono>
@@ -41,6 +42,12 @@ std::string contact_record(int number, const std::string& call) {
 // Station s's calls are S<s>C<n>, all distinct across stations.
 std::string call_of(int station, int number) {
   return "S" + std::to_string(station) + "C" + std::to_string(number);
+}
+
+std::string contact_records(int station, int from, int to) {
+  std::string bytes;
+  for (int n = from; n <= to; ++n) bytes += contact_record(n, call_of(station, n));
+  return bytes;
 }
 
 void write_station(const fs::path& folder, int station, int from, int to) {
@@ -113,6 +120,38 @@ int main() {
     std::printf(
         "peers: %4d new records at a peer of 2000 or more: read in %7.1f us, %.2f us a record\n",
         added, fastest_us, fastest_us / added);
+  }
+
+  // One new record at a peer, appended to its file or in a new file put in the old one's
+  // place: the fastest of a few rounds each.
+  for (const int held : {2000, 3900}) {
+    double fastest_us[2] = {1e9, 1e9};  // appended, replaced
+    for (int how = 0; how < 2; ++how) {
+      const fs::path folder = tp.home / ("ONE" + std::to_string(held) + "-" + std::to_string(how));
+      write_station(folder, 98, 1, held);
+      PeerSet one({folder});
+      one.set_contest("FIELD DAY", dupe_rule(true, ""));
+      one.refresh();
+      std::string whole = contact_records(98, 1, held);
+      for (int last = held; last < held + 7; ++last) {
+        if (how == 0) {
+          write_station(folder, 98, last + 1, last + 1);
+        } else {
+          whole += contact_records(98, last + 1, last + 1);
+          const fs::path temporary = folder / ".syncthing.QVLOX.DTA.tmp";
+          std::ofstream(temporary, std::ios::binary) << whole;
+          fs::rename(temporary, folder / kContactFile);
+        }
+        start = Timer::now();
+        one.refresh();
+        fastest_us[how] = std::min(fastest_us[how], microseconds_since(start));
+        found += one.find(call_of(98, last + 1) + "20 MtrCW") ? 0 : -1;
+      }
+    }
+    std::printf(
+        "peers: 1 new record at a peer of %d: appended %.1f us, the file replaced %.1f us "
+        "(%.2f times; the goal: at most 2)\n",
+        held, fastest_us[0], fastest_us[1], fastest_us[1] / fastest_us[0]);
   }
   return found == kLookups ? 0 : 1;
 }
