@@ -2,50 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
-#include <limits>
 #include <numeric>
 #include <string_view>
-#include <tuple>
 #include <unordered_set>
 
-#include "shared/clock.hpp"
+#include "shared/contact_order.hpp"
 #include "shared/contest_name.hpp"
 
 namespace qvlox::reporter {
-namespace {
-
-// Two digits at `at`, or -1.
-int two_digits(std::string_view text, std::size_t at) {
-  if (text.size() < at + 2) return -1;
-  const char tens = text[at];
-  const char ones = text[at + 1];
-  if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return -1;
-  return (tens - '0') * 10 + (ones - '0');
-}
-
-// A contact's date ("15 Jun 24") and time ("18:04:33Z") as one number that grows with them;
-// the zone letter is not looked at. A date or time that cannot be read counts as the latest.
-std::int64_t moment_of(const ContactRecord& record) {
-  constexpr std::int64_t kUnknown = std::numeric_limits<std::int64_t>::max();
-  const std::string_view date = record.date;
-  const int day = two_digits(date, 0);
-  const int short_year = two_digits(date, 7);
-  const auto* const month = std::find(kMonthNames.begin(), kMonthNames.end(), date.substr(3, 3));
-  const int hours = two_digits(record.time, 0);
-  const int minutes = two_digits(record.time, 3);
-  const int seconds = two_digits(record.time, 6);
-  if (day < 0 || short_year < 0 || month == kMonthNames.end() || hours < 0 || minutes < 0 ||
-      seconds < 0) {
-    return kUnknown;
-  }
-  // Two-digit years as the clock takes them: 80 to 99 are 1980 to 1999, the rest 2000 onwards.
-  const std::int64_t year = short_year >= 80 ? 1900 + short_year : 2000 + short_year;
-  const std::int64_t date_number = (year * 12 + (month - kMonthNames.begin())) * 31 + day;
-  return date_number * 86400 + std::int64_t{hours} * 3600 + std::int64_t{minutes} * 60 + seconds;
-}
-
-}  // namespace
 
 std::vector<ContactRecord> read_own_contacts(Drives& drives, std::vector<int>& damaged, int* torn) {
   const std::string bytes =
@@ -136,34 +100,23 @@ DupeRule dupe_rule_of(const SetupRecord& setup) {
 
 std::vector<bool> earliest_of_each_key(std::span<const StationContacts> stations,
                                        const DupeRule& rule) {
-  // Each contact of the merged table: its moment, its station's place in name order, and its
-  // contact number there.
+  // Each contact of the merged table: its moment, its station, and its contact number there.
   struct Place {
-    std::int64_t moment;
-    std::size_t station_rank;
-    std::size_t number;
+    LoggedAt at;
     const ContactRecord* record;
   };
-  std::vector<std::size_t> by_name(stations.size());
-  std::iota(by_name.begin(), by_name.end(), std::size_t{0});
-  std::stable_sort(by_name.begin(), by_name.end(), [&](std::size_t a, std::size_t b) {
-    return stations[a].station < stations[b].station;
-  });
-  std::vector<std::size_t> rank(stations.size());
-  for (std::size_t r = 0; r < by_name.size(); ++r) rank[by_name[r]] = r;
-
   std::vector<Place> places;
-  for (std::size_t s = 0; s < stations.size(); ++s) {
-    for (std::size_t n = 0; n < stations[s].contacts.size(); ++n) {
-      const ContactRecord& record = stations[s].contacts[n];
-      places.push_back({moment_of(record), rank[s], n + 1, &record});
+  for (const StationContacts& station : stations) {
+    for (std::size_t n = 0; n < station.contacts.size(); ++n) {
+      const ContactRecord& record = station.contacts[n];
+      places.push_back(
+          {{contact_moment(record.date, record.time), station.station, n + 1}, &record});
     }
   }
   std::vector<std::size_t> order(places.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return std::tie(places[a].moment, places[a].station_rank, places[a].number) <
-           std::tie(places[b].moment, places[b].station_rank, places[b].number);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return logged_before(places[a].at, places[b].at);
   });
 
   std::vector<bool> kept(places.size(), true);
