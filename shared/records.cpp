@@ -1,5 +1,6 @@
 #include "shared/records.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -107,9 +108,13 @@ bool never_written(std::string_view record_bytes) {
 }
 
 bool holds_contact(std::string_view contact_record_bytes) {
-  const std::string record = padded(contact_record_bytes, kContactRecordLength);
-  unsigned char raw[4];
-  std::memcpy(raw, record.data() + kContactNumber.offset, sizeof raw);
+  // The number field's bytes; those past the end of a short record read as zero.
+  unsigned char raw[4] = {0, 0, 0, 0};
+  const auto offset = static_cast<std::size_t>(kContactNumber.offset);
+  if (contact_record_bytes.size() > offset) {
+    std::memcpy(raw, contact_record_bytes.data() + offset,
+                std::min(sizeof raw, contact_record_bytes.size() - offset));
+  }
   const std::uint32_t bits =
       static_cast<std::uint32_t>(raw[0]) | static_cast<std::uint32_t>(raw[1]) << 8 |
       static_cast<std::uint32_t>(raw[2]) << 16 | static_cast<std::uint32_t>(raw[3]) << 24;
