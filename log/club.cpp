@@ -218,7 +218,7 @@ StationLine peer_line(const LogProgram& p, const PeerReader& peer, std::int64_t 
   StationLine line;
   line.name = peer.name();
   line.contacts = peer.log().size() - peer.log().deleted();
-  if (const StationContact* last = peer.log().last()) {
+  if (const std::optional<StationContact> last = peer.last_contact()) {
     line.band = last->band;
     line.mode = last->mode;
     line.last_at = hours_minutes_zone(last->time);
@@ -331,6 +331,7 @@ std::optional<std::string> worked_by_peer(LogProgram& p, std::string_view key) {
   refresh_peers(p);
   const auto match = p.club.settings.peers->find(key);
   if (!match) return std::nullopt;
+  if (!match->contact) return "Worked by " + match->peer->name();  // its record unreadable now
   return worked_by_text(match->peer->name(), *match->contact);
 }
 

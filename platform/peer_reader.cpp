@@ -6,11 +6,19 @@
 
 #include <dirent.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
+#include "shared/contact_order.hpp"
 #include "shared/contest_name.hpp"
 #include "shared/records.hpp"
 
@@ -30,21 +38,89 @@ std::chrono::system_clock::time_point time_point_of(std::int64_t ns) {
           std::chrono::nanoseconds(ns)));
 }
 
-// Up to `length` bytes from `offset`; fewer when the file ends first.
-std::string read_bytes(int fd, std::int64_t offset, std::size_t length) {
-  std::string bytes(length, '\0');
+// Up to `length` bytes from `offset`, read into `buffer`; fewer when the file ends first.
+std::string_view read_into(int fd, std::int64_t offset, std::size_t length, std::string& buffer) {
+  // The buffer only grows: a check that reuses it writes no bytes but those read.
+  if (buffer.size() < length) buffer.resize(length);
   std::size_t got = 0;
   while (got < length) {
     const ssize_t n =
-        ::pread(fd, bytes.data() + got, length - got, static_cast<off_t>(offset + got));
+        ::pread(fd, buffer.data() + got, length - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw PeerUnreadable{};
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  bytes.resize(got);
+  return std::string_view(buffer.data(), got);
+}
+
+std::string read_bytes(int fd, std::int64_t offset, std::size_t length) {
+  std::string bytes;
+  bytes.resize(read_into(fd, offset, length, bytes).size());
   return bytes;
 }
+
+// The records of a contact file as read by this thread's last check, and those of the file it
+// replaced: kept between checks, so that a check reads into memory already in place.
+std::string& new_records_buffer() {
+  thread_local std::string bytes;
+  return bytes;
+}
+std::string& old_records_buffer() {
+  thread_local std::string bytes;
+  return bytes;
+}
+
+// Closes the contact files given up, away from the duplicate check: the last close of a file
+// replaced or deleted at a peer frees its blocks, which takes the file system longer than
+// reading the file in its place. One thread, its signals blocked, lives as long as the
+// process; a process forked from this one closes at once.
+class FileCloser {
+ public:
+  static FileCloser& instance() {
+    static FileCloser* const closer = new FileCloser;  // never destroyed: the thread may run
+    return *closer;
+  }
+  void close_later(FileHandle file) {
+    if (file.get() < 0) return;
+    if (::getpid() != owner_) return;  // a forked process: `file` closes here, now
+    const std::lock_guard lock(mutex_);
+    if (!thread_.joinable()) {
+      sigset_t all;
+      sigset_t before;
+      sigfillset(&all);
+      pthread_sigmask(SIG_SETMASK, &all, &before);
+      thread_ = std::thread([this] { run(); });
+      pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+    files_.push_back(std::move(file));
+    wake_.notify_one();
+  }
+
+ private:
+  FileCloser() = default;
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return !files_.empty(); });
+      std::vector<FileHandle> closing = std::move(files_);
+      files_.clear();
+      lock.unlock();
+      closing.clear();
+      lock.lock();
+    }
+  }
+
+  const pid_t owner_ = ::getpid();
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<FileHandle> files_;
+  std::thread thread_;
+};
+
+constexpr auto kRecordLength = static_cast<std::size_t>(kContactRecordLength);
+// Records compared at once with those read before: most of a file replaced is as it was.
+constexpr std::size_t kCompareBlock = 48;
 
 }  // namespace
 
@@ -133,6 +209,15 @@ bool PeerReader::needs_whole_file(const FileStamp& now) const {
   return now.size == before.size && now.modified_ns != before.modified_ns;
 }
 
+bool PeerReader::held_file_unchanged() const {
+  struct stat status {};
+  if (!contact_stamp_ || contact_file_.get() < 0 || ::fstat(contact_file_.get(), &status) != 0) {
+    return false;
+  }
+  return static_cast<std::int64_t>(status.st_size) == contact_stamp_->size &&
+         nanoseconds(status.st_mtim) == contact_stamp_->modified_ns;
+}
+
 bool PeerReader::read_contacts() {
   const std::filesystem::path path = folder_ / kContactFile;
   const std::optional<FileStamp> stamp = stamp_of(path);
@@ -142,7 +227,7 @@ bool PeerReader::read_contacts() {
     // No contact file: a log set up and not yet written to, or a new log whose older files
     // were moved aside.
     contact_stamp_.reset();
-    contact_file_ = FileHandle();
+    FileCloser::instance().close_later(std::move(contact_file_));
     log_.clear();
     records_taken_ = 0;
     note_count(before);
@@ -158,31 +243,138 @@ bool PeerReader::read_contacts() {
   const FileStamp now{static_cast<std::uint64_t>(status.st_dev),
                       static_cast<std::uint64_t>(status.st_ino),
                       static_cast<std::int64_t>(status.st_size), nanoseconds(status.st_mtim)};
+  const auto whole_records =
+      static_cast<int>(std::min<std::int64_t>(now.size / kContactRecordLength, kMaxContacts));
   bool changed = false;
-  if (needs_whole_file(now)) {
+  if (!needs_whole_file(now)) {
+    // Grown in place: the records after those taken.
+    changed = take_records(fd, records_taken_, whole_records, false);
+  } else if (!same_file && held_file_unchanged()) {
+    // Replaced: what it holds as the file before held it is taken already.
+    changed = take_records(fd, 0, whole_records, true);
+  } else {
     changed = log_.size() > 0;
     log_.clear();
     records_taken_ = 0;
+    changed = take_records(fd, 0, whole_records, false) || changed;
   }
-  const auto whole_records =
-      static_cast<int>(std::min<std::int64_t>(now.size / kContactRecordLength, kMaxContacts));
-  if (whole_records > records_taken_) {
-    const std::string bytes =
-        read_bytes(fd, static_cast<std::int64_t>(records_taken_) * kContactRecordLength,
-                   static_cast<std::size_t>(whole_records - records_taken_) * kContactRecordLength);
-    for (std::size_t at = 0; at + kContactRecordLength <= bytes.size();
-         at += kContactRecordLength) {
-      const std::string_view record = std::string_view(bytes).substr(at, kContactRecordLength);
-      if (!holds_contact(record)) break;  // the end of the log, for now
-      log_.add(StationContact::from_record(decode_contact(record)), stored_dupe_key(record));
-      ++records_taken_;
+  contact_stamp_ = now;
+  if (!same_file) {
+    FileCloser::instance().close_later(std::exchange(contact_file_, std::move(opened)));
+  }
+  note_count(before);
+  return changed;
+}
+
+bool PeerReader::take_records(int fd, int from, int to, bool compare) {
+  const std::string_view fresh =
+      to > from
+          ? read_into(fd, static_cast<std::int64_t>(from) * kContactRecordLength,
+                      static_cast<std::size_t>(to - from) * kRecordLength, new_records_buffer())
+          : std::string_view();
+  // The log runs to the last record that holds a contact, as a restore of the own log reads
+  // it (scan_contact_records); the records after it are not yet the log's.
+  int count = from + static_cast<int>(fresh.size() / kRecordLength);
+  while (count > from &&
+         !holds_contact(fresh.substr(static_cast<std::size_t>(count - 1 - from) * kRecordLength,
+                                     kRecordLength))) {
+    --count;
+  }
+  const std::string_view held =
+      compare && records_taken_ > 0
+          ? read_into(contact_file_.get(), 0,
+                      static_cast<std::size_t>(records_taken_) * kRecordLength,
+                      old_records_buffer())
+          : std::string_view();
+  const std::size_t held_records = held.size() / kRecordLength;
+
+  bool changed = false;
+  if (count < records_taken_) {
+    log_.keep(static_cast<std::size_t>(count));
+    changed = true;
+  }
+  log_.reserve(static_cast<std::size_t>(count));
+  const auto record_at = [&](std::size_t n) {
+    return fresh.substr((n - static_cast<std::size_t>(from)) * kRecordLength, kRecordLength);
+  };
+  const auto end = static_cast<std::size_t>(count);
+  for (auto n = static_cast<std::size_t>(from); n < end;) {
+    const std::size_t span = std::min(kCompareBlock, end - n);
+    // A block of records as they were before is passed over whole.
+    if (n + span <= held_records &&
+        fresh.substr((n - static_cast<std::size_t>(from)) * kRecordLength, span * kRecordLength) ==
+            held.substr(n * kRecordLength, span * kRecordLength)) {
+      n += span;
+      continue;
+    }
+    for (const std::size_t block_end = n + span; n < block_end; ++n) {
+      const std::string_view record = record_at(n);
+      if (n < held_records && record == held.substr(n * kRecordLength, kRecordLength)) continue;
+      if (holds_contact(record)) {
+        const ContactRecord contact = decode_contact(record);
+        log_.put(n + 1, station_contact_key(rule_, contact),
+                 contact_moment(contact.date, contact.time), deleted_entry(contact));
+      } else {
+        log_.put(n + 1, std::nullopt, kUnknownMoment);  // damaged: counted, no contact
+      }
       changed = true;
     }
   }
-  contact_stamp_ = now;
-  if (!same_file) contact_file_ = std::move(opened);
-  note_count(before);
+  records_taken_ = count;
   return changed;
+}
+
+void PeerReader::set_rule(const DupeRule& rule) {
+  if (rule == rule_) return;
+  rule_ = rule;
+  if (records_taken_ == 0) return;
+  // Every key made again from the records of the file last read.
+  try {
+    if (!held_file_unchanged()) throw PeerUnreadable{};
+    const int taken = records_taken_;
+    log_.clear();
+    records_taken_ = 0;
+    take_records(contact_file_.get(), 0, taken, false);
+    if (records_taken_ == taken) return;
+  } catch (const PeerUnreadable&) {
+  }
+  // The file last read cannot give them: the next check reads the file whole.
+  log_.clear();
+  records_taken_ = 0;
+  contact_stamp_.reset();
+  FileCloser::instance().close_later(std::move(contact_file_));
+}
+
+std::optional<ContactRecord> PeerReader::held_record(std::size_t number) const {
+  if (number < 1 || number > log_.size() || contact_file_.get() < 0) return std::nullopt;
+  try {
+    const std::string bytes =
+        read_bytes(contact_file_.get(),
+                   static_cast<std::int64_t>(number - 1) * kContactRecordLength, kRecordLength);
+    if (bytes.size() != kRecordLength || !holds_contact(bytes)) return std::nullopt;
+    return decode_contact(bytes);
+  } catch (const PeerUnreadable&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<StationContact> PeerReader::last_contact() const {
+  if (const std::optional<ContactRecord> record = held_record(log_.size())) {
+    return StationContact::from_record(*record);
+  }
+  return std::nullopt;
+}
+
+std::optional<PeerMatch> PeerReader::earliest(std::string_view key) const {
+  const std::vector<StationLog::Candidate> candidates = log_.candidates(key);
+  for (const StationLog::Candidate& candidate : candidates) {
+    const std::optional<ContactRecord> record = held_record(candidate.number);
+    // A record that cannot be read again is taken on its hash alone.
+    if (record && station_contact_key(rule_, *record) != key) continue;  // another key's hash
+    return PeerMatch{this, candidate.number, candidate.moment,
+                     record ? std::optional(StationContact::from_record(*record)) : std::nullopt};
+  }
+  return std::nullopt;
 }
 
 void PeerReader::note_count(std::size_t before) {
@@ -304,11 +496,16 @@ bool PeerSet::refresh() {
 }
 
 std::optional<PeerMatch> PeerSet::find(std::string_view key) const {
+  std::optional<PeerMatch> first;
   for (const PeerReader& peer : peers_) {
     if (!peer.counts_in_check(contest_name_)) continue;
-    if (const StationContact* contact = peer.log().find(key)) return PeerMatch{&peer, contact};
+    std::optional<PeerMatch> match = peer.earliest(key);
+    if (match && (!first || logged_before({match->moment, peer.name(), match->number},
+                                          {first->moment, first->peer->name(), first->number}))) {
+      first = std::move(match);
+    }
   }
-  return std::nullopt;
+  return first;
 }
 
 std::vector<std::string> PeerSet::other_contest_peers() const {

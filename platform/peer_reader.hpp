@@ -1,11 +1,15 @@
 #pragma once
 // Other stations' logs, read from their drive folders as replicated to this machine. Each peer's
-// contact file is followed incrementally: the whole records added since the last check, or the
-// whole file again when it was replaced (a new inode: a replicated file is renamed over the old
-// one), got shorter, or was rewritten in place at the same length. The file last read is held
-// open, so that the file replacing it cannot be given its inode number. When nothing changed, a
-// check costs four stat calls per peer. A peer that cannot be read is unreachable, never an
-// error of the log; what was last read from it stays known. Beside the data files, each peer's
+// contact file is followed incrementally: the whole records added since the last check; when
+// the file was replaced (a new inode: a replicated file is renamed over the old one), its
+// records are compared with those of the file it replaced, and only those that differ are
+// taken again; the whole file is read again when it got shorter in place or was rewritten in
+// place at the same length. As the restore of the own log does, a peer's log runs to the last
+// record that holds a contact: a damaged record before it is counted and holds no contact.
+// The file last read is held open, so that the file replacing it cannot be given its inode
+// number, and the fields of a contact are read from it when a screen shows them. When nothing
+// changed, a check costs four stat calls per peer. A peer that cannot be read is unreachable, never
+// an error of the log; what was last read from it stays known. Beside the data files, each peer's
 // status file tells the band and mode it is on now and how its clock reads; when it arrived is
 // measured by this machine's clock (the time the file was last put in place here).
 
@@ -59,6 +63,8 @@ std::vector<std::filesystem::path> station_folders_in(
     const std::filesystem::path& peers_folder, const std::vector<FolderId>& own,
     const std::function<bool(const std::string&)>& taken);
 
+struct PeerMatch;
+
 class PeerReader {
  public:
   PeerReader(std::filesystem::path folder, std::string name);
@@ -66,14 +72,20 @@ class PeerReader {
   // Reads what changed since the last check. `contest_name` is this log's, without trailing
   // blanks. True when the state or the contacts changed.
   bool check(std::string_view contest_name);
-  // The rule the keys of this peer's contacts are made by: this log's.
-  void set_rule(const DupeRule& rule) { log_.set_rule(rule); }
+  // The rule the keys of this peer's contacts are made by: this log's. A new rule makes every
+  // key again from the file last read.
+  void set_rule(const DupeRule& rule);
 
   const std::string& name() const { return name_; }
   const std::filesystem::path& folder() const { return folder_; }
   PeerState state() const { return state_; }
   // The contacts read so far, in record order.
   const StationLog& log() const { return log_; }
+  // Its latest contact, read from the file last read; none when there is none or it cannot be
+  // read.
+  std::optional<StationContact> last_contact() const;
+  // Its earliest contact (by date and time, then number) under `key`; none when it holds none.
+  std::optional<PeerMatch> earliest(std::string_view key) const;
   // The contest its setup record names, trailing blanks dropped; kept while unreachable.
   const std::optional<std::string>& contest_name() const { return contest_name_; }
   // The newest modification time of its data files when they were last seen.
@@ -104,16 +116,25 @@ class PeerReader {
   void read_status();
   void note_count(std::size_t before);
   bool needs_whole_file(const FileStamp& now) const;
+  // Whether the file held open is still as it was last read.
+  bool held_file_unchanged() const;
+  // Takes records `from` to `to` (from 0) of the file `fd`; with `compare`, the records also
+  // held before in the file last read are taken only where they differ from it. True when the
+  // contacts changed.
+  bool take_records(int fd, int from, int to, bool compare);
+  // Record `number` (from 1) of the file last read.
+  std::optional<ContactRecord> held_record(std::size_t number) const;
 
   std::filesystem::path folder_;
   std::string name_;
   PeerState state_ = PeerState::unreachable;
+  DupeRule rule_;
   StationLog log_;
   std::optional<std::string> contest_name_;
   std::optional<FileStamp> setup_stamp_;
   std::optional<FileStamp> contact_stamp_;
   FileHandle contact_file_;  // the file contact_stamp_ describes
-  int records_taken_ = 0;    // whole records that passed the end-of-log test, from record 1
+  int records_taken_ = 0;    // whole records of the log, from record 1
   bool setup_readable_ = false;
   std::optional<FileStamp> status_stamp_;
   std::optional<PeerStatus> status_;
@@ -124,7 +145,10 @@ class PeerReader {
 // The contact another station holds under a key.
 struct PeerMatch {
   const PeerReader* peer;
-  const StationContact* contact;
+  std::size_t number;   // its contact number there
+  std::int64_t moment;  // contact_moment of its date and time
+  // Its fields; none when its record could not be read again.
+  std::optional<StationContact> contact;
 };
 
 // The peers of this log: the folders given, in their order, then the subfolders of a peers
@@ -141,8 +165,9 @@ class PeerSet {
   // Takes the new subfolders of the peers folder, then checks every peer; true when anything
   // changed.
   bool refresh();
-  // The earliest contact holding `key` at the first peer, in the order given, whose log is of
-  // this contest; an unreachable peer counts with what was last read from it.
+  // The contact holding `key` that was logged first, by date and time, then by station name,
+  // then by contact number, among the peers whose log is of this contest; an unreachable peer
+  // counts with what was last read from it.
   std::optional<PeerMatch> find(std::string_view key) const;
 
   const std::vector<PeerReader>& peers() const { return peers_; }

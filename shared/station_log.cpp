@@ -1,6 +1,8 @@
 #include "shared/station_log.hpp"
 
-#include <utility>
+#include <algorithm>
+#include <functional>
+#include <tuple>
 
 namespace qvlox {
 namespace {
@@ -18,38 +20,127 @@ StationContact StationContact::from_record(const ContactRecord& record) {
                         drop_trailing_blanks(record.time)};
 }
 
-void StationLog::set_rule(const DupeRule& rule) {
-  if (rule == rule_) return;
-  rule_ = rule;
-  first_with_key_.clear();
-  for (std::size_t position = 0; position < contacts_.size(); ++position) index(position);
+std::string station_contact_key(const DupeRule& rule, const ContactRecord& record) {
+  if (deleted_entry(record)) return drop_trailing_blanks(record.dupe_key);
+  return make_dupe_key(rule, drop_trailing_blanks(record.call_sign),
+                       drop_trailing_blanks(record.band), drop_trailing_blanks(record.mode));
+}
+
+std::uint64_t StationLog::hash_of(std::string_view key) {
+  return std::hash<std::string_view>{}(key);
 }
 
 void StationLog::clear() {
-  contacts_.clear();
-  first_with_key_.clear();
-  deleted_keys_.clear();
+  records_.clear();
+  slots_.clear();
+  keys_ = 0;
+  deleted_ = 0;
 }
 
-void StationLog::add(StationContact contact, std::string_view stored_key) {
-  if (contact.call_sign.empty()) deleted_keys_.emplace(contacts_.size(), stored_key);
-  contacts_.push_back(std::move(contact));
-  index(contacts_.size() - 1);
+void StationLog::reserve(std::size_t count) {
+  // A log read whole takes what it needs; one that grows by a few records at a time doubles.
+  if (count > records_.capacity()) records_.reserve(std::max(count, records_.capacity() * 2));
+  grow_index(count);
 }
 
-const StationContact* StationLog::find(std::string_view key) const {
-  const auto found = first_with_key_.find(key);
-  return found == first_with_key_.end() ? nullptr : &contacts_[found->second];
-}
-
-void StationLog::index(std::size_t position) {
-  if (const auto deleted = deleted_keys_.find(position); deleted != deleted_keys_.end()) {
-    first_with_key_.try_emplace(deleted->second, position);
-    return;
+void StationLog::put(std::size_t number, std::optional<std::string_view> key, std::int64_t moment,
+                     bool deleted) {
+  const std::size_t index = number - 1;
+  if (index == records_.size()) {
+    records_.emplace_back();
+  } else {
+    if (records_[index].has_key) unlink(index);
+    if (records_[index].deleted) --deleted_;
   }
-  const StationContact& contact = contacts_[position];
-  first_with_key_.try_emplace(make_dupe_key(rule_, contact.call_sign, contact.band, contact.mode),
-                              position);
+  Record& record = records_[index];
+  record = Record{key ? hash_of(*key) : 0, moment, 0, key.has_value(), deleted};
+  if (key) link(index);
+  if (deleted) ++deleted_;
+}
+
+void StationLog::keep(std::size_t count) {
+  while (records_.size() > count) {
+    if (records_.back().has_key) unlink(records_.size() - 1);
+    if (records_.back().deleted) --deleted_;
+    records_.pop_back();
+  }
+}
+
+std::vector<StationLog::Candidate> StationLog::candidates(std::string_view key) const {
+  std::vector<Candidate> found;
+  if (slots_.empty()) return found;
+  const std::uint64_t hash = hash_of(key);
+  for (std::uint32_t at = slots_[slot_of(hash)]; at != 0; at = records_[at - 1].next) {
+    found.push_back({at, records_[at - 1].moment});
+  }
+  std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+    return std::tie(a.moment, a.number) < std::tie(b.moment, b.number);
+  });
+  return found;
+}
+
+std::size_t StationLog::slot_of(std::uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = static_cast<std::size_t>(hash) & mask;
+  while (slots_[slot] != 0 && records_[slots_[slot] - 1].key_hash != hash) {
+    slot = (slot + 1) & mask;
+  }
+  return slot;
+}
+
+void StationLog::link(std::size_t index) {
+  grow_index(keys_ + 1);
+  const std::size_t slot = slot_of(records_[index].key_hash);
+  if (slots_[slot] == 0) ++keys_;
+  records_[index].next = slots_[slot];
+  slots_[slot] = static_cast<std::uint32_t>(index + 1);
+}
+
+void StationLog::unlink(std::size_t index) {
+  const std::size_t slot = slot_of(records_[index].key_hash);
+  const auto position = static_cast<std::uint32_t>(index + 1);
+  if (slots_[slot] == position) {
+    slots_[slot] = records_[index].next;
+    if (slots_[slot] == 0) erase_slot(slot);
+  } else {
+    std::uint32_t at = slots_[slot];
+    while (records_[at - 1].next != position) at = records_[at - 1].next;
+    records_[at - 1].next = records_[index].next;
+  }
+  records_[index].next = 0;
+}
+
+void StationLog::erase_slot(std::size_t slot) {
+  // Moves back the slots after it that probed past it, so that no chain is cut off from its
+  // hash's home slot.
+  --keys_;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t hole = slot;
+  for (std::size_t next = (hole + 1) & mask; slots_[next] != 0; next = (next + 1) & mask) {
+    const std::size_t home = static_cast<std::size_t>(records_[slots_[next] - 1].key_hash) & mask;
+    // Whether `home` lies cyclically in (hole, next]: then the slot may stay where it is.
+    const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+    if (stays) continue;
+    slots_[hole] = slots_[next];
+    hole = next;
+  }
+  slots_[hole] = 0;
+}
+
+void StationLog::grow_index(std::size_t keys) {
+  // At most half the slots in use.
+  if (keys * 2 <= slots_.size()) return;
+  std::size_t size = std::max<std::size_t>(slots_.size(), 16);
+  while (keys * 2 > size) size *= 2;
+  std::vector<std::uint32_t> old = std::move(slots_);
+  slots_.assign(size, 0);
+  const std::size_t mask = size - 1;
+  for (const std::uint32_t head : old) {
+    if (head == 0) continue;
+    std::size_t slot = static_cast<std::size_t>(records_[head - 1].key_hash) & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = head;
+  }
 }
 
 std::string hours_minutes_zone(std::string_view time) {

@@ -1,12 +1,14 @@
 #pragma once
 // The contacts of another station of the club, as far as the duplicate check and the stations
-// screen need them, with a hash index of their duplicate keys.
+// screen need them. A station's log is held compactly: for each record, a hash of its key and
+// when it was logged, with a hash index over the keys. The records' fields stay in the file
+// they were read from and are read again when a screen shows them.
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "shared/dupe_key.hpp"
@@ -25,38 +27,59 @@ struct StationContact {
   static StationContact from_record(const ContactRecord& record);
 };
 
+// The key another station's contact is found under: made again from its call sign, band and
+// mode by this log's rule. A deleted entry (no call sign) is found under the key its record
+// holds, whatever the rule.
+std::string station_contact_key(const DupeRule& rule, const ContactRecord& record);
+
 class StationLog {
  public:
-  explicit StationLog(const DupeRule& rule = {}) : rule_(rule) {}
+  // A record that may hold a key looked for.
+  struct Candidate {
+    std::size_t number;   // from 1
+    std::int64_t moment;  // contact_moment of its date and time
+  };
 
-  // Makes every key again under the new rule.
-  void set_rule(const DupeRule& rule);
   void clear();
-  // `stored_key` is the key the record holds: a deleted entry (no call sign) is found under
-  // it, whatever the rule.
-  void add(StationContact contact, std::string_view stored_key);
+  // Sets record `number` (from 1; at most one past the last): a contact under `key` logged at
+  // `moment`, or, without a key, a record that holds no contact (a damaged one). `deleted`
+  // marks the entry a correction deleted.
+  void put(std::size_t number, std::optional<std::string_view> key, std::int64_t moment,
+           bool deleted = false);
+  // Keeps records 1 to `count` only.
+  void keep(std::size_t count);
+  // Room for `count` records, so that a log read whole takes no more than it needs.
+  void reserve(std::size_t count);
 
-  // The earliest contact whose key is `key`, or null.
-  const StationContact* find(std::string_view key) const;
-  std::size_t size() const { return contacts_.size(); }
+  // The records counted, damaged ones and deleted entries included.
+  std::size_t size() const { return records_.size(); }
   // The deleted entries among them.
-  std::size_t deleted() const { return deleted_keys_.size(); }
-  // The latest contact, or null when there is none.
-  const StationContact* last() const { return contacts_.empty() ? nullptr : &contacts_.back(); }
+  std::size_t deleted() const { return deleted_; }
+  // The records whose key hashes as `key` does, the earliest first (by moment, then number).
+  // A record whose key only shares the hash is among them: the caller compares the key.
+  std::vector<Candidate> candidates(std::string_view key) const;
 
  private:
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const {
-      return std::hash<std::string_view>{}(key);
-    }
+  struct Record {
+    std::uint64_t key_hash = 0;
+    std::int64_t moment = 0;
+    std::uint32_t next = 0;  // the next record (index + 1) of the same hash; 0 ends the chain
+    bool has_key = false;
+    bool deleted = false;
   };
-  void index(std::size_t position);
+  static std::uint64_t hash_of(std::string_view key);
+  // The slot of the index that holds the chain of `hash`, or the empty slot it would take.
+  std::size_t slot_of(std::uint64_t hash) const;
+  void link(std::size_t index);
+  void unlink(std::size_t index);
+  void erase_slot(std::size_t slot);
+  void grow_index(std::size_t keys);
 
-  DupeRule rule_;
-  std::vector<StationContact> contacts_;
-  std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> first_with_key_;
-  std::unordered_map<std::size_t, std::string> deleted_keys_;  // by position
+  std::vector<Record> records_;
+  // Linear probing over the key hashes: each slot holds a chain's first record (index + 1).
+  std::vector<std::uint32_t> slots_;
+  std::size_t keys_ = 0;     // the chains in slots_
+  std::size_t deleted_ = 0;  // the records marked deleted
 };
 
 // "18:04Z" of a stored time "18:04:33Z".

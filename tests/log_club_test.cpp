@@ -509,5 +509,84 @@ TEST(LogClub, APeersCorrectedAndDeletedEntriesAreReadAgain) {
   EXPECT_EQ(club.own_calls(), (std::vector<std::string>{"N5AA"}));
 }
 
+// Row 24 names the station that logged the call first by the stored date and time, not the
+// first peer given: station 1 comes first in the options and last by name. Within one second
+// the station first by name answers, and within one station the lowest contact number; the
+// zone letter is not looked at.
+TEST(LogClub, Row24NamesTheStationThatLoggedTheCallFirst) {
+  ClubRun club({"STATION0"});
+  StationFolder station0(club.peers_folder / "STATION0");
+  club.station1.setup("FIELD DAY", "");
+  station0.setup("FIELD DAY", "");
+  struct Logged {
+    StationFolder* station;
+    const char* call;
+    const char* date;
+    const char* time;
+  };
+  const Logged logged[] = {
+      {&club.station1, "W1AW", "15 Jun 24", "19:30:00Z"},
+      {&station0, "W1AW", "15 Jun 24", "18:04:00Z"},
+      {&club.station1, "K2XY", "15 Jun 24", "18:05:00Z"},
+      {&station0, "K2XY", "15 Jun 24", "18:05:00Z"},
+      {&station0, "N3ZZ", "15 Jun 24", "00:10:00Z"},
+      {&club.station1, "N3ZZ", "14 Jun 24", "23:59:00Z"},
+      {&club.station1, "W4AA", "15 Jun 24", "19:00:00Z"},
+      {&club.station1, "W4AA", "15 Jun 24", "18:30:00Z"},  // its time corrected
+      {&station0, "W5AA", "15 Jun 24", "20:00:00L"},
+      {&station0, "W5AA", "15 Jun 24", "20:00:00Z"},
+  };
+  std::string bytes[2];
+  for (const Logged& l : logged) {
+    std::string& file = bytes[l.station == &station0 ? 0 : 1];
+    const int number = static_cast<int>(file.size()) / kContactRecordLength + 1;
+    file += contact_bytes(std::string(l.call) + "20 MtrCW", l.call, l.date, l.time, "20 Mtr", "CW",
+                          "599", "", number_text(number));
+  }
+  station0.write_contacts(bytes[0]);
+  club.station1.write_contacts(bytes[1]);
+
+  LogRun& r = club.run;
+  r.new_log("field day", "", "", "");
+  const std::pair<const char*, const char*> cases[] = {
+      {"w1aw", "Worked by STATION0 at 18:04Z on 20 Mtr CW"},
+      {"k2xy", "Worked by STATION0 at 18:05Z on 20 Mtr CW"},
+      {"n3zz", "Worked by STATION1 at 23:59Z on 20 Mtr CW"},
+      {"w4aa", "Worked by STATION1 at 18:30Z on 20 Mtr CW"},
+      {"w5aa", "Worked by STATION0 at 20:00L on 20 Mtr CW"},
+  };
+  for (const auto& [call, row_24] : cases) {
+    r.contact(call, "/");
+    club.expect_rows(kWorkedBefore, row_24);
+  }
+  r.run();
+  EXPECT_TRUE(club.own_calls().empty());
+}
+
+// A damaged record at a peer (its block torn, no contact number) does not end its log: the
+// contacts after it still count, as the own log's restore reads on past such a record, and F3
+// counts it as the peer's own log does. A last record that holds no contact is not yet its log.
+TEST(LogClub, APeersContactsAfterADamagedRecordStillCount) {
+  ClubRun club;
+  club.station1.setup("FIELD DAY", "");
+  std::string damaged = StationFolder::contact_record(2, "K2BB");
+  damaged.replace(40, 47, 47, '\0');
+  club.station1.write_contacts(
+      StationFolder::contact_record(1, "K1AA") + damaged +
+      StationFolder::contact_record(3, "W1AW", "20 Mtr", "CW", "18:07:00Z") +
+      std::string(87, '\0'));
+  LogRun& r = club.run;
+  r.new_log("field day", "", "", "");
+  r.contact("w1aw", "/");
+  club.expect_rows(kWorkedBefore, "Worked by STATION1 at 18:07Z on 20 Mtr CW");
+  r.contact("k2bb", "1a", "ct");  // the damaged record holds no contact
+  club.expect_rows("", std::string(kStationsPrompt));
+  r.term.press("F3").then(
+      [&] { EXPECT_EQ(r.shown(4, 1, 42), "STATION1            3 20 Mtr  CW    18:07Z"); });
+  r.term.press("Space");
+  r.run();
+  EXPECT_EQ(club.own_calls(), (std::vector<std::string>{"K2BB"}));
+}
+
 }  // namespace
 }  // namespace qvlox::testing

@@ -146,8 +146,8 @@ TEST_F(PeerFollowing, GrowsRecordByRecordAndTakesWholeRecordsOnly) {
   EXPECT_TRUE(peers.refresh());
   EXPECT_EQ(peer().log().size(), 3u);
   EXPECT_TRUE(holds("N3ZZ", "40 Mtr"));
-  EXPECT_EQ(peer().log().last()->band, "40 Mtr");
-  EXPECT_EQ(peer().log().last()->time, "18:04:33Z");
+  EXPECT_EQ(peer().last_contact()->band, "40 Mtr");
+  EXPECT_EQ(peer().last_contact()->time, "18:04:33Z");
 
   EXPECT_FALSE(peers.refresh());  // nothing new
 }
@@ -173,13 +173,15 @@ TEST_F(PeerFollowing, ReplacedShortenedRewrittenOrEndedFilesAreReadAgain) {
   EXPECT_EQ(peer().log().size(), 1u);
   EXPECT_FALSE(holds("K9AB"));
 
-  // Record 2 fails the end-of-log test: the log ends at record 1 for the moment, however many
-  // records follow; once record 2 is written in place, the rest is read.
+  // Record 2 fails the end-of-log test: a damaged record, counted with no contact, as the
+  // restore of the own log takes it; the log runs on to record 3. Once record 2 is written in
+  // place, it holds its contact.
   station.write_contacts(StationFolder::contact_record(1, "K9AA") + std::string(87, '\0') +
                          StationFolder::contact_record(3, "K9AC"));
   peers.refresh();
-  EXPECT_EQ(peer().log().size(), 1u);
-  EXPECT_FALSE(holds("K9AC"));
+  EXPECT_EQ(peer().log().size(), 3u);
+  EXPECT_TRUE(holds("K9AC"));
+  EXPECT_FALSE(holds("K9AB"));
   station.contact(2, "K9AB");
   EXPECT_TRUE(peers.refresh());
   EXPECT_EQ(peer().log().size(), 3u);
@@ -290,7 +292,9 @@ TEST_F(PeerFollowing, APeerOfAnotherContestIsLeftOutOneWithoutASetupCounts) {
   EXPECT_TRUE(peers.find("W1AW"));
 }
 
-TEST_F(PeerFollowing, TheFirstPeerInOrderAnswersAndEachLogStopsAt4000) {
+// The contact logged first answers, whichever peer was given first; a peer's own repeats of
+// the key later in its log do not.
+TEST_F(PeerFollowing, TheEarliestContactAnswersAndEachLogStopsAt4000) {
   StationFolder second(peers_folder / "STATION2");
   PeerSet both({peers_folder / "STATION2", peers_folder / "STATION1"});
   both.set_contest("FIELD DAY", dupe_rule(true, ""));
@@ -304,7 +308,10 @@ TEST_F(PeerFollowing, TheFirstPeerInOrderAnswersAndEachLogStopsAt4000) {
   const auto match = both.find(key_of("W1AW") + "CW");
   ASSERT_TRUE(match);
   EXPECT_EQ(worked_by_text(match->peer->name(), *match->contact),
-            "Worked by STATION2 at 19:30Z on 20 Mtr CW");
+            "Worked by STATION1 at 18:04Z on 20 Mtr CW");
+  const auto second_only = both.find(key_of("K2XY") + "CW");
+  ASSERT_TRUE(second_only);
+  EXPECT_EQ(second_only->peer->name(), "STATION2");
 
   std::string full;
   for (int n = 1; n <= kMaxContacts + 1; ++n)
@@ -314,6 +321,56 @@ TEST_F(PeerFollowing, TheFirstPeerInOrderAnswersAndEachLogStopsAt4000) {
   EXPECT_EQ(both.peers()[1].log().size(), static_cast<std::size_t>(kMaxContacts));
   EXPECT_TRUE(both.find(key_of("W4000") + "CW"));
   EXPECT_FALSE(both.find(key_of("W4001") + "CW"));
+}
+
+// Syncthing puts every update in place as a new file. The records that are as they were stay
+// as taken; those that differ are taken again: a corrected call drops its old key for the new
+// one, a repeat of a key keeps the other contact, a record damaged holds no contact, and those
+// past the new end go. A file replaced by the same bytes changes nothing.
+TEST_F(PeerFollowing, AReplacedFileIsTakenAgainWhereItDiffers) {
+  station.setup("FIELD DAY");
+  std::vector<std::string> records;
+  for (int n = 1; n <= 120; ++n) records.push_back(StationFolder::contact_record(n, call_of(n)));
+  records[9] = StationFolder::contact_record(10, "N0XX", "20 Mtr", "CW", "19:00:00Z");
+  records[99] = StationFolder::contact_record(100, "N0XX", "20 Mtr", "CW", "18:00:00Z");
+  const auto replace = [&] {
+    std::string bytes;
+    for (const std::string& record : records) bytes += record;
+    station.replace_contacts(bytes);
+  };
+  replace();
+  peers.refresh();
+  ASSERT_EQ(peer().log().size(), 120u);
+  // When the first N0XX of the log was logged.
+  const auto first_n0xx = [&] {
+    const auto match = peers.find(key_of("N0XX") + "CW");
+    return match ? match->contact->time : "";
+  };
+  EXPECT_EQ(first_n0xx(), "18:00:00Z");
+
+  replace();
+  EXPECT_FALSE(peers.refresh());
+
+  records[99] = StationFolder::contact_record(100, "K9ZZ");  // a correction
+  records[49] = std::string(87, '\0');                       // damaged
+  records.push_back(StationFolder::contact_record(121, "K9NEW"));
+  replace();
+  EXPECT_TRUE(peers.refresh());
+  EXPECT_EQ(peer().log().size(), 121u);
+  EXPECT_EQ(first_n0xx(), "19:00:00Z");
+  EXPECT_TRUE(holds("K9ZZ"));
+  EXPECT_TRUE(holds("K9NEW"));
+  EXPECT_FALSE(holds(call_of(50)));
+  for (const int n : {1, 49, 51, 99, 101, 120}) EXPECT_TRUE(holds(call_of(n))) << n;
+
+  records.resize(60);
+  replace();
+  EXPECT_TRUE(peers.refresh());
+  EXPECT_EQ(peer().log().size(), 60u);
+  EXPECT_FALSE(holds("K9ZZ"));
+  EXPECT_FALSE(holds(call_of(61)));
+  EXPECT_EQ(first_n0xx(), "19:00:00Z");
+  EXPECT_EQ(peer().last_contact()->call_sign, call_of(60));
 }
 
 // What a check reads: nothing when nothing changed, and as much as was added. Reading the
