@@ -81,8 +81,14 @@ ExportFile adif_file(const ExportLog& log, const ExportSettings& settings, std::
     add_field(out, "QSO_DATE", digits("%04d%02d%02d", utc.year, utc.month, utc.day));
     add_field(out, "TIME_ON", digits("%02d%02d%02d", utc.hour, utc.minute, utc.second));
     add_field(out, "BAND", band->adif);
+    if (contact.frequency) add_field(out, "FREQ", adif_frequency(contact.frequency->hertz));
     add_field(out, "MODE", mode->mode);
-    add_field(out, "SUBMODE", mode->submode);
+    // The radio's mode says the submode where the stamped mode leaves it open (USB or LSB of
+    // SSB).
+    add_field(out, "SUBMODE",
+              !mode->submode.empty() || !contact.frequency
+                  ? mode->submode
+                  : adif_submode_of_radio(mode->mode, contact.frequency->mode));
     add_field(out, "STATION_CALLSIGN", cp437_to_ascii(contact.own_call));
     // In a club's log, the station of the club that logged it, as a field of this program's own.
     if (!contact.station.empty()) {

@@ -193,9 +193,13 @@ ExportFile cabrillo_file(const ExportLog& log, const ExportSettings& settings) {
       received += received_item(contact, log.exch3_name, contact.exchange_3, file);
     }
     // Each station's contacts go out under the call its own setup gives.
-    const std::string line = exchange({band->cabrillo, cabrillo_mode(contact.mode, field_day),
-                                       date_and_time(contact.utc), cp437_to_ascii(contact.own_call),
-                                       sent, cp437_to_ascii(contact.call_sign), received});
+    // A contact with its radio's frequency gives its kHz where the band's edge stands.
+    const std::optional<std::int64_t> hertz =
+        contact.frequency ? std::optional(contact.frequency->hertz) : std::nullopt;
+    const std::string line =
+        exchange({cabrillo_frequency(*band, hertz), cabrillo_mode(contact.mode, field_day),
+                  date_and_time(contact.utc), cp437_to_ascii(contact.own_call), sent,
+                  cp437_to_ascii(contact.call_sign), received});
     add_line(qso_lines, "QSO", line);
   }
   file.written = static_cast<int>(written.size());

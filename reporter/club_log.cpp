@@ -8,6 +8,7 @@
 
 #include "shared/contact_order.hpp"
 #include "shared/contest_name.hpp"
+#include "shared/run_error.hpp"
 
 namespace qvlox::reporter {
 
@@ -45,7 +46,12 @@ std::string torn_record_line(int number) {
 std::string read_own_frequencies(Drives& drives) {
   const std::vector<std::string> names = drives.list_files('A');
   if (std::find(names.begin(), names.end(), kFrequencyFile) == names.end()) return {};
-  return drives.read_records('A', kFrequencyFile, kFrequencyRecordLength, 1, kMaxContacts);
+  // The frequencies are extra to the log: a file that cannot be read leaves it without them.
+  try {
+    return drives.read_records('A', kFrequencyFile, kFrequencyRecordLength, 1, kMaxContacts);
+  } catch (const RunError&) {
+    return {};
+  }
 }
 
 std::optional<ContactFrequency> StationContacts::frequency_of(int number) const {

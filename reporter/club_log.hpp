@@ -46,7 +46,8 @@ std::vector<ContactRecord> read_own_contacts(Drives& drives, std::vector<int>& d
 std::string damaged_record_line(int number);
 // The line that names the last record of drive A: left out as cut short.
 std::string torn_record_line(int number);
-// The records of drive A:'s frequency file; empty (and no file made) when it has none.
+// The records of drive A:'s frequency file; empty (and no file made) when it has none or
+// it cannot be read.
 std::string read_own_frequencies(Drives& drives);
 
 // Adds to `stations` every peer whose log is of the contest of drive A:'s setup `own_setup`;

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "reporter/club_log.hpp"
+#include "reporter/export_names.hpp"
 #include "shared/clock.hpp"
 #include "shared/contest_name.hpp"
 #include "shared/records.hpp"
@@ -257,8 +258,9 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
   std::vector<int> damaged;
   // A last record cut short holds no contact to export, and counts as one that cannot be read.
   int torn = 0;
-  std::vector<StationContacts> stations{
-      {club.own_station, read_own_contacts(drives, damaged, &torn), setup.operator_call}};
+  std::vector<StationContacts> stations{{club.own_station,
+                                         read_own_contacts(drives, damaged, &torn),
+                                         setup.operator_call, read_own_frequencies(drives)}};
   for (const int number : damaged) log.messages.push_back(damaged_record_line(number));
   if (torn != 0) {
     log.messages.push_back(
@@ -323,6 +325,10 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
         zone_for_none = *zone;
         log.messages.push_back(contact_label(named) + ": " + time + "; taken as " + *zone +
                                ", as its station's other contacts are stamped");
+      }
+      named.frequency = station.frequency_of(named.number);
+      if (named.frequency && !frequency_in_band(named.frequency->hertz, record.band)) {
+        named.frequency.reset();
       }
       log.contacts.push_back(
           export_contact(named, record, log.year, utc_offset_minutes, zone_for_none));

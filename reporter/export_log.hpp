@@ -10,6 +10,7 @@
 #include "reporter/club_settings.hpp"
 #include "shared/clock.hpp"
 #include "shared/platform.hpp"
+#include "shared/radio_plan.hpp"
 #include "shared/score.hpp"
 
 namespace qvlox::reporter {
@@ -27,6 +28,8 @@ struct ExportContact {
   ClockReading utc;
   bool logged_local = false;   // stamped "L" and converted
   int utc_offset_minutes = 0;  // of the local time it was logged in
+  // What its station's radio gave for it, when the frequency lies in the contact's band.
+  std::optional<ContactFrequency> frequency;
 };
 
 struct ExportLog {

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
+
+#include "shared/band_mode_tables.hpp"
+#include "shared/radio_plan.hpp"
 
 namespace qvlox::reporter {
 namespace {
@@ -97,6 +101,8 @@ std::string normal_band(std::string_view band) {
   return std::string(band);
 }
 
+constexpr std::int64_t kHighestKilohertzBand = 30'000'000;  // Hz: HF and below
+
 }  // namespace
 
 std::optional<BandNames> band_names(std::string_view stamped_band) {
@@ -131,6 +137,34 @@ std::optional<AdifMode> adif_mode(std::string_view stamped_mode, std::string_vie
     if (mode.submode == stamped_mode) return mode;
   }
   return std::nullopt;
+}
+
+bool frequency_in_band(std::int64_t hertz, std::string_view stamped_band) {
+  const auto radio_band = band_of_frequency(hertz);
+  if (!radio_band) return false;
+  const auto names = band_names(band_stamp(radio_band->label));
+  const auto stamped = band_names(stamped_band);
+  return names && stamped && names->stamp == stamped->stamp;
+}
+
+std::string cabrillo_frequency(const BandNames& names, std::optional<std::int64_t> hertz) {
+  if (!hertz || *hertz >= kHighestKilohertzBand) return std::string(names.cabrillo);
+  // Whole kHz, cut rather than rounded, so that a frequency at a band's top edge stays in it.
+  return std::to_string(*hertz / 1000);
+}
+
+std::string adif_frequency(std::int64_t hertz) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(hertz / 1000000),
+                static_cast<long long>(hertz % 1000000));
+  return text;
+}
+
+std::string_view adif_submode_of_radio(std::string_view adif_mode, std::string_view radio_mode) {
+  for (const AdifMode& mode : kAdifSubmodes) {
+    if (mode.mode == adif_mode && mode.submode == radio_mode) return mode.submode;
+  }
+  return {};
 }
 
 }  // namespace qvlox::reporter

@@ -1,7 +1,9 @@
 #pragma once
 // How the bands and modes stamped on contacts are named in Cabrillo and ADIF.
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace qvlox::reporter {
@@ -30,5 +32,21 @@ struct AdifMode {
 // The ADIF mode of a stamped mode, VOICE being `voice_mode`; an extra mode that ADIF names as
 // a mode or a submode is written as ADIF names it. Nothing for any other mode.
 std::optional<AdifMode> adif_mode(std::string_view stamped_mode, std::string_view voice_mode);
+
+// Whether a frequency in Hz lies in the band a contact is stamped with (as stored, blanks
+// around it allowed). A contact whose band was corrected away from its radio's frequency
+// goes out as one without a frequency.
+bool frequency_in_band(std::int64_t hertz, std::string_view stamped_band);
+
+// The Cabrillo frequency field of a contact on a band of `names` with a frequency from its
+// radio: its kHz on the bands below 30 MHz, the band's own field elsewhere.
+std::string cabrillo_frequency(const BandNames& names, std::optional<std::int64_t> hertz);
+
+// The ADIF FREQ value of a frequency in Hz: MHz with six decimals, "7.030000".
+std::string adif_frequency(std::int64_t hertz);
+
+// The ADIF SUBMODE of the radio's mode (Hamlib's name, "USB") under the MODE `adif_mode`, or
+// empty when ADIF has no submode of that name there.
+std::string_view adif_submode_of_radio(std::string_view adif_mode, std::string_view radio_mode);
 
 }  // namespace qvlox::reporter

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/test_platform.hpp"
+#include "shared/radio_plan.hpp"
 #include "shared/records.hpp"
 
 namespace qvlox::testing {
@@ -189,6 +191,66 @@ inline void write_log(TestPlatform& tp, const SetupRecord& setup,
                       const std::vector<Stamp>& contacts) {
   tp.write_file('A', kSetupFile, encode(setup));
   tp.write_file('A', kContactFile, contact_file(contacts));
+}
+
+// A contact logged with a radio, and what each format makes of it.
+struct RadioContact {
+  std::string band;
+  std::string mode;
+  std::int64_t hertz;      // 0: none in the frequency file
+  std::string radio_mode;  // as the frequency file keeps it
+  std::string cabrillo;    // frequency field and mode
+  std::string adif_freq;   // empty: no FREQ
+  std::string adif_submode;
+};
+
+// Contacts of the sprint log with their radio's frequency: kHz on HF, band codes above, the
+// radio's USB or LSB as the submode of SSB, a contact whose band was corrected away from its
+// frequency, one without a frequency and one after the end of the frequency file.
+inline std::vector<RadioContact> radio_contacts() {
+  return {
+      {"40 Mtr", "CW", 7030000, "CW", "7030 CW", "7.030000", ""},
+      {"20 Mtr", "VOICE", 14250000, "USB", "14250 PH", "14.250000", "USB"},
+      {"80 Mtr", "VOICE", 3850000, "LSB", "3850 PH", "3.850000", "LSB"},
+      {" 2 Mtr", "VOICE", 146520000, "FM", "144 PH", "146.520000", ""},
+      {"17 Mtr", "FT8", 18100000, "PKTUSB", "18100 DG", "18.100000", ""},
+      {"10 Mtr", "CW", 28000500, "CW", "28000 CW", "28.000500", ""},
+      {"1.2 Mtr", "VOICE", 222100000, "USB", "222 PH", "222.100000", "USB"},
+      {"20 Mtr", "CW", 7025000, "CW", "14000 CW", "", ""},
+      {"15 Mtr", "CW", 0, "", "21000 CW", "", ""},
+      {"12 Mtr", "CW", 0, "", "24890 CW", "", ""},  // after the last frequency record
+  };
+}
+
+// The sprint log of `contacts` on drive A:, a minute apart from 13:00Z, with its frequency
+// file.
+inline void write_radio_log(TestPlatform& tp, const std::vector<RadioContact>& contacts) {
+  SetupRecord setup;
+  setup.operator_call = "K1ABC";
+  setup.contest_name = "SPRINT";
+  setup.exch2_name = "RST";
+  setup.exch3_name = "STATE";
+  setup.year = "2024";
+  setup.print_while_logging = "N";
+  setup.same_station_rule = "Y";
+  setup.points_voice = setup.points_code = 1;
+  setup.multiplier = 1;
+  std::string records;
+  std::string frequencies;
+  for (std::size_t i = 0; i < contacts.size(); ++i) {
+    const RadioContact& c = contacts[i];
+    const std::string time = "13:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ":00Z";
+    records +=
+        record_of({"W" + std::to_string(i) + "AW", c.band, c.mode, "15 Jul 24", time, "599", "CT"},
+                  static_cast<int>(i + 1));
+    if (i + 1 < contacts.size()) {
+      frequencies += c.hertz == 0 ? std::string(kFrequencyRecordLength, '\0')
+                                  : encode_frequency({c.hertz, c.radio_mode});
+    }
+  }
+  tp.write_file('A', kSetupFile, encode(setup));
+  tp.write_file('A', kContactFile, records);
+  tp.write_file('A', kFrequencyFile, frequencies);
 }
 
 // The lines of a CR LF text; a line not ended by CR LF shows as itself with "<no CR LF>".

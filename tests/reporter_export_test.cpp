@@ -1130,5 +1130,62 @@ TEST(ReporterExports, BandsAndModesByEachFormatsNames) {
   EXPECT_EQ(next_record, records.records.size());
 }
 
+// Each contact logged with a radio goes out with its frequency: Cabrillo its kHz on HF, ADIF
+// FREQ in MHz and the radio's USB or LSB as SUBMODE of SSB. A contact without one, or whose
+// band no longer holds it, goes out as before. A peer's frequencies travel with its folder.
+TEST(ReporterExports, EachContactGoesOutWithItsRadiosFrequency) {
+  TestPlatform tp;
+  const std::vector<RadioContact> contacts = radio_contacts();
+  write_radio_log(tp, contacts);
+  const fs::path tent2 = tp.home / "peers" / "TENT2";
+  fs::create_directories(tent2);
+  fs::copy_file(tp.drive_folder('A') / kSetupFile, tent2 / kSetupFile);
+  write_text(tent2 / kContactFile,
+             record_of({"N2ZZ", "40 Mtr", "CW", "15 Jul 24", "14:00:00Z", "599", "NY"}, 1));
+  write_text(tent2 / kFrequencyFile, encode_frequency({7040000, "CW"}));
+
+  const Outcome cabrillo =
+      run_reporter_job(tp, {"--cabrillo=-", "--sent=599 MA", "--peer", tent2.string()});
+  ASSERT_EQ(cabrillo.status, 0) << cabrillo.err;
+  EXPECT_EQ(cabrillo_faults(cabrillo.out), std::vector<std::string>{}) << cabrillo.out;
+  const Outcome adif = run_reporter_job(tp, {"--adif=-", "--peer", tent2.string()});
+  ASSERT_EQ(adif.status, 0) << adif.err;
+  const AdifFile records = read_adif(adif.out);
+  EXPECT_EQ(records.error, "");
+  ASSERT_EQ(records.records.size(), contacts.size() + 1);
+
+  for (std::size_t i = 0; i < contacts.size(); ++i) {
+    const RadioContact& c = contacts[i];
+    SCOPED_TRACE(c.band + " " + c.mode + " " + std::to_string(c.hertz));
+    const std::string time = "13" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+    const std::string call = "W" + std::to_string(i) + "AW";
+    EXPECT_NE(cabrillo.out.find("\r\nQSO: " + c.cabrillo + " 2024-07-15 " + time +
+                                " K1ABC 599 MA " + call + " 599 CT\r\n"),
+              std::string::npos)
+        << cabrillo.out;
+    std::map<std::string, std::string> fields(records.records[i].begin(), records.records[i].end());
+    EXPECT_EQ(fields["CALL"], call);
+    EXPECT_EQ(fields["FREQ"], c.adif_freq);
+    EXPECT_EQ(fields["SUBMODE"], c.adif_submode);
+  }
+  EXPECT_NE(cabrillo.out.find("\r\nQSO: 7040 CW 2024-07-15 1400 K1ABC 599 MA N2ZZ 599 NY\r\n"),
+            std::string::npos)
+      << cabrillo.out;
+  std::map<std::string, std::string> peer(records.records.back().begin(),
+                                          records.records.back().end());
+  EXPECT_EQ(peer["FREQ"], "7.040000");
+
+  // USB is a submode of SSB alone: a voice contact written as FM has none.
+  const Outcome fm = run_reporter_job(tp, {"--adif=-", "--voice-mode=fm"});
+  ASSERT_EQ(fm.status, 0) << fm.err;
+  const AdifFile fm_records = read_adif(fm.out);
+  ASSERT_GT(fm_records.records.size(), 1u);
+  std::map<std::string, std::string> usb(fm_records.records[1].begin(),
+                                         fm_records.records[1].end());
+  EXPECT_EQ(usb["MODE"], "FM");
+  EXPECT_EQ(usb["SUBMODE"], "");
+  EXPECT_EQ(usb["FREQ"], "14.250000");
+}
+
 }  // namespace
 }  // namespace qvlox::testing

@@ -249,5 +249,29 @@ TEST(Tcadif, TakesEveryBandAndModeTheExportNames) {
   EXPECT_EQ(records, contacts.size()) << lines;
 }
 
+// Contacts logged with a radio: tcadif takes each FREQ as a number and each SUBMODE the
+// radio gave, and reads them back as written.
+TEST(Tcadif, TakesTheFrequencyAndSubmodeOfTheRadio) {
+  ASSERT_TRUE(fs::exists(fs::path(QVLOX_NPM_DIR) / "node_modules" / "tcadif"));
+  TestPlatform tp;
+  const std::vector<RadioContact> contacts = radio_contacts();
+  write_radio_log(tp, contacts);
+  const fs::path file = tp.home / "radio.adi";
+  const Outcome job = run_reporter_job(tp, {"--adif", file.string()});
+  ASSERT_EQ(job.status, 0) << job.err;
+  const std::string lines = tcadif_lines(tp, file);
+  std::string expected;
+  std::string found;
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("FREQ=") || line.starts_with("SUBMODE=")) found += line + "\n";
+  }
+  for (const RadioContact& c : contacts) {
+    if (!c.adif_freq.empty()) expected += "FREQ=" + c.adif_freq + "\n";
+    if (!c.adif_submode.empty()) expected += "SUBMODE=" + c.adif_submode + "\n";
+  }
+  EXPECT_EQ(found, expected) << lines;
+}
+
 }  // namespace
 }  // namespace qvlox::testing
