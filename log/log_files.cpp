@@ -11,6 +11,7 @@
 #include "log/tallies.hpp"
 #include "shared/band_mode_tables.hpp"
 #include "shared/number_form.hpp"
+#include "shared/radio_plan.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
 #include "shared/screen_spans.hpp"
@@ -99,6 +100,27 @@ void show_restore_repairs(LogProgram& p, const ContactFileScan& scan, int torn_b
                     (torn_bytes == 1 ? " byte" : " bytes") + " was cut off the contact file.");
   }
   press_any_key(p);
+}
+
+// The frequencies of the restored log's contacts. They are extra to the log: a frequency file
+// that is not there, or cannot be read, leaves the contacts without them.
+void read_contact_frequencies(LogProgram& p) {
+  Drives& drives = p.platform.drives;
+  p.contact_frequencies.clear();
+  const std::vector<std::string> names = drives.list_files(kRestoreDrive);
+  if (std::find(names.begin(), names.end(), kFrequencyFile) == names.end()) return;
+  std::string records;
+  try {
+    records =
+        drives.read_records(kRestoreDrive, kFrequencyFile, kFrequencyRecordLength, 1, kMaxContacts);
+  } catch (const RunError&) {
+    return;
+  }
+  const std::string_view bytes = records;
+  for (std::size_t at = 0; at + kFrequencyRecordLength <= bytes.size();
+       at += kFrequencyRecordLength) {
+    p.contact_frequencies.push_back(decode_frequency(bytes.substr(at, kFrequencyRecordLength)));
+  }
 }
 
 void write_field_day_record(LogProgram& p) {
@@ -214,6 +236,7 @@ RestoreOutcome restore_log(LogProgram& p) {
 
   take_setup_record(p, decode_setup(setup_bytes));
   if (p.setup.is_field_day()) read_field_day_record(p);
+  read_contact_frequencies(p);
   drives.hold_log(kRestoreDrive, kSetupFile, kLogFiles);
   c.clear_screen();
   show_restore_repairs(p, scan, torn_bytes);

@@ -1,7 +1,9 @@
 #include "log/radio_follow.hpp"
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "log/contest_screen.hpp"
 #include "log/dialogue.hpp"
@@ -76,6 +78,20 @@ std::string stamp_of_radio_mode(const LogProgram& p, std::string_view radio_mode
   return std::string(mode_for_key(*key)->short_name);
 }
 
+// The frequency of the contact being stored: the radio's last answer when it lies in the
+// contact's band, with the radio's mode when that is the contact's mode.
+std::optional<ContactFrequency> frequency_of_contact(const LogProgram& p) {
+  const RadioState& radio = p.radio;
+  if (!radio.with_radio() || !radio.last.answering) return std::nullopt;
+  const auto band = band_of_frequency(radio.last.hertz);
+  if (!band || band_stamp(band->label) != band_stamp(p.session.current_band)) return std::nullopt;
+  ContactFrequency frequency{radio.last.hertz, {}};
+  if (stamp_of_radio_mode(p, radio.last.mode) == p.session.current_mode) {
+    frequency.mode = radio.last.mode;
+  }
+  return frequency;
+}
+
 }  // namespace
 
 bool follow_radio(LogProgram& p) {
@@ -116,30 +132,30 @@ void show_radio_line(LogProgram& p) {
 }
 
 void store_contact_frequency(LogProgram& p) {
-  const RadioState& radio = p.radio;
-  if (!radio.with_radio() || !radio.last.answering) return;
-  const auto band = band_of_frequency(radio.last.hertz);
-  if (!band || band_stamp(band->label) != band_stamp(p.session.current_band)) return;
-  ContactFrequency frequency{radio.last.hertz, {}};
-  if (stamp_of_radio_mode(p, radio.last.mode) == p.session.current_mode) {
-    frequency.mode = radio.last.mode;
-  }
   const int number = p.session.contact_count + 1;
+  std::vector<std::optional<ContactFrequency>>& known = p.contact_frequencies;
+  const auto at = static_cast<std::size_t>(number - 1);
+  const std::optional<ContactFrequency> frequency = frequency_of_contact(p);
+  // A record left from a contact the restore did not take back (a damaged last record, which
+  // this contact takes the place of) is emptied: the contact has no frequency of its own.
+  if (!frequency && (at >= known.size() || !known[at])) return;
+  const std::string record =
+      frequency ? encode_frequency(*frequency) : std::string(kFrequencyRecordLength, '\0');
   Drives& drives = p.platform.drives;
   const char drive = p.setup.data_drive;
   try {
     try {
-      drives.write_record(drive, kFrequencyFile, kFrequencyRecordLength, number,
-                          encode_frequency(frequency));
+      drives.write_record(drive, kFrequencyFile, kFrequencyRecordLength, number, record);
     } catch (const RunError& error) {
       // On a drive that holds a log, a file is started only with its first record: a log
       // whose first contacts had no radio starts its frequency file with an empty one.
       if (error.number() != error_number::disk_not_ready || number == 1) throw;
       drives.write_record(drive, kFrequencyFile, kFrequencyRecordLength, 1,
                           std::string(kFrequencyRecordLength, '\0'));
-      drives.write_record(drive, kFrequencyFile, kFrequencyRecordLength, number,
-                          encode_frequency(frequency));
+      drives.write_record(drive, kFrequencyFile, kFrequencyRecordLength, number, record);
     }
+    if (known.size() <= at) known.resize(at + 1);
+    known[at] = frequency;
   } catch (const RunError& error) {
     error_recovery(p, error.number());
     redraw_contest_screen(p);

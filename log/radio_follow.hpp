@@ -17,7 +17,8 @@ bool follow_radio(LogProgram& p);
 void show_radio_line(LogProgram& p);
 
 // Stores the frequency of the contact just stored as record contact_count + 1 of the
-// frequency file, when the radio last gave one on the contact's band. The contact is on disk
+// frequency file, when the radio last gave one on the contact's band; an empty record where
+// the file holds one of a contact the restore did not take back. The contact is on disk
 // already: a drive that refuses the frequency shows the error box, and the contact counts.
 void store_contact_frequency(LogProgram& p);
 

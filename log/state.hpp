@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "log/dupe_keys.hpp"
 #include "platform/system_time.hpp"
@@ -166,6 +167,9 @@ struct LogProgram {
   PointSchedule points;
   FieldDayBonuses field_day;
   int restored_count = 0;  // contacts read back by the restore; 0 without one
+  // The frequency file's records by contact number from 1, as the restore read them and the
+  // log stored them since; nothing for a contact without one.
+  std::vector<std::optional<ContactFrequency>> contact_frequencies;
   ClubState club;
   RadioState radio;
 };

@@ -179,6 +179,39 @@ TEST(LogRadio, ANewLogMovesTheOldFrequenciesAside) {
   EXPECT_EQ(run.file("OLD-20240615-140300/" + std::string(kFrequencyFile)), old_frequencies);
 }
 
+// The restore reads the frequency file: the restored contacts keep their frequencies, and a
+// contact stored without one in the place of a damaged last record (whose frequency the file
+// still holds) is left none.
+TEST(LogRadio, AContactInThePlaceOfADamagedOneTakesNoFrequencyOfIt) {
+  LogRun run;
+  ScriptedRadio radio;  // not answering yet
+  run.radio.radio = &radio;
+  std::string contacts;
+  for (int i = 1; i <= 2; ++i) {
+    contacts += encode(ContactRecord{call_of(i) + "20 Mtr", call_of(i), "15 Jun 24", "14:03:00L",
+                                     "20 Mtr", "CW", "599", "", number_text(i)});
+  }
+  // A damaged last record: bytes, and no contact number.
+  std::string damaged(kContactRecordLength, 'x');
+  damaged.replace(static_cast<std::size_t>(kContactNumber.offset), 4, 4, '\0');
+  contacts += damaged;
+  const std::string restored =
+      encode_frequency({14001000, "CW"}) + encode_frequency({14002000, "CW"});
+  run.tp.write_file('A', kContactFile, contacts);
+  run.tp.write_file('A', kSetupFile, setup_bytes("SPRINT", "RST", "", "Y"));
+  run.tp.write_file('A', kFrequencyFile, restored + encode_frequency({14003000, "CW"}));
+  run.restore_saved();
+  run.contact_after_idle("w1aw", "");
+  run.term.wait(10ms).then([&] { radio.tune(14025000, "CW"); });
+  run.term.wait(1500ms);
+  run.contact("k2abc", "");
+  run.term.wait(10ms);
+  run.run();
+  EXPECT_EQ(decode_contact(run.record('A', 3)).call_sign, "W1AW      ");
+  EXPECT_EQ(run.file(kFrequencyFile, 'A'), restored + std::string(kFrequencyRecordLength, '\0') +
+                                               encode_frequency({14025000, "CW"}));
+}
+
 // A frequency the drive refuses shows the error box; the contact, on disk already, counts.
 TEST(LogRadio, AFrequencyTheDriveRefusesLeavesTheContactCounted) {
   LogRun run;
