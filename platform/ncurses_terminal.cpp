@@ -489,10 +489,36 @@ class NcursesTerminal : public RealTerminal {
     mvwadd_wch(stdscr, row, column, &cc);
   }
 
+  // Sends the changed cells of the rows below the cursor's row in an update of their own;
+  // whether there were any. ncurses sends an
+  // update top to bottom and then moves the cursor: the rest of the changes, sent next, then
+  // end near the cursor instead of below it, with no move back up (the first key of a
+  // contact, which blanks row 23 while row 25 shows the radio).
+  bool draw_rows_below(int cursor_row) {
+    bool drawn = false;
+    for (int r = cursor_row + 1; r < kRows; ++r) {
+      for (int c = 0; c < kColumns; ++c) {
+        const Cell& cell = grid_[r][c];
+        if (cell == shown_[r][c]) continue;
+        draw_cell(r, c, cell);
+        shown_[r][c] = cell;
+        drawn = true;
+      }
+    }
+    if (!drawn) return false;
+    // The cursor stays wherever the update leaves it: the next update moves it from there.
+    leaveok(stdscr, TRUE);
+    wrefresh(stdscr);
+    leaveok(stdscr, FALSE);
+    return true;
+  }
+
   // Draws the cells that changed since the last draw (all after a resize), then the cursor.
   void draw() {
     if (!have_grid_) return;
-    bool changed = false;
+    int row = std::clamp(cursor_row_, 1, kRows) - 1;
+    int column = std::clamp(cursor_column_, 1, kColumns) - 1;
+    bool changed = valid_ && draw_rows_below(row);
     for (int r = 0; r < kRows; ++r) {
       for (int c = 0; c < kColumns; ++c) {
         const Cell& cell = grid_[r][c];
@@ -514,8 +540,6 @@ class NcursesTerminal : public RealTerminal {
       clearok(stdscr, TRUE);
     }
     valid_ = true;
-    int row = std::clamp(cursor_row_, 1, kRows) - 1;
-    int column = std::clamp(cursor_column_, 1, kColumns) - 1;
     if (changed || row != shown_cursor_row_ || column != shown_cursor_column_ ||
         cursor_visible_ != shown_cursor_visible_) {
       if (cursor_visible_ != shown_cursor_visible_) curs_set(cursor_visible_ ? 1 : 0);
