@@ -229,6 +229,12 @@ class RigControl : public ::testing::Test {
     return screen.substr(start, screen.find('\n', start) - start);
   }
 
+  // What the real reporter writes to standard output for the log of drive A:.
+  std::string reporter_output(const std::string& args) const {
+    return shell_output(std::string(QVLOX_BINARY_DIR) + "/reporter --home '" +
+                        terminal_.home().string() + "' " + args + " 2>/dev/null");
+  }
+
   int port_ = 0;
   TmuxTerminal terminal_;
   Rigctld rigctld_{terminal_.dir() / "rigctld.log"};
@@ -274,6 +280,20 @@ TEST_F(RigControl, BandAndModeFollowTheRadioAndEachContactKeepsItsFrequency) {
   EXPECT_EQ(decode_contact(contact(3)).band, "17 Mtr ");
   EXPECT_EQ(decode_contact(contact(3)).mode, "DATA ");
   EXPECT_EQ(frequency_record(3), encode_frequency({18100000, "PKTUSB"}));
+
+  // The exports of the log carry each contact's frequency.
+  const std::string cabrillo = reporter_output("--cabrillo=- --sent=599");
+  const auto qso_line = [&](const std::string& call) {
+    const std::size_t end = cabrillo.find(" K1ABC 599 " + call + " ");
+    if (end == std::string::npos) return std::string();
+    const std::size_t start = cabrillo.rfind('\n', end) + 1;
+    return cabrillo.substr(start, end - start);
+  };
+  EXPECT_TRUE(qso_line("W1AW").starts_with("QSO: 7030 CW ")) << cabrillo;
+  EXPECT_TRUE(qso_line("K3ABC").starts_with("QSO: 18100 DG ")) << cabrillo;
+  const std::string adif = reporter_output("--adif=-");
+  EXPECT_NE(adif.find("<CALL:4>W1AW "), std::string::npos) << adif;
+  EXPECT_NE(adif.find("<BAND:3>40m <FREQ:8>7.030000 <MODE:2>CW "), std::string::npos) << adif;
 }
 
 // --rig-data-mode names the extra mode of the radio's data modes.
