@@ -61,18 +61,22 @@ std::optional<SetupRecord> setup_of(const std::filesystem::path& folder) {
 }
 
 // The contacts of the whole records up to the end of the log.
-std::vector<ContactRecord> contacts_of(const std::filesystem::path& folder) {
+// The contacts to the last record that holds one, as the log's restore reads them: a damaged
+// record before it hides no contact after it.
+void read_contacts(const std::filesystem::path& folder, PeerLog& log) {
   constexpr auto kWholeLog = static_cast<std::size_t>(kMaxContacts) * kContactRecordLength;
   const auto bytes = file_bytes(folder / kContactFile, kWholeLog);
-  std::vector<ContactRecord> contacts;
-  if (!bytes) return contacts;
-  contacts.reserve(bytes->size() / kContactRecordLength);
-  for (std::size_t at = 0; at + kContactRecordLength <= bytes->size(); at += kContactRecordLength) {
-    const std::string_view record = std::string_view(*bytes).substr(at, kContactRecordLength);
-    if (!holds_contact(record)) break;
-    contacts.push_back(decode_contact(record));
+  if (!bytes) return;
+  // Whole records only: a last record still on its way holds no contact yet.
+  const std::string_view whole = std::string_view(*bytes).substr(
+      0, bytes->size() / kContactRecordLength * kContactRecordLength);
+  ContactFileScan scan = scan_contact_records(whole);
+  log.contacts.reserve(static_cast<std::size_t>(scan.count));
+  for (int n = 0; n < scan.count; ++n) {
+    log.contacts.push_back(decode_contact(
+        whole.substr(static_cast<std::size_t>(n) * kContactRecordLength, kContactRecordLength)));
   }
-  return contacts;
+  log.damaged = std::move(scan.damaged);
 }
 
 // The records of the frequency file. Its frequencies are extra to the log: a file that cannot
@@ -96,12 +100,13 @@ PeerLog read_peer_log(const std::filesystem::path& folder, std::string station) 
     if (::stat(folder.c_str(), &status) != 0) fail(folder, errno);
     if (!S_ISDIR(status.st_mode)) throw Unreadable{folder.string() + ": not a folder"};
     log.setup = setup_of(folder);
-    log.contacts = contacts_of(folder);
+    read_contacts(folder, log);
     log.frequencies = frequencies_of(folder);
   } catch (const Unreadable& unreadable) {
     log.problem = unreadable.problem;
     log.setup.reset();
     log.contacts.clear();
+    log.damaged.clear();
   }
   return log;
 }

@@ -33,9 +33,13 @@ std::vector<ContactRecord> read_own_contacts(Drives& drives, std::vector<int>& d
   return contacts;
 }
 
-std::string damaged_record_line(int number) {
-  return "record " + std::to_string(number) + " of drive A: is damaged (it holds no contact) " +
-         "and is left out";
+std::string damaged_record_line(int number, const std::string& station) {
+  return "record " + std::to_string(number) + " of " + (station.empty() ? "drive A:" : station) +
+         " is damaged (it holds no contact) and is left out";
+}
+
+bool StationContacts::is_damaged(int number) const {
+  return std::binary_search(damaged.begin(), damaged.end(), number);
 }
 
 std::string torn_record_line(int number) {
@@ -81,8 +85,12 @@ LeftOut add_peer_stations(std::vector<StationContacts>& stations, const SetupRec
                           .append(its)
                           .append("\""));
     } else {
-      stations.push_back({std::move(peer.station), std::move(peer.contacts),
-                          peer.setup->operator_call, std::move(peer.frequencies)});
+      for (const int number : peer.damaged)
+        lines.push_back(damaged_record_line(number, peer.station));
+      StationContacts& taken =
+          stations.emplace_back(std::move(peer.station), std::move(peer.contacts),
+                                peer.setup->operator_call, std::move(peer.frequencies));
+      taken.damaged = std::move(peer.damaged);
     }
   }
   return left_out;

@@ -30,7 +30,11 @@ struct StationContacts {
   std::vector<ContactRecord> contacts;
   std::string operator_call;  // of its setup, as stored
   std::string frequencies;    // the records of its frequency file; empty without one
+  // Its damaged records, by number, ascending: they keep their place in `contacts`.
+  std::vector<int> damaged;
 
+  // Whether contact `number` (from 1) is a damaged record.
+  bool is_damaged(int number) const;
   // The frequency the station's radio gave for contact `number` (from 1), if it gave one.
   std::optional<ContactFrequency> frequency_of(int number) const;
 };
@@ -42,8 +46,8 @@ struct StationContacts {
 // cut short, its end never written), else to 0.
 std::vector<ContactRecord> read_own_contacts(Drives& drives, std::vector<int>& damaged,
                                              int* torn = nullptr);
-// The line that names a damaged record of drive A: left out.
-std::string damaged_record_line(int number);
+// The line that names a damaged record left out, of drive A: or of the peer `station`.
+std::string damaged_record_line(int number, const std::string& station = {});
 // The line that names the last record of drive A: left out as cut short.
 std::string torn_record_line(int number);
 // The records of drive A:'s frequency file; empty (and no file made) when it has none or
@@ -51,7 +55,9 @@ std::string torn_record_line(int number);
 std::string read_own_frequencies(Drives& drives);
 
 // Adds to `stations` every peer whose log is of the contest of drive A:'s setup `own_setup`;
-// returns a line for each peer left out, saying why (another contest, no log, unreadable).
+// returns a line for each peer left out, saying why (another contest, no log, unreadable), and
+// one for each damaged record of a peer taken (counted as unreadable by the report that leaves
+// it out).
 LeftOut add_peer_stations(std::vector<StationContacts>& stations, const SetupRecord& own_setup,
                           PeerLogs& peers);
 

@@ -262,6 +262,7 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
                                          read_own_contacts(drives, damaged, &torn),
                                          setup.operator_call, read_own_frequencies(drives)}};
   for (const int number : damaged) log.messages.push_back(damaged_record_line(number));
+  stations.front().damaged = std::move(damaged);
   if (torn != 0) {
     log.messages.push_back(
         torn_record_line(static_cast<int>(stations.front().contacts.size()) + 1));
@@ -283,11 +284,10 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
     ExportContact named;
     named.station = of_club ? station.station : std::string();
     named.own_call = trimmed(station.operator_call);
-    const bool own = &station == &stations.front();
     std::vector<std::optional<char>> zones;  // of the station's records, once one lacks a zone
     for (const ContactRecord& record : station.contacts) {
       ++named.number;
-      if (own && std::binary_search(damaged.begin(), damaged.end(), named.number)) {
+      if (station.is_damaged(named.number)) {
         ++position;
         ++log.damaged;
         continue;

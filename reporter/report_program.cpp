@@ -196,6 +196,13 @@ LeftOut load_log(ReportSession& session, Console& console, Platform& platform,
     LeftOut peers_out = add_peer_stations(stations, setup, *club.peers);
     left_out.lines.insert(left_out.lines.end(), peers_out.lines.begin(), peers_out.lines.end());
     left_out.unreadable += peers_out.unreadable;
+    for (StationContacts& station : stations) {
+      left_out.unreadable += static_cast<int>(station.damaged.size());
+      for (auto number = station.damaged.rbegin(); number != station.damaged.rend(); ++number) {
+        station.contacts.erase(station.contacts.begin() + (*number - 1));
+      }
+      station.damaged.clear();
+    }
   }
   std::vector<ContactRecord> contacts = merge_station_contacts(stations);
   if (stations.size() > 1) show_records_count(console, contacts.size());

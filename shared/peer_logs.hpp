@@ -15,8 +15,11 @@ struct PeerLog {
   std::string station;  // the name the station goes by
   // Why the folder or one of its data files could not be read; empty when they were.
   std::string problem;
-  std::optional<SetupRecord> setup;     // none: no setup record
-  std::vector<ContactRecord> contacts;  // in record order, up to the end of the log
+  std::optional<SetupRecord> setup;  // none: no setup record
+  // In record order, up to the last record that holds a contact; a damaged record before it
+  // (one that holds none) keeps its place, decoded as it is, and its number is in `damaged`.
+  std::vector<ContactRecord> contacts;
+  std::vector<int> damaged;  // record numbers, ascending
   // The records of its frequency file (radio_plan.hpp) as read; empty when it has none.
   std::string frequencies;
 };

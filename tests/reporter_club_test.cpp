@@ -464,6 +464,39 @@ TEST(ClubExportJob, AnUnreadableStampNamesItsStationAndTheRestIsWritten) {
   EXPECT_EQ(records, 5u);
 }
 
+// A damaged record in the middle of a peer's log (a block that never reached its disk) is
+// named and left out, and the peer's contacts after it are reported and exported all the same.
+TEST(ClubExportJob, APeersDamagedRecordIsNamedAndTheContactsAfterItAreKept) {
+  Club club;
+  write_log(club.tp, field_day_setup(), tent1());
+  club.write_peer("TENT2", field_day_setup(), tent2());
+  std::string bytes = file_text(club.folder("TENT2") / kContactFile);
+  bytes.replace(kContactRecordLength, kContactRecordLength, kContactRecordLength, '\0');
+  write_text(club.folder("TENT2") / kContactFile, bytes);
+  const std::string damaged =
+      "reporter: record 2 of TENT2 is damaged (it holds no contact) and is left out\n";
+
+  std::vector<std::string> args = club.peer_args({"TENT2"});
+  args.push_back("--adif=-");
+  const Outcome adif = run_reporter_job(club.tp, args);
+  EXPECT_EQ(adif.status, kWrittenWithContactsLeftOut);
+  EXPECT_EQ(adif.err, damaged +
+                          "reporter: 5 contacts written, 1 left out: 0 deleted, 0 unreadable, 0 "
+                          "on a band or mode ADIF has no name for, 1 damaged record\n");
+  std::size_t records = 0;
+  for (std::size_t at = 0; (at = adif.out.find("<EOR>", at)) != std::string::npos; ++at) ++records;
+  EXPECT_EQ(records, 5u);
+  EXPECT_NE(adif.out.find("<BAND:3>40m"), std::string::npos) << adif.out;
+
+  std::string printed;
+  const Outcome report = club.report("A", club.peer_args({"TENT2"}), printed);
+  EXPECT_EQ(report.status, kWrittenWithContactsLeftOut);
+  EXPECT_EQ(report.err.find(damaged), 0u) << report.err;
+  EXPECT_EQ(report_a_contacts(printed),
+            (std::vector<std::string>{"K1AB 18:04", "K1AB 18:10", "K1AB 18:30", "N1XX 19:00",
+                                      "W1AW 18:20"}));
+}
+
 // A peer's time corrected as the prompt shows it ("05:10:00", no zone letter) takes the zone
 // of that station's other contacts, here local time, not that of drive A:'s. The Cabrillo
 // file is written whole and standard error names the contact.
