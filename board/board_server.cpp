@@ -256,10 +256,14 @@ void BoardServer::install_routes() {
       });
 
   server_->Get("/", [this](const httplib::Request&, httplib::Response& response) {
-    response.set_content(current()->page, "text/html; charset=utf-8");
+    std::shared_ptr<const Served> served;
+    if (serve_current(response, served)) {
+      response.set_content(served->page, "text/html; charset=utf-8");
+    }
   });
   server_->Get("/summary.json", [this](const httplib::Request&, httplib::Response& response) {
-    response.set_content(current()->json, "application/json");
+    std::shared_ptr<const Served> served;
+    if (serve_current(response, served)) response.set_content(served->json, "application/json");
   });
   server_->Get("/board.js", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(kBoardScript, "text/javascript; charset=utf-8");
@@ -333,9 +337,21 @@ void BoardServer::publish(std::shared_ptr<const Served> served) {
   changed_.notify_all();
 }
 
-std::shared_ptr<const Served> BoardServer::current() const {
-  std::lock_guard lock(mutex_);
+std::shared_ptr<const Served> BoardServer::current() {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, std::chrono::seconds(limits_.request_seconds),
+                    [&] { return stopping_.load() || served_->version != 0; });
   return served_;
+}
+
+bool BoardServer::serve_current(httplib::Response& response,
+                                std::shared_ptr<const Served>& served) {
+  served = current();
+  if (served->version != 0) return true;
+  response.status = 503;
+  response.set_header("Retry-After", "2");
+  response.set_content("the club's folders are still being read\n", "text/plain");
+  return false;
 }
 
 }  // namespace qvlox::board

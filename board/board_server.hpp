@@ -12,6 +12,7 @@
 
 namespace httplib {
 class Server;
+struct Response;
 }
 
 namespace qvlox::board {
@@ -53,7 +54,11 @@ class BoardServer {
   void publish(std::shared_ptr<const Served> served);
 
  private:
-  std::shared_ptr<const Served> current() const;
+  // The board now; until the folders were read once, it waits for that reading, as long as a
+  // request may take, and may still give the empty board (version 0).
+  std::shared_ptr<const Served> current();
+  // current() for a request: false, with a 503 set, when no reading came in time.
+  bool serve_current(httplib::Response& response, std::shared_ptr<const Served>& served);
   void install_routes();
 
   ServerLimits limits_;

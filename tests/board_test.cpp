@@ -230,6 +230,27 @@ TEST(Board, SummaryJsonParsesAndClaimsTheExportsScore) {
   EXPECT_EQ(worked, (std::vector<std::string>{"CT", "EMA", "ENY", "NNY", "EPA"}));
 }
 
+// A request that comes while the folders are still being read the first time waits for that
+// reading: the club's 48,006 contacts, never an empty board.
+TEST(Board, ARequestBeforeTheFirstReadingWaitsForIt) {
+  Club club;
+  std::string contacts;
+  for (int n = 1; n <= kMaxContacts; ++n) {
+    contacts +=
+        contact_bytes("K9" + std::to_string(n) + "20 Mtr", "K9" + std::to_string(n), "22 Jun 24",
+                      "18:04:33Z", "20 Mtr", "CW", "2A", "EMA", number_text(n));
+  }
+  for (int peer = 1; peer <= 12; ++peer) {
+    const fs::path folder = club.path("peers") / ("BIG" + std::to_string(peer));
+    FieldDayStation station(folder, "W1AW");
+    std::ofstream(folder / kContactFile, std::ios::binary) << contacts;
+  }
+  RunningBoard board(club);
+  const std::string body = curl(board.url() + "/summary.json");
+  ASSERT_FALSE(body.empty());
+  EXPECT_EQ(nlohmann::json::parse(body).at("contacts"), 6 + 12 * kMaxContacts);
+}
+
 TEST(Board, AContactWrittenInAPeersFolderReachesAnOpenEventStream) {
   Club club;
   RunningBoard board(club);
