@@ -104,9 +104,11 @@ void run_to_the_end(Program program) {
 // The log as a Cabrillo file (its local times at a fixed offset) and as an ADIF file (by this
 // machine's time zone). A log they cannot read is an error they report: a std::runtime_error.
 void export_drive_a(TestPlatform& tp) {
+  // Moved in whole: GCC 12 at -O3 takes the copy of a short literal into a string member for a
+  // read of bytes not yet written (-Wmaybe-uninitialized).
   ExportSettings settings;
-  settings.my_class = "2A";
-  settings.my_section = "CT";
+  settings.my_class = std::string("2A");
+  settings.my_section = std::string("CT");
   settings.utc_offset_minutes = -240;
   const std::time_t now = 1718460180;  // 2024-06-15 14:03:00 UTC
   try {
