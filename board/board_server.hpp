@@ -13,7 +13,7 @@
 namespace httplib {
 class Server;
 struct Response;
-}
+}  // namespace httplib
 
 namespace qvlox::board {
 
