@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "board/board_options.hpp"
 #include "board/board_program.hpp"
 #include "platform/app.hpp"
 #include "platform/club_folders.hpp"
-#include "platform/options.hpp"
 #include "shared/version.hpp"
 
 int main(int argc, char** argv) {
@@ -19,16 +19,16 @@ int main(int argc, char** argv) {
   const Program program = Program::board;
   const std::string name(program_name(program));
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const OptionsResult parsed = parse_options(
-      args, [](const char* variable) { return std::getenv(variable); }, program);
+  const OptionsResult<BoardOptions> parsed =
+      parse_board_options(args, [](const char* variable) { return std::getenv(variable); });
   if (!parsed.options) {
     print_message(name, parsed.error);
-    std::cerr << "\n" << usage_text(program);
+    std::cerr << "\n" << board_usage();
     return 2;
   }
-  const Options& options = *parsed.options;
+  const BoardOptions& options = *parsed.options;
   if (options.show_help) {
-    std::cout << usage_text(program);
+    std::cout << board_usage();
     return 0;
   }
   if (options.show_version) {

@@ -2,6 +2,7 @@
 #include <optional>
 #include <vector>
 
+#include "log/log_options.hpp"
 #include "log/start_up.hpp"
 #include "platform/app.hpp"
 #include "platform/peer_reader.hpp"
@@ -11,7 +12,7 @@ namespace {
 
 // The club of the options: the peers, when any are given, and this station's name for each
 // drive, its folder's name unless --station names it; the radio of --rig.
-void run_log_with_options(const qvlox::Options& options, qvlox::Console& console,
+void run_log_with_options(const qvlox::LogOptions& options, qvlox::Console& console,
                           qvlox::Platform& platform) {
   using namespace qvlox;
   std::optional<PeerSet> peers;
@@ -33,8 +34,16 @@ void run_log_with_options(const qvlox::Options& options, qvlox::Console& console
   run_log(console, platform, club, LogRadio{radio.get(), options.rig_data_mode});
 }
 
+// --rig list: Hamlib's models, in place of a run.
+std::optional<std::string> rig_models(const qvlox::LogOptions& options) {
+  if (!options.list_rigs) return std::nullopt;
+  return qvlox::rig_models_text();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return qvlox::run_app(argc, argv, qvlox::Program::log, run_log_with_options);
+  using namespace qvlox;
+  const OptionReader<LogOptions> reader{parse_log_options, log_usage, nullptr, rig_models};
+  return run_app(argc, argv, Program::log, reader, run_log_with_options);
 }

@@ -14,7 +14,6 @@
 #include "platform/ncurses_terminal.hpp"
 #include "platform/options.hpp"
 #include "platform/printer_target.hpp"
-#include "platform/rig_control.hpp"
 #include "platform/system_time.hpp"
 #include "shared/run_error.hpp"
 #include "shared/untrusted_text.hpp"
@@ -34,11 +33,11 @@ void finish_printout(PrinterTarget& printer, const std::string& name, bool comma
   printer.finish(command_result_counts);
 }
 
-// Builds the platform and runs the program: the batch job when the options ask for one,
-// else the interactive program on the terminal, which is closed (the screen restored) before
-// the printout is finished. A program ended by a signal ends its printer command at once.
-int run_program(const Options& options, const ConfiguredProgram& interactive,
-                const BatchProgram& batch, const std::string& name, Program program) {
+// Builds the platform and runs the program: the job when the options ask for one, else the
+// program on the terminal, which is closed (the screen restored) before the printout is
+// finished. A program ended by a signal ends its printer command at once.
+int run_program(const ReadOptions& read, const std::string& name, Program program) {
+  const Options& options = *read.options;
   // The home folder holds the default drive folders and the default printer file.
   std::error_code ignored;
   std::filesystem::create_directories(options.home, ignored);
@@ -58,8 +57,8 @@ int run_program(const Options& options, const ConfiguredProgram& interactive,
   // A printer command's result is the job of reporter; log's printout is a by-product.
   const bool command_result_counts = program == Program::reporter;
 
-  if (batch && options.action != ReporterAction::menu) {
-    const int status = batch(options, platform);
+  if (read.job) {
+    const int status = read.job(platform);
     printer->end_job();
     finish_printout(*printer, name, command_result_counts);
     return status;
@@ -71,7 +70,7 @@ int run_program(const Options& options, const ConfiguredProgram& interactive,
   // However the program ends in order, what it printed is a finished job; a run-time error
   // leaves the job unfinished.
   try {
-    interactive(options, console, platform);
+    read.interactive(console, platform);
   } catch (const ProgramExit& exit) {
     printer->end_job();
     if (exit.status != 0) throw;  // a signal: the printer command is ended at once
@@ -87,47 +86,31 @@ int run_program(const Options& options, const ConfiguredProgram& interactive,
   return 0;
 }
 
-// The name the program was started by, for its messages and usage: qvlox-log when installed,
-// log in the build folder; its own name when argv[0] gives none.
+}  // namespace
+
 std::string invoked_name(int argc, char** argv, Program program) {
   if (argc < 1 || argv[0] == nullptr) return std::string(program_name(program));
   const std::string name = std::filesystem::path(argv[0]).filename().string();
   return name.empty() ? std::string(program_name(program)) : name;
 }
 
-}  // namespace
-
-int run_app(int argc, char** argv, Program program, const InteractiveProgram& interactive,
-            const BatchProgram& batch) {
-  const ConfiguredProgram configured = [&interactive](const Options&, Console& console,
-                                                      Platform& platform) {
-    interactive(console, platform);
-  };
-  return run_app(argc, argv, program, configured, batch);
-}
-
-int run_app(int argc, char** argv, Program program, const ConfiguredProgram& interactive,
-            const BatchProgram& batch) {
-  const std::string name = invoked_name(argc, argv, program);
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  OptionsResult parsed = parse_options(
-      args, [](const char* variable) { return std::getenv(variable); }, program);
-  if (!parsed.options) {
-    print_message(name, parsed.error);
-    std::cerr << "\n" << usage_text(program, name);
+int run_app(Program program, const std::string& name, const ReadOptions& read) {
+  if (read.options == nullptr) {
+    print_message(name, read.error);
+    std::cerr << "\n" << read.usage;
     return 2;
   }
-  const Options& options = *parsed.options;
+  const Options& options = *read.options;
   if (options.show_help) {
-    std::cout << usage_text(program, name);
+    std::cout << read.usage;
     return 0;
   }
   if (options.show_version) {
     std::cout << name << " (qvlox) " << kQvloxVersion << "\n";
     return 0;
   }
-  if (options.list_rigs) {
-    std::cout << rig_models_text();
+  if (read.answer) {
+    std::cout << *read.answer;
     return 0;
   }
   if (const auto conflict = club_folder_conflict(options, program)) {
@@ -142,7 +125,7 @@ int run_app(int argc, char** argv, Program program, const ConfiguredProgram& int
   // Everything that holds the terminal lives inside run_program, so it has been closed by
   // the time a handler below writes to standard error.
   try {
-    return run_program(options, interactive, batch, name, program);
+    return run_program(read, name, program);
   } catch (const ProgramExit& exit) {
     return exit.status;
   } catch (const UsageError& error) {

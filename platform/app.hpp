@@ -1,10 +1,14 @@
 #pragma once
-// What both mains share: options and environment, the real platform and terminal, and the
+// What the mains share: options and environment, the real platform and terminal, and the
 // ways out (quit, Ctrl+C, a run-time error) with the terminal restored.
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "platform/options.hpp"
 #include "shared/console.hpp"
@@ -12,23 +16,69 @@
 
 namespace qvlox {
 
-// A program on its screens; it never returns by itself.
-using InteractiveProgram = std::function<void(Console&, Platform&)>;
-// The same, for a program that reads more of the options than the platform holds.
-using ConfiguredProgram = std::function<void(const Options&, Console&, Platform&)>;
-// One job with no terminal, for options that ask for one; returns the exit status.
-using BatchProgram = std::function<int(const Options&, Platform&)>;
+// How a program reads its options (their type, `ProgramOptions`, derives from Options).
+template <class ProgramOptions>
+struct OptionReader {
+  OptionsResult<ProgramOptions> (*parse)(const std::vector<std::string>& args,
+                                         const GetEnv& getenv);
+  std::string (*usage)(std::string_view invoked_as);
+  // Whether the options ask for one job with no terminal; null: they never do.
+  bool (*asks_for_job)(const ProgramOptions& options) = nullptr;
+  // A text the options ask for in place of a run (log's --rig list); null: none.
+  std::optional<std::string> (*answer)(const ProgramOptions& options) = nullptr;
+};
 
-// Parses the options (exit 2 with a one-line message and the usage when bad) and builds the
-// real platform. When the options ask for a job without a screen, `batch` runs it and no
-// terminal is opened; otherwise the terminal is opened and `interactive` runs. ProgramExit
-// gives its status; a UsageError gives status 2; a RunError that escapes the program restores
-// the terminal, writes its number and meaning to standard error and gives status 1. Messages,
-// usage and version name the program as it was started (the last part of argv[0]).
-int run_app(int argc, char** argv, Program program, const ConfiguredProgram& interactive,
-            const BatchProgram& batch = {});
-int run_app(int argc, char** argv, Program program, const InteractiveProgram& interactive,
-            const BatchProgram& batch = {});
+// What run_app needs of the options once read, whatever the program.
+struct ReadOptions {
+  std::string error;                  // bad options; else
+  const Options* options = nullptr;   // the common part
+  std::string usage;                  // --help's text
+  std::optional<std::string> answer;  // printed in place of a run
+  // Set when the options ask for a job with no terminal; returns the exit status.
+  std::function<int(Platform&)> job;
+  std::function<void(Console&, Platform&)> interactive;  // the program on its screens
+};
+
+// The name the program was started by, for its messages and usage: qvlox-log when installed,
+// log in the build folder; its own name when argv[0] gives none.
+std::string invoked_name(int argc, char** argv, Program program);
+
+int run_app(Program program, const std::string& name, const ReadOptions& read);
+
+// Reads the options (exit 2 with a one-line message and the usage when bad) and builds the
+// real platform. When the options ask for a job without a screen, `job` runs it and no
+// terminal is opened; otherwise the terminal is opened and `interactive` runs, which never
+// returns by itself. ProgramExit gives its status; a UsageError gives status 2; a RunError
+// that escapes the program restores the terminal, writes its number and meaning to standard
+// error and gives status 1. Messages, usage and version name the program as it was started
+// (the last part of argv[0]).
+template <class ProgramOptions>
+int run_app(
+    int argc, char** argv, Program program, const OptionReader<ProgramOptions>& reader,
+    const std::type_identity_t<std::function<void(const ProgramOptions&, Console&, Platform&)>>&
+        interactive,
+    const std::type_identity_t<std::function<int(const ProgramOptions&, Platform&)>>& job = {}) {
+  const std::string name = invoked_name(argc, argv, program);
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const OptionsResult<ProgramOptions> parsed =
+      reader.parse(args, [](const char* variable) { return std::getenv(variable); });
+  ReadOptions read;
+  read.usage = reader.usage(name);
+  if (!parsed.options) {
+    read.error = parsed.error;
+    return run_app(program, name, read);
+  }
+  const ProgramOptions& options = *parsed.options;
+  read.options = &options;
+  if (reader.answer) read.answer = reader.answer(options);
+  if (job && reader.asks_for_job && reader.asks_for_job(options)) {
+    read.job = [&](Platform& platform) { return job(options, platform); };
+  }
+  read.interactive = [&](Console& console, Platform& platform) {
+    interactive(options, console, platform);
+  };
+  return run_app(program, name, read);
+}
 
 // One line on standard error, "name: message". A message may carry text of a data file (a
 // peer's contest name, a folder's name, a call sign), so its control bytes are escaped: no

@@ -14,6 +14,7 @@
 #include "platform/peer_reader.hpp"
 #include "reporter/club_summary.hpp"
 #include "reporter/report_batch.hpp"
+#include "reporter/reporter_options.hpp"
 #include "reporter/reporter_program.hpp"
 #include "reporter/summary_report.hpp"
 #include "shared/records.hpp"
@@ -40,7 +41,7 @@ std::time_t creation_time() {
 }
 
 // The log the reports are of: with peers, the club's; `peers` holds them while it is used.
-qvlox::reporter::ClubSettings club_settings(const qvlox::Options& options,
+qvlox::reporter::ClubSettings club_settings(const qvlox::ReporterOptions& options,
                                             std::unique_ptr<qvlox::FolderPeerLogs>& peers) {
   using namespace qvlox;
   reporter::ClubSettings club;
@@ -62,7 +63,7 @@ void report_messages(const std::vector<std::string>& messages) {
 }
 
 // The summary of the log (the club's with peers): a PDF for a name ending in .pdf, else text.
-int write_summary(const qvlox::Options& options, qvlox::Platform& platform,
+int write_summary(const qvlox::ReporterOptions& options, qvlox::Platform& platform,
                   const qvlox::reporter::ClubSettings& club) {
   using namespace qvlox;
   const reporter::ExportLog log =
@@ -86,7 +87,7 @@ int write_summary(const qvlox::Options& options, qvlox::Platform& platform,
   return 0;
 }
 
-int run_batch(const qvlox::Options& options, qvlox::Platform& platform) {
+int run_batch(const qvlox::ReporterOptions& options, qvlox::Platform& platform) {
   using namespace qvlox;
   using reporter::ExportFormat;
   std::unique_ptr<FolderPeerLogs> peers;
@@ -111,14 +112,20 @@ int run_batch(const qvlox::Options& options, qvlox::Platform& platform) {
   return outcome.lacks_unreadable ? reporter::kStatusWrittenWithContactsLeftOut : 0;
 }
 
-void run_interactive(const qvlox::Options& options, qvlox::Console& console,
+void run_interactive(const qvlox::ReporterOptions& options, qvlox::Console& console,
                      qvlox::Platform& platform) {
   std::unique_ptr<qvlox::FolderPeerLogs> peers;
   qvlox::run_reporter(console, platform, club_settings(options, peers));
 }
 
+bool asks_for_job(const qvlox::ReporterOptions& options) {
+  return options.action != qvlox::ReporterAction::menu;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return qvlox::run_app(argc, argv, qvlox::Program::reporter, run_interactive, run_batch);
+  using namespace qvlox;
+  const OptionReader<ReporterOptions> reader{parse_reporter_options, reporter_usage, asks_for_job};
+  return run_app(argc, argv, Program::reporter, reader, run_interactive, run_batch);
 }

@@ -22,7 +22,9 @@
 #include <thread>
 #include <utility>
 
+#include "log/log_options.hpp"
 #include "platform/options.hpp"
+#include "reporter/reporter_options.hpp"
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
@@ -354,9 +356,10 @@ TEST(ProgramOptions, VersionHelpAndBadOptions) {
     EXPECT_EQ(version.out, name + " (qvlox) " + std::string(kQvloxVersion) + "\n");
     EXPECT_EQ(version.err, "");
 
+    const std::string usage = program == Program::log ? log_usage() : reporter_usage();
     Outcome help = run_binary(name, "--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out, usage_text(program));
+    EXPECT_EQ(help.out, usage);
     EXPECT_EQ(help.err, "");
 
     Outcome bad = run_binary(name, "--drive=E=/tmp");
@@ -364,7 +367,7 @@ TEST(ProgramOptions, VersionHelpAndBadOptions) {
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')),
               name + ": bad value \"E=/tmp\" for --drive: give X=DIR with X one of A, B, C, D");
-    EXPECT_NE(bad.err.find(usage_text(program)), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find(usage), std::string::npos) << bad.err;
   }
 }
 

@@ -22,7 +22,10 @@
 #include <utility>
 #include <vector>
 
+#include "board/board_options.hpp"
+#include "log/log_options.hpp"
 #include "platform/options.hpp"
+#include "reporter/reporter_options.hpp"
 #include "shared/records.hpp"
 #include "shared/version.hpp"
 #include "tests/reporter_test_kit.hpp"
@@ -306,21 +309,51 @@ std::set<std::string> usage_options(const std::string& usage) {
   return options;
 }
 
-// The options a page's OPTIONS section documents: its lines ".B \-\-name" and ".BI \-\-name".
-std::set<std::string> page_options(const std::string& options_section) {
-  std::set<std::string> options;
+// The options a page's OPTIONS section documents, as written in the tag of each paragraph:
+// ".BI \-\-drive " X" = DIR" is "--drive X=DIR", ".B \-\-help" is "--help".
+std::set<std::string> page_synopses(const std::string& options_section) {
+  std::set<std::string> synopses;
+  bool tag = false;  // the line after .TP
   for (const std::string& line : lines_of(options_section)) {
-    const std::size_t start = line.starts_with(".B \\-\\-")    ? 3
-                              : line.starts_with(".BI \\-\\-") ? 4
-                                                               : 0;
-    if (start == 0) continue;
-    std::string name;
-    for (std::size_t i = start; i < line.size() && line[i] != ' ' && line[i] != '"'; ++i) {
-      if (line[i] != '\\') name += line[i];
+    const bool is_tag = std::exchange(tag, line == ".TP");
+    if (!is_tag || !(line.starts_with(".B ") || line.starts_with(".BI "))) continue;
+    // The macro's arguments run together; a quoted one keeps its blanks, "" in it is a quote.
+    std::string text;
+    bool quoted = false;
+    for (std::size_t i = line.find(' ') + 1; i < line.size(); ++i) {
+      const char ch = line[i];
+      if (ch == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') {
+        text += '"';
+        ++i;
+      } else if (ch == '"') {
+        quoted = !quoted;
+      } else if (ch == '\\' && i + 1 < line.size() && line[i + 1] == '-') {
+        text += '-';
+        ++i;
+      } else if (ch != ' ' || quoted) {
+        text += ch;
+      }
     }
-    options.insert(name);
+    if (text.starts_with("--")) synopses.insert(text);
   }
-  return options;
+  return synopses;
+}
+
+// The options of a program's table, as "--name VALUE".
+std::set<std::string> table_synopses(const OptionList& list) {
+  std::set<std::string> synopses;
+  for (const OptionEntry& entry : list.entries) {
+    std::string synopsis(entry.name);
+    if (!entry.value.empty()) synopsis.append(" ").append(entry.value);
+    synopses.insert(synopsis);
+  }
+  return synopses;
+}
+
+std::set<std::string> table_names(const OptionList& list) {
+  std::set<std::string> names;
+  for (const OptionEntry& entry : list.entries) names.insert(std::string(entry.name));
+  return names;
 }
 
 // The variables QVLOX_... that `text` names.
@@ -362,9 +395,18 @@ TEST(ManualPages, FormatWithoutWarningsAndDocumentEveryOptionOfHelp) {
               std::string::npos)
         << "the title line names no version " << kVersion;
   }
-  for (const auto& [program, which] : {std::pair{std::string("qvlox-log"), Program::log},
-                                       std::pair{std::string("qvlox-reporter"), Program::reporter},
-                                       std::pair{std::string("qvlox-board"), Program::board}}) {
+  struct Page {
+    std::string program;
+    Program which;
+    const OptionList& table;
+    std::string usage;
+  };
+  for (const Page& page_of :
+       {Page{"qvlox-log", Program::log, log_option_list(), log_usage()},
+        Page{"qvlox-reporter", Program::reporter, reporter_option_list(), reporter_usage()},
+        Page{"qvlox-board", Program::board, board_option_list(), board_usage()}}) {
+    const std::string& program = page_of.program;
+    const Program which = page_of.which;
     SCOPED_TRACE(program);
     const std::string page = built_page(program + ".1");
     for (const std::string name : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT",
@@ -373,9 +415,12 @@ TEST(ManualPages, FormatWithoutWarningsAndDocumentEveryOptionOfHelp) {
       if (name == "PRINTER" && which == Program::board) continue;
       EXPECT_NE(section(page, name), "") << "no section " << name;
     }
-    const std::string usage = usage_text(which);
-    EXPECT_EQ(page_options(section(page, "OPTIONS")), usage_options(usage))
-        << "OPTIONS of man/" << program << ".1 and --help differ";
+    // --help is written from the table, and the page documents each option of the table with
+    // the table's name for its value.
+    const std::string& usage = page_of.usage;
+    EXPECT_EQ(usage_options(usage), table_names(page_of.table)) << "--help and the table differ";
+    EXPECT_EQ(page_synopses(section(page, "OPTIONS")), table_synopses(page_of.table))
+        << "OPTIONS of man/" << program << ".1 and the option table differ";
     const std::set<std::string> variables = variables_in(section(page, "ENVIRONMENT"));
     for (const std::string& name : variables_in(usage)) {
       // --help writes the drive variables as one, QVLOX_DRIVE_X.

@@ -1,4 +1,5 @@
-#include "platform/options.hpp"
+#include "log/log_options.hpp"
+#include "reporter/reporter_options.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ struct Case {
   std::string expected;
 };
 
-std::string describe(const OptionsResult& result) {
+std::string describe(const OptionsResult<LogOptions>& result) {
   if (!result.options) return "error: " + result.error;
   const Options& o = *result.options;
   std::ostringstream out;
@@ -195,13 +196,11 @@ TEST(Options, CommandLineAndEnvironment) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Env env = c.env;
-    OptionsResult result = parse_options(
-        c.args,
-        [&env](const char* name) -> const char* {
+    OptionsResult<LogOptions> result =
+        parse_log_options(c.args, [&env](const char* name) -> const char* {
           auto found = env.find(name);
           return found == env.end() ? nullptr : found->second.c_str();
-        },
-        Program::log);
+        });
     std::string got = describe(result);
     if (c.expected.rfind("error: ", 0) == 0) {
       EXPECT_EQ(got.rfind(c.expected, 0), 0u) << got;
@@ -214,9 +213,9 @@ TEST(Options, CommandLineAndEnvironment) {
 
 // The options of reporter's jobs without a screen, as one line: "report=A copies=2",
 // "cabrillo=FILE class=2A ...", or "error: <text the message must contain>".
-std::string describe_job(const OptionsResult& result) {
+std::string describe_job(const OptionsResult<ReporterOptions>& result) {
   if (!result.options) return "error: " + result.error;
-  const Options& o = *result.options;
+  const ReporterOptions& o = *result.options;
   const ExportSettings& x = o.exports;
   std::ostringstream out;
   switch (o.action) {
@@ -376,8 +375,8 @@ TEST(Options, ReporterJobsWithoutAScreen) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args = c.args;
     args.push_back("--home=/h");
-    const OptionsResult result = parse_options(
-        args, [](const char*) -> const char* { return nullptr; }, Program::reporter);
+    const OptionsResult<ReporterOptions> result =
+        parse_reporter_options(args, [](const char*) -> const char* { return nullptr; });
     const std::string got = describe_job(result);
     if (c.expected.rfind("error: ", 0) == 0) {
       EXPECT_EQ(got.rfind(c.expected, 0), 0u) << got;
@@ -393,8 +392,8 @@ TEST(Options, TheJobOptionsAreReportersAlone) {
        {"--report=A", "--cabrillo=x", "--adif=x", "--copies=2", "--class=2A", "--utc-offset=+01:00",
         "--voice-mode=FM", "--soapbox=x", "--drop-dupes"}) {
     SCOPED_TRACE(option);
-    const OptionsResult result = parse_options(
-        {option, "--home=/h"}, [](const char*) -> const char* { return nullptr; }, Program::log);
+    const OptionsResult<LogOptions> result = parse_log_options(
+        {option, "--home=/h"}, [](const char*) -> const char* { return nullptr; });
     const std::string name = std::string(option).substr(0, std::string(option).find('='));
     EXPECT_EQ(result.error, "unknown option \"" + name + "\"");
   }
@@ -407,9 +406,9 @@ TEST(Options, TheRadioOfTheLog) {
     Env env;
     std::string expected;  // "model=N port=P baud=B data=NAME", "list", or "error: <text>"
   };
-  const auto describe_rig = [](const OptionsResult& result) -> std::string {
+  const auto describe_rig = [](const OptionsResult<LogOptions>& result) -> std::string {
     if (!result.options) return "error: " + result.error;
-    const Options& o = *result.options;
+    const LogOptions& o = *result.options;
     if (o.list_rigs) return "list";
     std::string text = "data=" + o.rig_data_mode;
     if (o.rig) {
@@ -448,7 +447,7 @@ TEST(Options, TheRadioOfTheLog) {
       const auto it = c.env.find(name);
       return it == c.env.end() ? nullptr : it->second.c_str();
     };
-    const std::string got = describe_rig(parse_options(args, getenv, Program::log));
+    const std::string got = describe_rig(parse_log_options(args, getenv));
     if (c.expected.starts_with("error: ")) {
       EXPECT_TRUE(got.starts_with("error: ") && got.find(c.expected.substr(7)) != std::string::npos)
           << got;
@@ -457,12 +456,12 @@ TEST(Options, TheRadioOfTheLog) {
     }
   }
   const auto none = [](const char*) -> const char* { return nullptr; };
-  EXPECT_EQ(parse_options({"--rig=1", "--home=/h"}, none, Program::reporter).error,
+  EXPECT_EQ(parse_reporter_options({"--rig=1", "--home=/h"}, none).error,
             "unknown option \"--rig\"");
   const auto rig_env = [](const char* name) -> const char* {
     return std::string(name) == "QVLOX_RIG" ? "x" : nullptr;
   };
-  EXPECT_TRUE(parse_options({"--home=/h"}, rig_env, Program::reporter).options);
+  EXPECT_TRUE(parse_reporter_options({"--home=/h"}, rig_env).options);
 }
 
 TEST(Options, UsageNamesEveryOptionAndFitsTheScreen) {
@@ -492,7 +491,7 @@ TEST(Options, UsageNamesEveryOptionAndFitsTheScreen) {
                                                   "--soapbox",
                                                   "--drop-dupes"};
   for (Program program : {Program::log, Program::reporter}) {
-    const std::string usage = usage_text(program);
+    const std::string usage = program == Program::log ? log_usage() : reporter_usage();
     const std::string name(program_name(program));
     SCOPED_TRACE(name);
     EXPECT_EQ(usage.rfind("Usage: " + name + " ", 0), 0u);

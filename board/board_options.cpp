@@ -1,0 +1,74 @@
+#include "board/board_options.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace qvlox {
+
+namespace {
+
+using BoardRule = std::string (*)(BoardOptions& options, const std::string& value);
+
+// ADDR:PORT, the address an IPv4 one or [IPv6] one, the port 1 to 65535 (0: one the system
+// picks, which the program names when it starts).
+std::string set_listen(BoardOptions& options, const std::string& value) {
+  const std::size_t colon = value.rfind(':');
+  std::string host = colon == std::string::npos ? std::string() : value.substr(0, colon);
+  const auto port =
+      colon == std::string::npos ? std::nullopt : whole_number(value.substr(colon + 1));
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  const bool host_ok = !host.empty() && std::all_of(host.begin(), host.end(), [](char ch) {
+    return std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == ':' || ch == '-';
+  });
+  if (!host_ok || !port || *port < 0 || *port > 65535) {
+    return bad_value(value, "--listen",
+                     "give ADDRESS:PORT, such as 127.0.0.1:8073 or 0.0.0.0:8073");
+  }
+  options.listen_host = host;
+  options.listen_port = static_cast<int>(*port);
+  return {};
+}
+
+const OptionTable<BoardRule>& board_table() {
+  static const OptionTable<BoardRule> table = [] {
+    OptionTable<BoardRule> t(
+        "\n"
+        "It serves, read-only, the club's log of drive A: and the peers as one page\n"
+        "(/), its numbers as JSON (/summary.json) and its updates as events (/events).\n");
+    t.add(place_options()).add(club_options());
+    t.add({"--listen", "ADDR:PORT",
+           "serve the board on this address and port (default\n"
+           "127.0.0.1:8073; 0.0.0.0:8073 for the site's network)"},
+          set_listen);
+    t.add(info_options());
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+OptionsResult<BoardOptions> parse_board_options(const std::vector<std::string>& args,
+                                                const GetEnv& getenv) {
+  BoardOptions options;
+  GivenOptions given(options);
+  std::string error =
+      read_arguments(args, board_table(), given,
+                     [&options](BoardRule rule, const OptionEntry&, const std::string& value) {
+                       return rule(options, value);
+                     });
+  if (error.empty()) error = read_environment(given, getenv);
+  if (!error.empty()) return {std::nullopt, error};
+  return {std::move(options), {}};
+}
+
+const OptionList& board_option_list() {
+  return board_table().list();
+}
+
+std::string board_usage(std::string_view invoked_as) {
+  return usage_text(board_option_list(), Program::board, invoked_as);
+}
+
+}  // namespace qvlox

@@ -1,0 +1,27 @@
+#pragma once
+// qvlox-board's command line: the options of the drives, the peers and the station, and
+// --listen ADDR:PORT. The board prints nothing, so it has no printer options.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/options.hpp"
+
+namespace qvlox {
+
+struct BoardOptions : Options {
+  // The address and port it serves on.
+  std::string listen_host = "127.0.0.1";
+  int listen_port = 8073;
+};
+
+OptionsResult<BoardOptions> parse_board_options(const std::vector<std::string>& args,
+                                                const GetEnv& getenv);
+
+// qvlox-board's options in --help's order.
+const OptionList& board_option_list();
+
+std::string board_usage(std::string_view invoked_as = {});
+
+}  // namespace qvlox

@@ -1,0 +1,91 @@
+#include "log/log_options.hpp"
+
+#include <algorithm>
+
+#include "shared/records.hpp"
+
+namespace qvlox {
+
+namespace {
+
+// What log's command line gave of its own options.
+struct LogGiven {
+  LogOptions& options;
+  std::optional<std::string> rig;  // read once the environment's value is known too
+};
+
+using LogRule = std::string (*)(LogGiven& given, const std::string& value);
+
+std::string set_rig(LogGiven& given, const std::string& value) {
+  given.rig = value;
+  return {};
+}
+
+// The extra mode's label: as long as a contact's mode field, printable, no blank.
+std::string set_rig_data_mode(LogGiven& given, const std::string& value) {
+  const std::string name = upper_cased(value);
+  const bool printable =
+      std::all_of(name.begin(), name.end(), [](char ch) { return ch > ' ' && ch < 127; });
+  if (!printable || name.size() > static_cast<std::size_t>(kContactMode.width)) {
+    return bad_value(value, "--rig-data-mode", "give a name of 1 to 5 letters or digits");
+  }
+  given.options.rig_data_mode = name;
+  return {};
+}
+
+const OptionTable<LogRule>& log_table() {
+  static const OptionTable<LogRule> table = [] {
+    OptionTable<LogRule> t;
+    t.add(place_options()).add(printer_options()).add(club_options());
+    t.add({"--rig", "SPEC",
+           "follow the radio's band and mode through Hamlib: MODEL:PORT\n"
+           "(1035:/dev/ttyUSB0:38400), or rigctld:HOST:PORT for a\n"
+           "rigctld already running (default $QVLOX_RIG); --rig list\n"
+           "prints Hamlib's models"},
+          set_rig);
+    t.add(
+        {"--rig-data-mode", "NAME", "the extra mode the radio's data modes become (default DATA)"},
+        set_rig_data_mode);
+    t.add(info_options());
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args,
+                                            const GetEnv& getenv) {
+  LogOptions options;
+  GivenOptions given(options);
+  LogGiven own{options, std::nullopt};
+  std::string error = read_arguments(
+      args, log_table(), given, [&own](LogRule rule, const OptionEntry&, const std::string& value) {
+        return rule(own, value);
+      });
+  if (error.empty()) error = read_environment(given, getenv);
+  if (!error.empty()) return {std::nullopt, error};
+
+  std::string rig_source = "--rig";
+  if (!own.rig) {
+    own.rig = env_value(getenv, "QVLOX_RIG");
+    rig_source = "QVLOX_RIG";
+  }
+  if (own.rig && *own.rig == "list") {
+    options.list_rigs = true;
+  } else if (own.rig) {
+    options.rig = parse_rig_spec(*own.rig, error);
+    if (!options.rig) return {std::nullopt, bad_value(*own.rig, rig_source, error)};
+  }
+  return {std::move(options), {}};
+}
+
+const OptionList& log_option_list() {
+  return log_table().list();
+}
+
+std::string log_usage(std::string_view invoked_as) {
+  return usage_text(log_option_list(), Program::log, invoked_as);
+}
+
+}  // namespace qvlox

@@ -1,0 +1,31 @@
+#pragma once
+// log's command line: the common options and the radio it follows, --rig SPEC (or QVLOX_RIG)
+// and --rig-data-mode NAME.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/options.hpp"
+#include "platform/rig_control.hpp"
+#include "shared/radio_plan.hpp"
+
+namespace qvlox {
+
+struct LogOptions : Options {
+  // The radio whose band and mode it follows; none without --rig.
+  std::optional<RigSpec> rig;
+  std::string rig_data_mode{kDefaultDataMode};  // the extra mode of the radio's data modes
+  bool list_rigs = false;                       // --rig list: print Hamlib's models and exit
+};
+
+OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args,
+                                            const GetEnv& getenv);
+
+// log's options in --help's order.
+const OptionList& log_option_list();
+
+std::string log_usage(std::string_view invoked_as = {});
+
+}  // namespace qvlox
