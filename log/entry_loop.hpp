@@ -1,6 +1,7 @@
 #pragma once
 // The contact entry loop: the contest screen waiting for a call sign, each contact from its
-// first key to its storing, counting and printing, and the F1 and F2 screens it opens.
+// first key to its storing, counting and printing, and the screens its hot keys open (F1, F2
+// and, with peers, F3).
 
 #include "log/state.hpp"
 

@@ -11,7 +11,12 @@
 namespace qvlox {
 namespace {
 
+// Rows 1 to 24 scroll and clear; row 25, where the machine would show function-key labels, is
+// switched off at start-up and never written.
 constexpr int kScrollRows = 24;
+// A typed line waits for its keys in steps of this length; each step also gives the printer a
+// chance to take more of what waits for it (next_key), so a printout goes on while a line is
+// being typed.
 constexpr std::chrono::milliseconds kLineKeyWait{500};
 
 std::optional<HotKey> hot_key_of(std::string_view key) {

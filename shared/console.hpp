@@ -1,6 +1,6 @@
 #pragma once
-// The 80 x 25 colour text screen, the keyboard, the speaker, the line printer and the F1/F2
-// hot keys, as both programs use them. Rows and columns count from 1.
+// The 80 x 25 colour text screen, the keyboard, the speaker, the line printer and the hot keys
+// (F1, F2 and F3), as both programs use them. Rows and columns count from 1.
 
 #include <array>
 #include <chrono>
@@ -62,7 +62,8 @@ class Item {
 enum class InputKind { raw_line, text_item, number_item };
 
 // The longest line input_line and input_field keep; characters typed past it are read and
-// dropped.
+// dropped. A held-down key cannot make a line grow without end, and the bound is far above any
+// text a screen asks for.
 inline constexpr std::size_t kLongestTypedLine = 255;
 
 // What a field of `width` cells shows of `text`: its last `width` characters, so that the
