@@ -40,10 +40,8 @@ struct Heading {
 
 struct PrintLayout {
   std::string_view letters;
-  int selection_column;  // row 8 of the printing screen
-  std::string_view selection;
-  int description_column;  // row 10
-  std::string_view description;
+  std::string_view selection;    // row 8 of the printing screen, centred
+  std::string_view description;  // row 10, centred
   std::array<Placed, 8> line;
   int line_items;
   std::array<Heading, 3> heading;  // the first heading line
@@ -51,11 +49,25 @@ struct PrintLayout {
 };
 
 using I = LineItem;
+
+// The column a screen text starts at to stand centred on the 80 columns; an odd blank left
+// over goes to its right.
+constexpr int centred_column(std::string_view text) {
+  return (kColumns + 1 - static_cast<int>(text.size())) / 2;
+}
+
+// The column the printer starts `length` characters at to print them centred in double width
+// (after Shift Out each takes two of the 80 columns).
+constexpr int double_width_column(int length) {
+  return (kColumns + 2) / 2 - length;
+}
+
+// The setup's year, four characters.
+constexpr int kYearLength = 4;
+
 constexpr std::array<PrintLayout, 10> kPrintLayouts{{
     {"A",
-     30,
      "Printing Selection A",
-     21,
      "Alphabetized by Call Sign, Band, & Mode",
      {{{4, I::call_sign},
        {16, I::band},
@@ -69,9 +81,7 @@ constexpr std::array<PrintLayout, 10> kPrintLayouts{{
      {{{40, "TIME"}, {75, "QSL"}}},
      2},
     {"B",
-     30,
      "Printing Selection B",
-     21,
      "Alphabetized by Call Sign, Mode, & Band",
      {{{4, I::call_sign},
        {16, I::mode},
@@ -85,9 +95,7 @@ constexpr std::array<PrintLayout, 10> kPrintLayouts{{
      {{{40, "TIME"}, {75, "QSL"}}},
      2},
     {"C",
-     30,
      "Printing Selection C",
-     21,
      "Alphabetized by Band, Mode, & Call Sign",
      {{{4, I::band},
        {13, I::mode},
@@ -101,9 +109,7 @@ constexpr std::array<PrintLayout, 10> kPrintLayouts{{
      {{{40, "TIME"}, {75, "QSL"}}},
      2},
     {"D",
-     30,
      "Printing Selection D",
-     21,
      "Alphabetized by Band, Call Sign, & Mode",
      {{{4, I::band},
        {13, I::call_sign},
@@ -117,9 +123,7 @@ constexpr std::array<PrintLayout, 10> kPrintLayouts{{
      {{{40, "TIME"}, {75, "QSL"}}},
      2},
     {"E",
-     30,
      "Printing Selection E",
-     21,
      "Alphabetized by Mode, Band, & Call Sign",
      {{{4, I::mode},
        {11, I::band},
@@ -133,9 +137,7 @@ constexpr std::array<PrintLayout, 10> kPrintLayouts{{
      {{{40, "TIME"}, {75, "QSL"}}},
      2},
     {"F",
-     30,
      "Printing Selection F",
-     21,
      "Alphabetized by Mode, Call Sign, & Band",
      {{{4, I::mode},
        {11, I::call_sign},
@@ -149,9 +151,7 @@ constexpr std::array<PrintLayout, 10> kPrintLayouts{{
      {{{40, "TIME"}, {75, "QSL"}}},
      2},
     {"G",
-     30,
      "Printing Selection G",
-     24,
      "Alphabetized by the 2nd Exchange",
      {{{4, I::exchange_2},
        {17, I::call_sign},
@@ -165,9 +165,7 @@ constexpr std::array<PrintLayout, 10> kPrintLayouts{{
      {{{53, "TIME"}, {75, "QSL"}}},
      2},
     {"H",
-     30,
      "Printing Selection H",
-     24,
      "Alphabetized by the 3rd Exchange",
      {{{4, I::exchange_3},
        {17, I::call_sign},
@@ -181,9 +179,7 @@ constexpr std::array<PrintLayout, 10> kPrintLayouts{{
      {{{53, "TIME"}, {75, "QSL"}}},
      2},
     {"IJ",
-     28,
      "Printing Selection I or J",
-     23,
      "Numerical or Chronological Printout",
      {{{4, I::number},
        {10, I::long_time},
@@ -197,9 +193,7 @@ constexpr std::array<PrintLayout, 10> kPrintLayouts{{
      {{{2, "CONTACT"}, {11, "TIME"}, {75, "QSL"}}},
      3},
     {"N",
-     30,
      "Printing Selection N",
-     28,
      "Special Field Day Report",
      {{{4, I::band}, {15, I::mode}, {24, I::call_sign}, {73, I::boxes}}},
      4,
@@ -304,8 +298,8 @@ void print_contact_line(const PrintLayout& layout, const ContactRecord& fields, 
 void show_printing_screen(const PrintLayout& layout, Console& console) {
   console.clear_screen();
   console.set_color(7, 0);
-  console.put_at(8, layout.selection_column, {layout.selection});
-  console.put_at(10, layout.description_column, {layout.description});
+  console.put_at(8, centred_column(layout.selection), {layout.selection});
+  console.put_at(10, centred_column(layout.description), {layout.description});
   console.refresh();
 }
 
@@ -327,13 +321,15 @@ void print_report_header(ReportSession& session, Console& console, const Contact
   // The setup's texts come from the data file: a control byte in them is printed as '?'.
   session.setup.operator_call = trim_right_keeping_one(session.setup.operator_call);
   int length = static_cast<int>(session.setup.operator_call.size());
-  console.printer_put({tab_to(41 - length), so, printable_field(session.setup.operator_call), cr,
-                       tab_to(page_word_column(session.report_page)), "PAGE", session.report_page},
-                      true);
+  console.printer_put(
+      {tab_to(double_width_column(length)), so, printable_field(session.setup.operator_call), cr,
+       tab_to(page_word_column(session.report_page)), "PAGE", session.report_page},
+      true);
   ++session.report_page;
 
   const std::string title = "***  " + std::string(kProductName) + "  ***";
-  console.printer_put({tab_to(41 - static_cast<int>(title.size())), so, title}, true);
+  console.printer_put({tab_to(double_width_column(static_cast<int>(title.size()))), so, title},
+                      true);
   console.printer_put({}, true);
 
   if (session.choice != 'N') {
@@ -343,10 +339,12 @@ void print_report_header(ReportSession& session, Console& console, const Contact
 
   session.setup.contest_name = trim_right_keeping_one(session.setup.contest_name);
   length = static_cast<int>(session.setup.contest_name.size());
-  console.printer_put({tab_to(41 - length), so, printable_field(session.setup.contest_name)}, true);
+  console.printer_put(
+      {tab_to(double_width_column(length)), so, printable_field(session.setup.contest_name)}, true);
   console.printer_put({}, true);
 
-  console.printer_put({tab_to(37), so, printable_field(session.setup.year)}, true);
+  console.printer_put(
+      {tab_to(double_width_column(kYearLength)), so, printable_field(session.setup.year)}, true);
   console.printer_put({}, true);
 }
 
@@ -398,7 +396,9 @@ void print_report(ReportSession& session, Console& console) {
   for (;;) {
     print_copy(session, console);
     console.clear_screen();
-    console.put_at(10, 14, {"Do you wish another copy of the same report? (Y or N)"});
+    constexpr std::string_view kAnotherCopy =
+        "Do you wish another copy of the same report? (Y or N)";
+    console.put_at(10, centred_column(kAnotherCopy), {kAnotherCopy});
     if (read_choice(console) != "Y") return;
   }
 }
