@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "reporter/report_sort.hpp"
 #include "shared/contact_order.hpp"
 #include "shared/contest_name.hpp"
 #include "shared/run_error.hpp"

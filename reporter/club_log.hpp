@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "reporter/club_settings.hpp"
 #include "reporter/report_session.hpp"
 #include "shared/dupe_key.hpp"
 #include "shared/peer_logs.hpp"

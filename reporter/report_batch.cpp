@@ -7,7 +7,10 @@
 
 #include "reporter/export_files.hpp"
 #include "reporter/export_log.hpp"
+#include "reporter/report_print.hpp"
 #include "reporter/report_session.hpp"
+#include "reporter/report_sort.hpp"
+#include "reporter/reporter_program.hpp"
 #include "shared/console.hpp"
 #include "shared/keys.hpp"
 #include "shared/records.hpp"

@@ -6,7 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "reporter/report_print.hpp"
 #include "reporter/report_session.hpp"
+#include "reporter/report_sort.hpp"
+#include "reporter/reporter_program.hpp"
 #include "shared/number_form.hpp"
 #include "shared/product.hpp"
 #include "shared/untrusted_text.hpp"

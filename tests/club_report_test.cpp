@@ -14,6 +14,7 @@
 #include "platform/fake_terminal.hpp"
 #include "platform/test_platform.hpp"
 #include "reporter/club_log.hpp"
+#include "reporter/report_print.hpp"
 #include "reporter/report_session.hpp"
 #include "reporter/report_sort.hpp"
 #include "shared/console.hpp"

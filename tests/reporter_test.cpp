@@ -16,6 +16,7 @@
 #include "platform/fake_terminal.hpp"
 #include "platform/test_platform.hpp"
 #include "reporter/report_session.hpp"
+#include "reporter/report_sort.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/console.hpp"
 #include "shared/number_form.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "log/static_screens.hpp"
-#include "reporter/report_session.hpp"
+#include "reporter/reporter_program.hpp"
 #include "shared/screen_spans.hpp"
 #include "shared/terminal.hpp"
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "reporter/club_log.hpp"
+#include "reporter/report_print.hpp"
 #include "reporter/report_session.hpp"
+#include "reporter/report_sort.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/keys.hpp"
 #include "shared/product.hpp"

@@ -1,0 +1,19 @@
+#pragma once
+// Printing one report: the printing screen, the page headers, the column headings, the contact
+// lines and the question for another copy.
+
+#include "reporter/report_session.hpp"
+#include "shared/console.hpp"
+#include "shared/records.hpp"
+
+namespace qvlox::reporter {
+
+// One copy of the report: the printing screen, the pages and the final form feed; the page
+// count starts again for the next copy, the zone word stays.
+void print_copy(ReportSession& session, Console& console);
+// Copies until the answer to the copy question is not "Y".
+void print_report(ReportSession& session, Console& console);
+void print_report_header(ReportSession& session, Console& console, const ContactRecord& contact);
+void print_column_headings(const ReportSession& session, Console& console);
+
+}  // namespace qvlox::reporter
