@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/fake_terminal.hpp"
-#include "platform/peer_logs.hpp"
+#include "platform/folder_peer_logs.hpp"
 #include "platform/printer_target.hpp"
 #include "platform/test_platform.hpp"
 #include "reporter/report_print.hpp"

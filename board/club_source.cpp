@@ -9,7 +9,7 @@
 
 #include "board/web_text.hpp"
 #include "platform/file_handle.hpp"
-#include "platform/peer_logs.hpp"
+#include "platform/folder_peer_logs.hpp"
 #include "platform/peer_reader.hpp"
 #include "reporter/export_log.hpp"
 #include "shared/radio_plan.hpp"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/peer_logs.hpp"
+#include "platform/folder_peer_logs.hpp"
 #include "reporter/club_log.hpp"
 #include "shared/radio.hpp"
 #include "shared/radio_plan.hpp"

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/peer_logs.hpp"
+#include "platform/folder_peer_logs.hpp"
 #include "shared/version.hpp"
 #include "tests/export_test_kit.hpp"
 #include "tests/reporter_test_kit.hpp"

@@ -1,4 +1,4 @@
-#include "platform/peer_logs.hpp"
+#include "platform/folder_peer_logs.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
