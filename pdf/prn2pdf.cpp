@@ -24,7 +24,7 @@ const char* const kUsage =
     "\n"
     "Writes the printout IN (the bytes sent to the printer, such as PRINTER.PRN) as the PDF\n"
     "OUT: one page per printed page, 80 columns, double width and box characters as printed.\n"
-    "OUT - writes standard output.\n"
+    "IN - reads standard input; OUT - writes standard output.\n"
     "\n"
     "  --paper letter|a4  the paper size (default letter)\n"
     "  --help             show this text and exit\n"
@@ -35,9 +35,12 @@ int usage_error(const std::string& message) {
   return 2;
 }
 
-// The bytes of the file `path`; on failure nothing, and `error` says why.
+// The bytes of the file `path` (standard input for "-"); on failure nothing, and `error` says
+// why.
 std::optional<std::string> read_file(const std::string& path, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const bool standard_input = path == "-";
+  const int fd =
+      standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     error = std::strerror(errno);
     return std::nullopt;
@@ -50,12 +53,12 @@ std::optional<std::string> read_file(const std::string& path, std::string& error
     if (n < 0) {
       if (errno == EINTR) continue;
       error = std::strerror(errno);
-      ::close(fd);
+      if (!standard_input) ::close(fd);
       return std::nullopt;
     }
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
+  if (!standard_input) ::close(fd);
   return bytes;
 }
 
@@ -63,7 +66,7 @@ std::optional<std::string> read_file(const std::string& path, std::string& error
 bool is_same_file(const std::string& in, const std::string& out) {
   struct stat a {};
   struct stat b {};
-  return out != "-" && ::stat(in.c_str(), &a) == 0 && ::stat(out.c_str(), &b) == 0 &&
+  return in != "-" && out != "-" && ::stat(in.c_str(), &a) == 0 && ::stat(out.c_str(), &b) == 0 &&
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 

@@ -14,12 +14,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "pdf/pdf_printer.hpp"
+#include "pdf/printed_pages.hpp"
 #include "shared/run_error.hpp"
 
 namespace qvlox {
@@ -113,8 +116,9 @@ class ExitSignalWatch {
 // for the next send, and the wait at the end.
 class QueuedPrinter : public PrinterTarget {
  public:
-  QueuedPrinter(std::string name, std::chrono::milliseconds timeout)
-      : name_(std::move(name)), timeout_(timeout) {}
+  // `label` opens every fault's text: "printer NAME".
+  QueuedPrinter(std::string label, std::chrono::milliseconds timeout)
+      : label_(std::move(label)), timeout_(timeout) {}
 
   void send(std::string_view bytes) override {
     // A send after a fault was reported tries the printer again: it may have been fixed.
@@ -122,7 +126,7 @@ class QueuedPrinter : public PrinterTarget {
     write_now();
     raise_fault();
     if (queued() + bytes.size() > kPrinterQueueBytes) {
-      throw RunError(error_number::device_fault, "printer " + name_ + ": " + lines_text(lines_) +
+      throw RunError(error_number::device_fault, label_ + ": " + lines_text(lines_) +
                                                      " wait for the printer and its queue is full");
     }
     if (queued() == 0) last_taken_ = SteadyClock::now();
@@ -166,7 +170,27 @@ class QueuedPrinter : public PrinterTarget {
     write_until([&] { return !waiting(); }, &signals);
     sync_file();
     raise_fault_ending();
-    end_target(command_result_counts, signals);
+    end_target(command_result_counts, &signals);
+  }
+
+  // The end of a job whose result is the command's: waits as wait_taken does, then closes
+  // the command's input and waits for it to end, as finish does with its result counting,
+  // but watching the wait break as wait_taken does. A wait that it ends ends the command.
+  void complete() {
+    if (!fault_) closed_by_fault_ = false;
+    std::optional<ExitSignalWatch> signals;
+    if (!wait_break_.check) signals.emplace();
+    const ExitSignalWatch* watched = signals ? &*signals : nullptr;
+    try {
+      write_until([&] { return !waiting(); }, watched);
+      sync_file();
+      raise_fault_ending();
+      end_target(true, watched);
+    } catch (const ProgramExit&) {
+      end_at_once();
+      abandoned_ = true;
+      throw;
+    }
   }
 
  protected:
@@ -176,18 +200,19 @@ class QueuedPrinter : public PrinterTarget {
   // The target's descriptor is closed; a command's input was closed with it.
   virtual void target_closed(bool by_fault) { (void)by_fault; }
   // At the end: waits for a command to end, or kills it, after its input was closed.
-  virtual void end_target(bool /*command_result_counts*/, const ExitSignalWatch& /*signals*/) {}
+  // With `signals` those are watched, else the wait break (see watch_or_end).
+  virtual void end_target(bool /*command_result_counts*/, const ExitSignalWatch* /*signals*/) {}
   // Ends a command at once.
   virtual void end_at_once() { close_target(false); }
   // Looks whether a command that has ended its input is done, without waiting.
   virtual void look_after_ended_command() {}
 
   [[noreturn]] void fail(const std::string& what) const {
-    throw RunError(error_number::device_fault, "printer " + name_ + ": " + what);
+    throw RunError(error_number::device_fault, label_ + ": " + what);
   }
 
   void note_fault(const std::string& what) {
-    fault_ = "printer " + name_ + ": " + what;
+    fault_ = label_ + ": " + what;
     close_target(true);
   }
   void note_fault(const std::string& what, int err) {
@@ -197,7 +222,7 @@ class QueuedPrinter : public PrinterTarget {
   // The open-time half of the fault: after a failed open the deadline runs from now again.
   void note_waiting_for_reader() {
     if (SteadyClock::now() - last_taken_ >= timeout_) {
-      fault_ = "printer " + name_ + ": had no reader for " + seconds_text(timeout_);
+      fault_ = label_ + ": had no reader for " + seconds_text(timeout_);
       last_taken_ = SteadyClock::now();
     }
   }
@@ -220,7 +245,27 @@ class QueuedPrinter : public PrinterTarget {
     target_closed(by_fault);
   }
 
-  std::string name_;
+  // Adds what a wait watches to `polled`: the signals when given, else the wait break's
+  // descriptors.
+  void add_watched(std::vector<pollfd>& polled, const ExitSignalWatch* signals) const {
+    if (signals != nullptr) {
+      polled.push_back({signals->descriptor(), POLLIN, 0});
+    } else {
+      for (int watched : wait_break_.descriptors) polled.push_back({watched, POLLIN, 0});
+    }
+  }
+
+  // After a wait: throws ProgramExit for a signal caught, or when the wait break, `stirred`
+  // (one of its descriptors ready or the wait interrupted), says the program ends.
+  void watch_or_end(bool stirred, const ExitSignalWatch* signals) {
+    if (signals != nullptr) {
+      end_on_signal();
+    } else if (stirred && wait_break_.check) {
+      wait_break_.check();
+    }
+  }
+
+  std::string label_;
   std::chrono::milliseconds timeout_;
   int fd_ = -1;
 
@@ -257,11 +302,7 @@ class QueuedPrinter : public PrinterTarget {
       std::vector<pollfd> polled;
       if (fd_ >= 0) polled.push_back({fd_, static_cast<short>(queued() > 0 ? POLLOUT : 0), 0});
       const std::size_t first_watched = polled.size();
-      if (signals != nullptr) {
-        polled.push_back({signals->descriptor(), POLLIN, 0});
-      } else {
-        for (int watched : wait_break_.descriptors) polled.push_back({watched, POLLIN, 0});
-      }
+      add_watched(polled, signals);
       int wait_ms = milliseconds_until(last_taken_ + timeout_);
       if (fd_ < 0) wait_ms = std::min(wait_ms, static_cast<int>(kReaderRetry.count()));
       if (pipe_) wait_ms = std::min(wait_ms, static_cast<int>(kPipeLook.count()));
@@ -269,11 +310,7 @@ class QueuedPrinter : public PrinterTarget {
       const bool stirred =
           ready < 0 || std::any_of(polled.begin() + static_cast<std::ptrdiff_t>(first_watched),
                                    polled.end(), [](const pollfd& p) { return p.revents != 0; });
-      if (signals != nullptr) {
-        end_on_signal();
-      } else if (stirred && wait_break_.check) {
-        wait_break_.check();
-      }
+      watch_or_end(stirred, signals);
       if (ready > 0 && first_watched > 0 && (polled[0].revents & (POLLERR | POLLHUP)) != 0) {
         // The reader has gone: done if it took everything.
         if (pipe_) pipe_level_ = bytes_in_pipe();
@@ -312,7 +349,7 @@ class QueuedPrinter : public PrinterTarget {
     if (pipe_) pipe_level_ = bytes_in_pipe();
     if (waiting() && SteadyClock::now() - last_taken_ >= timeout_) {
       // Reported once for each time limit that passes without a byte taken.
-      fault_ = "printer " + name_ + ": " + timeout_text();
+      fault_ = label_ + ": " + timeout_text();
       last_taken_ = SteadyClock::now();
     }
   }
@@ -398,7 +435,7 @@ bool is_named_pipe(const std::string& path) {
 class FilePrinter : public QueuedPrinter {
  public:
   FilePrinter(std::string path, std::chrono::milliseconds timeout)
-      : QueuedPrinter(path, timeout), path_(std::move(path)) {}
+      : QueuedPrinter("printer " + path, timeout), path_(std::move(path)) {}
   ~FilePrinter() override { close_target(false); }
 
  protected:
@@ -423,15 +460,32 @@ class FilePrinter : public QueuedPrinter {
   std::string path_;
 };
 
-// A command run through /bin/sh -c when there is first something to print, in a process
-// group of its own, the bytes written to its standard input. Its output goes to /dev/null so
-// that it cannot disturb the screen. When it has ended (the pipe is broken) the next send
-// starts it again; the one that ended gets a second to end by itself, then it is killed.
-class CommandPrinter : public QueuedPrinter {
+// A program the printer's bytes are given to on its standard input.
+struct ChildProgram {
+  std::string label;              // opens every fault's text
+  std::string path;               // the file run
+  std::vector<std::string> argv;  // its arguments, its name first
+  // Whether what it writes to standard error is kept: its first line, its name taken off,
+  // is then the fault when it fails, after `failure_label`. Otherwise that goes to
+  // /dev/null.
+  bool keeps_errors = false;
+  std::string failure_label;
+};
+
+// A child process started when there is first something to print, in a process group of its
+// own, the bytes written to its standard input. Its output goes to /dev/null so that it
+// cannot disturb the screen. When it has ended (the pipe is broken) the next send starts it
+// again; the one that ended gets a second to end by itself, then it is killed.
+class ChildPrinter : public QueuedPrinter {
  public:
-  CommandPrinter(std::string command, std::chrono::milliseconds timeout)
-      : QueuedPrinter("|" + command, timeout), command_(std::move(command)) {}
-  ~CommandPrinter() override { end_at_once(); }
+  ChildPrinter(ChildProgram program, std::chrono::milliseconds timeout)
+      : QueuedPrinter(program.label, timeout), program_(std::move(program)) {}
+  ~ChildPrinter() override {
+    end_at_once();
+    close_errors();
+  }
+  ChildPrinter(const ChildPrinter&) = delete;
+  ChildPrinter& operator=(const ChildPrinter&) = delete;
 
  protected:
   bool open_target() override {
@@ -449,11 +503,24 @@ class CommandPrinter : public QueuedPrinter {
     }
     // Only this end never blocks: the command reads its input as usual.
     ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    close_errors();
+    int errors[2] = {-1, -1};
+    if (program_.keeps_errors && ::pipe2(errors, O_CLOEXEC) != 0) {
+      const int err = errno;
+      ::close(fds[0]);
+      ::close(fds[1]);
+      note_fault("cannot make a pipe", err);
+      return false;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (errors[1] >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
@@ -466,12 +533,17 @@ class CommandPrinter : public QueuedPrinter {
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(
         &attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-    const char* argv[] = {"sh", "-c", command_.c_str(), nullptr};
+    std::vector<char*> argv;
+    for (std::string& arg : program_.argv) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     const int err =
-        posix_spawn(&pid_, "/bin/sh", &actions, &attributes, const_cast<char**>(argv), environ);
+        posix_spawn(&pid_, program_.path.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(fds[0]);
+    if (errors[1] >= 0) ::close(errors[1]);
+    errors_fd_ = errors[0];
+    if (errors_fd_ >= 0) ::fcntl(errors_fd_, F_SETFL, O_NONBLOCK);
     if (err != 0) {
       ::close(fds[1]);
       pid_ = -1;
@@ -497,7 +569,7 @@ class CommandPrinter : public QueuedPrinter {
     if (pid_ > 0 && !reaped_within(std::chrono::milliseconds(0))) kill_group();
   }
 
-  void end_target(bool command_result_counts, const ExitSignalWatch& signals) override {
+  void end_target(bool command_result_counts, const ExitSignalWatch* signals) override {
     close_target(false);
     if (pid_ <= 0) return;
     const auto deadline = SteadyClock::now() + timeout_;
@@ -505,20 +577,31 @@ class CommandPrinter : public QueuedPrinter {
     for (;;) {
       const pid_t done = ::waitpid(pid_, &status, WNOHANG);
       if (done == pid_ || (done < 0 && errno != EINTR)) break;
-      if (const int sig = ExitSignalWatch::caught()) {
-        kill_group();
-        throw ProgramExit{128 + sig};
-      }
       if (SteadyClock::now() >= deadline) {
         kill_group();
         if (command_result_counts) fail("did not end within " + seconds_text(timeout_));
         return;
       }
-      pollfd watched{signals.descriptor(), POLLIN, 0};
-      ::poll(&watched, 1, std::min(10, milliseconds_until(deadline)));
+      std::vector<pollfd> polled;
+      add_watched(polled, signals);
+      const int ready =
+          ::poll(polled.data(), polled.size(), std::min(10, milliseconds_until(deadline)));
+      read_errors();
+      const bool stirred = ready < 0 || std::any_of(polled.begin(), polled.end(),
+                                                    [](const pollfd& p) { return p.revents != 0; });
+      try {
+        watch_or_end(stirred, signals);
+      } catch (const ProgramExit&) {
+        kill_group();
+        throw;
+      }
     }
     forget_command();
+    read_errors();
     if (!command_result_counts) return;
+    if ((WIFSIGNALED(status) || WEXITSTATUS(status) != 0) && !errors_.empty()) {
+      throw RunError(error_number::device_fault, program_.failure_label + first_error_line());
+    }
     if (WIFSIGNALED(status)) {
       fail("ended by signal " + std::to_string(WTERMSIG(status)));
     }
@@ -554,23 +637,134 @@ class CommandPrinter : public QueuedPrinter {
     }
   }
 
-  std::string command_;
+  // Takes in what the program wrote to standard error so far, keeping the start of it.
+  void read_errors() {
+    if (errors_fd_ < 0) return;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(errors_fd_, buffer, sizeof buffer);
+      if (n > 0) {
+        if (errors_.size() < kErrorsKept) errors_.append(buffer, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      return;
+    }
+  }
+
+  void close_errors() {
+    if (errors_fd_ >= 0) ::close(errors_fd_);
+    errors_fd_ = -1;
+    errors_.clear();
+  }
+
+  // The first line the program wrote to standard error, without its name before it.
+  std::string first_error_line() const {
+    std::string line = errors_.substr(0, errors_.find('\n'));
+    const std::string name = std::filesystem::path(program_.path).filename().string() + ": ";
+    if (line.starts_with(name)) line.erase(0, name.size());
+    return line;
+  }
+
+  static constexpr std::size_t kErrorsKept = 4096;
+  ChildProgram program_;
   pid_t pid_ = -1;
+  int errors_fd_ = -1;
+  std::string errors_;
   SteadyClock::time_point ended_at_ = SteadyClock::now();
 };
 
-// A PDF file: the printout is gathered in memory and written at the end of each job, so a
-// send never waits.
+constexpr const char* kPdfConverter = "qvlox-prn2pdf";
+
+// Whether `path` is a file this process may run.
+bool is_program(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
+// qvlox-prn2pdf beside the running program (the build folder, or the folder it is installed
+// in), else the first one on PATH. A PDF target that has none is a printer fault from the
+// start, before anything is printed into it.
+std::string find_pdf_converter() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path beside = self.parent_path();
+  if (!error && is_program(beside / kPdfConverter)) return (beside / kPdfConverter).string();
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path != nullptr ? path : "";
+  while (!folders.empty()) {
+    const std::size_t colon = folders.find(':');
+    const std::string_view folder = folders.substr(0, colon);
+    folders.remove_prefix(colon == std::string_view::npos ? folders.size() : colon + 1);
+    const std::filesystem::path candidate =
+        std::filesystem::path(folder.empty() ? "." : std::string(folder)) / kPdfConverter;
+    if (is_program(candidate)) return candidate.string();
+  }
+  throw RunError(error_number::device_fault,
+                 std::string("PDF printer: cannot find ") + kPdfConverter + " in " +
+                     (error ? std::string("the program's folder") : beside.string()) +
+                     " or on PATH");
+}
+
+// A PDF file: the printout is gathered in memory, so a send never waits, and at the end of
+// each job qvlox-prn2pdf is given all of it on its standard input and writes the file. The
+// converter runs as a printer command does, with the same deadline, and its result is the
+// job's: its failure is error 25 with its own message.
 class PdfTarget : public PrinterTarget {
  public:
-  PdfTarget(std::string path, Paper paper) : pdf_(std::move(path), paper) {}
-  void send(std::string_view bytes) override { pdf_.send(bytes); }
-  void end_job() override { pdf_.end_job(); }
-  void watch_while_waiting(WaitBreak /*wait_break*/) override {}
+  PdfTarget(std::string path, Paper paper, std::chrono::milliseconds timeout)
+      : path_(std::move(path)),
+        paper_(paper),
+        timeout_(timeout),
+        converter_(find_pdf_converter()) {}
+
+  void send(std::string_view bytes) override { printout_ += bytes; }
+
+  // Writes the PDF when pages came since the last job; a printout of no page writes nothing.
+  void end_job() override {
+    if (abandoned_ || written_ == printout_.size()) return;
+    if (printed_pages(printout_).empty()) {
+      written_ = printout_.size();
+      return;
+    }
+    // A name that starts with "-" is not an option of the converter.
+    const std::string out = path_.starts_with('-') ? "./" + path_ : path_;
+    ChildPrinter converter(
+        ChildProgram{"PDF printer: " + std::string(kPdfConverter),
+                     converter_,
+                     {kPdfConverter, "--paper", paper_ == Paper::a4 ? "a4" : "letter", "-", out},
+                     true,
+                     "PDF printer: "},
+        timeout_);
+    converter.watch_while_waiting(wait_break_);
+    try {
+      // In parts, so that the printer queue's bound holds whatever the printout's size.
+      constexpr std::size_t kPart = kPrinterQueueBytes / 4;
+      for (std::size_t from = 0; from < printout_.size(); from += kPart) {
+        converter.send(std::string_view(printout_).substr(from, kPart));
+        converter.wait_taken();
+      }
+      converter.complete();
+    } catch (const ProgramExit&) {
+      abandoned_ = true;
+      throw;
+    }
+    written_ = printout_.size();
+  }
+
+  void watch_while_waiting(WaitBreak wait_break) override { wait_break_ = std::move(wait_break); }
   void finish(bool /*command_result_counts*/) override {}
 
  private:
-  PdfPrinter pdf_;
+  std::string path_;
+  Paper paper_;
+  std::chrono::milliseconds timeout_;
+  std::string converter_;
+  WaitBreak wait_break_;
+  std::string printout_;
+  std::size_t written_ = 0;  // the bytes of printout_ the file already shows
+  bool abandoned_ = false;   // a wait for the converter was ended: the program is ending
 };
 
 }  // namespace
@@ -578,9 +772,11 @@ class PdfTarget : public PrinterTarget {
 std::unique_ptr<PrinterTarget> open_printer_target(const std::string& target, Paper paper,
                                                    std::chrono::milliseconds timeout) {
   if (!target.empty() && target[0] == '|') {
-    return std::make_unique<CommandPrinter>(target.substr(1), timeout);
+    const std::string command = target.substr(1);
+    return std::make_unique<ChildPrinter>(
+        ChildProgram{"printer " + target, "/bin/sh", {"sh", "-c", command}, false, {}}, timeout);
   }
-  if (is_pdf_target(target)) return std::make_unique<PdfTarget>(target, paper);
+  if (is_pdf_target(target)) return std::make_unique<PdfTarget>(target, paper, timeout);
   return std::make_unique<FilePrinter>(target, timeout);
 }
 

@@ -2,9 +2,9 @@
 // Printer targets: a file, device or named pipe (bytes appended) or "|command" (bytes on its
 // standard input), fed from a queue in memory as fast as the target takes bytes, so that a
 // slow printer never holds up the program; or a file whose name ends in ".pdf", written as a
-// PDF on `paper` at the end of each job. Any failure is error 25, and so is a target that
-// takes no byte for the timeout while bytes wait for it. A command never outlives its
-// printer.
+// PDF on `paper` at the end of each job by qvlox-prn2pdf, run as a printer command is. Any
+// failure is error 25, and so is a target that takes no byte for the timeout while bytes wait
+// for it. A command never outlives its printer.
 
 #include <chrono>
 #include <cstddef>
@@ -38,7 +38,9 @@ class PrinterTarget : public Printer {
 };
 
 // `timeout`: how long the target may take no byte (or a named pipe have no reader) while
-// bytes wait for it.
+// bytes wait for it, and how long a command may take to end once its input is closed. A PDF
+// target whose converter qvlox-prn2pdf is neither beside the running program nor on PATH is
+// error 25 here.
 std::unique_ptr<PrinterTarget> open_printer_target(
     const std::string& target, Paper paper = Paper::letter,
     std::chrono::milliseconds timeout = kDefaultPrinterTimeout);

@@ -56,6 +56,15 @@ class TemporaryFolder {
   std::filesystem::path path_;
 };
 
+// A PDF printer target in a test's own process finds its converter qvlox-prn2pdf on PATH, as
+// an installed one is: the test program is not in the build folder beside it.
+inline void put_pdf_converter_on_path() {
+  const char* path = std::getenv("PATH");
+  const std::string folder = QVLOX_BINARY_DIR;
+  if (path != nullptr && std::string_view(path).starts_with(folder + ":")) return;
+  setenv("PATH", (folder + ":" + (path != nullptr ? path : "")).c_str(), 1);
+}
+
 inline std::string quoted(const std::filesystem::path& path) {
   return "'" + path.string() + "'";
 }

@@ -22,6 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Every test here prints through the PDF printer target in this process.
+class ReporterPdf : public ::testing::Test {
+ protected:
+  void SetUp() override { put_pdf_converter_on_path(); }
+};
+
 std::string file_bytes(const fs::path& path) {
   std::ostringstream bytes;
   bytes << std::ifstream(path, std::ios::binary).rdbuf();
@@ -55,7 +61,7 @@ void print_a_twice_then_n(ReporterRun& r, const std::function<void(int jobs)>& a
   r.terminal.press("n");
 }
 
-TEST(ReporterPdf, PagesAndTextsMatchThePrintoutToAFile) {
+TEST_F(ReporterPdf, PagesAndTextsMatchThePrintoutToAFile) {
   // The same keys with the printout going to a file.
   std::vector<std::string> printout_pages;
   TemporaryFolder folder;
@@ -95,7 +101,7 @@ TEST(ReporterPdf, PagesAndTextsMatchThePrintoutToAFile) {
       << "a temporary file was left beside the PDF";
 }
 
-TEST(ReporterPdf, EmptyLogPrintsOneBlankPageOnA4) {
+TEST_F(ReporterPdf, EmptyLogPrintsOneBlankPageOnA4) {
   TemporaryFolder folder;
   const fs::path pdf = folder / "empty.pdf";
   const std::unique_ptr<Printer> printer = open_printer_target(pdf.string(), Paper::a4);
@@ -111,7 +117,7 @@ TEST(ReporterPdf, EmptyLogPrintsOneBlankPageOnA4) {
 
 // A PDF that cannot be written stops the program as a printer fault, at the end of the report,
 // and leaves no file behind.
-TEST(ReporterPdf, PdfThatCannotBeWrittenIsAPrinterFault) {
+TEST_F(ReporterPdf, PdfThatCannotBeWrittenIsAPrinterFault) {
   TemporaryFolder home;
   const fs::path folder = home / "gone";
   const std::unique_ptr<Printer> printer = open_printer_target((folder / "report.pdf").string());
