@@ -84,7 +84,7 @@ bool clock_screen(LogProgram& p) {
   c.put_at(9, 1, {"Are these correct (Y or N) ?"});
   std::string key;
   for (;;) {
-    key = c.poll_key();
+    key = c.poll_key(until_next_second(p));
     if (!key.empty()) break;
     put_in(c, 3, 22, 0, 7, " " + p.platform.clock.now().time_text() + " " + s.zone_text + " ");
   }

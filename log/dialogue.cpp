@@ -12,6 +12,10 @@ bool is_digit(char ch) {
 
 }  // namespace
 
+std::chrono::milliseconds until_next_second(LogProgram& p) {
+  return std::chrono::milliseconds(1000 - p.platform.clock.now().millisecond);
+}
+
 std::string wait_key(LogProgram& p) {
   std::string key = keys::upper_case(p.console.wait_key());
   p.session.last_key = key;

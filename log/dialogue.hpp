@@ -2,6 +2,7 @@
 // The small pieces every dialogue of the logging program is made of: the key wait, the
 // "Press any key" prompt, the flashed messages, coloured texts and the bracketed field.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ class Console;
 // (NUL and scan code) is returned unchanged. Ctrl+C ends the program here as at every other key
 // wait of the console.
 std::string wait_key(LogProgram& p);
+// The time until the programs' clock turns to its next second: a screen that shows the clock
+// waits for a key that long between its ticks, so that it wakes once a second, when the
+// clock display changes.
+std::chrono::milliseconds until_next_second(LogProgram& p);
 // "Press any key to continue..." at row 23, column 1, then wait_key.
 std::string press_any_key(LogProgram& p);
 

@@ -84,12 +84,6 @@ void leave_hot_key_screen(LogProgram& p, Next next) {
   }
 }
 
-// The time until the programs' clock turns to its next second: the entry loop sleeps that
-// long between its ticks, so that it wakes once a second, when the clock display changes.
-std::chrono::milliseconds until_next_second(LogProgram& p) {
-  return std::chrono::milliseconds(1000 - p.platform.clock.now().millisecond);
-}
-
 // The clock at the top right and the elapsed time, as each idle pass shows them. The time
 // and the date a contact is stamped with come from the same reading, so that a contact
 // started after midnight carries the new date; the date at the top left turns with it.

@@ -56,6 +56,8 @@ void FakeTerminal::show(const Grid& grid, int cursor_row, int cursor_column, boo
 }
 
 std::string FakeTerminal::read_key(std::chrono::milliseconds timeout) {
+  // A wait without a time limit lasts as long as the script's wait or delay.
+  if (timeout < std::chrono::milliseconds::zero()) timeout = std::chrono::milliseconds::max();
   for (;;) {
     if (script_.empty()) throw ScriptEnded{};
     Step& step = script_.front();

@@ -259,9 +259,12 @@ class NcursesTerminal : public RealTerminal {
     draw_when_large_enough();
   }
 
+  // Without a time limit the wait sleeps in poll until the terminal or the wake pipe (a
+  // signal, a resize) stirs: an idle screen costs no wake-up at all.
   std::string read_key(std::chrono::milliseconds timeout) override {
     using clock = std::chrono::steady_clock;
-    auto deadline = clock::now() + timeout;
+    const bool unlimited = timeout < std::chrono::milliseconds::zero();
+    auto deadline = clock::now() + (unlimited ? std::chrono::milliseconds::zero() : timeout);
     for (bool first = true;; first = false) {
       check_signals();
       if (break_waiting_) {
@@ -269,6 +272,10 @@ class NcursesTerminal : public RealTerminal {
         return std::string(1, keys::kBreak);
       }
       if (std::optional<std::string> key = next_buffered_key()) return *key;
+      if (unlimited) {
+        wait_for_input(kNoTimeout);
+        continue;
+      }
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
       if (left.count() <= 0 && !first) return {};
       wait_for_input(std::max(left, std::chrono::milliseconds(0)));

@@ -151,6 +151,8 @@ class QueuedPrinter : public PrinterTarget {
 
   long lines_waiting() const override { return lines_; }
 
+  bool needs_writing() const override { return waiting() || command_ending(); }
+
   void watch_while_waiting(WaitBreak wait_break) override { wait_break_ = std::move(wait_break); }
 
   void wait_taking() override {
@@ -206,6 +208,8 @@ class QueuedPrinter : public PrinterTarget {
   virtual void end_at_once() { close_target(false); }
   // Looks whether a command that has ended its input is done, without waiting.
   virtual void look_after_ended_command() {}
+  // Whether a command whose input is closed has not been seen to end yet.
+  virtual bool command_ending() const { return false; }
 
   [[noreturn]] void fail(const std::string& what) const {
     throw RunError(error_number::device_fault, label_ + ": " + what);
@@ -557,6 +561,8 @@ class ChildPrinter : public QueuedPrinter {
 
   // The input was closed: from now the command has its second to end.
   void target_closed(bool /*by_fault*/) override { ended_at_ = SteadyClock::now(); }
+
+  bool command_ending() const override { return pid_ > 0 && fd_ < 0; }
 
   void look_after_ended_command() override {
     if (pid_ <= 0 || fd_ >= 0) return;

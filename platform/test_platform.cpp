@@ -36,6 +36,10 @@ long CapturePrinter::lines_waiting() const {
   return through != nullptr ? through->lines_waiting() : 0;
 }
 
+bool CapturePrinter::needs_writing() const {
+  return through != nullptr && through->needs_writing();
+}
+
 void CapturePrinter::wait_taking() {
   if (through != nullptr) through->wait_taking();
 }

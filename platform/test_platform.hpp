@@ -18,6 +18,7 @@ class CapturePrinter : public Printer {
   void send(std::string_view sent) override;
   void write_waiting() override;
   long lines_waiting() const override;
+  bool needs_writing() const override;
   void wait_taking() override;
   void wait_taken() override;
   std::string bytes;

@@ -14,10 +14,6 @@ namespace {
 // Rows 1 to 24 scroll and clear; row 25, where the machine would show function-key labels, is
 // switched off at start-up and never written.
 constexpr int kScrollRows = 24;
-// A typed line waits for its keys in steps of this length; each step also gives the printer a
-// chance to take more of what waits for it (next_key), so a printout goes on while a line is
-// being typed.
-constexpr std::chrono::milliseconds kLineKeyWait{500};
 
 std::optional<HotKey> hot_key_of(std::string_view key) {
   if (!keys::is_extended(key)) return std::nullopt;
@@ -182,9 +178,13 @@ void Console::refresh_if_due(std::chrono::milliseconds min_interval) {
 // --- keyboard and hot keys ---
 
 // The one wait on the terminal that every key read goes through. Each one is also a chance
-// for the printer to take more of what waits for it.
+// for the printer to take more of what waits for it: while it has work, a wait without a time
+// limit wakes each poll interval to give it that chance.
 std::string Console::next_key(std::chrono::milliseconds timeout) {
   printer_.write_waiting();
+  if (timeout < std::chrono::milliseconds::zero() && printer_.needs_writing()) {
+    timeout = poll_interval_;
+  }
   refresh();
   std::string key = terminal_.read_key(timeout);
   if (key.size() == 1 && key[0] == keys::kBreak) end_on_break();
@@ -251,7 +251,7 @@ std::string Console::poll_key(std::chrono::milliseconds wait) {
 
 std::string Console::wait_key() {
   std::string key;
-  while (key.empty()) key = poll_key();
+  while (key.empty()) key = poll_key(kNoTimeout);
   return key;
 }
 
@@ -299,7 +299,7 @@ std::string Console::read_line(const LineField* field) {
     shown = show_in_field(*field, line, field_view(field->lead, field->width).size());
   cursor_visible_ = true;
   for (;;) {
-    const std::string key = next_key(kLineKeyWait);
+    const std::string key = next_key(kNoTimeout);
     if (key.size() != 1) continue;  // nothing, or a key without a character
     const auto ch = static_cast<std::uint8_t>(key[0]);
     if (ch == keys::kEnter) break;

@@ -94,9 +94,11 @@ class Console {
   // terminal for at most one short tick, so that a loop of polls uses no CPU while the
   // clock display can still tick each second.
   std::string poll_key();
-  // The same with its own bound on the block: at most `wait`.
+  // The same with its own bound on the block: at most `wait`; kNoTimeout blocks until a key,
+  // a signal or a resize.
   std::string poll_key(std::chrono::milliseconds wait);
-  // Polls until a key comes and returns it as pressed.
+  // Blocks until a key comes and returns it as pressed. The wait wakes for nothing else
+  // unless the printer has bytes waiting (see Printer::needs_writing).
   std::string wait_key();
   // Drops one key if one is already waiting. Never waits: a key pressed after the call is
   // kept for the next read.
@@ -148,7 +150,8 @@ class Console {
   void refresh_if_due(std::chrono::milliseconds min_interval = std::chrono::milliseconds(40));
   void refresh();
 
-  // How long poll_key blocks when no key is waiting.
+  // How long poll_key blocks when no key is waiting, and how often a wait without a time
+  // limit wakes while the printer has work.
   void set_poll_interval(std::chrono::milliseconds interval) { poll_interval_ = interval; }
 
  private:

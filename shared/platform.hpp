@@ -78,6 +78,9 @@ class Printer {
   virtual void write_waiting() {}
   // The printed lines (line ends) still waiting in the queue for the printer.
   virtual long lines_waiting() const { return 0; }
+  // Whether the printer has work that only write_waiting does (bytes that wait for it, a
+  // command to end): a key wait then wakes now and then rather than block.
+  virtual bool needs_writing() const { return false; }
   // A check that the printer is there: waits until the queue is written out or the printer
   // takes a byte of it. The printer's time limit runs from the last byte it took; running
   // out of it is error 25. Ctrl+C and the signals that end the program end the wait.

@@ -11,6 +11,9 @@ namespace qvlox {
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
 
+// A key wait without a time limit: it ends with a key, a signal or a resize.
+inline constexpr std::chrono::milliseconds kNoTimeout{-1};
+
 // One character cell: a code page 437 character and its colours. Foreground 0 to 15 with 16
 // added for blink; background 0 to 7.
 struct Cell {
@@ -31,10 +34,11 @@ class Terminal {
   // changed since the last call.
   virtual void show(const Grid& grid, int cursor_row, int cursor_column, bool cursor_visible) = 0;
 
-  // Waits at most `timeout` for one key and returns it in the key codes of keys.hpp, or the
-  // empty string when none came. A signal that ends the program (SIGINT, SIGTERM, SIGHUP)
-  // met during the wait is thrown as ProgramExit (run_error.hpp): the one way a key read
-  // leaves the program's screens other than by returning, so that the program unwinds to
+  // Waits at most `timeout` (kNoTimeout: as long as it takes) for one key and returns it in
+  // the key codes of keys.hpp, or the empty string when none came. Without a time limit the
+  // wait may still end empty, after a signal or a resize. A signal that ends the program (SIGINT,
+  // SIGTERM, SIGHUP) met during the wait is thrown as ProgramExit (run_error.hpp): the one way a
+  // key read leaves the program's screens other than by returning, so that the program unwinds to
   // its main and the terminal is restored. A test terminal whose script has run out throws
   // its own end of the run the same way.
   virtual std::string read_key(std::chrono::milliseconds timeout) = 0;
