@@ -94,8 +94,10 @@ wait_for "CALL SIGN:"
 
 read -r contest_wakes contest_cpu < <(measure)
 
-echo "idle: over ${SECONDS_IDLE} s each, log at its title: ${title_wakes} wake-ups a second," \
-  "${title_cpu}% of one core"
+awk -v s="$SECONDS_IDLE" -v w="$title_wakes" -v c="$title_cpu" 'BEGIN {
+    printf "idle: over %s s each, log at its title: %.1f wake-ups a second (goal 0), %.3f%% of one core: %s\n",
+      s, w, c, (w == 0) ? "ok" : "OVER THE GOAL"
+  }'
 awk -v w="$contest_wakes" -v c="$contest_cpu" 'BEGIN {
     printf "idle: log on the contest screen, clock running: %.1f wake-ups a second (goal <= 1), %.3f%% of one core (goal < 0.05%%): %s\n",
       w, c, (w <= 1 && c < 0.05) ? "ok" : "OVER THE GOAL"

@@ -124,9 +124,9 @@ void restored_memory() {
   const long peak = bench::status_kib(log.pid(), "VmHWM");
   std::printf(
       "log: with %d contacts restored (%.1f ms from the key to the band menu): peak memory %ld "
-      "KiB, %ld KiB of it its own (goal < 8192 KiB): %s\n",
+      "KiB, %ld KiB of it its own (goal <= 5632 KiB): %s\n",
       kMaxContacts, restore_ms, peak, bench::status_kib(log.pid(), "RssAnon"),
-      peak < 8192 ? "ok" : "OVER THE GOAL");
+      peak <= 5632 ? "ok" : "OVER THE GOAL");
 }
 
 }  // namespace
