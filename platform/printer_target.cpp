@@ -538,6 +538,7 @@ class ChildPrinter : public QueuedPrinter {
     posix_spawnattr_setflags(
         &attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     std::vector<char*> argv;
+    argv.reserve(program_.argv.size() + 1);
     for (std::string& arg : program_.argv) argv.push_back(arg.data());
     argv.push_back(nullptr);
     const int err =
