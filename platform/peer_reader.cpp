@@ -21,6 +21,7 @@
 #include "shared/contact_order.hpp"
 #include "shared/contest_name.hpp"
 #include "shared/records.hpp"
+#include "shared/stored_contact.hpp"
 
 namespace qvlox {
 namespace {
@@ -190,14 +191,34 @@ void PeerReader::read_setup() {
   if (stamp == setup_stamp_) return;
   setup_stamp_ = stamp;
   contest_name_.reset();
-  if (!stamp) return;
+  if (!stamp) {
+    take_setup_year(std::nullopt);
+    return;
+  }
 
   // Without blocking: a FIFO put in the file's place between the look and the open.
   const FileHandle file(::open((folder_ / kSetupFile).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) throw PeerUnreadable{};
   const std::string bytes = read_bytes(file.get(), 0, kSetupRecordLength);
-  if (never_written(bytes)) return;
-  contest_name_ = drop_trailing_blanks(decode_setup(bytes).contest_name);
+  if (never_written(bytes)) {
+    take_setup_year(std::nullopt);
+    return;
+  }
+  const SetupRecord setup = decode_setup(bytes);
+  contest_name_ = drop_trailing_blanks(setup.contest_name);
+  take_setup_year(setup_year_of(setup));
+}
+
+void PeerReader::take_setup_year(std::optional<int> year) {
+  if (year == setup_year_) return;
+  setup_year_ = year;
+  // The moments of the contacts held were read against the year before: they are read again,
+  // from the whole file, by the reading of the contacts that follows.
+  if (records_taken_ == 0) return;
+  log_.clear();
+  records_taken_ = 0;
+  contact_stamp_.reset();
+  FileCloser::instance().close_later(std::move(contact_file_));
 }
 
 bool PeerReader::needs_whole_file(const FileStamp& now) const {
@@ -313,7 +334,7 @@ bool PeerReader::take_records(int fd, int from, int to, bool compare) {
       if (holds_contact(record)) {
         const ContactRecord contact = decode_contact(record);
         log_.put(n + 1, station_contact_key(rule_, contact),
-                 contact_moment(contact.date, contact.time), deleted_entry(contact));
+                 contact_moment(contact.date, contact.time, setup_year_), deleted_entry(contact));
       } else {
         log_.put(n + 1, std::nullopt, kUnknownMoment);  // damaged: counted, no contact
       }

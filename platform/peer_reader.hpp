@@ -112,6 +112,8 @@ class PeerReader {
   // A read-only descriptor, closed when it goes.
   static std::optional<FileStamp> stamp_of(const std::filesystem::path& file);
   void read_setup();
+  // The year of its setup, which its contacts' two-digit years are read against.
+  void take_setup_year(std::optional<int> year);
   bool read_contacts();  // true when the contacts changed
   void read_status();
   void note_count(std::size_t before);
@@ -131,6 +133,7 @@ class PeerReader {
   DupeRule rule_;
   StationLog log_;
   std::optional<std::string> contest_name_;
+  std::optional<int> setup_year_;
   std::optional<FileStamp> setup_stamp_;
   std::optional<FileStamp> contact_stamp_;
   FileHandle contact_file_;  // the file contact_stamp_ describes

@@ -114,7 +114,7 @@ DupeRule dupe_rule_of(const SetupRecord& setup) {
 }
 
 std::vector<bool> earliest_of_each_key(std::span<const StationContacts> stations,
-                                       const DupeRule& rule) {
+                                       const DupeRule& rule, std::optional<int> setup_year) {
   // Each contact of the merged table: its moment, its station, and its contact number there.
   struct Place {
     LoggedAt at;
@@ -125,7 +125,8 @@ std::vector<bool> earliest_of_each_key(std::span<const StationContacts> stations
     for (std::size_t n = 0; n < station.contacts.size(); ++n) {
       const ContactRecord& record = station.contacts[n];
       places.push_back(
-          {{contact_moment(record.date, record.time), station.station, n + 1}, &record});
+          {{contact_moment(record.date, record.time, setup_year), station.station, n + 1},
+           &record});
     }
   }
   std::vector<std::size_t> order(places.size());
@@ -145,8 +146,8 @@ std::vector<bool> earliest_of_each_key(std::span<const StationContacts> stations
 }
 
 std::vector<ContactRecord> drop_repeated_keys(std::span<const StationContacts> stations,
-                                              const DupeRule& rule) {
-  const std::vector<bool> kept = earliest_of_each_key(stations, rule);
+                                              const DupeRule& rule, std::optional<int> setup_year) {
+  const std::vector<bool> kept = earliest_of_each_key(stations, rule, setup_year);
   const std::vector<ContactRecord> merged = merge_station_contacts(stations);
   std::vector<ContactRecord> result;
   for (std::size_t at = 0; at < merged.size(); ++at) {

@@ -70,15 +70,16 @@ DupeRule dupe_rule_of(const SetupRecord& setup);
 
 // For each contact of the stations' merged table, whether it stays when the repeats of a
 // duplicate key (made by `rule`) are left out: of the contacts sharing a key only the earliest
-// by date and time stays; among equal times the one of the station first by name, then the
+// by date and time stays (a two-digit year read against `setup_year`, the year of drive A:'s
+// setup); among equal times the one of the station first by name, then the
 // lowest contact number, so that every station keeps the same one. A deleted entry (no call
 // sign) is no contact and always stays.
 std::vector<bool> earliest_of_each_key(std::span<const StationContacts> stations,
-                                       const DupeRule& rule);
+                                       const DupeRule& rule, std::optional<int> setup_year);
 
 // The merged table less what earliest_of_each_key leaves out, in table order.
 std::vector<ContactRecord> drop_repeated_keys(std::span<const StationContacts> stations,
-                                              const DupeRule& rule);
+                                              const DupeRule& rule, std::optional<int> setup_year);
 
 // Fills the report's table with the keys of `contacts`, in their order, for the report letter
 // of `session`.

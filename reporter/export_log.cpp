@@ -15,34 +15,14 @@
 #include "shared/clock.hpp"
 #include "shared/contest_name.hpp"
 #include "shared/records.hpp"
+#include "shared/stored_contact.hpp"
 #include "shared/untrusted_text.hpp"
 
 namespace qvlox::reporter {
 namespace {
 
-std::string trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return std::string(text);
-}
-
-bool is_digit(char ch) {
-  return ch >= '0' && ch <= '9';
-}
-
-// The number of `text` when it is one or more digits and nothing else.
-std::optional<int> digits_value(std::string_view text) {
-  if (text.empty() || !std::all_of(text.begin(), text.end(), is_digit)) return std::nullopt;
-  int value = 0;
-  for (char ch : text) value = value * 10 + (ch - '0');
-  return value;
-}
-
 bool has_control_byte(std::string_view field) {
-  return std::any_of(field.begin(), field.end(), [](char ch) {
-    const auto code = static_cast<unsigned char>(ch);
-    return code < 32 || code == 127;
-  });
+  return std::any_of(field.begin(), field.end(), is_control_byte);
 }
 
 // The name of the first field of `record` that holds a control byte; empty when none does.
@@ -61,53 +41,11 @@ std::string_view field_with_control_byte(const ContactRecord& record) {
   return {};
 }
 
-// The four-digit year of the two-digit `short_year` that lies nearest the setup's year.
-int full_year(int short_year, int setup_year) {
-  int year = setup_year - setup_year % 100 + short_year;
-  if (year - setup_year > 50) year -= 100;
-  if (setup_year - year > 50) year += 100;
-  return year;
-}
-
-// "15 Jun 24": day, month name, two-digit year.
-std::optional<ClockReading> read_date(std::string_view text, int setup_year) {
-  const std::string date = trimmed(text);
-  if (date.size() != 9 || date[2] != ' ' || date[6] != ' ') return std::nullopt;
-  const auto day = digits_value(std::string_view(date).substr(0, 2));
-  const auto short_year = digits_value(std::string_view(date).substr(7, 2));
-  const auto* const name = std::find(kMonthNames.begin(), kMonthNames.end(), date.substr(3, 3));
-  if (!day || !short_year || name == kMonthNames.end()) return std::nullopt;
-  ClockReading when;
-  when.year = full_year(*short_year, setup_year);
-  when.month = static_cast<int>(name - kMonthNames.begin()) + 1;
-  when.day = *day;
-  if (!is_valid_date(when.year, when.month, when.day)) return std::nullopt;
-  return when;
-}
-
-// "14:03:00Z": hours, minutes, seconds, and the zone letter L, Z or U (either case), upper-cased
-// in `zone`. A time of the clock followed by a blank, as a correction typed as its prompt
-// shows it leaves the field, reads with a blank for its zone.
-bool read_time(std::string_view time, ClockReading& when, char& zone) {
-  if (time.size() != 9 || time[2] != ':' || time[5] != ':') return false;
-  const auto hour = digits_value(time.substr(0, 2));
-  const auto minute = digits_value(time.substr(3, 2));
-  const auto second = digits_value(time.substr(6, 2));
-  if (!hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 59) return false;
-  zone = time[8] == ' ' ? ' ' : static_cast<char>(time[8] & ~0x20);
-  if (zone != 'L' && zone != 'Z' && zone != 'U' && zone != ' ') return false;
-  when.hour = *hour;
-  when.minute = *minute;
-  when.second = *second;
-  return true;
-}
-
 // The zone letter the time of `record` carries; none when it carries none or cannot be read.
 std::optional<char> zone_letter_of(const ContactRecord& record) {
-  ClockReading ignored;
-  char zone = 0;
-  if (!read_time(record.time, ignored, zone) || zone == ' ') return std::nullopt;
-  return zone;
+  const std::optional<StoredTime> time = read_stored_time(record.time);
+  if (!time || time->zone == ' ') return std::nullopt;
+  return time->zone;
 }
 
 // The zone letter each of `records` carries, in record order.
@@ -144,28 +82,31 @@ std::optional<char> zone_of_others(const std::vector<std::optional<char>>& zones
 
 // Why the date or time of `record` cannot be read, for the line that names it; empty when
 // both can be.
-std::string unreadable_stamp(const ContactRecord& record, int setup_year) {
-  ClockReading when;
-  char zone = 0;
-  if (!read_date(record.date, setup_year)) return "the date \"" + record.date + "\" cannot be read";
-  if (!read_time(record.time, when, zone)) return "the time \"" + record.time + "\" cannot be read";
+std::string unreadable_stamp(const StoredContact& read, const ContactRecord& record) {
+  if (!read.date) return "the date \"" + record.date + "\" cannot be read";
+  if (!read.time) return "the time \"" + record.time + "\" cannot be read";
   return {};
 }
 
-// The contact of `record`, which `contact` names already, its date and time read (both
-// can be), with `zone` for the time when it carries none.
-ExportContact export_contact(ExportContact contact, const ContactRecord& record, int setup_year,
-                             std::optional<int> utc_offset_minutes, char zone_for_none) {
+// The contact of `record`, which `contact` names already, read as `read` (its date and time
+// both can be), with `zone` for the time when it carries none.
+ExportContact export_contact(ExportContact contact, const ContactRecord& record,
+                             const StoredContact& read, std::optional<int> utc_offset_minutes,
+                             char zone_for_none) {
   contact.call_sign = trimmed(record.call_sign);
-  contact.band = trimmed(record.band);
-  contact.mode = trimmed(record.mode);
+  contact.band = read.band;
+  contact.mode = read.mode;
   contact.exchange_2 = trimmed(record.exchange_2);
   contact.exchange_3 = trimmed(record.exchange_3);
 
-  ClockReading stamped = *read_date(record.date, setup_year);
-  char zone = 0;
-  read_time(record.time, stamped, zone);
-  if (zone == ' ') zone = zone_for_none;
+  ClockReading stamped;
+  stamped.year = read.date->year;
+  stamped.month = read.date->month;
+  stamped.day = read.date->day;
+  stamped.hour = read.time->hour;
+  stamped.minute = read.time->minute;
+  stamped.second = read.time->second;
+  const char zone = read.time->zone == ' ' ? zone_for_none : read.time->zone;
   contact.utc = stamped;
   if (zone == 'L') {
     contact.logged_local = true;
@@ -245,7 +186,7 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
   log.contest_name = trimmed(setup.contest_name);
   log.exch2_name = trimmed(setup.exch2_name);
   log.exch3_name = trimmed(setup.exch3_name);
-  const auto year = setup.year.size() == 4 ? digits_value(setup.year) : std::nullopt;
+  const std::optional<int> year = setup_year_of(setup);
   if (!year) {
     // Escaped here: a zero byte would end the message's text where it stands.
     throw std::runtime_error("the year \"" + escape_control_bytes(setup.year) +
@@ -276,7 +217,7 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
   }
   const std::vector<ContactRecord> merged = merge_station_contacts(stations);
   const std::vector<bool> kept = club.drop_dupes
-                                     ? earliest_of_each_key(stations, dupe_rule_of(setup))
+                                     ? earliest_of_each_key(stations, dupe_rule_of(setup), log.year)
                                      : std::vector<bool>(merged.size(), true);
 
   std::size_t position = 0;
@@ -306,13 +247,14 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
         ++log.deleted;
         continue;
       }
-      if (const std::string why = unreadable_stamp(record, log.year); !why.empty()) {
+      const StoredContact read = read_stored_contact(record, log.year);
+      if (const std::string why = unreadable_stamp(read, record); !why.empty()) {
         ++log.unreadable;
         log.messages.push_back(contact_label(named) + " left out: " + why);
         continue;
       }
       char zone_for_none = ' ';
-      if (!zone_letter_of(record)) {
+      if (read.time->zone == ' ') {
         const std::string time = "the time \"" + trimmed(record.time) + "\" has no zone letter";
         if (zones.empty()) zones = zone_letters_of(station.contacts);
         const std::optional<char> zone = zone_of_others(zones, named.number);
@@ -331,7 +273,7 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
         named.frequency.reset();
       }
       log.contacts.push_back(
-          export_contact(named, record, log.year, utc_offset_minutes, zone_for_none));
+          export_contact(named, record, read, utc_offset_minutes, zone_for_none));
     }
   }
   std::sort(log.contacts.begin(), log.contacts.end(), earlier);

@@ -16,6 +16,7 @@
 #include "shared/keys.hpp"
 #include "shared/product.hpp"
 #include "shared/screen_kit.hpp"
+#include "shared/stored_contact.hpp"
 
 namespace qvlox {
 namespace reporter {
@@ -208,7 +209,8 @@ LeftOut load_log(ReportSession& session, Console& console, Platform& platform,
   }
   std::vector<ContactRecord> contacts = merge_station_contacts(stations);
   if (stations.size() > 1) show_records_count(console, contacts.size());
-  if (club.drop_dupes) contacts = drop_repeated_keys(stations, dupe_rule_of(setup));
+  if (club.drop_dupes)
+    contacts = drop_repeated_keys(stations, dupe_rule_of(setup), setup_year_of(setup));
   fill_report_keys(session, contacts);
   return left_out;
 }

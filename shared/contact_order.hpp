@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 namespace qvlox {
@@ -14,9 +15,11 @@ namespace qvlox {
 // A date or time that cannot be read: later than any that can.
 inline constexpr std::int64_t kUnknownMoment = std::numeric_limits<std::int64_t>::max();
 
-// A stored date ("15 Jun 24") and time ("18:04:33Z") as one number that grows with them; the
-// zone letter is not looked at.
-std::int64_t contact_moment(std::string_view date, std::string_view time);
+// A stored date ("15 Jun 24") and time ("18:04:33Z") as one number that grows with them, the
+// two-digit year read against `setup_year` as the exports read it; the zone letter is not
+// looked at.
+std::int64_t contact_moment(std::string_view date, std::string_view time,
+                            std::optional<int> setup_year);
 
 // Where a contact stands in the club's order.
 struct LoggedAt {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -201,6 +202,7 @@ struct DropCase {
   DupeRule rule;
   std::vector<StationContacts> stations;
   std::vector<std::string> kept;  // "CALL TIME" of the contacts kept, in table order
+  std::optional<int> setup_year = 2024;
 };
 
 TEST(ClubReport, DropDupesKeepsOnlyTheEarliestContactOfEachKey) {
@@ -243,6 +245,18 @@ TEST(ClubReport, DropDupesKeepsOnlyTheEarliestContactOfEachKey) {
          {contact("K1AB", "20 Mtr", "CW", "14 Jun 24", "23:00:00Z"),
           contact("W1AW", "20 Mtr", "CW", "31 Dec 99", "23:59:59Z")}}},
        {"K1AB 23:00:00Z", "W1AW 23:59:59Z"}},
+      {"two-digit years lie nearest the setup's year, as the exports read them",
+       field_day,
+       {{"S1", {contact("K1AB", "20 Mtr", "CW", "15 Jun 81", "10:00:00Z")}},
+        {"S2", {contact("K1AB", "20 Mtr", "CW", "15 Jun 79", "11:00:00Z")}}},
+       {"K1AB 11:00:00Z"},
+       2081},
+      {"without a setup year, 80 to 99 are the 1900s",
+       field_day,
+       {{"S1", {contact("K1AB", "20 Mtr", "CW", "15 Jun 81", "10:00:00Z")}},
+        {"S2", {contact("K1AB", "20 Mtr", "CW", "15 Jun 79", "11:00:00Z")}}},
+       {"K1AB 10:00:00Z"},
+       std::nullopt},
       {"at the same moment the first in the table stays",
        field_day,
        {{"S1", {contact("K1AB", "20 Mtr", "CW", "15 Jun 24", "18:04:00L")}},
@@ -266,7 +280,7 @@ TEST(ClubReport, DropDupesKeepsOnlyTheEarliestContactOfEachKey) {
   };
   for (const DropCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<ContactRecord> kept = drop_repeated_keys(c.stations, c.rule);
+    const std::vector<ContactRecord> kept = drop_repeated_keys(c.stations, c.rule, c.setup_year);
     std::vector<std::string> described;
     described.reserve(kept.size());
     for (const ContactRecord& record : kept)
