@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shared/keys.hpp"
 #include "shared/records.hpp"
 
 namespace qvlox {
@@ -23,7 +24,7 @@ std::string set_rig(LogGiven& given, const std::string& value) {
 
 // The extra mode's label: as long as a contact's mode field, printable, no blank.
 std::string set_rig_data_mode(LogGiven& given, const std::string& value) {
-  const std::string name = upper_cased(value);
+  const std::string name = keys::upper_case(value);
   const bool printable =
       std::all_of(name.begin(), name.end(), [](char ch) { return ch > ' ' && ch < 127; });
   if (!printable || name.size() > static_cast<std::size_t>(kContactMode.width)) {

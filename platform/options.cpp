@@ -1,7 +1,6 @@
 #include "platform/options.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -207,11 +206,6 @@ std::string in_quotes(std::string_view text) {
 
 std::string bad_value(std::string_view value, std::string_view option, std::string_view hint) {
   return "bad value " + in_quotes(value) + " for " + std::string(option) + ": " + std::string(hint);
-}
-
-std::string upper_cased(std::string text) {
-  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return text;
 }
 
 std::optional<long long> whole_number(std::string_view text) {

@@ -162,8 +162,6 @@ std::string usage_text(const OptionList& list, Program program, std::string_view
 // Helpers for the programs' own options.
 std::string in_quotes(std::string_view text);
 std::string bad_value(std::string_view value, std::string_view option, std::string_view hint);
-// Letters a to z as A to Z, the way option values are compared and stored.
-std::string upper_cased(std::string text);
 // The whole text as a decimal integer (an optional minus sign, then digits).
 std::optional<long long> whole_number(std::string_view text);
 // An environment value, or nothing when unset or empty.

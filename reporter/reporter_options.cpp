@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "shared/keys.hpp"
 #include "shared/sections.hpp"
 
 namespace qvlox {
@@ -40,7 +41,7 @@ struct ReporterRule {
 // Stores the value of a text option, refusing a value outside its choices.
 std::string set_text(ReporterGiven& given, const TextSetting& setting, std::string_view option,
                      const std::string& value) {
-  const std::string text = setting.upper_cased ? upper_cased(value) : value;
+  const std::string text = setting.upper_cased ? keys::upper_case(value) : value;
   if (!setting.choices.empty()) {
     const std::string choices = " " + std::string(setting.choices) + " ";
     if (text.find(' ') != std::string::npos ||
@@ -128,7 +129,7 @@ bool is_letter_digit_or_hyphen(char ch) {
 }
 
 std::string set_class(ReporterGiven& given, const std::string& value) {
-  const std::string text = upper_cased(value);
+  const std::string text = keys::upper_case(value);
   const auto digits = text.empty() ? std::nullopt : whole_number(text.substr(0, text.size() - 1));
   const char letter = text.empty() ? ' ' : text.back();
   if (!digits || text[0] == '0' || text[0] == '+' || *digits < 1 || *digits > 99 || letter < 'A' ||
@@ -141,7 +142,7 @@ std::string set_class(ReporterGiven& given, const std::string& value) {
 }
 
 std::string set_section(ReporterGiven& given, const std::string& value) {
-  const std::string text = upper_cased(value);
+  const std::string text = keys::upper_case(value);
   const std::string sections = " " + std::string(kSections) + " ";
   if (text.empty() || text.find(' ') != std::string::npos ||
       sections.find(" " + text + " ") == std::string::npos) {
@@ -152,7 +153,7 @@ std::string set_section(ReporterGiven& given, const std::string& value) {
 }
 
 std::string set_contest(ReporterGiven& given, const std::string& value) {
-  const std::string text = upper_cased(value);
+  const std::string text = keys::upper_case(value);
   if (!std::all_of(text.begin(), text.end(), is_letter_digit_or_hyphen)) {
     return bad_value(value, "--contest",
                      "give a Cabrillo contest name of letters, digits and hyphens, such as "
@@ -175,7 +176,7 @@ std::string set_sent(ReporterGiven& given, const std::string& value) {
   if (items.empty()) {
     return bad_value(value, "--sent", "give the items sent, one word each, such as \"599 MA\"");
   }
-  given.options.exports.sent = upper_cased(items);
+  given.options.exports.sent = keys::upper_case(items);
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shared/run_error.hpp"
+#include "shared/stored_contact.hpp"
 
 namespace qvlox {
 namespace {
@@ -48,12 +49,6 @@ std::vector<std::pair<int, int>> split_numbers(std::string_view text, std::strin
     if (separators.find(text[i]) == std::string_view::npos) return {};
     ++i;
   }
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
 }
 
 std::chrono::year_month_day calendar_date(int year, int month, int day) {
