@@ -142,14 +142,8 @@ void draw_page(cairo_t* cr, const PrintedPage& page, PaperSize paper, double adv
   cairo_show_page(cr);
 }
 
-// Where cairo's PDF bytes go, and the first write error.
-struct Sink {
-  OutputFile& file;
-  int error = 0;
-};
-
 cairo_status_t write_to_sink(void* closure, const unsigned char* data, unsigned int length) {
-  auto* sink = static_cast<Sink*>(closure);
+  auto* sink = static_cast<PdfSink*>(closure);
   if (sink->error != 0) return CAIRO_STATUS_WRITE_ERROR;
   sink->error = sink->file.write(std::string_view(reinterpret_cast<const char*>(data), length));
   return sink->error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
@@ -158,10 +152,8 @@ cairo_status_t write_to_sink(void* closure, const unsigned char* data, unsigned 
 // Draws `pages` as a PDF into `sink`; the PDF is complete when this returns and the sink took
 // every byte.
 void draw_pages(const std::vector<PrintedPage>& pages, PaperSize size, const FontFace& font,
-                Sink& sink, const fs::path& out) {
-  Surface surface(
-      cairo_pdf_surface_create_for_stream(write_to_sink, &sink, size.width, size.height));
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "qvlox");
+                PdfSink& sink, const fs::path& out) {
+  Surface surface(pdf_surface_into(sink, size));
   {
     Context cr(cairo_create(surface.get()));
     cairo_set_source_rgb(cr.get(), 0, 0, 0);
@@ -182,6 +174,13 @@ void draw_pages(const std::vector<PrintedPage>& pages, PaperSize size, const Fon
 
 }  // namespace
 
+cairo_surface_t* pdf_surface_into(PdfSink& sink, PaperSize size) {
+  cairo_surface_t* surface =
+      cairo_pdf_surface_create_for_stream(write_to_sink, &sink, size.width, size.height);
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "qvlox");
+  return surface;
+}
+
 cairo_font_face_t* printer_font_face() {
   return monospaced_font().release();
 }
@@ -194,7 +193,7 @@ int write_printout_pdf(std::string_view printer_bytes, const fs::path& out, Pape
 
   try {
     OutputFile file(out.string());
-    Sink sink{file};
+    PdfSink sink{file};
     draw_pages(pages, size, font, sink, out);
     if (sink.error != 0) file.fail(sink.error);
     file.commit();

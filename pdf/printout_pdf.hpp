@@ -9,10 +9,22 @@
 
 #include "pdf/paper.hpp"
 
-// cairo's cairo_font_face_t.
+// cairo's cairo_font_face_t and cairo_surface_t.
 struct _cairo_font_face;  // NOLINT(bugprone-reserved-identifier): cairo's own name
+struct _cairo_surface;    // NOLINT(bugprone-reserved-identifier): cairo's own name
 
 namespace qvlox {
+
+class OutputFile;
+
+// Where cairo's PDF bytes go, and the first write error (an errno value; 0 while none).
+struct PdfSink {
+  OutputFile& file;
+  int error = 0;
+};
+// A cairo PDF surface of `size` that writes its bytes into `sink`, with qvlox as its creator;
+// the caller destroys it (cairo_surface_destroy).
+::_cairo_surface* pdf_surface_into(PdfSink& sink, PaperSize size);
 
 // A PDF that could not be made: the font is missing or the file cannot be written.
 class PdfError : public std::runtime_error {

@@ -20,18 +20,6 @@ constexpr double kMargin = 54;  // three quarters of an inch
 constexpr double kFontSize = 10;
 constexpr double kLine = 13;
 
-struct Sink {
-  OutputFile& file;
-  int error = 0;
-};
-
-cairo_status_t write_to_sink(void* closure, const unsigned char* data, unsigned int length) {
-  auto* sink = static_cast<Sink*>(closure);
-  if (sink->error != 0) return CAIRO_STATUS_WRITE_ERROR;
-  sink->error = sink->file.write(std::string_view(reinterpret_cast<const char*>(data), length));
-  return sink->error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-}
-
 // Draws lines of text from `y` down, starting a page when the paper is full.
 class Writer {
  public:
@@ -119,12 +107,10 @@ void write_summary_pdf(const ClubSummary& summary, const std::filesystem::path& 
   const std::size_t sections_at = text.find("\nSections worked:");
   try {
     OutputFile file(out.string());
-    Sink sink{file};
+    PdfSink sink{file};
     {
       std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-          cairo_pdf_surface_create_for_stream(write_to_sink, &sink, size.width, size.height),
-          cairo_surface_destroy);
-      cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "qvlox");
+          pdf_surface_into(sink, size), cairo_surface_destroy);
       cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, "Contest summary");
       {
         std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()),
