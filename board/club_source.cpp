@@ -11,6 +11,7 @@
 #include "platform/file_handle.hpp"
 #include "platform/folder_peer_logs.hpp"
 #include "platform/peer_reader.hpp"
+#include "platform/read_up_to.hpp"
 #include "reporter/export_log.hpp"
 #include "shared/radio_plan.hpp"
 #include "shared/records.hpp"
@@ -54,7 +55,7 @@ StatusRead status_in(const fs::path& folder) {
   struct stat status {};
   if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return read;
   std::string bytes(kStatusRecordLength, '\0');
-  const ssize_t n = ::pread(file.get(), bytes.data(), bytes.size(), 0);
+  const ssize_t n = read_up_to(file.get(), bytes.data(), bytes.size(), 0);
   if (n != kStatusRecordLength) return read;
   read.status = decode_status(bytes);
   read.arrived = sys_seconds{std::chrono::seconds{status.st_mtim.tv_sec}};

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/file_handle.hpp"
+#include "platform/read_up_to.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
 
@@ -53,16 +54,9 @@ int write_at(int fd, std::string_view bytes, off_t offset) {
 
 // Reads all of `bytes` at `offset`, zero bytes past the end; the errno of the failure, or 0.
 int read_at(int fd, std::string& bytes, off_t offset) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got =
-        ::pread(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(done), bytes.end(), '\0');
+  const ssize_t done = read_up_to(fd, bytes.data(), bytes.size(), offset);
+  if (done < 0) return errno;
+  std::fill(bytes.begin() + done, bytes.end(), '\0');
   return 0;
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/file_handle.hpp"
 #include "platform/peer_reader.hpp"
+#include "platform/read_up_to.hpp"
 #include "shared/radio_plan.hpp"
 
 namespace qvlox {
@@ -39,16 +40,9 @@ std::optional<std::string> file_bytes(const std::filesystem::path& path, std::si
   if (::fstat(file.get(), &status) != 0) fail(path, errno);
   if (!S_ISREG(status.st_mode)) throw Unreadable{path.string() + ": not a regular file"};
   std::string bytes(std::min(static_cast<std::size_t>(status.st_size), limit), '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n =
-        ::pread(file.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) fail(path, errno);
-    if (n == 0) break;  // shortened while read: what is there
-    got += static_cast<std::size_t>(n);
-  }
-  bytes.resize(got);
+  const ssize_t got = read_up_to(file.get(), bytes.data(), bytes.size(), 0);
+  if (got < 0) fail(path, errno);
+  bytes.resize(static_cast<std::size_t>(got));  // shortened while read: what is there
   return bytes;
 }
 

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/read_up_to.hpp"
 #include "shared/contact_order.hpp"
 #include "shared/contest_name.hpp"
 #include "shared/records.hpp"
@@ -43,16 +44,9 @@ std::chrono::system_clock::time_point time_point_of(std::int64_t ns) {
 std::string_view read_into(int fd, std::int64_t offset, std::size_t length, std::string& buffer) {
   // The buffer only grows: a check that reuses it writes no bytes but those read.
   if (buffer.size() < length) buffer.resize(length);
-  std::size_t got = 0;
-  while (got < length) {
-    const ssize_t n =
-        ::pread(fd, buffer.data() + got, length - got, static_cast<off_t>(offset + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw PeerUnreadable{};
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return std::string_view(buffer.data(), got);
+  const ssize_t got = read_up_to(fd, buffer.data(), length, static_cast<off_t>(offset));
+  if (got < 0) throw PeerUnreadable{};
+  return std::string_view(buffer.data(), static_cast<std::size_t>(got));
 }
 
 std::string read_bytes(int fd, std::int64_t offset, std::size_t length) {
