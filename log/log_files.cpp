@@ -257,12 +257,9 @@ void move_old_log_aside(LogProgram& p) {
     return std::find(names.begin(), names.end(), name) != names.end();
   };
   if (!present(kContactFile)) return;
-  bool holds_log = false;
-  for (int number = 1; number <= kMaxContacts && !holds_log; ++number) {
-    holds_log =
-        holds_contact(drives.read_record(drive, kContactFile, kContactRecordLength, number));
-  }
-  if (!holds_log) return;
+  const std::string contacts =
+      drives.read_records(drive, kContactFile, kContactRecordLength, 1, kMaxContacts);
+  if (scan_contact_records(contacts).count == 0) return;
   std::vector<std::string> files;
   for (std::string_view name : {kContactFile, kSetupFile, kFieldDayFile, kFrequencyFile}) {
     if (present(name)) files.emplace_back(name);
