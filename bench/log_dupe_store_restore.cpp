@@ -10,8 +10,8 @@
 #include "log/state.hpp"
 #include "platform/fake_terminal.hpp"
 #include "platform/test_platform.hpp"
-#include "shared/number_form.hpp"
 #include "shared/records.hpp"
+#include "tests/record_builder.hpp"
 
 namespace {
 
@@ -20,14 +20,6 @@ using Timer = std::chrono::steady_clock;
 double microseconds_since(Timer::time_point start, int repeats) {
   const std::chrono::duration<double, std::micro> passed = Timer::now() - start;
   return passed.count() / repeats;
-}
-
-std::string call_of(int i) {
-  std::string call = "W1";
-  call += static_cast<char>('A' + (i / 676) % 26);
-  call += static_cast<char>('A' + (i / 26) % 26);
-  call += static_cast<char>('A' + i % 26);
-  return call;
 }
 
 }  // namespace
@@ -49,16 +41,8 @@ int main() {
   // A saved log of 4000 contacts on drive A, with its setup record.
   std::string file;
   for (int i = 1; i <= kContacts; ++i) {
-    ContactRecord r{call_of(i) + "20 Mtr",
-                    call_of(i),
-                    "15 Jun 24",
-                    "14:03:00L",
-                    "20 Mtr",
-                    "CW",
-                    "599",
-                    "",
-                    text_form(static_cast<float>(i))};
-    file += encode(r);
+    file += testing::contact_bytes(
+        {testing::long_call_of(i), "20 Mtr", "CW", "15 Jun 24", "14:03:00L", "599", ""}, i);
   }
   tp.write_file('A', kContactFile, file);
   SetupRecord setup;

@@ -16,9 +16,9 @@
 #include "platform/ncurses_terminal.hpp"
 #include "platform/test_platform.hpp"
 #include "shared/console.hpp"
-#include "shared/number_form.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
+#include "tests/record_builder.hpp"
 
 namespace {
 
@@ -75,22 +75,14 @@ void keystroke_bytes() {
               whole);
 }
 
-std::string call_of(int i) {
-  std::string call = "W1";
-  call += static_cast<char>('A' + (i / 676) % 26);
-  call += static_cast<char>('A' + (i / 26) % 26);
-  call += static_cast<char>('A' + i % 26);
-  return call;
-}
-
 // A saved log of 4000 contacts on drive A; the program restores it and reaches the contest
 // screen, where its peak memory is read.
 void restored_memory() {
   TestPlatform home;
   std::string file;
   for (int i = 1; i <= kMaxContacts; ++i) {
-    file += encode(ContactRecord{call_of(i) + "20 Mtr", call_of(i), "15 Jun 24", "14:03:00L",
-                                 "20 Mtr", "CW", "599", "", text_form(static_cast<float>(i))});
+    file += testing::contact_bytes(
+        {testing::long_call_of(i), "20 Mtr", "CW", "15 Jun 24", "14:03:00L", "599", ""}, i);
   }
   home.write_file('A', kContactFile, file);
   SetupRecord setup;

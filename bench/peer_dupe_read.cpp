@@ -14,8 +14,8 @@
 
 #include "platform/peer_reader.hpp"
 #include "platform/test_platform.hpp"
-#include "shared/number_form.hpp"
 #include "shared/records.hpp"
+#include "tests/record_builder.hpp"
 
 namespace {
 
@@ -27,16 +27,8 @@ double microseconds_since(Timer::time_point start, int repeats = 1) {
 }
 
 std::string contact_record(int number, const std::string& call) {
-  qvlox::ContactRecord record{call + "20 MtrCW",
-                              call,
-                              "15 Jun 24",
-                              "18:04:33Z",
-                              "20 Mtr",
-                              "CW",
-                              "3A",
-                              "CT",
-                              qvlox::text_form(static_cast<float>(number))};
-  return qvlox::encode(record);
+  return qvlox::testing::contact_bytes({call, "20 Mtr", "CW", "15 Jun 24", "18:04:33Z", "3A", "CT"},
+                                       number, qvlox::testing::KeyOf::call_band_and_mode);
 }
 
 // Station s's calls are S<s>C<n>, all distinct across stations.

@@ -16,8 +16,8 @@
 #include "bench/pty_session.hpp"
 #include "platform/peer_reader.hpp"
 #include "platform/test_platform.hpp"
-#include "shared/number_form.hpp"
 #include "shared/records.hpp"
+#include "tests/record_builder.hpp"
 
 namespace {
 
@@ -28,16 +28,8 @@ constexpr int kStations = 20;
 // A contact as a station's log writes it; station s's calls are S<s>C<n>, all distinct.
 std::string contact_record(int station, int number) {
   const std::string call = "S" + std::to_string(station) + "C" + std::to_string(number);
-  qvlox::ContactRecord record{call + "20 MtrCW",
-                              call,
-                              "15 Jun 24",
-                              "18:04:33Z",
-                              "20 Mtr",
-                              "CW",
-                              "3A",
-                              "CT",
-                              qvlox::text_form(static_cast<float>(number))};
-  return qvlox::encode(record);
+  return qvlox::testing::contact_bytes({call, "20 Mtr", "CW", "15 Jun 24", "18:04:33Z", "3A", "CT"},
+                                       number, qvlox::testing::KeyOf::call_band_and_mode);
 }
 
 void write_station(const fs::path& folder, int station) {

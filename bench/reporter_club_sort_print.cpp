@@ -26,8 +26,8 @@
 #include "reporter/report_sort.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/console.hpp"
-#include "shared/number_form.hpp"
 #include "shared/records.hpp"
+#include "tests/record_builder.hpp"
 
 namespace {
 
@@ -52,17 +52,14 @@ std::string station_log(int station) {
                   'A' + static_cast<char>((state >> 19) % 26));
     char time[10];
     std::snprintf(time, sizeof time, "%02d:%02d:%02dZ", (k / 120) % 24, (k / 2) % 60, k % 60);
-    qvlox::ContactRecord record;
-    record.call_sign = call;
-    record.band = kBands[(state >> 8) % 8];
-    record.mode = (state >> 12) % 2 == 0 ? "CW" : "VOICE";
-    record.dupe_key = record.call_sign + record.band + record.mode;
-    record.date = k < 2000 ? "24 Jun 24" : "25 Jun 24";
-    record.time = time;
-    record.exchange_2 = "3A";
-    record.exchange_3 = "EMA";
-    record.number = qvlox::text_form(static_cast<float>(k));
-    bytes += qvlox::encode(record);
+    const qvlox::testing::Contact contact{call,
+                                          kBands[(state >> 8) % 8],
+                                          (state >> 12) % 2 == 0 ? "CW" : "VOICE",
+                                          k < 2000 ? "24 Jun 24" : "25 Jun 24",
+                                          time,
+                                          "3A",
+                                          "EMA"};
+    bytes += qvlox::testing::contact_bytes(contact, k, qvlox::testing::KeyOf::call_band_and_mode);
   }
   return bytes;
 }

@@ -18,8 +18,8 @@
 #include "reporter/report_sort.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/console.hpp"
-#include "shared/number_form.hpp"
 #include "shared/records.hpp"
+#include "tests/record_builder.hpp"
 
 namespace {
 
@@ -34,17 +34,8 @@ std::string full_log() {
   for (int k = 1; k <= qvlox::kMaxContacts; ++k) {
     char call[11];
     std::snprintf(call, sizeof call, "W%dX%04d", k % 10, k);
-    qvlox::ContactRecord record;
-    record.call_sign = call;
-    record.band = k % 2 == 0 ? "20 Mtr" : " 2 Mtr";
-    record.mode = "CODE";
-    record.dupe_key = record.call_sign + record.band;
-    record.date = "24 Jun 24";
-    record.time = "14:03:00Z";
-    record.exchange_2 = "3A";
-    record.exchange_3 = "EMA";
-    record.number = qvlox::text_form(static_cast<float>(k));
-    bytes += qvlox::encode(record);
+    bytes += qvlox::testing::contact_bytes(
+        {call, k % 2 == 0 ? "20 Mtr" : " 2 Mtr", "CODE", "24 Jun 24", "14:03:00Z", "3A", "EMA"}, k);
   }
   return bytes;
 }

@@ -25,12 +25,12 @@
 #include "log/log_options.hpp"
 #include "platform/options.hpp"
 #include "reporter/reporter_options.hpp"
-#include "shared/number_form.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
 #include "shared/version.hpp"
 #include "tests/pdf_test_kit.hpp"
 #include "tests/processes.hpp"
+#include "tests/record_builder.hpp"
 #include "tests/tmux_terminal.hpp"
 
 namespace qvlox {
@@ -147,16 +147,8 @@ class TerminalEndToEnd : public ::testing::Test {
     fs::create_directories(drive);
     std::ofstream contacts(drive / std::string(kContactFile), std::ios::binary);
     for (int i = 1; i <= count; ++i) {
-      ContactRecord record;
-      record.call_sign = "W1" + std::to_string(i);
-      record.dupe_key = record.call_sign + "20 Mtr";
-      record.date = "15 Jun 24";
-      record.time = "14:03:00L";
-      record.band = "20 Mtr";
-      record.mode = "CW";
-      record.exchange_2 = "599";
-      record.number = text_form(static_cast<float>(i));
-      contacts << encode(record);
+      contacts << testing::contact_bytes(
+          {"W1" + std::to_string(i), "20 Mtr", "CW", "15 Jun 24", "14:03:00L", "599", ""}, i);
     }
     SetupRecord setup;
     setup.operator_call = "K1ABC";

@@ -20,6 +20,7 @@
 #include "platform/test_platform.hpp"
 #include "shared/radio_plan.hpp"
 #include "shared/records.hpp"
+#include "tests/record_builder.hpp"
 
 namespace qvlox::testing {
 
@@ -76,44 +77,6 @@ inline Outcome run_reporter_job(TestPlatform& tp, const std::vector<std::string>
   return outcome;
 }
 
-// One stored contact, as log writes it.
-struct Stamp {
-  std::string call_sign;
-  std::string band;
-  std::string mode;
-  std::string date;
-  std::string time;
-  std::string exchange_2;
-  std::string exchange_3;
-};
-
-inline std::string record_of(const Stamp& stamp, int number) {
-  ContactRecord record;
-  record.dupe_key = stamp.call_sign + stamp.band + stamp.mode;
-  record.call_sign = stamp.call_sign;
-  record.band = stamp.band;
-  record.mode = stamp.mode;
-  record.date = stamp.date;
-  record.time = stamp.time;
-  record.exchange_2 = stamp.exchange_2;
-  record.exchange_3 = stamp.exchange_3;
-  record.number = " " + std::to_string(number);
-  return encode(record);
-}
-
-inline std::string contact_file(const std::vector<Stamp>& stamps) {
-  std::string bytes;
-  for (std::size_t i = 0; i < stamps.size(); ++i) {
-    bytes += record_of(stamps[i], static_cast<int>(i + 1));
-  }
-  return bytes;
-}
-
-// A deleted entry keeps its date and number; every other field is blank.
-inline Stamp deleted_entry(std::string date) {
-  return Stamp{"", "", "", std::move(date), "", "", ""};
-}
-
 // The Field Day log of W1XYZ: contacts on HF, VHF and an extra band, in every fixed mode but
 // ASCII and in two extra modes, stamped Z, U and L (on summer time in the test's zone), with a
 // deleted entry, an unreadable record, a band neither format names (3 Mtr) and an extra mode
@@ -139,7 +102,7 @@ inline SetupRecord field_day_setup() {
 // that of the Field Day log below (its unreadable record).
 inline constexpr int kWrittenWithContactsLeftOut = 3;
 
-inline std::vector<Stamp> field_day_contacts() {
+inline std::vector<Contact> field_day_contacts() {
   return {
       {"K1ABC", "20 Mtr", "CW", "22 Jun 24", "18:04:00Z", "5A", "NH"},
       {"W2XYZ", "40 Mtr", "VOICE", "22 Jun 24", "23:30:15L", "2A", "ENY"},
@@ -171,7 +134,7 @@ inline SetupRecord sprint_setup(std::string contest = "SPRINT") {
   return setup;
 }
 
-inline std::vector<Stamp> sprint_contacts() {
+inline std::vector<Contact> sprint_contacts() {
   return {
       {"W1AW", "20 Mtr", "CW", "15 Jan 24", "12:00:00L", "599", "CT"},
       {"N2XX", "10 Mtr", "VOICE", "15 Jul 24", "12:00:00L", "59", "NY"},
@@ -188,9 +151,9 @@ inline std::vector<Stamp> sprint_contacts() {
 inline constexpr std::string_view kEasternZone = "TZ=EST5EDT,M3.2.0,M11.1.0";
 
 inline void write_log(TestPlatform& tp, const SetupRecord& setup,
-                      const std::vector<Stamp>& contacts) {
+                      const std::vector<Contact>& contacts) {
   tp.write_file('A', kSetupFile, encode(setup));
-  tp.write_file('A', kContactFile, contact_file(contacts));
+  tp.write_file('A', kContactFile, log_bytes(contacts, KeyOf::call_band_and_mode));
 }
 
 // A contact logged with a radio, and what each format makes of it.
@@ -240,9 +203,9 @@ inline void write_radio_log(TestPlatform& tp, const std::vector<RadioContact>& c
   for (std::size_t i = 0; i < contacts.size(); ++i) {
     const RadioContact& c = contacts[i];
     const std::string time = "13:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ":00Z";
-    records +=
-        record_of({"W" + std::to_string(i) + "AW", c.band, c.mode, "15 Jul 24", time, "599", "CT"},
-                  static_cast<int>(i + 1));
+    records += contact_bytes(
+        {"W" + std::to_string(i) + "AW", c.band, c.mode, "15 Jul 24", time, "599", "CT"},
+        static_cast<int>(i + 1), KeyOf::call_band_and_mode);
     if (i + 1 < contacts.size()) {
       frequencies += c.hertz == 0 ? std::string(kFrequencyRecordLength, '\0')
                                   : encode_frequency({c.hertz, c.radio_mode});

@@ -540,8 +540,8 @@ TEST(LogClub, Row24NamesTheStationThatLoggedTheCallFirst) {
   for (const Logged& l : logged) {
     std::string& file = bytes[l.station == &station0 ? 0 : 1];
     const int number = static_cast<int>(file.size()) / kContactRecordLength + 1;
-    file += contact_bytes(std::string(l.call) + "20 MtrCW", l.call, l.date, l.time, "20 Mtr", "CW",
-                          "599", "", number_text(number));
+    file += contact_bytes({l.call, "20 Mtr", "CW", l.date, l.time, "599", ""}, number,
+                          KeyOf::call_band_and_mode);
   }
   station0.write_contacts(bytes[0]);
   club.station1.write_contacts(bytes[1]);

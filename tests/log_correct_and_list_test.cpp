@@ -13,8 +13,8 @@ namespace qvlox::testing {
 namespace {
 
 std::string stored(int i, std::string_view exch3 = "FN42") {
-  return contact_bytes(call_of(i) + "20 Mtr", call_of(i), "15 Jun 24", "14:03:00L", "20 Mtr", "CW",
-                       "599", exch3, number_text(i));
+  return contact_bytes(
+      {call_of(i), "20 Mtr", "CW", "15 Jun 24", "14:03:00L", "599", std::string(exch3)}, i);
 }
 
 // A time corrected as its prompt shows it, "05:10:00", is stored with no zone letter, as the

@@ -152,8 +152,7 @@ TEST(Printing, ARestoredLogPrintsFromPageOneWithoutAReset) {
                     setup_bytes("SPRING SPRINT", "RST", "", "Y", kNewSetupPoints, Printout::on));
   std::string contacts;
   for (int i = 1; i <= 3; ++i) {
-    contacts += contact_bytes(call_of(i) + "20 Mtr", call_of(i), "14 Jun 24", "10:00:00L", "20 Mtr",
-                              "CW", "599", "", number_text(i));
+    contacts += contact_bytes({call_of(i), "20 Mtr", "CW", "14 Jun 24", "10:00:00L", "599", ""}, i);
   }
   run.tp.write_file('A', kContactFile, contacts);
   run.restore_saved();

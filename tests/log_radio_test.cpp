@@ -163,8 +163,8 @@ TEST(LogRadio, ANewLogMovesTheOldFrequenciesAside) {
   run.radio.radio = &radio;
   std::string old_contacts;
   for (int i = 1; i <= 3; ++i) {
-    old_contacts += encode(ContactRecord{call_of(i) + "20 Mtr", call_of(i), "15 Jun 24",
-                                         "14:03:00L", "20 Mtr", "CW", "599", "", number_text(i)});
+    old_contacts +=
+        contact_bytes({call_of(i), "20 Mtr", "CW", "15 Jun 24", "14:03:00L", "599", ""}, i);
   }
   const std::string old_frequencies = encode_frequency({14001000, "CW"}) +
                                       encode_frequency({14002000, "CW"}) +
@@ -188,8 +188,7 @@ TEST(LogRadio, AContactInThePlaceOfADamagedOneTakesNoFrequencyOfIt) {
   run.radio.radio = &radio;
   std::string contacts;
   for (int i = 1; i <= 2; ++i) {
-    contacts += encode(ContactRecord{call_of(i) + "20 Mtr", call_of(i), "15 Jun 24", "14:03:00L",
-                                     "20 Mtr", "CW", "599", "", number_text(i)});
+    contacts += contact_bytes({call_of(i), "20 Mtr", "CW", "15 Jun 24", "14:03:00L", "599", ""}, i);
   }
   // A damaged last record: bytes, and no contact number.
   std::string damaged(kContactRecordLength, 'x');

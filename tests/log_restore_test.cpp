@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "log/log_files.hpp"
-#include "shared/number_form.hpp"
 #include "tests/log_test_kit.hpp"
 
 namespace qvlox::testing {
@@ -19,16 +18,11 @@ namespace {
 
 // A contact file of `count` contacts of calls W1AA, W1AB, ... on 20 m CW.
 std::string contact_file(int count) {
-  std::string bytes;
+  std::vector<Contact> contacts;
   for (int i = 1; i <= count; ++i) {
-    std::string call = "W1";
-    call += static_cast<char>('A' + (i / 676) % 26);
-    call += static_cast<char>('A' + (i / 26) % 26);
-    call += static_cast<char>('A' + i % 26);
-    bytes += contact_bytes(call + "20 Mtr", call, "14 Jun 24", "10:00:00L", "20 Mtr", "CW", "599",
-                           "", text_form(static_cast<float>(i)));
+    contacts.push_back({long_call_of(i), "20 Mtr", "CW", "14 Jun 24", "10:00:00L", "599", ""});
   }
-  return bytes;
+  return log_bytes(contacts);
 }
 
 // Drive A holding a saved log; the run restores it and picks 20 m CW.

@@ -18,6 +18,7 @@
 #include "shared/console.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
+#include "tests/record_builder.hpp"
 #include "tests/script_run.hpp"
 
 namespace qvlox::testing {
@@ -158,17 +159,6 @@ inline std::string blanks(int n) {
   return std::string(static_cast<std::size_t>(n), ' ');
 }
 
-// A whole number as the programs write it: a blank where a minus sign would go, then the
-// digits (" 12").
-inline std::string number_text(int n) {
-  return std::string(1, ' ').append(std::to_string(n));
-}
-
-// Call signs W1AB, W1AC, ... for contact `i`.
-inline std::string call_of(int i) {
-  return std::string("W1") + static_cast<char>('A' + i / 26) + static_cast<char>('A' + i % 26);
-}
-
 // The point fields of a new setup: no bonus, no point values, multiplier 1.
 inline constexpr std::string_view kNewSetupPoints = "0   0   0   0   0   0   0   0   0   1   ";
 
@@ -180,16 +170,6 @@ inline std::string setup_bytes(std::string_view contest, std::string_view exch2,
   return fit_field("K1ABC", 10) + fit_field(contest, 26) + fit_field(exch2, 12) +
          fit_field(exch3, 12) + "2024" + (printout == Printout::on ? "Y" : "N") +
          std::string(rule) + std::string(points);
-}
-
-// The bytes of a stored contact, field by field.
-inline std::string contact_bytes(std::string_view key, std::string_view call, std::string_view date,
-                                 std::string_view time, std::string_view band,
-                                 std::string_view mode, std::string_view exch2,
-                                 std::string_view exch3, std::string_view number) {
-  return fit_field(key, 18) + fit_field(call, 10) + fit_field(date, 9) + fit_field(time, 9) +
-         fit_field(band, 7) + fit_field(mode, 5) + fit_field(exch2, 12) + fit_field(exch3, 12) +
-         fit_field(number, 5);
 }
 
 }  // namespace qvlox::testing

@@ -27,10 +27,10 @@ struct Club {
 
   fs::path folder(const std::string& station) const { return tp.home / "peers" / station; }
   void write_peer(const std::string& station, const SetupRecord& setup,
-                  const std::vector<Stamp>& stamps) const {
+                  const std::vector<Contact>& stamps) const {
     fs::create_directories(folder(station));
     write_text(folder(station) / kSetupFile, encode(setup));
-    write_text(folder(station) / kContactFile, contact_file(stamps));
+    write_text(folder(station) / kContactFile, log_bytes(stamps, KeyOf::call_band_and_mode));
   }
   std::vector<std::string> peer_args(std::initializer_list<const char*> stations) const {
     std::vector<std::string> args;
@@ -60,17 +60,17 @@ SetupRecord setup_of(std::string contest, std::string same_station_rule) {
 
 // Three stations of one Field Day. Each has a contact another station made before it (K1AB on
 // 20 m CW, W1AW on 40 m phone), and the same calls again on another band or mode.
-std::vector<Stamp> tent1() {
+std::vector<Contact> tent1() {
   return {{"K1AB", "20 Mtr", "CW", "22 Jun 24", "18:10:00Z", "2A", "CT"},
           {"W1AW", "40 Mtr", "VOICE", "22 Jun 24", "18:20:00Z", "1A", "CT"},
           {"N1XX", "15 Mtr", "CW", "22 Jun 24", "19:00:00Z", "3A", "NH"}};
 }
-std::vector<Stamp> tent2() {
+std::vector<Contact> tent2() {
   return {{"K1AB", "20 Mtr", "CW", "22 Jun 24", "18:04:00Z", "2A", "CT"},
           {"AA1A", "20 Mtr", "CW", "22 Jun 24", "18:05:00Z", "1D", "ME"},
           {"K1AB", "40 Mtr", "CW", "22 Jun 24", "18:30:00Z", "2A", "CT"}};
 }
-std::vector<Stamp> tent3() {
+std::vector<Contact> tent3() {
   return {{"W1AW", "40 Mtr", "VOICE", "22 Jun 24", "17:00:00Z", "1A", "CT"},
           {"K1AB", "20 Mtr", "VOICE", "22 Jun 24", "18:40:00Z", "2A", "CT"},
           {"ZZ9Z", " 2 Mtr", "CW", "23 Jun 24", "01:00:00Z", "1E", "VT"}};
@@ -108,7 +108,9 @@ TEST(ClubReportJob, EveryReportSortsAllStationsTogether) {
   TestPlatform one_log;
   one_log.write_file('A', kSetupFile, encode(field_day_setup()));
   one_log.write_file('A', kContactFile,
-                     contact_file(tent1()) + contact_file(tent2()) + contact_file(tent3()));
+                     log_bytes(tent1(), KeyOf::call_band_and_mode) +
+                         log_bytes(tent2(), KeyOf::call_band_and_mode) +
+                         log_bytes(tent3(), KeyOf::call_band_and_mode));
 
   for (const char* letter : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "N"}) {
     SCOPED_TRACE(letter);
@@ -240,9 +242,10 @@ TEST(ClubReportJob, PeersThatCannotBeTakenAreLeftOutWithALineEach) {
 // report A are the same bytes at both.
 TEST(ClubReportJob, ContactsOfOneSecondAreOrderedTheSameAtEveryStation) {
   Club club;
-  const std::vector<Stamp> tent1 = {{"K1AB", "20 Mtr", "CW", "22 Jun 24", "18:04:00Z", "2A", "CT"},
-                                    {"W1AW", "40 Mtr", "CW", "22 Jun 24", "18:05:00Z", "1A", "CT"}};
-  const std::vector<Stamp> tent2 = {
+  const std::vector<Contact> tent1 = {
+      {"K1AB", "20 Mtr", "CW", "22 Jun 24", "18:04:00Z", "2A", "CT"},
+      {"W1AW", "40 Mtr", "CW", "22 Jun 24", "18:05:00Z", "1A", "CT"}};
+  const std::vector<Contact> tent2 = {
       {"K1AB", "20 Mtr", "CW", "22 Jun 24", "18:04:00Z", "3A", "NH"},
       {"W1AW", "40 Mtr", "VOICE", "22 Jun 24", "18:05:00Z", "1A", "CT"}};
   club.write_peer("TENT1", field_day_setup(), tent1);
@@ -351,8 +354,8 @@ std::vector<std::string> page_lines(const std::string& printed) {
 // as the numbers of pages 10 to 99 do; no printed line is longer than 80 columns.
 TEST(ClubReportJob, PagesPast99KeepTheirNumberInTheLine) {
   Club club;
-  std::vector<Stamp> tent1_log;
-  std::vector<Stamp> tent2_log;
+  std::vector<Contact> tent1_log;
+  std::vector<Contact> tent2_log;
   for (int i = 0; i < 2500; ++i) {
     const std::string call = "N" + std::to_string(1000 + i);
     tent1_log.push_back({call, "20 Mtr", "CW", "22 Jun 24", "18:04:00Z", "2A", "CT"});
@@ -386,7 +389,7 @@ TEST(ClubReportJob, PagesPast99KeepTheirNumberInTheLine) {
 TEST(ClubExportJob, CabrilloHoldsEveryStationsQsosInTimeOrder) {
   Club club;
   write_log(club.tp, field_day_setup(), tent1());
-  std::vector<Stamp> tent2_log = tent2();
+  std::vector<Contact> tent2_log = tent2();
   tent2_log.push_back({"KB1XX", "3 Mtr", "CW", "22 Jun 24", "18:50:00Z", "2A", "ME"});
   club.write_peer("TENT2", field_day_setup(), tent2_log);
   SetupRecord own_call = field_day_setup();
@@ -447,7 +450,7 @@ TEST(ClubExportJob, CabrilloHoldsEveryStationsQsosInTimeOrder) {
 TEST(ClubExportJob, AnUnreadableStampNamesItsStationAndTheRestIsWritten) {
   Club club;
   write_log(club.tp, field_day_setup(), tent1());
-  std::vector<Stamp> tent2_log = tent2();
+  std::vector<Contact> tent2_log = tent2();
   tent2_log[1].date = "32 Jun 24";
   club.write_peer("TENT2", field_day_setup(), tent2_log);
   std::vector<std::string> args = club.peer_args({"TENT2"});
@@ -503,8 +506,8 @@ TEST(ClubExportJob, APeersDamagedRecordIsNamedAndTheContactsAfterItAreKept) {
 TEST(ClubExportJob, APeersTimeWithoutAZoneTakesTheZoneOfThatStation) {
   Club club;
   write_log(club.tp, field_day_setup(), tent1());
-  std::vector<Stamp> tent2_log = tent2();
-  for (Stamp& stamp : tent2_log) stamp.time.back() = 'L';
+  std::vector<Contact> tent2_log = tent2();
+  for (Contact& stamp : tent2_log) stamp.time.back() = 'L';
   tent2_log[1].time = "05:10:00";
   club.write_peer("TENT2", field_day_setup(), tent2_log);
   std::vector<std::string> args = club.peer_args({"TENT2"});

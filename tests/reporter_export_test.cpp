@@ -66,7 +66,7 @@ TEST(ReporterReportJob, EveryReportPrintsTheBytesOfTheMenusPrintout) {
 
 TEST(ReporterReportJob, CopiesPrintAsTheCopyQuestionWould) {
   TestPlatform tp;
-  std::vector<Stamp> contacts;
+  std::vector<Contact> contacts;
   // 51 contacts: two pages, so that each copy's page count starts again at 1.
   contacts.reserve(51);
   for (int i = 0; i < 51; ++i) {
@@ -92,7 +92,7 @@ TEST(ReporterReportJob, CopiesPrintAsTheCopyQuestionWould) {
 // The same job to a PDF printer target: one PDF page per printed page, with its text.
 TEST(ReporterReportJob, APdfPrinterTargetHoldsThePagesOfTheReport) {
   TestPlatform tp;
-  std::vector<Stamp> contacts;
+  std::vector<Contact> contacts;
   contacts.reserve(120);
   for (int i = 0; i < 120; ++i) {
     contacts.push_back({call_of(i), i % 2 ? "20 Mtr" : "40 Mtr", i % 3 ? "CW" : "VOICE",
@@ -362,8 +362,9 @@ TEST(ReporterCabrillo, EachLogFollowsTheCabrilloRules) {
   fs::create_directories(tent2);
   write_text(tent2 / kSetupFile, encode(field_day_setup()));
   write_text(tent2 / kContactFile,
-             contact_file({{"W1AW", "40 Mtr", "VOICE", "22 Jun 24", "17:00:00Z", "1A", "CT"},
-                           {"AA1A", "6 Mtr", "CW", "22 Jun 24", "17:30:00Z", "1D", "ME"}}));
+             log_bytes({{"W1AW", "40 Mtr", "VOICE", "22 Jun 24", "17:00:00Z", "1A", "CT"},
+                        {"AA1A", "6 Mtr", "CW", "22 Jun 24", "17:30:00Z", "1D", "ME"}},
+                       KeyOf::call_band_and_mode));
   struct Case {
     const char* name;
     TestPlatform& tp;
@@ -683,7 +684,7 @@ TEST(ReporterExports, AnUnreadableDateOrTimeIsLeftOutAndTheRestWritten) {
     for (const char* format : {"--cabrillo", "--adif"}) {
       SCOPED_TRACE(c.date + " " + c.time + " " + format);
       TestPlatform tp;
-      std::vector<Stamp> contacts = sprint_contacts();
+      std::vector<Contact> contacts = sprint_contacts();
       contacts[1].date = c.date;
       contacts[1].time = c.time;
       write_log(tp, sprint_setup(), contacts);
@@ -728,7 +729,7 @@ TEST(ReporterExports, ATimeWithoutAZoneTakesTheZoneOfTheLogsOtherContacts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<Stamp> contacts;
+    std::vector<Contact> contacts;
     std::string number;  // of the contact without a zone
     for (std::size_t i = 0; i < c.zones.size(); ++i) {
       if (c.zones[i] == "-") {
@@ -898,7 +899,8 @@ TEST(ReporterExports, DamagedFilesAndSettingsAreReportedWhole) {
   TestPlatform torn;
   write_log(torn, sprint_setup(), {});
   torn.write_file('A', kContactFile,
-                  contact_file(sprint_contacts()).substr(0, 2 * kContactRecordLength + 40));
+                  log_bytes(sprint_contacts(), KeyOf::call_band_and_mode)
+                      .substr(0, 2 * kContactRecordLength + 40));
   const Outcome cut = run_reporter_job(torn, {"--adif=-"});
   EXPECT_EQ(cut.status, kWrittenWithContactsLeftOut) << cut.err;
   EXPECT_EQ(cut.err,
@@ -1084,7 +1086,7 @@ TEST(ReporterExports, BandsAndModesByEachFormatsNames) {
       {"5 GHz", "CW", "", "", "", ""},
   };
   TestPlatform tp;
-  std::vector<Stamp> contacts;
+  std::vector<Contact> contacts;
   contacts.reserve(cases.size());
   for (const Case& c : cases) {
     contacts.push_back({"W1AW", c.band, c.mode, "15 Jul 24", "13:00:00Z", "599", "CT"});
@@ -1141,7 +1143,8 @@ TEST(ReporterExports, EachContactGoesOutWithItsRadiosFrequency) {
   fs::create_directories(tent2);
   fs::copy_file(tp.drive_folder('A') / kSetupFile, tent2 / kSetupFile);
   write_text(tent2 / kContactFile,
-             record_of({"N2ZZ", "40 Mtr", "CW", "15 Jul 24", "14:00:00Z", "599", "NY"}, 1));
+             contact_bytes({"N2ZZ", "40 Mtr", "CW", "15 Jul 24", "14:00:00Z", "599", "NY"}, 1,
+                           KeyOf::call_band_and_mode));
   write_text(tent2 / kFrequencyFile, encode_frequency({7040000, "CW"}));
 
   const Outcome cabrillo =

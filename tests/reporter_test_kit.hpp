@@ -16,44 +16,12 @@
 #include "platform/test_platform.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/console.hpp"
-#include "shared/number_form.hpp"
 #include "shared/platform.hpp"
 #include "shared/records.hpp"
+#include "tests/record_builder.hpp"
 #include "tests/script_run.hpp"
 
 namespace qvlox::testing {
-
-struct Contact {
-  std::string call_sign = "K1ABC";
-  std::string band = "20 Mtr";
-  std::string mode = "CODE";
-  std::string date = "15 Jun 24";
-  std::string time = "14:03:00Z";
-  std::string exchange_2 = "599";
-  std::string exchange_3 = "MA";
-};
-
-inline std::string contact_bytes(const Contact& c, int number) {
-  ContactRecord record;
-  record.dupe_key = c.call_sign + c.band;
-  record.call_sign = c.call_sign;
-  record.date = c.date;
-  record.time = c.time;
-  record.band = c.band;
-  record.mode = c.mode;
-  record.exchange_2 = c.exchange_2;
-  record.exchange_3 = c.exchange_3;
-  record.number = text_form(static_cast<float>(number));
-  return encode(record);
-}
-
-inline std::string log_bytes(const std::vector<Contact>& contacts) {
-  std::string bytes;
-  for (std::size_t i = 0; i < contacts.size(); ++i) {
-    bytes += contact_bytes(contacts[i], static_cast<int>(i + 1));
-  }
-  return bytes;
-}
 
 inline SetupRecord test_setup() {
   SetupRecord setup;

@@ -10,7 +10,7 @@
 
 #include "platform/drives.hpp"
 #include "shared/records.hpp"
-#include "tests/log_test_kit.hpp"
+#include "tests/record_builder.hpp"
 
 namespace qvlox::testing {
 
@@ -38,8 +38,9 @@ class StationFolder {
   static std::string contact_record(int number, std::string_view call,
                                     std::string_view band = "20 Mtr", std::string_view mode = "CW",
                                     std::string_view time = "18:04:33Z") {
-    return contact_bytes(std::string(call) + std::string(band), call, "15 Jun 24", time, band, mode,
-                         "599", "", number_text(number));
+    return contact_bytes({std::string(call), std::string(band), std::string(mode), "15 Jun 24",
+                          std::string(time), "599", ""},
+                         number);
   }
   // Puts `bytes` in place of the contact file the way a replicated file arrives: written
   // whole under another name, then renamed over the old one.

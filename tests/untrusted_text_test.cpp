@@ -64,7 +64,8 @@ TEST(UntrustedText, ReporterEscapesPeerTextOnStandardErrorAndPrintsQuestionMarks
   other.contest_name = "OTHER" + kEsc + "[31m";
   write_text(peer / kSetupFile, encode(other));
   write_text(peer / kContactFile,
-             contact_file({{"K1AB", "20 Mtr", "CW", "22 Jun 24", "18:00:00Z", "2A", "CT"}}));
+             log_bytes({{"K1AB", "20 Mtr", "CW", "22 Jun 24", "18:00:00Z", "2A", "CT"}},
+                       KeyOf::call_band_and_mode));
 
   const fs::path printer = tp.home / "report.prn";
   const Outcome job = run_reporter_job(

@@ -64,8 +64,9 @@ TEST(AdifParser, ReadsTheStationOfEachRecordOfAClubsLog) {
   tent2_setup.operator_call = "N2ZZ";
   write_text(tent2 / kSetupFile, encode(tent2_setup));
   write_text(tent2 / kContactFile,
-             contact_file({{"W1AW", "40 Mtr", "VOICE", "22 Jun 24", "17:00:00Z", "1A", "CT"},
-                           {"AA1A", "20 Mtr", "CW", "22 Jun 24", "19:00:00Z", "1D", "ME"}}));
+             log_bytes({{"W1AW", "40 Mtr", "VOICE", "22 Jun 24", "17:00:00Z", "1A", "CT"},
+                        {"AA1A", "20 Mtr", "CW", "22 Jun 24", "19:00:00Z", "1D", "ME"}},
+                       KeyOf::call_band_and_mode));
   const fs::path file = tp.home / "club.adi";
   const Outcome job =
       run_reporter_job(tp, {"--adif", file.string(), "--peer", tent2.string(), "--station=TENT1"});
@@ -185,8 +186,9 @@ TEST(Tcadif, ReadsEveryFieldOfAClubsLog) {
   tent2_setup.operator_call = "N2ZZ";
   write_text(tent2 / kSetupFile, encode(tent2_setup));
   write_text(tent2 / kContactFile,
-             contact_file({{"W1AW", "40 Mtr", "VOICE", "22 Jun 24", "17:00:00Z", "1A", "CT"},
-                           {"AA1A", "6 Mtr", "CW", "22 Jun 24", "19:00:00Z", "1D", "ME"}}));
+             log_bytes({{"W1AW", "40 Mtr", "VOICE", "22 Jun 24", "17:00:00Z", "1A", "CT"},
+                        {"AA1A", "6 Mtr", "CW", "22 Jun 24", "19:00:00Z", "1D", "ME"}},
+                       KeyOf::call_band_and_mode));
   const fs::path file = tp.home / "club.adi";
   const Outcome job =
       run_reporter_job(tp, {"--adif", file.string(), "--peer", tent2.string(), "--station=TENT1"},
@@ -228,7 +230,7 @@ TEST(Tcadif, TakesEveryBandAndModeTheExportNames) {
   const std::vector<std::string> modes = {"CW",    "VOICE", "RTTY", "PACK",  "SSTV", "ASCII",
                                           "AMTOR", "FT8",   "FT4",  "PSK31", "USB",  "LSB",
                                           "AM",    "FM",    "PH",   "JT65",  "HELL", "DSTAR"};
-  std::vector<Stamp> contacts;
+  std::vector<Contact> contacts;
   for (std::size_t i = 0; i < std::max(bands.size(), modes.size()); ++i) {
     contacts.push_back({"W1AW", bands[i % bands.size()], modes[i % modes.size()], "15 Jul 24",
                         "13:00:00Z", "599", "CT"});
