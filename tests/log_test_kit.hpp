@@ -18,8 +18,8 @@
 #include "shared/console.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
+#include "tests/program_run.hpp"
 #include "tests/record_builder.hpp"
-#include "tests/script_run.hpp"
 
 namespace qvlox::testing {
 
@@ -28,30 +28,13 @@ using namespace std::chrono_literals;
 // The answer to the printout question of the setup.
 enum class Printout { off, on };
 
-struct LogRun {
-  FakeTerminal term;
-  TestPlatform tp;
-  Console console{term, tp.printer};
-  std::optional<int> expected_exit;
-  bool ran = false;
+struct LogRun : ProgramRun<LogRun, FakeTerminal> {
   std::optional<PeerSet> peers;
   LogClub club;
   LogRadio radio;  // none unless the test gives one
 
   LogRun() {
     term.on_idle = [this](std::chrono::milliseconds passed) { tp.advance(passed.count()); };
-  }
-  // A script that is never run fails the test too.
-  ~LogRun() {
-    if (!ran && !term.script_done()) ADD_FAILURE() << "left unread: " << term.unread_script();
-  }
-  LogRun(const LogRun&) = delete;
-  LogRun& operator=(const LogRun&) = delete;
-
-  // Says that the script ends the program (quit, Ctrl+C) with `status`.
-  LogRun& expect_exit(int status = 0) {
-    expected_exit = status;
-    return *this;
   }
 
   // The other stations of the club, and this station's name on every drive.
@@ -68,10 +51,8 @@ struct LogRun {
   // Runs the program until the script runs out, or until the program ends where the test
   // expects it to; any other end fails the test.
   void run(std::source_location where = std::source_location::current()) {
-    ran = true;
     Platform platform = tp.platform();
-    const auto program = [&] { run_log(console, platform, club, radio); };
-    run_script(term, program, expected_exit, where);
+    run_program([&] { run_log(console, platform, club, radio); }, where);
   }
 
   // Title, clock accepted, restore answered `restore`.
@@ -141,18 +122,6 @@ struct LogRun {
   }
   std::string row(int r) const { return term.row_text(r); }
   bool menu_shown() const { return row(1).find("HELP SCREEN MENU") != std::string::npos; }
-
-  std::string file(std::string_view name, char drive = 'C') { return tp.file_bytes(drive, name); }
-  // Contact record `number` (from 1) on `drive`; empty where the file is shorter.
-  std::string record(char drive, int number) {
-    const std::string bytes = file(kContactFile, drive);
-    const std::size_t start = static_cast<std::size_t>(number - 1) * kContactRecordLength;
-    if (bytes.size() < start + kContactRecordLength) return {};
-    return bytes.substr(start, kContactRecordLength);
-  }
-  int records(char drive) {
-    return static_cast<int>(file(kContactFile, drive).size() / kContactRecordLength);
-  }
 };
 
 inline std::string blanks(int n) {

@@ -553,14 +553,14 @@ TEST(ClubReportMenu, NamesThePeersLeftOutBeforeTheMenu) {
       "peer TENT3 left out: " + (peers / "TENT3").string() + ": No such file or directory";
   r.start()
       .then([&] {
-        EXPECT_EQ(r.terminal.text_at(6, 20, 41), "SOME STATIONS ARE LEFT OUT OF THE REPORTS");
-        EXPECT_EQ(drop_trailing_blanks(r.terminal.row_text(8)), "  " + tent2_line);
-        EXPECT_EQ(drop_trailing_blanks(r.terminal.row_text(9)), "");
-        EXPECT_EQ(r.terminal.text_at(23, 1, 29), "Press any key to continue ...");
+        EXPECT_EQ(r.term.text_at(6, 20, 41), "SOME STATIONS ARE LEFT OUT OF THE REPORTS");
+        EXPECT_EQ(drop_trailing_blanks(r.term.row_text(8)), "  " + tent2_line);
+        EXPECT_EQ(drop_trailing_blanks(r.term.row_text(9)), "");
+        EXPECT_EQ(r.term.text_at(23, 1, 29), "Press any key to continue ...");
         EXPECT_EQ(r.tp.printer.bytes, "\x1b@");
       })
       .press("Space")
-      .then([&] { EXPECT_EQ(r.terminal.text_at(2, 31, 19), "  PRINT DIRECTORY  "); })
+      .then([&] { EXPECT_EQ(r.term.text_at(2, 31, 19), "  PRINT DIRECTORY  "); })
       .press("a")
       .then([&] {
         // Drive A:'s contact and TENT3's; TENT2's is of another contest.
@@ -572,17 +572,17 @@ TEST(ClubReportMenu, NamesThePeersLeftOutBeforeTheMenu) {
       })
       .press("n")
       .then([&] {
-        EXPECT_EQ(r.terminal.text_at(6, 20, 41), "SOME STATIONS ARE LEFT OUT OF THE REPORTS");
-        EXPECT_EQ(drop_trailing_blanks(r.terminal.row_text(8)), "  " + tent2_line);
+        EXPECT_EQ(r.term.text_at(6, 20, 41), "SOME STATIONS ARE LEFT OUT OF THE REPORTS");
+        EXPECT_EQ(drop_trailing_blanks(r.term.row_text(8)), "  " + tent2_line);
         // A line longer than the screen goes on in the row below.
         ASSERT_GT(tent3_line.size(), 76u);
-        EXPECT_EQ(r.terminal.row_text(9), "  " + tent3_line.substr(0, 76) + "  ");
-        EXPECT_EQ(drop_trailing_blanks(r.terminal.row_text(10)), "  " + tent3_line.substr(76));
+        EXPECT_EQ(r.term.row_text(9), "  " + tent3_line.substr(0, 76) + "  ");
+        EXPECT_EQ(drop_trailing_blanks(r.term.row_text(10)), "  " + tent3_line.substr(76));
       })
       .press("Space a n")
       .then([&] {
         // Nothing changed since: straight back to the menu.
-        EXPECT_EQ(r.terminal.text_at(2, 31, 19), "  PRINT DIRECTORY  ");
+        EXPECT_EQ(r.term.text_at(2, 31, 19), "  PRINT DIRECTORY  ");
       });
   r.run();
 }
@@ -599,10 +599,10 @@ TEST(ClubReportMenu, ManyPeersLeftOutEndWithHowManyMore) {
   r.club.peers = &peer_logs;
   r.start().then([&] {
     for (int row = 8; row <= 19; ++row) {
-      EXPECT_EQ(drop_trailing_blanks(r.terminal.row_text(row)),
+      EXPECT_EQ(drop_trailing_blanks(r.term.row_text(row)),
                 "  peer P" + std::to_string(row - 7) + " left out: its folder holds no log");
     }
-    EXPECT_EQ(drop_trailing_blanks(r.terminal.row_text(20)), "  ... and 2 more");
+    EXPECT_EQ(drop_trailing_blanks(r.term.row_text(20)), "  ... and 2 more");
   });
   r.run();
 }

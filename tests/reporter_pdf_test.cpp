@@ -56,9 +56,9 @@ void write_two_page_log(ReporterRun& r) {
 // copy question with the number of jobs printed so far.
 void print_a_twice_then_n(ReporterRun& r, const std::function<void(int jobs)>& at_copy_question) {
   r.start().press("A").then([at_copy_question] { at_copy_question(1); });
-  r.terminal.press("y").then([at_copy_question] { at_copy_question(2); });
-  r.terminal.press("n N").then([at_copy_question] { at_copy_question(3); });
-  r.terminal.press("n");
+  r.term.press("y").then([at_copy_question] { at_copy_question(2); });
+  r.term.press("n N").then([at_copy_question] { at_copy_question(3); });
+  r.term.press("n");
 }
 
 TEST_F(ReporterPdf, PagesAndTextsMatchThePrintoutToAFile) {
@@ -80,7 +80,7 @@ TEST_F(ReporterPdf, PagesAndTextsMatchThePrintoutToAFile) {
   const std::unique_ptr<Printer> printer = open_printer_target(pdf.string());
   ReporterRun r(printer.get());
   write_two_page_log(r);
-  r.terminal.then([&] { EXPECT_FALSE(fs::exists(pdf)) << "written before any report"; });
+  r.term.then([&] { EXPECT_FALSE(fs::exists(pdf)) << "written before any report"; });
   // At each copy question the file holds every page printed so far, and nothing else.
   print_a_twice_then_n(r, [&](int jobs) {
     SCOPED_TRACE("after job " + std::to_string(jobs));
@@ -132,8 +132,8 @@ TEST_F(ReporterPdf, PdfThatCannotBeWrittenIsAPrinterFault) {
     EXPECT_EQ(error.detail(), "PDF printer: cannot write " + (folder / "report.pdf").string() +
                                   ": No such file or directory");
   }
-  EXPECT_TRUE(r.terminal.was_shown("Printing Selection A"));
-  EXPECT_FALSE(r.terminal.was_shown("Do you wish another copy"));
+  EXPECT_TRUE(r.term.was_shown("Printing Selection A"));
+  EXPECT_FALSE(r.term.was_shown("Do you wish another copy"));
   EXPECT_FALSE(fs::exists(folder));
 }
 

@@ -104,41 +104,41 @@ std::size_t count(const std::string& hay, std::string_view needle) {
 
 TEST(ReporterStart, TitleBoxPrinterCheckAndReset) {
   ReporterRun r;
-  r.terminal
+  r.term
       .then([&] {
-        EXPECT_EQ(r.terminal.text_at(8, 37, 5), "QVLOX");
-        EXPECT_EQ(r.terminal.text_at(9, 31, 17), "ZEPHYRQUILLBINDER");
-        EXPECT_EQ(r.terminal.text_at(10, 33, 13), "PRINT PROGRAM");
-        EXPECT_EQ(r.terminal.text_at(11, 34, 11), "Version B.8");
-        EXPECT_EQ(r.terminal.text_at(7, 29, 21), "╔═══════════════════╗");
-        EXPECT_EQ(r.terminal.text_at(6, 29, 21), " ═══════════════════ ");
-        EXPECT_EQ(r.terminal.text_at(9, 27, 3), "║ ║");
-        EXPECT_EQ(r.terminal.text_at(9, 49, 3), "║ ║");
-        EXPECT_EQ(r.terminal.text_at(12, 29, 21), "╚═══════════════════╝");
-        EXPECT_EQ(r.terminal.cell(8, 37).fg, 15);
-        EXPECT_EQ(r.terminal.cell(8, 37).bg, 0);
+        EXPECT_EQ(r.term.text_at(8, 37, 5), "QVLOX");
+        EXPECT_EQ(r.term.text_at(9, 31, 17), "ZEPHYRQUILLBINDER");
+        EXPECT_EQ(r.term.text_at(10, 33, 13), "PRINT PROGRAM");
+        EXPECT_EQ(r.term.text_at(11, 34, 11), "Version B.8");
+        EXPECT_EQ(r.term.text_at(7, 29, 21), "╔═══════════════════╗");
+        EXPECT_EQ(r.term.text_at(6, 29, 21), " ═══════════════════ ");
+        EXPECT_EQ(r.term.text_at(9, 27, 3), "║ ║");
+        EXPECT_EQ(r.term.text_at(9, 49, 3), "║ ║");
+        EXPECT_EQ(r.term.text_at(12, 29, 21), "╚═══════════════════╝");
+        EXPECT_EQ(r.term.cell(8, 37).fg, 15);
+        EXPECT_EQ(r.term.cell(8, 37).bg, 0);
         EXPECT_TRUE(r.tp.printer.bytes.empty());
       })
       .press("x")
       .then([&] {
-        EXPECT_EQ(r.terminal.text_at(10, 13, 53),
+        EXPECT_EQ(r.term.text_at(10, 13, 53),
                   "Make sure the printer is on and the paper is aligned.");
-        EXPECT_EQ(r.terminal.text_at(23, 1, 29), "Press any key to continue ...");
+        EXPECT_EQ(r.term.text_at(23, 1, 29), "Press any key to continue ...");
         EXPECT_TRUE(r.tp.printer.bytes.empty());
       })
       .press("Enter")
       .then([&] {
         EXPECT_EQ(r.tp.printer.bytes, "\x1b@");
-        EXPECT_EQ(r.terminal.text_at(2, 31, 19), "  PRINT DIRECTORY  ");
+        EXPECT_EQ(r.term.text_at(2, 31, 19), "  PRINT DIRECTORY  ");
       });
   r.run();
-  EXPECT_TRUE(r.terminal.script_done());
+  EXPECT_TRUE(r.term.script_done());
 }
 
 TEST(ReporterMenu, FrameAndEntries) {
   ReporterRun r;
   r.start().then([&] {
-    const auto row = [&](int n) { return r.terminal.row_text(n); };
+    const auto row = [&](int n) { return r.term.row_text(n); };
     EXPECT_EQ(row(1), std::string(29, ' ') + "╔═══════════════════╗" + std::string(30, ' '));
     EXPECT_EQ(
         row(2), "┌" + [] {
@@ -152,17 +152,17 @@ TEST(ReporterMenu, FrameAndEntries) {
               "│" + std::string(28, ' ') + "╚═════════╤═════════╝" + std::string(29, ' ') + "│");
     EXPECT_EQ(row(5), "│ (A) Alpha. by Call Sign, Band, Mode  │ (I) Numerical Order" +
                           std::string(19, ' ') + "│");
-    EXPECT_EQ(r.terminal.text_at(22, 36, 9), "──QVLOX──");
-    EXPECT_EQ(r.terminal.text_at(22, 1, 1), "└");
-    EXPECT_EQ(r.terminal.text_at(22, 80, 1), "┘");
-    EXPECT_EQ(r.terminal.text_at(21, 40, 1), "│");
-    EXPECT_EQ(r.terminal.text_at(15, 42, 25), "(N) ARRL Field Day Report");
-    EXPECT_EQ(r.terminal.text_at(19, 3, 26), "(H) Alpha. by 3rd Exchange");
-    EXPECT_EQ(r.terminal.text_at(19, 42, 11), "(P) To Come");
-    EXPECT_EQ(r.terminal.text_at(23, 2, 27), "Make your selection here...");
-    EXPECT_EQ(r.terminal.row_text(24), std::string(80, ' '));
-    EXPECT_EQ(r.terminal.cell(5, 3).fg, 7);
-    EXPECT_EQ(r.terminal.cell(5, 3).bg, 0);
+    EXPECT_EQ(r.term.text_at(22, 36, 9), "──QVLOX──");
+    EXPECT_EQ(r.term.text_at(22, 1, 1), "└");
+    EXPECT_EQ(r.term.text_at(22, 80, 1), "┘");
+    EXPECT_EQ(r.term.text_at(21, 40, 1), "│");
+    EXPECT_EQ(r.term.text_at(15, 42, 25), "(N) ARRL Field Day Report");
+    EXPECT_EQ(r.term.text_at(19, 3, 26), "(H) Alpha. by 3rd Exchange");
+    EXPECT_EQ(r.term.text_at(19, 42, 11), "(P) To Come");
+    EXPECT_EQ(r.term.text_at(23, 2, 27), "Make your selection here...");
+    EXPECT_EQ(r.term.row_text(24), std::string(80, ' '));
+    EXPECT_EQ(r.term.cell(5, 3).fg, 7);
+    EXPECT_EQ(r.term.cell(5, 3).bg, 0);
   });
   r.run();
 }
@@ -172,8 +172,8 @@ TEST(ReporterMenu, LettersNotOfferedBeepAndReadNothing) {
   r.write_log({Contact{}});
   std::filesystem::remove(r.tp.drive_folder('A') / std::string(kContactFile));
   r.start().press("K O Alt+A 1").then([&] {
-    EXPECT_EQ(r.terminal.bells(), 4);
-    EXPECT_EQ(r.terminal.text_at(23, 2, 27), "Make your selection here...");
+    EXPECT_EQ(r.term.bells(), 4);
+    EXPECT_EQ(r.term.text_at(23, 2, 27), "Make your selection here...");
     // Nothing has been read: the missing contact file has not been created.
     EXPECT_EQ(r.tp.file_bytes('A', kContactFile), "");
     EXPECT_FALSE(std::filesystem::exists(r.tp.drive_folder('A') / std::string(kContactFile)));
@@ -186,8 +186,8 @@ TEST(ReporterMenu, LowerCaseLetterChoosesItsReport) {
   r.write_log({Contact{}});
   r.start().press("b");
   r.run();
-  EXPECT_TRUE(r.terminal.was_shown("Printing Selection B"));
-  EXPECT_EQ(r.terminal.bells(), 0);
+  EXPECT_TRUE(r.term.was_shown("Printing Selection B"));
+  EXPECT_EQ(r.term.bells(), 0);
   EXPECT_NE(find(r.report_bytes(), "MODE    BAND"), std::string::npos);
 }
 
@@ -325,16 +325,16 @@ TEST(ReporterPrint, ScreensOfLoadingSortingAndPrinting) {
     ReporterRun r;
     r.write_log({Contact{}, Contact{}});
     r.start().press(c[0]).then([&] {
-      EXPECT_EQ(r.terminal.text_at(10, 14, 53),
+      EXPECT_EQ(r.term.text_at(10, 14, 53),
                 "Do you wish another copy of the same report? (Y or N)");
     });
     r.run();
-    EXPECT_TRUE(r.terminal.was_shown("OBTAINING THE RECORDS"));
-    EXPECT_TRUE(r.terminal.was_shown(c[1]));
-    EXPECT_TRUE(r.terminal.was_shown(c[2]));
+    EXPECT_TRUE(r.term.was_shown("OBTAINING THE RECORDS"));
+    EXPECT_TRUE(r.term.was_shown(c[1]));
+    EXPECT_TRUE(r.term.was_shown(c[2]));
     const bool sorted = c[0] != "I" && c[0] != "J";
-    EXPECT_EQ(r.terminal.was_shown("ALPHABETIZING"), sorted);
-    EXPECT_EQ(r.terminal.was_shown("PLEASE WAIT"), sorted);
+    EXPECT_EQ(r.term.was_shown("ALPHABETIZING"), sorted);
+    EXPECT_EQ(r.term.was_shown("PLEASE WAIT"), sorted);
   }
 }
 
@@ -617,7 +617,7 @@ TEST(ReporterPrint, NoContactsGiveOneFormFeed) {
     ReporterRun r;
     if (file_exists) r.write_log({});
     r.start().press("A").then([&] {
-      EXPECT_EQ(r.terminal.text_at(10, 14, 53),
+      EXPECT_EQ(r.term.text_at(10, 14, 53),
                 "Do you wish another copy of the same report? (Y or N)");
     });
     r.run();
@@ -649,11 +649,10 @@ TEST(ReporterPrint, YesAtTheCopyQuestionPrintsAgainFromPageOne) {
   std::vector<Contact> contacts(51);
   r.write_log(contacts);
   r.start().press("D y").then([&] {
-    EXPECT_EQ(r.terminal.text_at(10, 14, 53),
-              "Do you wish another copy of the same report? (Y or N)");
+    EXPECT_EQ(r.term.text_at(10, 14, 53), "Do you wish another copy of the same report? (Y or N)");
   });
-  r.terminal.press("n").then(
-      [&] { EXPECT_EQ(r.terminal.text_at(23, 2, 27), "Make your selection here..."); });
+  r.term.press("n").then(
+      [&] { EXPECT_EQ(r.term.text_at(23, 2, 27), "Make your selection here..."); });
   r.run();
   const std::string bytes = r.report_bytes();
   EXPECT_EQ(count(bytes, "\f"), 4u);
@@ -716,7 +715,7 @@ TEST(ReporterLoad, FullLogOfFourThousandContacts) {
   // The running counts of loading and sorting reach the terminal a few dozen times a second
   // at most, not once per record or exchange.
   const double seconds = std::chrono::duration<double>(took).count();
-  EXPECT_LT(static_cast<double>(r.terminal.shown.size()), 20.0 + 30.0 * seconds);
+  EXPECT_LT(static_cast<double>(r.term.shown.size()), 20.0 + 30.0 * seconds);
   const std::string bytes = r.report_bytes();
   EXPECT_EQ(count(bytes, "( ) ( )"), static_cast<std::size_t>(kMaxContacts));
   EXPECT_EQ(find(bytes, "BEYOND"), std::string::npos);
@@ -804,7 +803,7 @@ TEST(ReporterLoad, EveryReportReadsTheFilesAgain) {
     setup.contest_name = "SWEEPSTAKES";
     r.tp.write_file('A', kSetupFile, encode(setup));
   });
-  r.terminal.press("A N");
+  r.term.press("A N");
   r.run();
   const std::string bytes = r.report_bytes();
   const std::size_t second_report = find(bytes, "NEW2");

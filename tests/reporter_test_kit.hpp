@@ -18,8 +18,8 @@
 #include "shared/console.hpp"
 #include "shared/platform.hpp"
 #include "shared/records.hpp"
+#include "tests/program_run.hpp"
 #include "tests/record_builder.hpp"
-#include "tests/script_run.hpp"
 
 namespace qvlox::testing {
 
@@ -52,35 +52,19 @@ class RecordingTerminal : public FakeTerminal {
 
 // Runs the program until the script ends, or until it ends itself where the test expects it.
 // The printer is the test platform's capture unless another is given.
-class ReporterRun {
+class ReporterRun : public ProgramRun<ReporterRun, RecordingTerminal> {
  public:
-  explicit ReporterRun(Printer* target = nullptr)
-      : printer(target != nullptr ? *target : tp.printer) {
+  explicit ReporterRun(Printer* target = nullptr) : ProgramRun(target) {
     tp.write_file('A', kSetupFile, encode(test_setup()));
     console.set_poll_interval(std::chrono::milliseconds(0));
   }
-  // A script that is never run, or left unread by a test that calls run_reporter itself, fails.
-  ~ReporterRun() {
-    if (!ran && !terminal.script_done()) {
-      ADD_FAILURE() << "left unread: " << terminal.unread_script();
-    }
-  }
-  ReporterRun(const ReporterRun&) = delete;
-  ReporterRun& operator=(const ReporterRun&) = delete;
   void write_log(const std::vector<Contact>& contacts) {
     tp.write_file('A', kContactFile, log_bytes(contacts));
   }
   // Past the title and the printer check.
-  FakeTerminal& start() { return terminal.press("Space Space"); }
-  // Says that the script ends the program (Ctrl+C) with `status`.
-  ReporterRun& expect_exit(int status = 0) {
-    expected_exit = status;
-    return *this;
-  }
+  FakeTerminal& start() { return term.press("Space Space"); }
   void run(std::source_location where = std::source_location::current()) {
-    ran = true;
-    const auto program = [this] { run_reporter(console, platform, club); };
-    run_script(terminal, program, expected_exit, where);
+    run_program([this] { run_reporter(console, platform, club); }, where);
   }
   // The printer bytes after the reset that start-up sends.
   std::string report_bytes() const {
@@ -89,14 +73,8 @@ class ReporterRun {
     return bytes.size() < 2 ? std::string() : bytes.substr(2);
   }
 
-  TestPlatform tp;
-  RecordingTerminal terminal;
-  Printer& printer;
-  Console console{terminal, printer};
   Platform platform{tp.clock, tp.drives, printer};
   reporter::ClubSettings club;  // drive A:'s log alone unless a test gives peers
-  std::optional<int> expected_exit;
-  bool ran = false;
 };
 
 }  // namespace qvlox::testing
