@@ -82,14 +82,7 @@ inline Outcome run_reporter_job(TestPlatform& tp, const std::vector<std::string>
 // deleted entry, an unreadable record, a band neither format names (3 Mtr) and an extra mode
 // ADIF lacks (XYZ). Bonus 300, multiplier 2, phone 1 point and every other mode 2.
 inline SetupRecord field_day_setup() {
-  SetupRecord setup;
-  setup.operator_call = "W1XYZ";
-  setup.contest_name = "FIELD DAY";
-  setup.exch2_name = "CLASS";
-  setup.exch3_name = "SECTION";
-  setup.year = "2024";
-  setup.print_while_logging = "N";
-  setup.same_station_rule = " ";
+  SetupRecord setup = test_setup();
   setup.bonus_points = 300;
   setup.points_voice = 1;
   setup.points_code = setup.points_rtty = setup.points_sstv = setup.points_ascii = 2;
@@ -188,16 +181,8 @@ inline std::vector<RadioContact> radio_contacts() {
 // The sprint log of `contacts` on drive A:, a minute apart from 13:00Z, with its frequency
 // file.
 inline void write_radio_log(TestPlatform& tp, const std::vector<RadioContact>& contacts) {
-  SetupRecord setup;
-  setup.operator_call = "K1ABC";
-  setup.contest_name = "SPRINT";
-  setup.exch2_name = "RST";
-  setup.exch3_name = "STATE";
-  setup.year = "2024";
-  setup.print_while_logging = "N";
-  setup.same_station_rule = "Y";
-  setup.points_voice = setup.points_code = 1;
-  setup.multiplier = 1;
+  SetupRecord setup = sprint_setup();
+  setup.points_rtty = setup.points_ascii = 0;
   std::string records;
   std::string frequencies;
   for (std::size_t i = 0; i < contacts.size(); ++i) {
@@ -337,25 +322,44 @@ inline std::vector<std::string> cabrillo_faults(const std::string& text) {
 
 using AdifRecord = std::vector<std::pair<std::string, std::string>>;
 
+// An ADIF record as the export writes it: the contact's fields, then the station's call and
+// `exchange`; a field whose value is empty is not written.
+inline AdifRecord adif_record(std::string call, std::string date, std::string time,
+                              std::string band, std::string mode, std::string submode,
+                              std::string station, const AdifRecord& exchange) {
+  AdifRecord fields = {{"CALL", std::move(call)},
+                       {"QSO_DATE", std::move(date)},
+                       {"TIME_ON", std::move(time)},
+                       {"BAND", std::move(band)},
+                       {"MODE", std::move(mode)},
+                       {"SUBMODE", std::move(submode)},
+                       {"STATION_CALLSIGN", std::move(station)}};
+  fields.insert(fields.end(), exchange.begin(), exchange.end());
+  std::erase_if(fields, [](const auto& field) { return field.second.empty(); });
+  return fields;
+}
+
+// An ADIF record of the sprint log of K1ABC: the RST received, and the exchange as sent.
+inline AdifRecord sprint_adif_record(std::string call, std::string date, std::string time,
+                                     std::string band, std::string mode, std::string submode,
+                                     const std::string& rst, const std::string& state) {
+  return adif_record(std::move(call), std::move(date), std::move(time), std::move(band),
+                     std::move(mode), std::move(submode), "K1ABC",
+                     {{"RST_RCVD", rst}, {"SRX_STRING", rst + " " + state}});
+}
+
 // The ADIF records of the Field Day log in the eastern zone, in UTC time order: KB1XX (3 Mtr)
 // and K5QQ (XYZ) are left out, as are the deleted entry and the unreadable record.
 inline std::vector<AdifRecord> field_day_adif_records() {
   const auto record = [](std::string call, std::string date, std::string time, std::string band,
-                         std::string mode, std::string submode, std::string klass,
-                         std::string section) {
-    AdifRecord fields = {{"CALL", call},
-                         {"QSO_DATE", date},
-                         {"TIME_ON", time},
-                         {"BAND", band},
-                         {"MODE", mode},
-                         {"SUBMODE", submode},
-                         {"STATION_CALLSIGN", "W1XYZ"},
-                         {"SRX_STRING", klass + " " + section},
-                         {"CONTEST_ID", "ARRL-FIELD-DAY"},
-                         {"CLASS", klass},
-                         {"ARRL_SECT", section}};
-    std::erase_if(fields, [](const auto& field) { return field.second.empty(); });
-    return fields;
+                         std::string mode, std::string submode, const std::string& klass,
+                         const std::string& section) {
+    return adif_record(std::move(call), std::move(date), std::move(time), std::move(band),
+                       std::move(mode), std::move(submode), "W1XYZ",
+                       {{"SRX_STRING", klass + " " + section},
+                        {"CONTEST_ID", "ARRL-FIELD-DAY"},
+                        {"CLASS", klass},
+                        {"ARRL_SECT", section}});
   };
   return {
       record("K1ABC", "20240622", "180400", "20m", "CW", "", "5A", "NH"),

@@ -77,6 +77,20 @@ inline std::string log_bytes(const std::vector<Contact>& contacts, KeyOf key = K
   return bytes;
 }
 
+// The setup of W1XYZ's Field Day log of 2024: class and section, printing off, no
+// same-station rule, no points.
+inline SetupRecord test_setup() {
+  SetupRecord setup;
+  setup.operator_call = "W1XYZ";
+  setup.contest_name = "FIELD DAY";
+  setup.exch2_name = "CLASS";
+  setup.exch3_name = "SECTION";
+  setup.year = "2024";
+  setup.print_while_logging = "N";
+  setup.same_station_rule = " ";
+  return setup;
+}
+
 // A deleted entry keeps its date and number; every other field is blank.
 inline Contact deleted_entry(std::string date) {
   return Contact{"", "", "", std::move(date), "", "", ""};

@@ -1016,27 +1016,12 @@ TEST(ReporterAdif, OtherContestsTheirRstVoiceModeAndTextOutsideAscii) {
   EXPECT_EQ(job.err, "reporter: 5 contacts written, none left out\n");
   const AdifFile adif = read_adif(job.out);
   EXPECT_EQ(adif.error, "");
-  const auto record = [](std::string call, std::string date, std::string time, std::string band,
-                         std::string mode, std::string submode, std::string rst,
-                         std::string exchange) {
-    AdifRecord fields = {{"CALL", call},
-                         {"QSO_DATE", date},
-                         {"TIME_ON", time},
-                         {"BAND", band},
-                         {"MODE", mode},
-                         {"SUBMODE", submode},
-                         {"STATION_CALLSIGN", "K1ABC"},
-                         {"RST_RCVD", rst},
-                         {"SRX_STRING", exchange}};
-    std::erase_if(fields, [](const auto& field) { return field.second.empty(); });
-    return fields;
-  };
   const std::vector<AdifRecord> expected = {
-      record("W1AW", "20240115", "120000", "20m", "CW", "", "599", "599 CT"),
-      record("N2XX", "20240715", "120000", "10m", "FM", "", "59", "59 NY"),
-      record("K3YY", "20240715", "130000", "40m", "RTTY", "", "599", "599 PA"),
-      record("VE2ZZ", "20240715", "140000", "15m", "RTTY", "ASCI", "599", "599 QUEBEC"),
-      record("K4AA", "20240715", "150000", "6m", "FT8", "", "-10", "-10 FL"),
+      sprint_adif_record("W1AW", "20240115", "120000", "20m", "CW", "", "599", "CT"),
+      sprint_adif_record("N2XX", "20240715", "120000", "10m", "FM", "", "59", "NY"),
+      sprint_adif_record("K3YY", "20240715", "130000", "40m", "RTTY", "", "599", "PA"),
+      sprint_adif_record("VE2ZZ", "20240715", "140000", "15m", "RTTY", "ASCI", "599", "QUEBEC"),
+      sprint_adif_record("K4AA", "20240715", "150000", "6m", "FT8", "", "-10", "FL"),
   };
   ASSERT_EQ(adif.records.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {

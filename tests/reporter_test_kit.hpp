@@ -23,18 +23,6 @@
 
 namespace qvlox::testing {
 
-inline SetupRecord test_setup() {
-  SetupRecord setup;
-  setup.operator_call = "W1XYZ";
-  setup.contest_name = "FIELD DAY";
-  setup.exch2_name = "CLASS";
-  setup.exch3_name = "SECTION";
-  setup.year = "2024";
-  setup.print_while_logging = "N";
-  setup.same_station_rule = " ";
-  return setup;
-}
-
 // A fake terminal that also keeps the text of every screen it was shown.
 class RecordingTerminal : public FakeTerminal {
  public:

@@ -147,31 +147,18 @@ TEST(Tcadif, ReadsEveryFieldOfAContestWithAnRstAndAState) {
   const Outcome job = run_reporter_job(tp, {"--adif", file.string(), "--utc-offset=-04:00"},
                                        {"SOURCE_DATE_EPOCH=1719100800"});
   ASSERT_EQ(job.status, 0) << job.err;
-  const auto record = [](std::string call, std::string date, std::string time, std::string band,
-                         std::string mode, std::string submode, std::string rst,
-                         const std::string& state) {
-    AdifRecord fields = {{"CALL", call},
-                         {"QSO_DATE", date},
-                         {"TIME_ON", time},
-                         {"BAND", band},
-                         {"MODE", mode},
-                         {"SUBMODE", submode},
-                         {"STATION_CALLSIGN", "K1ABC"},
-                         {"RST_RCVD", rst},
-                         {"SRX_STRING", rst + " " + state}};
-    std::erase_if(fields, [](const auto& field) { return field.second.empty(); });
-    return fields;
-  };
-  EXPECT_EQ(tcadif_lines(tp, file),
-            tcadif_expected(
-                kHeader,
-                {
-                    record("W1AW", "20240115", "160000", "20m", "CW", "", "599", "CT"),
-                    record("K3YY", "20240715", "130000", "40m", "RTTY", "", "599", "PA"),
-                    record("VE2ZZ", "20240715", "140000", "15m", "RTTY", "ASCI", "599", "QUEBEC"),
-                    record("K4AA", "20240715", "150000", "6m", "FT8", "", "-10", "FL"),
-                    record("N2XX", "20240715", "160000", "10m", "SSB", "", "59", "NY"),
-                }));
+  EXPECT_EQ(
+      tcadif_lines(tp, file),
+      tcadif_expected(
+          kHeader,
+          {
+              sprint_adif_record("W1AW", "20240115", "160000", "20m", "CW", "", "599", "CT"),
+              sprint_adif_record("K3YY", "20240715", "130000", "40m", "RTTY", "", "599", "PA"),
+              sprint_adif_record("VE2ZZ", "20240715", "140000", "15m", "RTTY", "ASCI", "599",
+                                 "QUEBEC"),
+              sprint_adif_record("K4AA", "20240715", "150000", "6m", "FT8", "", "-10", "FL"),
+              sprint_adif_record("N2XX", "20240715", "160000", "10m", "SSB", "", "59", "NY"),
+          }));
 }
 
 TEST(Tcadif, ReadsEveryFieldOfAClubsLog) {
