@@ -70,14 +70,8 @@ std::filesystem::path station_folder(const std::filesystem::path& home, int stat
 
 // Station 1 is drive A:, the others its peers; all of one Field Day.
 void write_club(const std::filesystem::path& home) {
-  qvlox::SetupRecord setup;
+  qvlox::SetupRecord setup = qvlox::testing::test_setup();
   setup.operator_call = "W1AW";
-  setup.contest_name = "FIELD DAY";
-  setup.exch2_name = "CLASS";
-  setup.exch3_name = "SECTION";
-  setup.year = "2024";
-  setup.print_while_logging = "N";
-  setup.same_station_rule = " ";
   for (int s = 1; s <= kStations; ++s) {
     const std::filesystem::path folder = station_folder(home, s);
     std::filesystem::create_directories(folder);
