@@ -1,5 +1,5 @@
-// The costs that grow with the log: the duplicate check and the storing of one contact with
-// 4000 contacts in the log, and the restore of a log of 4000 contacts.
+// The costs that grow with the log: the duplicate check against 3999 contacts, the storing of
+// contact 4000, and the restore of a log of 3999 contacts.
 
 #include <chrono>
 #include <cstdio>
@@ -38,9 +38,10 @@ int main() {
   p.session.current_band = "20 Mtr";
   p.session.current_mode = "CW";
 
-  // A saved log of 4000 contacts on drive A, with its setup record.
+  // A saved log of 3999 contacts on drive A, with its setup record: record 4000 is the one each
+  // store below writes (the log never writes over a contact it did not store itself).
   std::string file;
-  for (int i = 1; i <= kContacts; ++i) {
+  for (int i = 1; i < kContacts; ++i) {
     file += testing::contact_bytes(
         {testing::long_call_of(i), "20 Mtr", "CW", "15 Jun 24", "14:03:00L", "599", ""}, i);
   }
@@ -61,9 +62,8 @@ int main() {
   for (int i = 0; i < kRestores; ++i) restore_log(p);
   const double restore_us = microseconds_since(start, kRestores);
 
-  // Duplicate check of a new call against the 4000 keys of the log, then record 4000 written
-  // again as if it were the contact being stored.
-  p.session.contact_count = kContacts - 1;
+  // Duplicate check of a new call against the 3999 keys of the log, then record 4000 stored,
+  // and stored again as while printing.
   p.entry.call_sign = "K9ZZZ";
   p.entry.dupe_key = "K9ZZZ20 Mtr";
   constexpr int kChecks = 2000;
