@@ -74,7 +74,6 @@ int write_summary(const qvlox::ReporterOptions& options, qvlox::Platform& platfo
   if (!never_written(bonus_bytes)) bonuses = decode_field_day(bonus_bytes);
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   const reporter::ClubSummary summary = reporter::summarize(log, club.own_station, bonuses, now);
-  report_messages(log.messages);
   try {
     if (is_pdf_target(options.output)) {
       reporter::write_summary_pdf(summary, options.output, options.paper);
@@ -84,7 +83,9 @@ int write_summary(const qvlox::ReporterOptions& options, qvlox::Platform& platfo
   } catch (const OutputError& error) {
     throw RunError(error_number_for_errno(error.error()), error.what());
   }
-  return 0;
+  // As the exports do: the records left out named once the file is written, and status 3.
+  report_messages(log.messages);
+  return log.lacks_unreadable() ? reporter::kStatusWrittenWithContactsLeftOut : 0;
 }
 
 int run_batch(const qvlox::ReporterOptions& options, qvlox::Platform& platform) {

@@ -134,7 +134,7 @@ TEST(ReporterReportJob, NoSavedLogIsSaidAndNothingIsCreated) {
 
 // A damaged record (zeroed, as a torn block leaves it) in the middle hides none of the
 // contacts after it: the report prints them, the export writes them, and both name the
-// damaged record on standard error and count it.
+// damaged record on standard error and count it; the summary, made without it, names it too.
 TEST(ReporterReportJob, ADamagedRecordIsNamedAndTheContactsAfterItAreKept) {
   TestPlatform tp;
   write_log(tp, field_day_setup(), field_day_contacts());
@@ -170,6 +170,12 @@ TEST(ReporterReportJob, ADamagedRecordIsNamedAndTheContactsAfterItAreKept) {
   EXPECT_NE(cabrillo.err.find(", 1 damaged record\n"), std::string::npos) << cabrillo.err;
   EXPECT_NE(cabrillo.out.find(last_call), std::string::npos);
   EXPECT_EQ(cabrillo.out.find(second_call + " "), std::string::npos);
+
+  const Outcome summary = run_reporter_job(tp, {"--summary", "-"});
+  EXPECT_EQ(summary.status, kWrittenWithContactsLeftOut) << summary.err;
+  EXPECT_EQ(summary.err,
+            named + "reporter: contact 9 left out: its call sign holds control bytes\n");
+  EXPECT_NE(summary.out.find("Claimed score: "), std::string::npos) << summary.out;
 }
 
 TEST(ReporterReportJob, ALetterTheMenuDoesNotOfferIsRefused) {
