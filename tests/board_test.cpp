@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,165 +20,21 @@
 #include "platform/drives.hpp"
 #include "shared/records.hpp"
 #include "shared/station_status.hpp"
-#include "tests/log_test_kit.hpp"
-#include "tests/pdf_test_kit.hpp"
+#include "tests/board_test_kit.hpp"
 
 namespace qvlox {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::contact_bytes;
-using testing::number_text;
+using testing::Club;
+using testing::curl;
+using testing::exported_score;
+using testing::http_status;
+using testing::kHostileCall;
+using testing::kReporter;
 using testing::quoted;
 using testing::run_command;
-using testing::TemporaryFolder;
-
-const fs::path kBoard = fs::path(QVLOX_BINARY_DIR) / "qvlox-board";
-const fs::path kReporter = fs::path(QVLOX_BINARY_DIR) / "reporter";
-
-// A peer's folder name and a call that a hostile machine could write: markup, quotes, a
-// control byte in the name.
-const std::string kHostileStation = "<img src=x onerror=\"alert('x')\">\x01TENT";
-const std::string kHostileCall = "<B>\"&'";
-
-// A station's drive folder of a Field Day log, written as the log writes it.
-class FieldDayStation {
- public:
-  FieldDayStation(const fs::path& folder, std::string_view call) : drives_(folder.parent_path()) {
-    fs::create_directories(folder);
-    drives_.map('A', folder);
-    SetupRecord setup;
-    setup.operator_call = std::string(call);
-    setup.contest_name = "FIELD DAY";
-    setup.exch2_name = "CLASS";
-    setup.exch3_name = "SECTION";
-    setup.year = "2024";
-    setup.same_station_rule = "Y";
-    setup.points_voice = 1;
-    setup.points_code = 2;
-    setup.points_rtty = 2;
-    setup.bonus_points = 300;
-    setup.multiplier = 2;
-    drives_.write_record('A', kSetupFile, kSetupRecordLength, 1, encode(setup));
-  }
-  void contact(std::string_view call, std::string_view band, std::string_view mode,
-               std::string_view time, std::string_view section, std::string_view klass = "2A") {
-    ++count_;
-    drives_.write_record('A', kContactFile, kContactRecordLength, count_,
-                         contact_bytes(std::string(call) + std::string(band), call, "22 Jun 24",
-                                       time, band, mode, klass, section, number_text(count_)));
-  }
-  void bonuses(const FieldDayRecord& record) {
-    drives_.write_record('A', kFieldDayFile, kFieldDayRecordLength, 1, encode(record));
-  }
-
- private:
-  FolderDrives drives_;
-  int count_ = 0;
-};
-
-// Drive A: (TENT1), and in the peers folder TENT2 and a station of a hostile name.
-class Club {
- public:
-  Club()
-      : own(folder_ / "TENT1", "W1AW"),
-        tent2(folder_ / "peers" / "TENT2", "W1AW"),
-        hostile(folder_ / "peers" / kHostileStation, "W1AW") {
-    own.contact("K1ABC", "20 Mtr", "CW", "18:04:33Z", "EMA");
-    own.contact("K2DEF", "40 Mtr", "VOICE", "18:20:00Z", "NNY");
-    own.contact("K3GHI", "20 Mtr", "VOICE", "19:01:00Z", "EPA");
-    tent2.contact("N1XYZ", "15 Mtr", "CW", "18:30:00Z", "CT");
-    tent2.contact("N2XYZ", "15 Mtr", "RTTY", "20:10:00Z", "ENY", "1D");
-    hostile.contact(kHostileCall, "10 Mtr", "CW", "20:15:00Z", "<I>");
-    FieldDayRecord bonuses;
-    bonuses.emergency_power = 200;
-    bonuses.public_relations = 100;
-    own.bonuses(bonuses);
-  }
-  std::string options() const {
-    return "--home " + quoted(folder_.path()) + " --drive A=" + quoted(folder_ / "TENT1") +
-           " --peers " + quoted(folder_ / "peers");
-  }
-  fs::path path(const std::string& name) const { return folder_ / name; }
-
- private:
-  TemporaryFolder folder_;
-
- public:
-  FieldDayStation own;
-  FieldDayStation tent2;
-  FieldDayStation hostile;
-};
-
-// The score the Cabrillo export claims for the club's log.
-std::string exported_score(const Club& club) {
-  const auto cabrillo = run_command(quoted(kReporter) + " " + club.options() +
-                                    " --cabrillo - --class 2A --section EMA 2>/dev/null");
-  EXPECT_EQ(cabrillo.status, 0);
-  const std::size_t at = cabrillo.out.find("CLAIMED-SCORE: ");
-  if (at == std::string::npos) return "none";
-  return cabrillo.out.substr(at + 15, cabrillo.out.find('\r', at) - at - 15);
-}
-
-// The board started on a free port of 127.0.0.1; ended with SIGKILL if a test leaves it.
-class RunningBoard {
- public:
-  explicit RunningBoard(const Club& club) : out_(club.path("board.out")) {
-    const std::string command = "exec " + quoted(kBoard) + " " + club.options() +
-                                " --listen 127.0.0.1:0 >" + quoted(out_) + " 2>&1";
-    pid_ = fork();
-    if (pid_ == 0) {
-      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (url_.empty() && std::chrono::steady_clock::now() < deadline) {
-      std::ifstream in(out_);
-      std::string line;
-      if (std::getline(in, line) && line.rfind("serving ", 0) == 0 && line.back() == '/') {
-        url_ = line.substr(8, line.size() - 9);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_FALSE(url_.empty()) << "the board did not start";
-  }
-  ~RunningBoard() {
-    if (pid_ > 0 && !ended_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& url() const { return url_; }
-  pid_t pid() const { return pid_; }
-  // Waits up to `patience` for the board to end; its wait status, or -1 when it still runs.
-  int ended_within(std::chrono::milliseconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        ended_ = true;
-        return status;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
-  }
-
- private:
-  fs::path out_;
-  pid_t pid_ = -1;
-  std::string url_;
-  bool ended_ = false;
-};
-
-std::string curl(const std::string& arguments) {
-  return run_command("curl -s --max-time 10 " + arguments).out;
-}
-
-// The status of a request made with the curl `arguments`.
-int http_status(const std::string& arguments) {
-  return std::stoi("0" + curl("-o /dev/null -w '%{http_code}' " + arguments));
-}
+using testing::RunningBoard;
 
 TEST(Board, ThePageShowsTheClubWithTheHostileTextsAsText) {
   Club club;
@@ -335,7 +192,40 @@ TEST(Board, SigtermEndsItWhileAnEventStreamIsOpen) {
   kill(curl_pid, SIGTERM);
 }
 
-// The summary's text, on standard output and in the PDF as pdftotext reads it.
+// A grey page as pdftoppm writes it (binary PGM, 8 bits).
+struct Gray {
+  int width = 0;
+  int height = 0;
+  std::string pixels;
+  // The pixels darker than mid-grey in the box [x0, x1) x [y0, y1).
+  int dark(int x0, int y0, int x1, int y1) const {
+    int count = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, height); ++y) {
+      for (int x = std::max(x0, 0); x < std::min(x1, width); ++x) {
+        if (static_cast<unsigned char>(pixels[static_cast<std::size_t>(y * width + x)]) < 128) {
+          ++count;
+        }
+      }
+    }
+    return count;
+  }
+};
+
+Gray read_pgm(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int most = 0;
+  Gray gray;
+  in >> magic >> gray.width >> gray.height >> most;
+  in.get();
+  if (magic != "P5" || most != 255) return {};
+  gray.pixels.resize(static_cast<std::size_t>(gray.width) * static_cast<std::size_t>(gray.height));
+  in.read(gray.pixels.data(), static_cast<std::streamsize>(gray.pixels.size()));
+  return gray;
+}
+
+// The summary's text, on standard output and in the PDF as pdftotext reads it and pdftoppm
+// draws it.
 TEST(FieldDaySummary, TextAndPdfGiveTheTablesTheBonusesAndTheExportsScore) {
   Club club;
   const std::string score = exported_score(club);
@@ -363,6 +253,32 @@ TEST(FieldDaySummary, TextAndPdfGiveTheTablesTheBonusesAndTheExportsScore) {
            "Contacts per hour (UTC)", "Sections worked: 5 of 86", "EMA", "WMA"}) {
     EXPECT_NE(read.out.find(words), std::string::npos) << words << "\n" << read.out;
   }
+
+  // Its first page drawn by pdftoppm at 72 dpi, a pixel to a point: ink where pdftotext finds
+  // the score's words, none in the margin. The page is also kept as a PNG in the build folder.
+  ASSERT_EQ(run_command("pdftoppm -gray -r 72 -f 1 -l 1 -singlefile " + quoted(pdf) + " " +
+                        quoted(club.path("page")))
+                .status,
+            0);
+  const Gray page = read_pgm(club.path("page.pgm"));
+  ASSERT_GT(page.width, 500);
+  const auto words = run_command("pdftotext -bbox -f 1 -l 1 " + quoted(pdf) + " -").out;
+  const std::size_t claimed = words.find(">Claimed</word>");
+  ASSERT_NE(claimed, std::string::npos) << words;
+  const std::string tag = words.substr(words.rfind("<word", claimed), claimed);
+  const auto coordinate = [&](const std::string& name) {
+    const std::size_t at = tag.find(name + "=\"") + name.size() + 2;
+    return static_cast<int>(std::stod(tag.substr(at)));
+  };
+  EXPECT_GT(page.dark(coordinate("xMin"), coordinate("yMin"), coordinate("xMax") + 1,
+                      coordinate("yMax") + 1),
+            20);
+  EXPECT_EQ(page.dark(0, 0, page.width, 20), 0);
+  EXPECT_GT(page.dark(0, 0, page.width, page.height), page.width * page.height / 200);
+  EXPECT_EQ(run_command("pdftoppm -png -r 60 -f 1 -l 1 -singlefile " + quoted(pdf) + " " +
+                        quoted(fs::path(QVLOX_BINARY_DIR) / "summary-page-1"))
+                .status,
+            0);
 }
 
 }  // namespace

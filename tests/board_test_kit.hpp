@@ -1,0 +1,172 @@
+#pragma once
+// A Field Day club's folders as the board's tests use them, and the real qvlox-board started
+// over them on a free port of 127.0.0.1.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/drives.hpp"
+#include "shared/records.hpp"
+#include "tests/log_test_kit.hpp"
+#include "tests/pdf_test_kit.hpp"
+
+namespace qvlox::testing {
+
+inline const std::filesystem::path kBoard = std::filesystem::path(QVLOX_BINARY_DIR) / "qvlox-board";
+inline const std::filesystem::path kReporter = std::filesystem::path(QVLOX_BINARY_DIR) / "reporter";
+
+// A peer's folder name and a call that a hostile machine could write: markup, quotes, a
+// control byte in the name.
+inline const std::string kHostileStation = "<img src=x onerror=\"alert('x')\">\x01TENT";
+inline const std::string kHostileCall = "<B>\"&'";
+
+// A station's drive folder of a Field Day log, written as the log writes it.
+class FieldDayStation {
+ public:
+  FieldDayStation(const std::filesystem::path& folder, std::string_view call)
+      : drives_(folder.parent_path()) {
+    std::filesystem::create_directories(folder);
+    drives_.map('A', folder);
+    SetupRecord setup;
+    setup.operator_call = std::string(call);
+    setup.contest_name = "FIELD DAY";
+    setup.exch2_name = "CLASS";
+    setup.exch3_name = "SECTION";
+    setup.year = "2024";
+    setup.same_station_rule = "Y";
+    setup.points_voice = 1;
+    setup.points_code = 2;
+    setup.points_rtty = 2;
+    setup.bonus_points = 300;
+    setup.multiplier = 2;
+    drives_.write_record('A', kSetupFile, kSetupRecordLength, 1, encode(setup));
+  }
+  void contact(std::string_view call, std::string_view band, std::string_view mode,
+               std::string_view time, std::string_view section, std::string_view klass = "2A") {
+    ++count_;
+    drives_.write_record('A', kContactFile, kContactRecordLength, count_,
+                         contact_bytes(std::string(call) + std::string(band), call, "22 Jun 24",
+                                       time, band, mode, klass, section, number_text(count_)));
+  }
+  void bonuses(const FieldDayRecord& record) {
+    drives_.write_record('A', kFieldDayFile, kFieldDayRecordLength, 1, encode(record));
+  }
+
+ private:
+  FolderDrives drives_;
+  int count_ = 0;
+};
+
+// Drive A: (TENT1), and in the peers folder TENT2 and a station of a hostile name.
+class Club {
+ public:
+  Club()
+      : own(folder_ / "TENT1", "W1AW"),
+        tent2(folder_ / "peers" / "TENT2", "W1AW"),
+        hostile(folder_ / "peers" / kHostileStation, "W1AW") {
+    own.contact("K1ABC", "20 Mtr", "CW", "18:04:33Z", "EMA");
+    own.contact("K2DEF", "40 Mtr", "VOICE", "18:20:00Z", "NNY");
+    own.contact("K3GHI", "20 Mtr", "VOICE", "19:01:00Z", "EPA");
+    tent2.contact("N1XYZ", "15 Mtr", "CW", "18:30:00Z", "CT");
+    tent2.contact("N2XYZ", "15 Mtr", "RTTY", "20:10:00Z", "ENY", "1D");
+    hostile.contact(kHostileCall, "10 Mtr", "CW", "20:15:00Z", "<I>");
+    FieldDayRecord bonuses;
+    bonuses.emergency_power = 200;
+    bonuses.public_relations = 100;
+    own.bonuses(bonuses);
+  }
+  std::string options() const {
+    return "--home " + quoted(folder_.path()) + " --drive A=" + quoted(folder_ / "TENT1") +
+           " --peers " + quoted(folder_ / "peers");
+  }
+  std::filesystem::path path(const std::string& name) const { return folder_ / name; }
+
+ private:
+  TemporaryFolder folder_;
+
+ public:
+  FieldDayStation own;
+  FieldDayStation tent2;
+  FieldDayStation hostile;
+};
+
+// The score the Cabrillo export claims for the club's log.
+inline std::string exported_score(const Club& club) {
+  const auto cabrillo = run_command(quoted(kReporter) + " " + club.options() +
+                                    " --cabrillo - --class 2A --section EMA 2>/dev/null");
+  EXPECT_EQ(cabrillo.status, 0);
+  const std::size_t at = cabrillo.out.find("CLAIMED-SCORE: ");
+  if (at == std::string::npos) return "none";
+  return cabrillo.out.substr(at + 15, cabrillo.out.find('\r', at) - at - 15);
+}
+
+// The board started on a free port of 127.0.0.1; ended with SIGKILL if a test leaves it.
+class RunningBoard {
+ public:
+  explicit RunningBoard(const Club& club) : out_(club.path("board.out")) {
+    const std::string command = "exec " + quoted(kBoard) + " " + club.options() +
+                                " --listen 127.0.0.1:0 >" + quoted(out_) + " 2>&1";
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (url_.empty() && std::chrono::steady_clock::now() < deadline) {
+      std::ifstream in(out_);
+      std::string line;
+      if (std::getline(in, line) && line.rfind("serving ", 0) == 0 && line.back() == '/') {
+        url_ = line.substr(8, line.size() - 9);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(url_.empty()) << "the board did not start";
+  }
+  ~RunningBoard() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& url() const { return url_; }
+  pid_t pid() const { return pid_; }
+  // Waits up to `patience` for the board to end; its wait status, or -1 when it still runs.
+  int ended_within(std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        return status;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+
+ private:
+  std::filesystem::path out_;
+  pid_t pid_ = -1;
+  std::string url_;
+  bool ended_ = false;
+};
+
+inline std::string curl(const std::string& arguments) {
+  return run_command("curl -s --max-time 10 " + arguments).out;
+}
+
+// The status of a request made with the curl `arguments`.
+inline int http_status(const std::string& arguments) {
+  return std::stoi("0" + curl("-o /dev/null -w '%{http_code}' " + arguments));
+}
+
+}  // namespace qvlox::testing

@@ -1,0 +1,254 @@
+// The club's board in a real browser: the Debian Chromium, headless, on the real qvlox-board
+// over loopback. The page as Chromium builds it holds the numbers reporter gives for the same
+// folders, and a contact that a real `log` (in tmux) stores at a station shows on an open
+// page within 2 seconds without a reload. The page's screenshot is kept in the build folder
+// (board-screenshot.png).
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "shared/records.hpp"
+#include "tests/board_test_kit.hpp"
+#include "tests/tmux_terminal.hpp"
+
+namespace qvlox::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Grid = std::map<std::pair<std::string, std::string>, int>;
+
+const std::string kChromium = "chromium";
+
+std::string text_of(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string between(const std::string& text, const std::string& before, const std::string& after) {
+  const std::size_t start = text.find(before);
+  if (start == std::string::npos) return {};
+  const std::size_t from = start + before.size();
+  return text.substr(from, text.find(after, from) - from);
+}
+
+// The cells of each row of the table `id` in a page as Chromium serializes it.
+std::vector<std::vector<std::string>> table_rows(const std::string& dom, const std::string& id) {
+  const std::string table = between(dom, "<table id=\"" + id + "\">", "</table>");
+  std::vector<std::vector<std::string>> rows;
+  const std::regex row("<tr[^>]*>(.*?)</tr>");
+  const std::regex cell("<t[dh][^>]*>(.*?)</t[dh]>");
+  for (auto r = std::sregex_iterator(table.begin(), table.end(), row); r != std::sregex_iterator();
+       ++r) {
+    const std::string cells = (*r)[1];
+    std::vector<std::string>& out = rows.emplace_back();
+    for (auto c = std::sregex_iterator(cells.begin(), cells.end(), cell);
+         c != std::sregex_iterator(); ++c) {
+      out.push_back((*c)[1]);
+    }
+  }
+  return rows;
+}
+
+// The band x mode grid of the page: its header row names the modes, each further row but the
+// totals a band.
+Grid page_grid(const std::string& dom) {
+  const auto rows = table_rows(dom, "grid");
+  Grid grid;
+  if (rows.empty()) return grid;
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    if (rows[r].empty() || rows[r][0] == "Total") continue;
+    for (std::size_t m = 1; m + 1 < rows[0].size() && m < rows[r].size(); ++m) {
+      const int count = std::stoi(rows[r][m]);
+      if (count > 0) grid[{rows[r][0], rows[0][m]}] = count;
+    }
+  }
+  return grid;
+}
+
+// The table of `reporter --summary -`: band (10 columns), mode (8), contacts (10), points.
+Grid summary_grid(const std::string& text) {
+  Grid grid;
+  const std::string table = between(text, "Contacts and points by band and mode\n", "Total");
+  std::size_t start = table.find('\n') + 1;  // past the heading
+  while (start < table.size()) {
+    const std::size_t end = table.find('\n', start);
+    const std::string line = table.substr(start, end - start);
+    const auto trimmed = [](std::string word) {
+      while (!word.empty() && word.back() == ' ') word.pop_back();
+      while (!word.empty() && word.front() == ' ') word.erase(0, 1);
+      return word;
+    };
+    grid[{trimmed(line.substr(0, 10)), trimmed(line.substr(10, 8))}] =
+        std::stoi(line.substr(18, 10));
+    start = end + 1;
+  }
+  return grid;
+}
+
+// The club's contacts counted by the station ADIF export names for each.
+std::map<std::string, int> adif_station_counts(const Club& club) {
+  const auto adif = run_command(quoted(kReporter) + " " + club.options() + " --adif - 2>/dev/null");
+  EXPECT_EQ(adif.status, 0);
+  std::map<std::string, int> counts;
+  const std::regex field("<APP_QVLOX_STATION:(\\d+)>");
+  for (auto f = std::sregex_iterator(adif.out.begin(), adif.out.end(), field);
+       f != std::sregex_iterator(); ++f) {
+    const auto at = static_cast<std::size_t>(f->position() + f->length());
+    ++counts[adif.out.substr(at, std::stoul((*f)[1]))];
+  }
+  return counts;
+}
+
+std::string headless_chromium(const fs::path& profile) {
+  return "timeout 60 " + kChromium + " --headless --no-sandbox --disable-gpu --no-first-run " +
+         "--user-data-dir=" + quoted(profile);
+}
+
+TEST(BoardInChromium, ThePageItBuildsHoldsReportersNumbersAndTheHostileTextsAsText) {
+  Club club;
+  RunningBoard board(club);
+  const auto dumped = run_command(headless_chromium(club.path("profile")) + " --dump-dom " +
+                                  board.url() + "/ 2>/dev/null");
+  ASSERT_EQ(dumped.status, 0);
+  const std::string& dom = dumped.out;
+  ASSERT_NE(dom.find("<main id=\"board\">"), std::string::npos) << dom;
+
+  EXPECT_EQ(between(dom, "id=\"claimed-score\">", "<"), exported_score(club));
+  const auto summary = run_command(quoted(kReporter) + " " + club.options() + " --summary -");
+  ASSERT_EQ(summary.status, 0);
+  const Grid grid = summary_grid(summary.out);
+  EXPECT_EQ(grid.size(), 6u) << summary.out;
+  EXPECT_EQ(page_grid(dom), grid) << between(dom, "<table id=\"grid\">", "</table>");
+
+  // Each station's contacts as the page shows them against the stations the export names;
+  // the hostile station's name differs in the two, so it is checked by the total.
+  const auto exported = adif_station_counts(club);
+  std::map<std::string, int> shown;
+  int shown_total = 0;
+  const auto rows = table_rows(dom, "stations");
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    ASSERT_GE(rows[r].size(), 5u);
+    shown[rows[r][0]] = std::stoi(rows[r][4]);
+    shown_total += std::stoi(rows[r][4]);
+  }
+  EXPECT_EQ(rows.size(), 4u);
+  EXPECT_EQ(shown["TENT1"], exported.at("TENT1"));
+  EXPECT_EQ(shown["TENT2"], exported.at("TENT2"));
+  int exported_total = 0;
+  for (const auto& [station, count] : exported) exported_total += count;
+  EXPECT_EQ(shown_total, exported_total);
+
+  // The browser took the peer's markup as text: no element made of it.
+  EXPECT_NE(dom.find("&lt;img src=x onerror=\"alert('x')\"&gt;\\x01TENT"), std::string::npos);
+  EXPECT_EQ(dom.find("<img"), std::string::npos);
+  EXPECT_EQ(dom.find("<b>"), std::string::npos);
+}
+
+// A station of the club: the real log in a tmux pane, on its own folder among the peers.
+class TentInTmux {
+ public:
+  TentInTmux(const std::string& name, const fs::path& folder) : folder_(folder) {
+    fs::create_directories(folder_);
+    terminal_.start("log", "xterm-256color", "C.UTF-8",
+                    "--drive 'C=" + folder_.string() + "' --station " + name);
+  }
+  // A new Field Day log on drive C, 20 m CW, waiting for a call sign.
+  bool set_up() {
+    if (!terminal_.wait_for("ZEPHYRQUILLBINDER")) return false;
+    terminal_.send_keys("Space");
+    if (!terminal_.wait_for("Are these correct")) return false;
+    terminal_.send_keys("y n c n");
+    if (!terminal_.wait_for("Enter your call sign")) return false;
+    terminal_.send_keys("w1aw Enter");
+    if (!terminal_.wait_for("Enter the name of the contest")) return false;
+    terminal_.send_keys("'field day' Enter j 2");
+    return terminal_.wait_for("Fn1, Help");
+  }
+  std::uintmax_t contact_bytes() const {
+    std::error_code error;
+    const auto size = fs::file_size(folder_ / kContactFile, error);
+    return error ? 0 : size;
+  }
+  // Types a contact of `call`, class 3A from WI; the time its record was in the file, or
+  // none when it never came.
+  std::optional<std::chrono::system_clock::time_point> log(const std::string& call) {
+    const std::uintmax_t before = contact_bytes();
+    terminal_.send_keys(call + " Enter 3a Enter wi Enter");
+    const auto deadline = std::chrono::steady_clock::now() + TmuxTerminal::kDeadline;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (contact_bytes() > before) return std::chrono::system_clock::now();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return std::nullopt;
+  }
+  const TmuxTerminal& terminal() const { return terminal_; }
+
+ private:
+  fs::path folder_;
+  TmuxTerminal terminal_;
+};
+
+TEST(BoardInChromium, AContactTheLogStoresShowsOnTheOpenPageWithin2sWithoutAReload) {
+  Club club;
+  TentInTmux tent("TENT3", club.path("peers/TENT3"));
+  ASSERT_TRUE(tent.set_up()) << tent.terminal().screen();
+  RunningBoard board(club);
+
+  const fs::path screenshot = fs::path(QVLOX_BINARY_DIR) / "board-screenshot.png";
+  fs::remove(screenshot);
+  const fs::path out = club.path("watcher.out");
+  const std::string command =
+      "NODE_PATH=" + quoted(fs::path(QVLOX_BROWSER_NPM_DIR) / "node_modules") +
+      " timeout 90 node " + quoted(QVLOX_BOARD_WATCHER) + " " + board.url() + "/ \"$(command -v " +
+      kChromium + ")\" " + quoted(club.path("profile")) + " " + quoted(screenshot) + " W9NEW >" +
+      quoted(out) + " 2>&1 & echo $!";
+  const pid_t watcher = std::stoi(run_command(command).out);
+  const auto wait_for = [&](const std::string& line, std::chrono::seconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string said = text_of(out);
+      if (said.find(line) != std::string::npos) return true;
+      if (said.find("error ") != std::string::npos) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  ASSERT_TRUE(wait_for("ready\n", std::chrono::seconds(60))) << text_of(out);
+  const std::string before = curl(board.url() + "/");
+  ASSERT_NE(before.find(">TENT3<"), std::string::npos);
+  ASSERT_EQ(before.find("W9NEW"), std::string::npos);
+
+  const auto stored = tent.log("W9NEW");
+  ASSERT_TRUE(stored) << tent.terminal().screen();
+  ASSERT_TRUE(wait_for("done\n", std::chrono::seconds(40))) << text_of(out);
+  kill(watcher, SIGTERM);
+
+  const std::string said = text_of(out);
+  const long long seen_ms = std::stoll(between(said, "seen ", "\n"));
+  const long long stored_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(stored->time_since_epoch()).count();
+  EXPECT_LE(seen_ms - stored_ms, 2000) << said;
+  std::cout << "W9NEW shown " << seen_ms - stored_ms << " ms after its record was stored\n";
+  EXPECT_EQ(between(said, "reloads ", "\n"), "0") << said;
+
+  // The screenshot: a PNG of the whole page.
+  const std::string png = text_of(screenshot);
+  ASSERT_GT(png.size(), 10000u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+}  // namespace
+}  // namespace qvlox::testing
