@@ -1,5 +1,6 @@
 #include "board/board_program.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -10,7 +11,11 @@ namespace qvlox::board {
 
 namespace {
 
-constexpr std::chrono::milliseconds kSettle{100};     // a burst of changes is read once
+// A burst of changes is read once: the reading waits for a pause of kSettle, but never longer
+// than kSettleAtMost after the first change, so that stations writing all the time do not
+// hold the board back.
+constexpr std::chrono::milliseconds kSettle{100};
+constexpr std::chrono::milliseconds kSettleAtMost{500};
 constexpr std::chrono::milliseconds kRefresh{10000};  // the page's clocks and offline marks
 
 std::chrono::sys_seconds now_utc() {
@@ -38,7 +43,13 @@ void follow_folders(ClubSource& source, BoardServer& server) {
     server.publish(served_of(view, ++version));
     watch.watch(source.watched_folders());
     if (watch.wait(kRefresh)) {
-      while (watch.wait(kSettle)) {
+      const auto settled_by = std::chrono::steady_clock::now() + kSettleAtMost;
+      for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            settled_by - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero() || !watch.wait(std::min(kSettle, left))) {
+          break;
+        }
       }
     }
   }

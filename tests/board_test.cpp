@@ -134,6 +134,39 @@ TEST(Board, AContactWrittenInAPeersFolderReachesAnOpenEventStream) {
   kill(curl_pid, SIGTERM);
 }
 
+// A station that writes more often than the board waits for a pause (a contest's worth of
+// writes in a burst, or many stations at once) still has its contacts shown while it writes.
+TEST(Board, AStationWritingWithoutAPauseStillReachesAnOpenEventStream) {
+  Club club;
+  RunningBoard board(club);
+  const fs::path events = club.path("events.txt");
+  const std::string command =
+      "curl -s -N --max-time 20 " + board.url() + "/events >" + quoted(events) + " 2>&1 & echo $!";
+  const pid_t curl_pid = std::stoi(run_command(command).out);
+  const auto boards = [&] {
+    std::ifstream in(events);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    int count = 0;
+    for (std::size_t at = text.find("event: board"); at != std::string::npos;
+         at = text.find("event: board", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  const auto first_by = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (boards() == 0 && std::chrono::steady_clock::now() < first_by) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(boards(), 1);
+  // A contact every 30 ms for 3 s; the stream hears of them before the writing stops.
+  for (int i = 0; i < 100; ++i) {
+    club.tent2.contact("W9W" + std::to_string(100 + i), "80 Mtr", "CW", "21:00:00Z", "WI");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  EXPECT_GE(boards(), 3);
+  kill(curl_pid, SIGTERM);
+}
+
 TEST(Board, RefusesOtherMethodsOtherPathsAndOversizedRequestsAndGoesOn) {
   Club club;
   RunningBoard board(club);
