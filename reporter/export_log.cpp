@@ -215,13 +215,17 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
     log.messages.insert(log.messages.end(), peers_out.lines.begin(), peers_out.lines.end());
     log.peers_unreadable = peers_out.unreadable;
   }
-  const std::vector<ContactRecord> merged = merge_station_contacts(stations);
+  std::size_t records = 0;
+  for (const StationContacts& station : stations) records += station.contacts.size();
   const std::vector<bool> kept = club.drop_dupes
                                      ? earliest_of_each_key(stations, dupe_rule_of(setup), log.year)
-                                     : std::vector<bool>(merged.size(), true);
+                                     : std::vector<bool>(records, true);
 
+  // A club's log is tens of thousands of contacts: the list is made at its size at once, and
+  // each station's records are let go once its contacts are taken from them.
+  log.contacts.reserve(records);
   std::size_t position = 0;
-  for (const StationContacts& station : stations) {
+  for (StationContacts& station : stations) {
     ExportContact named;
     named.station = of_club ? station.station : std::string();
     named.own_call = trimmed(station.operator_call);
@@ -275,6 +279,8 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
       log.contacts.push_back(
           export_contact(named, record, read, utc_offset_minutes, zone_for_none));
     }
+    std::vector<ContactRecord>().swap(station.contacts);
+    std::string().swap(station.frequencies);
   }
   std::sort(log.contacts.begin(), log.contacts.end(), earlier);
   return log;
