@@ -103,14 +103,27 @@ std::vector<PeerLog> CachedPeerLogs::read() {
   for (const auto& [name, folder] : listed_) {
     std::vector<std::int64_t> stamp = stamp_of(folder);
     auto cached = cache_.find(folder);
-    if (cached == cache_.end() || cached->second.stamp != stamp ||
-        cached->second.log.station != name) {
+    if (cached == cache_.end() || cached->second.stamp != stamp || cached->second.station != name) {
       ++reread_;
-      kept[folder] = Cached{std::move(stamp), read_peer_log(folder, name)};
-    } else {
-      kept[folder] = std::move(cached->second);
+      PeerLog log = read_peer_log(folder, name);
+      Cached& kept_now = kept[folder];
+      kept_now = Cached{std::move(stamp), log.station, log.problem, log.setup, {}, log.frequencies};
+      kept_now.contacts.reserve(log.contacts.size() * kContactRecordLength);
+      for (const ContactRecord& contact : log.contacts) kept_now.contacts += encode(contact);
+      logs.push_back(std::move(log));
+      continue;
     }
-    logs.push_back(kept[folder].log);
+    const Cached& kept_now = kept[folder] = std::move(cached->second);
+    PeerLog& log = logs.emplace_back();
+    log.station = kept_now.station;
+    log.problem = kept_now.problem;
+    log.setup = kept_now.setup;
+    log.frequencies = kept_now.frequencies;
+    log.contacts.reserve(kept_now.contacts.size() / kContactRecordLength);
+    for (std::size_t at = 0; at < kept_now.contacts.size(); at += kContactRecordLength) {
+      log.contacts.push_back(
+          decode_contact(std::string_view(kept_now.contacts).substr(at, kContactRecordLength)));
+    }
   }
   cache_ = std::move(kept);
   return logs;

@@ -20,7 +20,10 @@
 namespace qvlox::board {
 
 // The peers' folders like FolderPeerLogs, each folder read again only when one of its data
-// files changed (another inode, size, modification or change time).
+// files changed (another inode, size, modification or change time). Between readings a
+// folder's contacts are kept as their records' bytes, a fifth of their decoded size: with
+// tens of thousands of contacts in a club, a decoded copy held beside the one each reading
+// makes would double what the board needs.
 class CachedPeerLogs : public PeerLogs {
  public:
   CachedPeerLogs(std::vector<std::filesystem::path> folders,
@@ -37,7 +40,11 @@ class CachedPeerLogs : public PeerLogs {
  private:
   struct Cached {
     std::vector<std::int64_t> stamp;
-    PeerLog log;
+    std::string station;
+    std::string problem;
+    std::optional<SetupRecord> setup;
+    std::string contacts;  // the records, encoded one after the other
+    std::string frequencies;
   };
   std::vector<std::filesystem::path> folders_;
   std::optional<std::filesystem::path> peers_folder_;

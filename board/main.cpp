@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -47,6 +48,15 @@ int main(int argc, char** argv) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal);
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
+  // Each reading of the club's log makes and lets go of blocks of megabytes, one a station;
+  // taken from the system and given back to it each time, they do not stay in the heap
+  // between readings and add up there (the library would otherwise raise its threshold for
+  // that to each block's size once it had been let go).
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // The connections' threads each make an event or a page's copy at a time, not enough to
+  // need a heap each: without a bound the library gives up to eight a core, each keeping
+  // what it once held.
+  mallopt(M_ARENA_MAX, 4);
 
   try {
     static board::ClubSource source(options);

@@ -132,6 +132,14 @@ TEST(Board, AContactWrittenInAPeersFolderReachesAnOpenEventStream) {
   club.tent2.contact("W9NEW", "80 Mtr", "CW", "21:00:00Z", "WI");
   EXPECT_TRUE(wait_for("W9NEW", std::chrono::seconds(2))) << text();
   kill(curl_pid, SIGTERM);
+  // The folders that did not change come from what the board kept of them, whole.
+  const nlohmann::json summary = nlohmann::json::parse(curl(board.url() + "/summary.json"));
+  EXPECT_EQ(summary.at("contacts"), 7);
+  std::vector<int> counts;
+  for (const auto& station : summary.at("stations")) counts.push_back(station.at("contacts"));
+  EXPECT_EQ(counts, (std::vector<int>{3, 1, 3}));
+  const std::vector<std::string> worked = summary.at("sections_worked");
+  EXPECT_EQ(worked, (std::vector<std::string>{"CT", "EMA", "ENY", "NNY", "EPA", "WI"}));
 }
 
 // A station that writes more often than the board waits for a pause (a contest's worth of
