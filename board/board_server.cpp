@@ -205,6 +205,14 @@ BoardServer::BoardServer(ServerLimits limits)
       served_(std::make_shared<Served>()) {
   const ServerLimits bounds = limits_;
   server_->new_task_queue = [bounds] { return new BoundedPool(bounds.threads, bounds.queued); };
+  // The library listens with room for 5 connections not yet taken: too few for a site's
+  // phones and screens coming back at once (a restart of the board, the network back), those
+  // beyond it wait for the system's retries, seconds each. Its listening socket is listened
+  // on again with room for more once bound; once taken, the limits above decide.
+  server_->set_socket_options([this](socket_t socket) {
+    httplib::default_socket_options(socket);
+    listening_ = socket;
+  });
   server_->set_payload_max_length(1024);
   server_->set_read_timeout(limits_.request_seconds, 0);
   server_->set_write_timeout(limits_.write_seconds, 0);
@@ -316,6 +324,7 @@ bool BoardServer::bind(const std::string& host, int port, std::string& error) {
     return false;
   }
   port_ = bound;
+  if (listening_ >= 0) ::listen(listening_, kListenBacklog);
   return true;
 }
 

@@ -64,6 +64,8 @@ class BoardServer {
   ServerLimits limits_;
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
+  int listening_ = -1;
+  static constexpr int kListenBacklog = 512;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::shared_ptr<const Served> served_;

@@ -2,8 +2,12 @@
 // folders, asked with curl; its numbers checked against the Cabrillo export's; and the summary
 // of reporter read back as text and, through pdftotext, as a PDF.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -218,6 +222,50 @@ TEST(Board, RefusesOtherMethodsOtherPathsAndOversizedRequestsAndGoesOn) {
                                 .out;
   EXPECT_EQ(reply.rfind("HTTP/1.1 400", 0), 0u) << reply;
   EXPECT_EQ(http_status(url + "/summary.json"), 200);
+}
+
+// A site's screens and phones coming back at once: the system holds their connections for the
+// board until it takes them, rather than dropping all but a few to its retries, seconds
+// each. The board is stopped while they come, so that it takes none of them itself.
+TEST(Board, ManyConnectionsAtOnceAreHeldForTheBoard) {
+  Club club;
+  RunningBoard board(club);
+  const int port = std::stoi(board.url().substr(board.url().rfind(':') + 1));
+  ASSERT_EQ(kill(board.pid(), SIGSTOP), 0);
+  constexpr int kClients = 100;
+  std::vector<int> sockets;
+  for (int i = 0; i < kClients; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    (void)::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    sockets.push_back(fd);
+  }
+  // Connected: writable, with no error, within 2 s for all of them.
+  int connected = 0;
+  std::vector<pollfd> waiting;
+  for (const int fd : sockets) waiting.push_back({fd, POLLOUT, 0});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!waiting.empty() && std::chrono::steady_clock::now() < deadline) {
+    if (::poll(waiting.data(), waiting.size(), 100) <= 0) continue;
+    std::vector<pollfd> still;
+    for (const pollfd& entry : waiting) {
+      int error = 0;
+      socklen_t length = sizeof error;
+      if ((entry.revents & POLLOUT) == 0) {
+        still.push_back({entry.fd, POLLOUT, 0});
+      } else if (::getsockopt(entry.fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) {
+        ++connected;
+      }
+    }
+    waiting = std::move(still);
+  }
+  kill(board.pid(), SIGCONT);
+  EXPECT_EQ(connected, kClients);
+  for (const int fd : sockets) ::close(fd);
+  EXPECT_EQ(http_status(board.url() + "/"), 200);
 }
 
 TEST(Board, SigtermEndsItWhileAnEventStreamIsOpen) {
