@@ -255,6 +255,7 @@ int main() {
   const long rss_before = rss_kib(board, "VmRSS:");
 
   std::vector<Stream> streams(kStreams);
+  const auto streams_asked = Clock::now();
   for (Stream& stream : streams) {
     stream.fd = connect_to(port);
     if (stream.fd < 0 || !send_all(stream.fd, "GET /events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) {
@@ -355,8 +356,17 @@ int main() {
   std::size_t most = 0;
   double longest_gap = 0;
   double latest_final = 0;
+  std::uint64_t missed_most = 0;  // boards a stream did not get between its first and its last
+  std::uint64_t first_id = UINT64_MAX;
+  double slowest_first = 0;  // from asking for the stream to its first board
   for (const Stream& stream : streams) {
     ::close(stream.fd);
+    if (!stream.ids.empty()) {
+      slowest_first = std::max(slowest_first, ms_between(streams_asked, stream.ids.front().second));
+      first_id = std::min(first_id, stream.ids.front().first);
+      missed_most = std::max<std::uint64_t>(
+          missed_most, stream.ids.back().first - stream.ids.front().first + 1 - stream.ids.size());
+    }
     fewest = std::min(fewest, stream.ids.size());
     most = std::max(most, stream.ids.size());
     if (!stream.ids.empty() && stream.ids.back().first == final_id) {
@@ -369,7 +379,6 @@ int main() {
           std::max(longest_gap, ms_between(stream.ids[i - 1].second, stream.ids[i].second));
     }
   }
-  const std::uint64_t first_id = streams[0].ids.empty() ? 0 : streams[0].ids.front().first;
 
   std::printf(
       "board_load: %d stations, %d contacts at the end (%d written in %lld s), all counted: %s\n",
@@ -385,11 +394,13 @@ int main() {
       "KiB (goal under 65,536 KiB)\n",
       rss_before, rss_most.load(), rss_peak);
   std::printf(
-      "board_load: %d event streams; boards %llu to %llu published; each stream got %zu to %zu "
-      "of them; %d of %d got the last (the last %.0f ms after the last write); longest wait "
-      "between two updates of one stream while stations wrote: %.0f ms\n",
-      kStreams, static_cast<unsigned long long>(first_id),
-      static_cast<unsigned long long>(final_id), fewest, most, at_final, kStreams, latest_final,
-      longest_gap);
+      "board_load: %d event streams opened at once, the first board on each within %.0f ms; "
+      "boards %llu to %llu published; each stream got %zu to %zu "
+      "of them, at most %llu missed between its first and its last; %d of %d got the last (the "
+      "last %.0f ms after the last write); longest wait between two updates of one stream while "
+      "stations wrote: %.0f ms\n",
+      kStreams, slowest_first, static_cast<unsigned long long>(first_id),
+      static_cast<unsigned long long>(final_id), fewest, most,
+      static_cast<unsigned long long>(missed_most), at_final, kStreams, latest_final, longest_gap);
   return 0;
 }
