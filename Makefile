@@ -55,7 +55,7 @@ CLANG_TIDY ?= run-clang-tidy-16
 lint: DEPS_TIER = lint
 lint: build-tests
 	$(CLANG_TIDY) -p $(BUILD) -quiet -extra-arg=-Wno-unknown-warning-option \
-	  '^$(CURDIR)/(log|shared|platform|reporter|pdf|bench|fuzz|tests)/.*\.cpp$$'
+	  '^$(CURDIR)/(log|shared|platform|reporter|pdf|board|bench|fuzz|tests)/.*\.cpp$$'
 
 # Every C++ file formatted as .clang-format says; prints what would change.
 check-format:

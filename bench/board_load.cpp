@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -200,7 +201,7 @@ long rss_kib(pid_t pid, const char* field) {
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return -1;
   std::sort(values.begin(), values.end());
-  const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+  const auto at = static_cast<std::size_t>(std::lround(p * static_cast<double>(values.size() - 1)));
   return values[std::min(at, values.size() - 1)];
 }
 
@@ -278,6 +279,7 @@ int main() {
   const auto stop_at = start + kRun;
   std::thread stream_reader([&] {
     std::vector<pollfd> fds;
+    fds.reserve(streams.size());
     for (const Stream& stream : streams) fds.push_back({stream.fd, POLLIN, 0});
     char buffer[65536];
     // The streams are read on a little past the run, for the last update to arrive.
@@ -301,6 +303,7 @@ int main() {
   std::vector<double> page_ms;
   std::atomic<int> page_failures{0};
   std::vector<std::thread> pagers;
+  pagers.reserve(kPageThreads);
   for (int t = 0; t < kPageThreads; ++t) {
     pagers.emplace_back([&, t] {
       const auto every = std::chrono::microseconds(1'000'000 * kPageThreads / kPagesASecond);

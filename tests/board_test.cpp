@@ -246,6 +246,7 @@ TEST(Board, ManyConnectionsAtOnceAreHeldForTheBoard) {
   // Connected: writable, with no error, within 2 s for all of them.
   int connected = 0;
   std::vector<pollfd> waiting;
+  waiting.reserve(sockets.size());
   for (const int fd : sockets) waiting.push_back({fd, POLLOUT, 0});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   while (!waiting.empty() && std::chrono::steady_clock::now() < deadline) {
@@ -291,7 +292,9 @@ struct Gray {
     int count = 0;
     for (int y = std::max(y0, 0); y < std::min(y1, height); ++y) {
       for (int x = std::max(x0, 0); x < std::min(x1, width); ++x) {
-        if (static_cast<unsigned char>(pixels[static_cast<std::size_t>(y * width + x)]) < 128) {
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                               static_cast<std::size_t>(x);
+        if (static_cast<unsigned char>(pixels[at]) < 128) {
           ++count;
         }
       }
