@@ -31,11 +31,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Club;
+using testing::contact_bytes;
 using testing::curl;
 using testing::exported_score;
+using testing::FieldDayStation;
 using testing::http_status;
 using testing::kHostileCall;
 using testing::kReporter;
+using testing::number_text;
 using testing::quoted;
 using testing::run_command;
 using testing::RunningBoard;
