@@ -13,7 +13,6 @@
 #include <iostream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -44,19 +43,41 @@ std::string between(const std::string& text, const std::string& before, const st
   return text.substr(from, text.find(after, from) - from);
 }
 
-// The cells of each row of the table `id` in a page as Chromium serializes it.
+// The elements `tag` in `html` (no nesting of the same tag), each its inside.
+std::vector<std::string> elements(const std::string& html, const std::string& tag) {
+  std::vector<std::string> found;
+  std::size_t at = 0;
+  for (;;) {
+    at = html.find("<" + tag, at);
+    if (at == std::string::npos) break;
+    const std::size_t inside = html.find('>', at) + 1;
+    const std::size_t end = html.find("</" + tag + ">", inside);
+    if (inside == 0 || end == std::string::npos) break;
+    found.push_back(html.substr(inside, end - inside));
+    at = end;
+  }
+  return found;
+}
+
+// The cells (th or td) of each row of the table `id` in a page as Chromium serializes it.
 std::vector<std::vector<std::string>> table_rows(const std::string& dom, const std::string& id) {
   const std::string table = between(dom, "<table id=\"" + id + "\">", "</table>");
   std::vector<std::vector<std::string>> rows;
-  const std::regex row("<tr[^>]*>(.*?)</tr>");
-  const std::regex cell("<t[dh][^>]*>(.*?)</t[dh]>");
-  for (auto r = std::sregex_iterator(table.begin(), table.end(), row); r != std::sregex_iterator();
-       ++r) {
-    const std::string cells = (*r)[1];
-    std::vector<std::string>& out = rows.emplace_back();
-    for (auto c = std::sregex_iterator(cells.begin(), cells.end(), cell);
-         c != std::sregex_iterator(); ++c) {
-      out.push_back((*c)[1]);
+  for (const std::string& row : elements(table, "tr")) {
+    std::vector<std::string>& cells = rows.emplace_back();
+    // Cells are th or td; taken in the order they stand.
+    std::size_t at = 0;
+    for (;;) {
+      const std::size_t th = row.find("<th", at);
+      const std::size_t td = row.find("<td", at);
+      const std::size_t start = std::min(th, td);
+      if (start == std::string::npos) break;
+      const std::string tag = start == th ? "th" : "td";
+      const std::size_t inside = row.find('>', start) + 1;
+      const std::size_t end = row.find("</" + tag + ">", inside);
+      if (inside == 0 || end == std::string::npos) break;
+      cells.push_back(row.substr(inside, end - inside));
+      at = end;
     }
   }
   return rows;
@@ -103,11 +124,13 @@ std::map<std::string, int> adif_station_counts(const Club& club) {
   const auto adif = run_command(quoted(kReporter) + " " + club.options() + " --adif - 2>/dev/null");
   EXPECT_EQ(adif.status, 0);
   std::map<std::string, int> counts;
-  const std::regex field("<APP_QVLOX_STATION:(\\d+)>");
-  for (auto f = std::sregex_iterator(adif.out.begin(), adif.out.end(), field);
-       f != std::sregex_iterator(); ++f) {
-    const auto at = static_cast<std::size_t>(f->position() + f->length());
-    ++counts[adif.out.substr(at, std::stoul((*f)[1]))];
+  const std::string field = "<APP_QVLOX_STATION:";
+  for (std::size_t at = adif.out.find(field); at != std::string::npos;
+       at = adif.out.find(field, at + 1)) {
+    const std::size_t length_at = at + field.size();
+    const std::size_t close = adif.out.find('>', length_at);
+    const std::size_t length = std::stoul(adif.out.substr(length_at, close - length_at));
+    ++counts[adif.out.substr(close + 1, length)];
   }
   return counts;
 }
