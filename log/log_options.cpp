@@ -73,6 +73,9 @@ OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args
     rig_source = "QVLOX_RIG";
   }
   if (own.rig && *own.rig == "list") {
+    if (const auto missing = hamlib_missing()) {
+      return {std::nullopt, bad_value(*own.rig, rig_source, *missing)};
+    }
     options.list_rigs = true;
   } else if (own.rig) {
     options.rig = parse_rig_spec(*own.rig, error);

@@ -1,5 +1,6 @@
 #include "platform/rig_control.hpp"
 
+#include <dlfcn.h>
 #include <hamlib/rig.h>
 #include <pthread.h>
 #include <signal.h>
@@ -35,13 +36,72 @@ std::optional<int> whole_number(std::string_view text) {
   return value;
 }
 
-// Hamlib writes its messages to standard error, which is the screen: never let it.
-void quiet_hamlib() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    rig_set_debug(RIG_DEBUG_NONE);
-    rig_load_all_backends();
-  });
+// Hamlib, loaded when the radio is first asked for rather than with the program: the library
+// and the tables of its hundreds of models cost a log that follows no radio some 4 MB. Its
+// header gives the types; the calls are looked up in the library.
+struct Hamlib {
+  decltype(&::rig_set_debug) set_debug = nullptr;
+  decltype(&::rig_load_all_backends) load_all_backends = nullptr;
+  decltype(&::rig_list_foreach) list_foreach = nullptr;
+  decltype(&::rig_get_caps) get_caps = nullptr;
+  decltype(&::rig_token_lookup) token_lookup = nullptr;
+  decltype(&::rig_set_conf) set_conf = nullptr;
+  decltype(&::rig_init) init = nullptr;
+  decltype(&::rig_open) open = nullptr;
+  decltype(&::rig_close) close = nullptr;
+  decltype(&::rig_cleanup) cleanup = nullptr;
+  decltype(&::rig_set_cache_timeout_ms) set_cache_timeout_ms = nullptr;
+  decltype(&::rig_get_freq) get_freq = nullptr;
+  decltype(&::rig_get_mode) get_mode = nullptr;
+  decltype(&::rig_strrmode) strrmode = nullptr;
+  std::string missing;  // why it could not be loaded; empty when it was
+};
+
+// The library's name as Debian's libhamlib4 installs it.
+constexpr const char* kHamlibLibrary = "libhamlib.so.4";
+
+template <typename Call>
+bool look_up(void* library, const char* name, Call& call, std::string& missing) {
+  // The conversion of a data pointer to a function pointer is how dlsym is meant to be used.
+  call = reinterpret_cast<Call>(::dlsym(library, name));
+  if (call == nullptr && missing.empty()) missing = std::string(kHamlibLibrary) + " has no " + name;
+  return call != nullptr;
+}
+
+Hamlib load_hamlib() {
+  Hamlib h;
+  void* library = ::dlopen(kHamlibLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* why = ::dlerror();
+    h.missing = why != nullptr ? why : kHamlibLibrary;
+    return h;
+  }
+  // Kept loaded for the life of the program: the radio's thread may outlive every caller.
+  look_up(library, "rig_set_debug", h.set_debug, h.missing);
+  look_up(library, "rig_load_all_backends", h.load_all_backends, h.missing);
+  look_up(library, "rig_list_foreach", h.list_foreach, h.missing);
+  look_up(library, "rig_get_caps", h.get_caps, h.missing);
+  look_up(library, "rig_token_lookup", h.token_lookup, h.missing);
+  look_up(library, "rig_set_conf", h.set_conf, h.missing);
+  look_up(library, "rig_init", h.init, h.missing);
+  look_up(library, "rig_open", h.open, h.missing);
+  look_up(library, "rig_close", h.close, h.missing);
+  look_up(library, "rig_cleanup", h.cleanup, h.missing);
+  look_up(library, "rig_set_cache_timeout_ms", h.set_cache_timeout_ms, h.missing);
+  look_up(library, "rig_get_freq", h.get_freq, h.missing);
+  look_up(library, "rig_get_mode", h.get_mode, h.missing);
+  look_up(library, "rig_strrmode", h.strrmode, h.missing);
+  if (!h.missing.empty()) return h;
+  // Hamlib writes its messages to standard error, which is the screen: never let it.
+  h.set_debug(RIG_DEBUG_NONE);
+  h.load_all_backends();
+  return h;
+}
+
+// Hamlib, loaded once; check `missing` before any call.
+const Hamlib& hamlib() {
+  static const Hamlib loaded = load_hamlib();
+  return loaded;
 }
 
 int collect_model(const struct rig_caps* caps, rig_ptr_t data) {
@@ -66,21 +126,23 @@ struct Shared {
 
 // Sets one of the model's configuration values; false when the model has no such value.
 bool set_conf(RIG* rig, const char* name, const std::string& value) {
-  const token_t token = rig_token_lookup(rig, name);
-  return token != RIG_CONF_END && rig_set_conf(rig, token, value.c_str()) == RIG_OK;
+  const token_t token = hamlib().token_lookup(rig, name);
+  return token != RIG_CONF_END && hamlib().set_conf(rig, token, value.c_str()) == RIG_OK;
 }
 
 RIG* connect(const RigSpec& spec, Shared& shared) {
-  RIG* rig = rig_init(static_cast<rig_model_t>(spec.model));
+  const Hamlib& h = hamlib();
+  if (!h.missing.empty()) return nullptr;
+  RIG* rig = h.init(static_cast<rig_model_t>(spec.model));
   if (rig == nullptr) return nullptr;
   if (!spec.port.empty()) set_conf(rig, "rig_pathname", spec.port);
   if (spec.baud != 0) set_conf(rig, "serial_speed", std::to_string(spec.baud));
-  if (rig_open(rig) != RIG_OK) {
-    rig_cleanup(rig);
+  if (h.open(rig) != RIG_OK) {
+    h.cleanup(rig);
     return nullptr;
   }
   // Each reading is a fresh question to the radio.
-  rig_set_cache_timeout_ms(rig, HAMLIB_CACHE_ALL, 0);
+  h.set_cache_timeout_ms(rig, HAMLIB_CACHE_ALL, 0);
   std::lock_guard lock(shared.mutex);
   shared.socket = rig->state.rigport.fd;
   return rig;
@@ -91,8 +153,8 @@ void disconnect(RIG* rig, Shared& shared) {
     std::lock_guard lock(shared.mutex);
     shared.socket = -1;
   }
-  rig_close(rig);
-  rig_cleanup(rig);
+  hamlib().close(rig);
+  hamlib().cleanup(rig);
 }
 
 // One question to the radio: its frequency and mode, or false when it did not answer.
@@ -100,10 +162,11 @@ bool ask(RIG* rig, RadioReading& reading) {
   freq_t frequency = 0;
   rmode_t mode = RIG_MODE_NONE;
   pbwidth_t width = 0;
-  if (rig_get_freq(rig, RIG_VFO_CURR, &frequency) != RIG_OK) return false;
-  if (rig_get_mode(rig, RIG_VFO_CURR, &mode, &width) != RIG_OK) return false;
+  const Hamlib& h = hamlib();
+  if (h.get_freq(rig, RIG_VFO_CURR, &frequency) != RIG_OK) return false;
+  if (h.get_mode(rig, RIG_VFO_CURR, &mode, &width) != RIG_OK) return false;
   reading.hertz = std::llround(frequency);
-  const char* name = rig_strrmode(mode);
+  const char* name = h.strrmode(mode);
   reading.mode = name != nullptr ? name : "";
   return true;
 }
@@ -157,7 +220,7 @@ void follow(const RigSpec& spec, Shared& shared) {
 class HamlibRadio : public Radio {
  public:
   explicit HamlibRadio(const RigSpec& spec) : shared_(std::make_shared<Shared>()) {
-    quiet_hamlib();
+    (void)hamlib();  // loaded here, on the program's thread, with the signals it takes
     // The thread takes none of the program's signals: they stay with the key wait.
     sigset_t all;
     sigset_t before;
@@ -204,7 +267,17 @@ class HamlibRadio : public Radio {
 
 }  // namespace
 
+std::optional<std::string> hamlib_missing() {
+  const std::string& missing = hamlib().missing;
+  if (missing.empty()) return std::nullopt;
+  return "Hamlib cannot be loaded (" + missing + ")";
+}
+
 std::optional<RigSpec> parse_rig_spec(std::string_view text, std::string& error) {
+  if (const auto missing = hamlib_missing()) {
+    error = *missing;
+    return std::nullopt;
+  }
   RigSpec spec;
   constexpr std::string_view kRigctld = "rigctld:";
   if (text.starts_with(kRigctld)) {
@@ -228,8 +301,7 @@ std::optional<RigSpec> parse_rig_spec(std::string_view text, std::string& error)
         "rigctld:HOST:PORT; --rig list names the models";
     return std::nullopt;
   }
-  quiet_hamlib();
-  if (rig_get_caps(static_cast<rig_model_t>(*model)) == nullptr) {
+  if (hamlib().get_caps(static_cast<rig_model_t>(*model)) == nullptr) {
     error = "Hamlib has no radio model " + std::to_string(*model) + "; --rig list names them";
     return std::nullopt;
   }
@@ -256,9 +328,8 @@ std::optional<RigSpec> parse_rig_spec(std::string_view text, std::string& error)
 }
 
 std::string rig_models_text() {
-  quiet_hamlib();
   std::vector<std::pair<int, std::string>> lines;
-  rig_list_foreach(collect_model, &lines);
+  hamlib().list_foreach(collect_model, &lines);
   std::sort(lines.begin(), lines.end());
   std::string text = " Model  Maker                    Radio\n";
   for (const auto& line : lines) text += line.second;

@@ -20,11 +20,15 @@ struct RigSpec {
   int baud = 0;      // 0: the model's own default
 };
 
+// Why Hamlib cannot be loaded (it is loaded when first needed); nothing when it can.
+std::optional<std::string> hamlib_missing();
+
 // "MODEL", "MODEL:PORT", "MODEL:DEVICE:BAUD" or "rigctld:HOST:PORT"; nothing, with a
-// one-line reason in `error`, for anything else or a model Hamlib does not know.
+// one-line reason in `error`, for anything else, a model Hamlib does not know, or no Hamlib.
 std::optional<RigSpec> parse_rig_spec(std::string_view text, std::string& error);
 
-// The models Hamlib knows, one a line: number, maker, model.
+// The models Hamlib knows, one a line: number, maker, model. Only once hamlib_missing() said
+// nothing.
 std::string rig_models_text();
 
 // Starts following the radio; the connection is made (and made again) in the background.
