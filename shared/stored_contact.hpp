@@ -38,7 +38,7 @@ struct StoredTime {
 // "15 Jun 24", blanks around it allowed; none when it is not a date of the calendar.
 std::optional<StoredDate> read_stored_date(std::string_view text, std::optional<int> setup_year);
 // "18:04:33Z", the zone letter L, Z or U in either case, or a blank; none otherwise.
-std::optional<StoredTime> read_stored_time(std::string_view text);
+std::optional<StoredTime> read_stored_time(std::string_view time);
 
 // The text without the blanks around it.
 std::string trimmed(std::string_view text);
