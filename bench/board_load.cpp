@@ -56,7 +56,7 @@ std::string contact(int station, int k) {
                 'A' + static_cast<char>((state >> 14) % 26),
                 'A' + static_cast<char>((state >> 19) % 26),
                 'A' + static_cast<char>((state >> 24) % 26));
-  char time[10];
+  char time[16];  // 9 characters; room for what the compiler cannot rule out
   const int minute_of_contest = k * 1440 / qvlox::kMaxContacts;
   std::snprintf(time, sizeof time, "%02d:%02d:%02dZ", (18 + minute_of_contest / 60) % 24,
                 minute_of_contest % 60, k % 60);
