@@ -38,7 +38,7 @@ const OptionTable<LogRule>& log_table() {
   static const OptionTable<LogRule> table = [] {
     OptionTable<LogRule> t;
     t.add(place_options()).add(printer_options()).add(club_options());
-    t.add({"--rig", "SPEC",
+    t.add({"--rig", "RIG",
            "follow the radio's band and mode through Hamlib: MODEL:PORT\n"
            "(1035:/dev/ttyUSB0:38400), or rigctld:HOST:PORT for a\n"
            "rigctld already running (default $QVLOX_RIG); --rig list\n"

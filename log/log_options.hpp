@@ -1,5 +1,5 @@
 #pragma once
-// log's command line: the common options and the radio it follows, --rig SPEC (or QVLOX_RIG)
+// log's command line: the common options and the radio it follows, --rig RIG (or QVLOX_RIG)
 // and --rig-data-mode NAME.
 
 #include <optional>
