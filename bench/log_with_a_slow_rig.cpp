@@ -182,7 +182,7 @@ KeyFigures keys_of_contacts(KeyedSession::RadioMaker radio) {
 void key_figures(int slow_port) {
   const KeyFigures alone = keys_of_contacts({});
   const KeyFigures slow = keys_of_contacts([slow_port] {
-    return open_hamlib_radio(RigSpec{2, "127.0.0.1:" + std::to_string(slow_port), 0});
+    return open_hamlib_radio(RigAddress{2, "127.0.0.1:" + std::to_string(slow_port), 0});
   });
   const auto line = [](const char* name, const KeyFigures& f) {
     std::printf(

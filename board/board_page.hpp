@@ -1,5 +1,5 @@
 #pragma once
-// What the board serves, made once for each reading of the club's log: the page, the part of
+// What the board serves, made once for each reading of the club's log: the page, the piece of
 // it that the page replaces on an update, and the same numbers as JSON. The charts are SVG
 // drawn here; nothing on the page comes from anywhere else.
 

@@ -21,7 +21,7 @@ namespace qvlox::board {
 struct Served {
   std::uint64_t version = 0;
   std::string page;
-  std::string board;  // the part the page replaces on an update
+  std::string board;  // the piece the page replaces on an update
   std::string json;
 };
 

@@ -78,7 +78,7 @@ OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args
     }
     options.list_rigs = true;
   } else if (own.rig) {
-    options.rig = parse_rig_spec(*own.rig, error);
+    options.rig = parse_rig_address(*own.rig, error);
     if (!options.rig) return {std::nullopt, bad_value(*own.rig, rig_source, error)};
   }
   return {std::move(options), {}};

@@ -15,7 +15,7 @@ namespace qvlox {
 
 struct LogOptions : Options {
   // The radio whose band and mode it follows; none without --rig.
-  std::optional<RigSpec> rig;
+  std::optional<RigAddress> rig;
   std::string rig_data_mode{kDefaultDataMode};  // the extra mode of the radio's data modes
   bool list_rigs = false;                       // --rig list: print Hamlib's models and exit
 };

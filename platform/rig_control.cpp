@@ -130,13 +130,13 @@ bool set_conf(RIG* rig, const char* name, const std::string& value) {
   return token != RIG_CONF_END && hamlib().set_conf(rig, token, value.c_str()) == RIG_OK;
 }
 
-RIG* connect(const RigSpec& spec, Shared& shared) {
+RIG* connect(const RigAddress& address, Shared& shared) {
   const Hamlib& h = hamlib();
   if (!h.missing.empty()) return nullptr;
-  RIG* rig = h.init(static_cast<rig_model_t>(spec.model));
+  RIG* rig = h.init(static_cast<rig_model_t>(address.model));
   if (rig == nullptr) return nullptr;
-  if (!spec.port.empty()) set_conf(rig, "rig_pathname", spec.port);
-  if (spec.baud != 0) set_conf(rig, "serial_speed", std::to_string(spec.baud));
+  if (!address.port.empty()) set_conf(rig, "rig_pathname", address.port);
+  if (address.baud != 0) set_conf(rig, "serial_speed", std::to_string(address.baud));
   if (h.open(rig) != RIG_OK) {
     h.cleanup(rig);
     return nullptr;
@@ -187,9 +187,9 @@ void mark_silent(Shared& shared) {
   shared.last.answering = false;
 }
 
-void follow(const RigSpec& spec, Shared& shared) {
+void follow(const RigAddress& address, Shared& shared) {
   while (!stopping(shared)) {
-    RIG* rig = connect(spec, shared);
+    RIG* rig = connect(address, shared);
     if (rig == nullptr) {
       mark_silent(shared);
       if (!pause_until(shared, Steady::now() + kReconnectInterval)) break;
@@ -219,14 +219,14 @@ void follow(const RigSpec& spec, Shared& shared) {
 
 class HamlibRadio : public Radio {
  public:
-  explicit HamlibRadio(const RigSpec& spec) : shared_(std::make_shared<Shared>()) {
+  explicit HamlibRadio(const RigAddress& address) : shared_(std::make_shared<Shared>()) {
     (void)hamlib();  // loaded here, on the program's thread, with the signals it takes
     // The thread takes none of the program's signals: they stay with the key wait.
     sigset_t all;
     sigset_t before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
-    thread_ = std::thread([spec, shared = shared_] { follow(spec, *shared); });
+    thread_ = std::thread([address, shared = shared_] { follow(address, *shared); });
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
 
@@ -273,12 +273,12 @@ std::optional<std::string> hamlib_missing() {
   return "Hamlib cannot be loaded (" + missing + ")";
 }
 
-std::optional<RigSpec> parse_rig_spec(std::string_view text, std::string& error) {
+std::optional<RigAddress> parse_rig_address(std::string_view text, std::string& error) {
   if (const auto missing = hamlib_missing()) {
     error = *missing;
     return std::nullopt;
   }
-  RigSpec spec;
+  RigAddress rig;
   constexpr std::string_view kRigctld = "rigctld:";
   if (text.starts_with(kRigctld)) {
     const std::string_view address = text.substr(kRigctld.size());
@@ -289,9 +289,9 @@ std::optional<RigSpec> parse_rig_spec(std::string_view text, std::string& error)
       error = "give rigctld:HOST:PORT, for example rigctld:127.0.0.1:4532";
       return std::nullopt;
     }
-    spec.model = RIG_MODEL_NETRIGCTL;
-    spec.port = std::string(address);
-    return spec;
+    rig.model = RIG_MODEL_NETRIGCTL;
+    rig.port = std::string(address);
+    return rig;
   }
   const std::size_t colon = text.find(':');
   const auto model = whole_number(text.substr(0, colon));
@@ -305,8 +305,8 @@ std::optional<RigSpec> parse_rig_spec(std::string_view text, std::string& error)
     error = "Hamlib has no radio model " + std::to_string(*model) + "; --rig list names them";
     return std::nullopt;
   }
-  spec.model = *model;
-  if (colon == std::string_view::npos) return spec;
+  rig.model = *model;
+  if (colon == std::string_view::npos) return rig;
   std::string_view port = text.substr(colon + 1);
   // A serial device may be followed by its speed; a network port keeps its own colon.
   const std::size_t speed = port.rfind(':');
@@ -316,15 +316,15 @@ std::optional<RigSpec> parse_rig_spec(std::string_view text, std::string& error)
       error = "bad serial speed " + std::string(port.substr(speed + 1));
       return std::nullopt;
     }
-    spec.baud = *baud;
+    rig.baud = *baud;
     port = port.substr(0, speed);
   }
   if (port.empty()) {
     error = "give the radio's port after the model number";
     return std::nullopt;
   }
-  spec.port = std::string(port);
-  return spec;
+  rig.port = std::string(port);
+  return rig;
 }
 
 std::string rig_models_text() {
@@ -336,8 +336,8 @@ std::string rig_models_text() {
   return text;
 }
 
-std::unique_ptr<Radio> open_hamlib_radio(const RigSpec& spec) {
-  return std::make_unique<HamlibRadio>(spec);
+std::unique_ptr<Radio> open_hamlib_radio(const RigAddress& address) {
+  return std::make_unique<HamlibRadio>(address);
 }
 
 }  // namespace qvlox

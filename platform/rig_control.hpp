@@ -14,7 +14,7 @@ namespace qvlox {
 
 // What --rig names: a Hamlib model number and its port (a serial device, or HOST:PORT for
 // the network models), with the serial speed when one is given.
-struct RigSpec {
+struct RigAddress {
   int model = 0;
   std::string port;  // empty: the model's own default
   int baud = 0;      // 0: the model's own default
@@ -25,13 +25,13 @@ std::optional<std::string> hamlib_missing();
 
 // "MODEL", "MODEL:PORT", "MODEL:DEVICE:BAUD" or "rigctld:HOST:PORT"; nothing, with a
 // one-line reason in `error`, for anything else, a model Hamlib does not know, or no Hamlib.
-std::optional<RigSpec> parse_rig_spec(std::string_view text, std::string& error);
+std::optional<RigAddress> parse_rig_address(std::string_view text, std::string& error);
 
 // The models Hamlib knows, one a line: number, maker, model. Only once hamlib_missing() said
 // nothing.
 std::string rig_models_text();
 
 // Starts following the radio; the connection is made (and made again) in the background.
-std::unique_ptr<Radio> open_hamlib_radio(const RigSpec& spec);
+std::unique_ptr<Radio> open_hamlib_radio(const RigAddress& address);
 
 }  // namespace qvlox
