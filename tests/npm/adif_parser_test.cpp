@@ -25,6 +25,21 @@ std::string reader_lines(const AdifRecord& header, const std::vector<AdifRecord>
   return lines;
 }
 
+// Station TENT2's folder under the peers folder (operator N2ZZ): W1AW on 40 m phone, then AA1A
+// on `aa1a_band` CW.
+fs::path write_tent2(const TestPlatform& tp, const std::string& aa1a_band) {
+  const fs::path tent2 = tp.home / "peers" / "TENT2";
+  fs::create_directories(tent2);
+  SetupRecord tent2_setup = field_day_setup();
+  tent2_setup.operator_call = "N2ZZ";
+  write_text(tent2 / kSetupFile, encode(tent2_setup));
+  write_text(tent2 / kContactFile,
+             log_bytes({{"W1AW", "40 Mtr", "VOICE", "22 Jun 24", "17:00:00Z", "1A", "CT"},
+                        {"AA1A", aa1a_band, "CW", "22 Jun 24", "19:00:00Z", "1D", "ME"}},
+                       KeyOf::call_band_and_mode));
+  return tent2;
+}
+
 TEST(AdifParser, ReadsBackEveryRecordAndField) {
   ASSERT_TRUE(fs::exists(fs::path(QVLOX_NPM_DIR) / "node_modules" / "adif-parser-ts"))
       << "adif-parser-ts is not installed in " << QVLOX_NPM_DIR;
@@ -58,15 +73,7 @@ TEST(AdifParser, ReadsTheStationOfEachRecordOfAClubsLog) {
   TestPlatform tp;
   write_log(tp, field_day_setup(),
             {{"K1AB", "20 Mtr", "CW", "22 Jun 24", "18:10:00Z", "2A", "CT"}});
-  const fs::path tent2 = tp.home / "peers" / "TENT2";
-  fs::create_directories(tent2);
-  SetupRecord tent2_setup = field_day_setup();
-  tent2_setup.operator_call = "N2ZZ";
-  write_text(tent2 / kSetupFile, encode(tent2_setup));
-  write_text(tent2 / kContactFile,
-             log_bytes({{"W1AW", "40 Mtr", "VOICE", "22 Jun 24", "17:00:00Z", "1A", "CT"},
-                        {"AA1A", "20 Mtr", "CW", "22 Jun 24", "19:00:00Z", "1D", "ME"}},
-                       KeyOf::call_band_and_mode));
+  const fs::path tent2 = write_tent2(tp, "20 Mtr");
   const fs::path file = tp.home / "club.adi";
   const Outcome job =
       run_reporter_job(tp, {"--adif", file.string(), "--peer", tent2.string(), "--station=TENT1"});
@@ -167,15 +174,7 @@ TEST(Tcadif, ReadsEveryFieldOfAClubsLog) {
   write_log(tp, field_day_setup(),
             {{"K1AB", "20 Mtr", "CW", "22 Jun 24", "18:10:00Z", "2A", "CT"},
              {"W1AW", "40 Mtr", "VOICE", "22 Jun 24", "17:00:00Z", "3A", "CT"}});
-  const fs::path tent2 = tp.home / "peers" / "TENT2";
-  fs::create_directories(tent2);
-  SetupRecord tent2_setup = field_day_setup();
-  tent2_setup.operator_call = "N2ZZ";
-  write_text(tent2 / kSetupFile, encode(tent2_setup));
-  write_text(tent2 / kContactFile,
-             log_bytes({{"W1AW", "40 Mtr", "VOICE", "22 Jun 24", "17:00:00Z", "1A", "CT"},
-                        {"AA1A", "6 Mtr", "CW", "22 Jun 24", "19:00:00Z", "1D", "ME"}},
-                       KeyOf::call_band_and_mode));
+  const fs::path tent2 = write_tent2(tp, "6 Mtr");
   const fs::path file = tp.home / "club.adi";
   const Outcome job =
       run_reporter_job(tp, {"--adif", file.string(), "--peer", tent2.string(), "--station=TENT1"},
