@@ -28,7 +28,7 @@ std::string reader_lines(const AdifRecord& header, const std::vector<AdifRecord>
 // Station TENT2's folder under the peers folder (operator N2ZZ): W1AW on 40 m phone, then AA1A
 // on `aa1a_band` CW.
 fs::path write_tent2(const TestPlatform& tp, const std::string& aa1a_band) {
-  const fs::path tent2 = tp.home / "peers" / "TENT2";
+  fs::path tent2 = tp.home / "peers" / "TENT2";
   fs::create_directories(tent2);
   SetupRecord tent2_setup = field_day_setup();
   tent2_setup.operator_call = "N2ZZ";
