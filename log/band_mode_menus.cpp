@@ -63,12 +63,12 @@ void ask_extra_band(LogProgram& p) {
                               "3 characters maximum. (Numbers Only) ", 44);
     if (number.size() > kLongestBandNumber) {
       c.beep();
-      put_in(c, 7, 45, 31, 0, "TOO LONG     ");
+      put_in(c, 7, 45, colour::kAttention, "TOO LONG     ");
       continue;
     }
     if (!std::all_of(number.begin(), number.end(), is_digit)) {
       c.beep();
-      put_in(c, 7, 45, 31, 0, "NUMBERS ONLY!");
+      put_in(c, 7, 45, colour::kAttention, "NUMBERS ONLY!");
       continue;
     }
     break;
@@ -97,7 +97,7 @@ void ask_extra_mode(LogProgram& p) {
     c.put_at(7, 23, {label});
     if (label.size() > kLongestModeLabel) {
       c.beep();
-      put_in(c, 7, 35, 31, 0, "TOO LONG");
+      put_in(c, 7, 35, colour::kAttention, "TOO LONG");
       continue;
     }
     p.session.current_mode = label;

@@ -28,11 +28,20 @@ constexpr Span kClockBoxSpans[] = {
 
 constexpr NamedScreen kScreens[] = {{"clock change box", kClockBoxSpans}};
 
+// The time, the date and the weekday, each in a reverse field right of its label.
+constexpr int kTimeRow = 3;
+constexpr int kDateRow = 5;
+constexpr int kDayRow = 7;
+constexpr int kValueColumn = 22;
+constexpr int kValueWidth = 18;
+// The new date or time is typed on this row, right of its question.
+constexpr int kAnswerRow = 13;
+
 // Asks the new date or time on row 13 and sets the clock; the elapsed time moves with it.
 void set_from_answer(LogProgram& p, std::string_view question, bool date) {
   Console& c = p.console;
-  c.put_at(13, 1, {question});
-  c.move_cursor(13, 26);
+  c.put_at(kAnswerRow, 1, {question});
+  c.move_cursor(kAnswerRow, 26);
   const std::string text = c.input_line("", InputKind::text_item);
   const double before = seconds_now(p);
   if (date) {
@@ -71,22 +80,24 @@ bool clock_screen(LogProgram& p) {
     s.zone_letter = "L";
   }
   const ClockReading today = p.platform.clock.now();
-  c.put_at(3, 1, {"The current TIME is:"});
-  put_in(c, 3, 22, 0, 7, std::string(18, ' '));
+  const std::string blank_value(kValueWidth, ' ');
+  c.put_at(kTimeRow, 1, {"The current TIME is:"});
+  put_in(c, kTimeRow, kValueColumn, colour::kReverse, blank_value);
   s.date_text = today.day_month_year_text();
-  c.put_at(5, 1, {"The current DATE is: "});
-  put_in(c, 5, 22, 0, 7, "    " + s.date_text + "     ");
-  c.put_at(7, 1, {" DAY of the week is: "});
-  put_in(c, 7, 22, 0, 7, std::string(18, ' '));
+  c.put_at(kDateRow, 1, {"The current DATE is: "});
+  put_in(c, kDateRow, kValueColumn, colour::kReverse, "    " + s.date_text + "     ");
+  c.put_at(kDayRow, 1, {" DAY of the week is: "});
+  put_in(c, kDayRow, kValueColumn, colour::kReverse, blank_value);
   s.day_name = p.platform.clock.now().weekday_name();
-  put_in(c, 7, 26, 0, 7, s.day_name);
+  put_in(c, kDayRow, kValueColumn + 4, colour::kReverse, s.day_name);
   c.put_at(23, 1, {"Please note that only a 24 hour clock is used."});
   c.put_at(9, 1, {"Are these correct (Y or N) ?"});
   std::string key;
   for (;;) {
     key = c.poll_key(until_next_second(p));
     if (!key.empty()) break;
-    put_in(c, 3, 22, 0, 7, " " + p.platform.clock.now().time_text() + " " + s.zone_text + " ");
+    put_in(c, kTimeRow, kValueColumn, colour::kReverse,
+           " " + p.platform.clock.now().time_text() + " " + s.zone_text + " ");
   }
   if (key == "Y" || key == "y") return true;
   paint(c, kClockBoxSpans);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "log/contest_places.hpp"
 #include "log/dialogue.hpp"
 #include "platform/peer_reader.hpp"
 #include "shared/band_mode_tables.hpp"
@@ -21,7 +22,7 @@ namespace qvlox {
 namespace {
 
 constexpr std::string_view kStationsPrompt = "Fn3, Stations";
-constexpr int kStationLineRow = 24;
+using contest_place::kStationLineRow;
 // Row 24 is written short of column 80, so that the cursor never waits at the row's end.
 constexpr int kStationLineWidth = 79;
 

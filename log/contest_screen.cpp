@@ -3,16 +3,20 @@
 #include <string>
 #include <vector>
 
+#include "log/contest_places.hpp"
 #include "log/dialogue.hpp"
 #include "log/tallies.hpp"
 #include "shared/band_mode_tables.hpp"
+#include "shared/screen_colours.hpp"
 #include "shared/screen_kit.hpp"
 
 namespace qvlox {
 namespace {
 
+using namespace contest_place;
+
+// The grid is columns 2 to 61, the panel right of it; the frame's lines stand at 1, 62 and 80.
 constexpr int kGridWidth = 60;
-constexpr int kPanelWidth = 17;
 constexpr int kLastGridRow = kExtraBandRow;
 
 constexpr auto kTop =
@@ -27,26 +31,19 @@ constexpr auto kDivider = box_edge<kPanelWidth>(
 constexpr auto kVertical = rule<1>(glyph::kDoubleVertical);
 constexpr std::string_view kDashes = "-     -     -     -     -      -      -      -";
 
-// The panel's labels, the frame below the grid and the entry fields' labels and brackets.
+constexpr EntryField kFields[] = {kCallSignField, kExchange2Field};
+
+// The panel's labels and the frame below the grid; the entry fields' labels and brackets are
+// added from their places.
 constexpr Span kFixedSpans[] = {
     {3, 65, 7, 0, "Station  Call"},
     {6, 64, 7, 0, "Total  Contacts"},
-    {9, 65, 7, 0, "Elapsed  Time"},
-    {14, 70, 7, 0, "NOT"},
-    {15, 66, 7, 0, "CALCULATING"},
+    {kElapsedLabelRow, kElapsedLabelColumn, 7, 0, kElapsedLabel},
+    {kScoreRow, 70, 7, 0, "NOT"},
+    {kScoreLabelRow, 66, 7, 0, "CALCULATING"},
     {17, 66, 7, 0, "   QVLOX   "},
     {18, 66, 7, 0, "Contest Log"},
     {19, 1, 7, 0, kMiddle},
-    {20, 1, 7, 0, kVertical},
-    {20, 8, 31, 0, "CALL SIGN: "},
-    {20, 80, 7, 0, kVertical},
-    {21, 1, 7, 0, kVertical},
-    {21, 8, 7, 0, "["},
-    {21, 19, 7, 0, "]"},
-    {21, 33, 7, 0, "["},
-    {21, 46, 7, 0, "]"},
-    {21, 80, 7, 0, kVertical},
-    {22, 1, 7, 0, kBottom},
 };
 
 // The frame, the fixed headings and labels, the entry brackets and the cell placeholders.
@@ -58,9 +55,9 @@ std::vector<Span> build_contest_spans() {
     spans.push_back({row, 1, 7, 0, kVertical});
     const bool divided = row == 5 || row == 8 || row == 11 || row == 13 || row == 16;
     if (divided) {
-      spans.push_back({row, 62, 7, 0, kDivider});
+      spans.push_back({row, kPanelColumn - 1, 7, 0, kDivider});
     } else {
-      spans.push_back({row, 62, 7, 0, kVertical});
+      spans.push_back({row, kPanelColumn - 1, 7, 0, kVertical});
       spans.push_back({row, 80, 7, 0, kVertical});
     }
   }
@@ -73,6 +70,17 @@ std::vector<Span> build_contest_spans() {
     spans.push_back({row, 13, 7, 0, kDashes});
   }
   spans.insert(spans.end(), std::begin(kFixedSpans), std::end(kFixedSpans));
+  spans.push_back({kLabelRow, 1, 7, 0, kVertical});
+  spans.push_back({kLabelRow, kCallSignField.label_column(), colour::kAttention.fg,
+                   colour::kAttention.bg, kCallSignLabel});
+  spans.push_back({kLabelRow, 80, 7, 0, kVertical});
+  spans.push_back({kFieldRow, 1, 7, 0, kVertical});
+  for (const EntryField& field : kFields) {
+    spans.push_back({kFieldRow, field.open_column(), 7, 0, "["});
+    spans.push_back({kFieldRow, field.close_column(), 7, 0, "]"});
+  }
+  spans.push_back({kFieldRow, 80, 7, 0, kVertical});
+  spans.push_back({22, 1, 7, 0, kBottom});
   return spans;
 }
 
@@ -108,14 +116,18 @@ void draw_contest_screen(LogProgram& p) {
            {p.session.extra_mode_label});
   c.put_at(kExtraBandRow, kGridLabelColumn, {p.session.extra_band_label});
   if (!setup.exch3_name.empty()) {
-    c.put_at(21, 59, {"["});
-    c.put_at(21, 72, {"]"});
+    c.put_at(kFieldRow, kExchange3Field.open_column(), {"["});
+    c.put_at(kFieldRow, kExchange3Field.close_column(), {"]"});
   }
-  c.put_at(1, centred_column(40, length(setup.contest_name)), {setup.contest_name});
-  c.put_at(1, 2, {p.platform.clock.now().day_month_year_text()});
-  c.put_at(4, centred_column(71, length(setup.operator_call)), {setup.operator_call});
-  c.put_at(20, 33, {setup.exch2_name + ": "});
-  if (!setup.exch3_name.empty()) c.put_at(20, 59, {setup.exch3_name + ": "});
+  c.put_at(kTopRow, centred_column(kContestNameCentre, length(setup.contest_name)),
+           {setup.contest_name});
+  c.put_at(kTopRow, kDateColumn, {p.platform.clock.now().day_month_year_text()});
+  c.put_at(kOperatorCallRow, centred_column(kPanelCentre, length(setup.operator_call)),
+           {setup.operator_call});
+  c.put_at(kLabelRow, kExchange2Field.label_column(), {setup.exch2_name + ": "});
+  if (!setup.exch3_name.empty()) {
+    c.put_at(kLabelRow, kExchange3Field.label_column(), {setup.exch3_name + ": "});
+  }
 }
 
 void redraw_contest_screen(LogProgram& p) {
@@ -129,7 +141,7 @@ void redraw_contest_screen(LogProgram& p) {
 
 void mark_current_cell(LogProgram& p) {
   if (!p.session.band_chosen() || !p.session.mode_chosen()) return;
-  put_in(p.console, p.session.band_row, p.session.mode_col, 0, 7, "   ");
+  put_in(p.console, p.session.band_row, p.session.mode_col, colour::kReverse, "   ");
 }
 
 }  // namespace qvlox

@@ -1,5 +1,6 @@
 #include "log/dialogue.hpp"
 
+#include "log/contest_places.hpp"
 #include "shared/console.hpp"
 #include "shared/keys.hpp"
 
@@ -30,25 +31,27 @@ std::string press_any_key(LogProgram& p) {
 void flash_message(LogProgram& p, std::string_view text) {
   Console& c = p.console;
   c.sound(150, 10);
-  c.move_cursor(12, 63);
-  c.set_color(16, 7);
-  c.put_text({text}, false);
-  c.set_color(7, 0);
+  put_in(c, contest_place::kMessageRow, contest_place::kPanelColumn, colour::kFlash, text);
+}
+
+void clear_message(Console& console) {
+  console.put_at(contest_place::kMessageRow, contest_place::kPanelColumn,
+                 {spaces(contest_place::kPanelWidth)});
 }
 
 void setup_message(LogProgram& p, std::string_view text, int column) {
   p.console.sound(150, 10);
-  put_in(p.console, 12, column, 16, 7, text);
+  put_in(p.console, 12, column, colour::kFlash, text);
 }
 
-void put_in(Console& console, int row, int column, int fg, int bg, std::string_view text) {
-  console.set_color(fg, bg);
+void put_in(Console& console, int row, int column, Colours colours, std::string_view text) {
+  console.set_color(colours.fg, colours.bg);
   console.put_at(row, column, {text});
   console.set_color(7, 0);
 }
 
 void put_title_bar(Console& console, std::string_view text) {
-  put_in(console, 1, 1, 0, 7, text);
+  put_in(console, 1, 1, colour::kReverse, text);
 }
 
 void open_dialogue(Console& console, std::string_view title) {
@@ -60,7 +63,7 @@ void open_dialogue(Console& console, std::string_view title) {
 void put_bright_between(Console& console, int row, int column, std::string_view before,
                         const Item& bright, std::string_view after) {
   console.put_at(row, column, {before});
-  console.set_color(15, 0);
+  console.set_color(colour::kBright.fg, colour::kBright.bg);
   console.put_text({bright}, false);
   console.set_color(7, 0);
   console.put_text({after}, false);

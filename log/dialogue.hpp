@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "log/state.hpp"
+#include "shared/screen_colours.hpp"
 
 namespace qvlox {
 
@@ -23,13 +24,15 @@ std::chrono::milliseconds until_next_second(LogProgram& p);
 // "Press any key to continue..." at row 23, column 1, then wait_key.
 std::string press_any_key(LogProgram& p);
 
-// The error tone, then the 17-character text in the message cell of the contest screen
-// (row 12, column 63) in blinking black on white; colour 7 on 0 afterwards.
+// The error tone, then the 17-character text in the message cell of the contest screen in
+// colour::kFlash; colour 7 on 0 afterwards.
 void flash_message(LogProgram& p, std::string_view text);
-// The error tone, then the text at row 12 from `column` in blinking black on white.
+// The error tone, then the text at row 12 from `column` in colour::kFlash.
 void setup_message(LogProgram& p, std::string_view text, int column);
 // Writes text at (row, column) in the given colours, then returns to 7 on 0.
-void put_in(Console& console, int row, int column, int fg, int bg, std::string_view text);
+void put_in(Console& console, int row, int column, Colours colours, std::string_view text);
+// The message cell of the contest screen blanked.
+void clear_message(Console& console);
 // The 80-column title bar of a dialogue: the text in black on white from column 1.
 void put_title_bar(Console& console, std::string_view text);
 // A dialogue's screen: cleared in 7 on 0, then its title bar.

@@ -3,15 +3,19 @@
 #include <string>
 #include <string_view>
 
+#include "log/contest_places.hpp"
 #include "log/dialogue.hpp"
 #include "shared/number_form.hpp"
 
 namespace qvlox {
 namespace {
 
+using namespace contest_place;
+
 constexpr double kSecondsPerDay = 86400;
-constexpr int kPanelColumn = 64;
-constexpr int kPanelWidth = 16;
+// The elapsed time stands one in from the panel's left edge.
+constexpr int kElapsedColumn = kPanelColumn + 1;
+constexpr int kElapsedWidth = kPanelWidth - 1;
 
 // Seconds since `start` (seconds since midnight), carried across midnight.
 double seconds_since(double now, double start) {
@@ -57,10 +61,11 @@ void show_elapsed(LogProgram& p, double seconds) {
   // would land on the frame.
   const std::string elapsed = text_form(static_cast<float>(s.elapsed_minutes)) + " Min " +
                               text_form(static_cast<float>(s.elapsed_seconds)) + " Sec ";
-  p.console.put_at(10, kPanelColumn, {std::string_view(elapsed).substr(0, kPanelWidth)});
+  p.console.put_at(kElapsedRow, kElapsedColumn,
+                   {std::string_view(elapsed).substr(0, kElapsedWidth)});
   if (60.0f * static_cast<float>(s.elapsed_minutes) + static_cast<float>(s.elapsed_seconds) >
       s.alarm_interval) {
-    put_in(p.console, 9, 65, 31, 0, "Elapsed  Time");
+    put_in(p.console, kElapsedLabelRow, kElapsedLabelColumn, colour::kAttention, kElapsedLabel);
   }
 }
 

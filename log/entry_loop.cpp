@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "log/club.hpp"
+#include "log/contest_places.hpp"
 #include "log/contest_screen.hpp"
 #include "log/dialogue.hpp"
 #include "log/elapsed_time.hpp"
@@ -25,15 +26,18 @@
 namespace qvlox {
 namespace {
 
+using namespace contest_place;
+
 constexpr std::string_view kBadCallSign = "  BAD CALL SIGN  ";
 constexpr std::string_view kTooLong = "    TOO  LONG    ";
 constexpr std::string_view kTryAgain = "    TRY AGAIN    ";
 constexpr std::string_view kWorkedBefore = "  WORKED BEFORE  ";
 constexpr std::string_view kLogFull = "    LOG  FULL    ";
 
-// As long as the contact record keeps them.
-constexpr int kLongestCallSign = kContactCallSign.width;
-constexpr int kLongestItem = kContactExchange2.width;
+// The entry fields are as wide as the contact record keeps their values.
+static_assert(kCallSignField.width == kContactCallSign.width);
+static_assert(kExchange2Field.width == kContactExchange2.width);
+static_assert(kExchange3Field.width == kContactExchange3.width);
 
 // Keys without a character, and control keys other than Enter, type nothing.
 bool types_nothing(std::string_view key) {
@@ -54,12 +58,12 @@ void open_entry_fields(LogProgram& p) {
   c.hot_key_on(HotKey::F1);
   c.hot_key_on(HotKey::F2);
   if (p.club.with_peers()) c.hot_key_on(HotKey::F3);
-  c.put_at(21, 9, {spaces(10)});
-  c.put_at(21, 34, {spaces(12)});
-  c.put_at(21, 60, {spaces(12)});
-  c.put_at(10, 63, {spaces(17)});
-  put_in(c, 20, 8, 31, 0, "CALL SIGN: ");
-  c.put_at(23, 1, {"Fn1, Help:  Fn2, Abbr."});
+  for (const EntryField& field : {kCallSignField, kExchange2Field, kExchange3Field}) {
+    c.put_at(kFieldRow, field.column, {spaces(field.width)});
+  }
+  c.put_at(kElapsedRow, kPanelColumn, {spaces(kPanelWidth)});
+  put_in(c, kLabelRow, kCallSignField.label_column(), colour::kAttention, kCallSignLabel);
+  c.put_at(kHotKeysRow, 1, {"Fn1, Help:  Fn2, Abbr."});
   show_stations_prompt(p);
   show_radio_line(p);
 }
@@ -89,12 +93,12 @@ void leave_hot_key_screen(LogProgram& p, Next next) {
 // started after midnight carries the new date; the date at the top left turns with it.
 void idle_tick(LogProgram& p) {
   const ClockReading now = p.platform.clock.now();
-  p.console.put_at(1, 69, {now.time_text() + "(" + p.session.zone_letter + ")"});
+  p.console.put_at(kTopRow, kClockColumn, {now.time_text() + "(" + p.session.zone_letter + ")"});
   show_elapsed(p, now.seconds_since_midnight());
   p.session.last_time = now.time_text();
   std::string date = now.day_month_year_text();
   if (date != p.session.date_text) {
-    p.console.put_at(1, 2, {date});
+    p.console.put_at(kTopRow, kDateColumn, {date});
     p.session.date_text = std::move(date);
   }
   club_tick(p);
@@ -106,6 +110,11 @@ std::string build_dupe_key(const LogProgram& p, const std::string& call) {
                        p.session.current_band, p.session.current_mode);
 }
 
+// An over-long value and what it drew past its field blanked, the "]" drawn again.
+void clear_overlong(Console& c, const EntryField& field) {
+  c.put_at(kFieldRow, field.column, {spaces(field.width), "]", spaces(field.trailing)});
+}
+
 // The form test of the call sign; false after its message.
 bool validate_call(LogProgram& p) {
   const std::string& call = p.entry.call_sign;
@@ -113,9 +122,9 @@ bool validate_call(LogProgram& p) {
     flash_message(p, kBadCallSign);
     return false;
   }
-  if (static_cast<int>(call.size()) > kLongestCallSign) {
+  if (static_cast<int>(call.size()) > kCallSignField.width) {
     flash_message(p, kTooLong);
-    p.console.put_at(21, 9, {spaces(kLongestCallSign), "]", spaces(13)});
+    clear_overlong(p.console, kCallSignField);
     return false;
   }
   if (!has_call_digit(call)) {
@@ -127,39 +136,38 @@ bool validate_call(LogProgram& p) {
 
 struct ExchangeItem {
   const std::string& name;
-  int label_column;
-  int value_column;
-  int trailing;  // blanks after the bracket when an over-long value is cleared
+  EntryField field;
 };
 
 // Reads one exchange item; false when the operator cancelled the contact with "/".
 bool enter_item(LogProgram& p, const ExchangeItem& item, std::string& value) {
   Console& c = p.console;
+  const EntryField& field = item.field;
   const std::string label = item.name + ": ";
   for (;;) {
-    put_in(c, 20, item.label_column, 31, 0, label);
+    put_in(c, kLabelRow, field.label_column(), colour::kAttention, label);
     std::string key = wait_key(p);
     while (types_nothing(key)) key = wait_key(p);
-    c.put_at(12, 63, {spaces(17)});
+    clear_message(c);
     if (key[0] == keys::kEnter) {
       if (item.name == "RST") {
         value = p.session.current_mode == "CW" ? "599" : "59";
-        c.put_at(21, item.value_column, {value});
-        c.put_at(20, item.label_column, {label});
+        c.put_at(kFieldRow, field.column, {value});
+        c.put_at(kLabelRow, field.label_column(), {label});
         return true;
       }
       flash_message(p, kTryAgain);
       continue;
     }
-    c.put_at(20, item.label_column, {label});
-    c.put_at(21, item.value_column, {key});
-    value = key + c.input_field(21, item.value_column, kLongestItem, key);
+    c.put_at(kLabelRow, field.label_column(), {label});
+    c.put_at(kFieldRow, field.column, {key});
+    value = key + c.input_field(kFieldRow, field.column, field.width, key);
     if (value.ends_with('/')) return false;
     value = keys::upper_case(value);
-    c.put_at(21, item.value_column, {field_view(value, kLongestItem)});
-    if (static_cast<int>(value.size()) > kLongestItem) {
+    c.put_at(kFieldRow, field.column, {field_view(value, field.width)});
+    if (static_cast<int>(value.size()) > field.width) {
       flash_message(p, kTooLong);
-      c.put_at(21, item.value_column, {spaces(kLongestItem), "]", spaces(item.trailing)});
+      clear_overlong(c, field);
       continue;
     }
     return true;
@@ -171,13 +179,13 @@ bool enter_exchanges(LogProgram& p) {
   ContactEntry& e = p.entry;
   e.exchange_2.clear();
   e.exchange_3.clear();
-  if (!enter_item(p, {p.setup.exch2_name, 33, 34, 12}, e.exchange_2)) {
+  if (!enter_item(p, {p.setup.exch2_name, kExchange2Field}, e.exchange_2)) {
     e.call_sign.clear();
     e.exchange_2.clear();
     return false;
   }
   if (p.setup.exch3_name.empty()) return true;
-  if (!enter_item(p, {p.setup.exch3_name, 59, 60, 7}, e.exchange_3)) {
+  if (!enter_item(p, {p.setup.exch3_name, kExchange3Field}, e.exchange_3)) {
     e.call_sign.clear();
     e.exchange_2.clear();
     e.exchange_3.clear();
@@ -207,22 +215,23 @@ void count_and_print(LogProgram& p) {
 // One contact from its first key; returns to the top of the entry loop however it ends.
 void enter_contact(LogProgram& p, const std::string& first_key) {
   Console& c = p.console;
-  c.put_at(9, 65, {"Elapsed  Time"});
-  c.put_at(12, 63, {spaces(17)});
-  c.put_at(23, 1, {spaces(79)});
+  const EntryField& field = kCallSignField;
+  c.put_at(kElapsedLabelRow, kElapsedLabelColumn, {kElapsedLabel});
+  clear_message(c);
+  c.put_at(kHotKeysRow, 1, {spaces(79)});
   clear_station_line(p);
   stop_hot_keys(c);
-  c.put_at(20, 8, {"CALL SIGN: "});
-  c.put_at(21, 9, {first_key});
+  c.put_at(kLabelRow, field.label_column(), {kCallSignLabel});
+  c.put_at(kFieldRow, field.column, {first_key});
   if (first_key[0] == keys::kEnter) {
     flash_message(p, kTryAgain);
     return;
   }
   p.entry.call_sign =
-      keys::upper_case(first_key + c.input_field(21, 9, kLongestCallSign, first_key));
-  c.put_at(21, 9, {field_view(p.entry.call_sign, kLongestCallSign)});
+      keys::upper_case(first_key + c.input_field(kFieldRow, field.column, field.width, first_key));
+  c.put_at(kFieldRow, field.column, {field_view(p.entry.call_sign, field.width)});
   if (p.entry.call_sign.ends_with('/')) {
-    c.put_at(21, 9, {spaces(kLongestCallSign)});
+    c.put_at(kFieldRow, field.column, {spaces(field.width)});
     return;
   }
   if (p.session.contact_count >= kMaxContacts) {

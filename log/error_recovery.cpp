@@ -36,7 +36,7 @@ void show_error_box(LogProgram& p, int error_number) {
   c.put_at(20, 1, {"Error number", text_form(static_cast<float>(error_number)) + " "});
   c.beep();
   if (error_number == error_number::device_fault) {
-    put_in(c, 20, 1, 31, 0, "Turn the printer on ...");
+    put_in(c, 20, 1, colour::kAttention, "Turn the printer on ...");
     // Beneath the message, on a row the box leaves blank: how much printout the printer has
     // yet to take.
     if (const long lines = p.platform.printer.lines_waiting(); lines > 0) {

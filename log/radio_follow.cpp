@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "log/contest_places.hpp"
 #include "log/contest_screen.hpp"
 #include "log/dialogue.hpp"
 #include "log/error_recovery.hpp"
@@ -14,7 +15,6 @@
 namespace qvlox {
 namespace {
 
-constexpr int kRadioRow = 25;
 // Column 80 of the last row is left alone: a character there would scroll the screen.
 constexpr int kRadioLineWidth = 79;
 
@@ -128,7 +128,7 @@ void show_radio_line(LogProgram& p) {
   text = text.substr(0, kRadioLineWidth);
   text.resize(kRadioLineWidth, ' ');
   radio.shown = text;
-  put_in(p.console, kRadioRow, 1, 7, 0, text);
+  put_in(p.console, contest_place::kRadioRow, 1, colour::kNormal, text);
 }
 
 void store_contact_frequency(LogProgram& p) {

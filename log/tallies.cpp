@@ -4,13 +4,15 @@
 #include <optional>
 #include <string>
 
+#include "log/contest_places.hpp"
+#include "log/dialogue.hpp"
 #include "shared/band_mode_tables.hpp"
 #include "shared/number_form.hpp"
 
 namespace qvlox {
 namespace {
 
-constexpr int kTotalRow = 7;
+using namespace contest_place;
 
 struct TallyCell {
   std::size_t band;
@@ -26,7 +28,8 @@ std::optional<TallyCell> current_cell(const LogSession& session) {
   return TallyCell{static_cast<std::size_t>(band), static_cast<std::size_t>(*mode)};
 }
 
-// The column of a number text of `length` characters in the panel (total and score).
+// The column of a number text of `length` characters in the panel (total and score): its
+// digits, after the leading blank, about the panel's centre.
 int panel_column(int length) {
   switch (length) {
     case 2:
@@ -57,7 +60,7 @@ void count_contact(LogProgram& p) {
   float& count = p.tallies.slots[cell->band][cell->mode];
   count += 1;
   p.console.move_cursor(p.session.band_row, p.session.mode_col);
-  p.console.set_color(0, 7);
+  p.console.set_color(colour::kReverse.fg, colour::kReverse.bg);
   p.console.put_text({count}, true);
   p.console.set_color(7, 0);
 }
@@ -102,14 +105,14 @@ void show_score(LogProgram& p) {
   const float score = contest_score(p.points, p.session.multiplier, p.tallies.mode_totals);
   Console& c = p.console;
   if (score == 0) {
-    c.put_at(14, 70, {"NOT"});
-    c.put_at(15, 66, {"CALCULATING"});
+    c.put_at(kScoreRow, 70, {"NOT"});
+    c.put_at(kScoreLabelRow, 66, {"CALCULATING"});
     return;
   }
-  c.put_at(14, 66, {spaces(12)});
+  c.put_at(kScoreRow, 66, {spaces(12)});
   const std::string text = text_form(score);
-  c.put_at(14, panel_column(length(text)), {text});
-  c.put_at(15, 65, {"   POINTS   "});
+  c.put_at(kScoreRow, panel_column(length(text)), {text});
+  c.put_at(kScoreLabelRow, 65, {"   POINTS   "});
 }
 
 }  // namespace qvlox
