@@ -33,6 +33,11 @@ constexpr std::string_view kExtraBandTitle =
 constexpr std::string_view kExtraModeTitle =
     "                                  OTHER MODES                                   ";
 
+// The screens of the operator's own band or mode: the question, and below it the answer with
+// the message that refuses it.
+constexpr int kQuestionRow = 5;
+constexpr int kAnswerRow = 7;
+
 // The screen of the operator's own band or mode: cleared, then its title bar.
 void open_extra_screen(Console& c, std::string_view title) {
   c.clear_screen();
@@ -40,14 +45,14 @@ void open_extra_screen(Console& c, std::string_view title) {
   put_title_bar(c, title);
 }
 
-// The question of the operator's own band or mode on row 5 and its answer on row 7, the last
-// answer blanked first for `blanks` columns; asked again after an empty answer.
+// The question of the operator's own band or mode and its answer, the last answer blanked
+// first for `blanks` columns; asked again after an empty answer.
 std::string ask_extra_answer(Console& c, std::string_view question, std::string_view prompt,
                              int blanks) {
   for (;;) {
-    c.put_at(7, 1, {spaces(blanks)});
-    c.put_at(5, 1, {question});
-    c.move_cursor(7, 1);
+    c.put_at(kAnswerRow, 1, {spaces(blanks)});
+    c.put_at(kQuestionRow, 1, {question});
+    c.move_cursor(kAnswerRow, 1);
     std::string answer = c.input_line(prompt, InputKind::text_item);
     if (!answer.empty()) return answer;
     c.beep();
@@ -63,12 +68,12 @@ void ask_extra_band(LogProgram& p) {
                               "3 characters maximum. (Numbers Only) ", 44);
     if (number.size() > kLongestBandNumber) {
       c.beep();
-      put_in(c, 7, 45, colour::kAttention, "TOO LONG     ");
+      put_in(c, kAnswerRow, 45, colour::kAttention, "TOO LONG     ");
       continue;
     }
     if (!std::all_of(number.begin(), number.end(), is_digit)) {
       c.beep();
-      put_in(c, 7, 45, colour::kAttention, "NUMBERS ONLY!");
+      put_in(c, kAnswerRow, 45, colour::kAttention, "NUMBERS ONLY!");
       continue;
     }
     break;
@@ -94,10 +99,10 @@ void ask_extra_mode(LogProgram& p) {
   for (;;) {
     label = keys::upper_case(
         ask_extra_answer(c, "Which mode do you plan to use ? ", "5 characters maximum. ", 34));
-    c.put_at(7, 23, {label});
+    c.put_at(kAnswerRow, 23, {label});
     if (label.size() > kLongestModeLabel) {
       c.beep();
-      put_in(c, 7, 35, colour::kAttention, "TOO LONG");
+      put_in(c, kAnswerRow, 35, colour::kAttention, "TOO LONG");
       continue;
     }
     p.session.current_mode = label;
@@ -201,7 +206,7 @@ void choose_from(LogProgram& p, const GridMenu& menu) {
   const bool chosen_before = s.*menu.grid_place != 0;
   draw_menu(p, menu);
   for (;;) {
-    p.console.put_at(23, 1, {menu.prompt});
+    p.console.put_at(kPromptRow, 1, {menu.prompt});
     const std::string key = wait_key(p);
     s.*menu.extra_label = menu.default_extra_label;
     const auto entry = key.size() == 1 ? menu.entry_for_key(key[0]) : std::nullopt;

@@ -90,7 +90,7 @@ bool clock_screen(LogProgram& p) {
   put_in(c, kDayRow, kValueColumn, colour::kReverse, blank_value);
   s.day_name = p.platform.clock.now().weekday_name();
   put_in(c, kDayRow, kValueColumn + 4, colour::kReverse, s.day_name);
-  c.put_at(23, 1, {"Please note that only a 24 hour clock is used."});
+  c.put_at(kPromptRow, 1, {"Please note that only a 24 hour clock is used."});
   c.put_at(9, 1, {"Are these correct (Y or N) ?"});
   std::string key;
   for (;;) {

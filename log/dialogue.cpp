@@ -24,7 +24,7 @@ std::string wait_key(LogProgram& p) {
 }
 
 std::string press_any_key(LogProgram& p) {
-  p.console.put_at(23, 1, {"Press any key to continue..."});
+  p.console.put_at(kPromptRow, 1, {"Press any key to continue..."});
   return wait_key(p);
 }
 
@@ -37,11 +37,6 @@ void flash_message(LogProgram& p, std::string_view text) {
 void clear_message(Console& console) {
   console.put_at(contest_place::kMessageRow, contest_place::kPanelColumn,
                  {spaces(contest_place::kPanelWidth)});
-}
-
-void setup_message(LogProgram& p, std::string_view text, int column) {
-  p.console.sound(150, 10);
-  put_in(p.console, 12, column, colour::kFlash, text);
 }
 
 void put_in(Console& console, int row, int column, Colours colours, std::string_view text) {
@@ -67,12 +62,6 @@ void put_bright_between(Console& console, int row, int column, std::string_view 
   console.put_text({bright}, false);
   console.set_color(7, 0);
   console.put_text({after}, false);
-}
-
-std::string read_bracketed(LogProgram& p, int bracket_column, int width, int trailing) {
-  Console& c = p.console;
-  c.put_at(11, bracket_column, {"[", spaces(width), "]", spaces(trailing)});
-  return keys::upper_case(c.input_field(11, bracket_column + 1, width));
 }
 
 std::string blanks_for_nul(std::string_view field) {

@@ -13,6 +13,9 @@ namespace qvlox {
 
 class Console;
 
+// The row of a screen's closing prompt: "Press any key to continue...".
+inline constexpr int kPromptRow = 23;
+
 // Waits for a key; stores it upper-cased in session.last_key and returns it. An extended key
 // (NUL and scan code) is returned unchanged. Ctrl+C ends the program here as at every other key
 // wait of the console.
@@ -21,14 +24,12 @@ std::string wait_key(LogProgram& p);
 // waits for a key that long between its ticks, so that it wakes once a second, when the
 // clock display changes.
 std::chrono::milliseconds until_next_second(LogProgram& p);
-// "Press any key to continue..." at row 23, column 1, then wait_key.
+// "Press any key to continue..." at the prompt row, then wait_key.
 std::string press_any_key(LogProgram& p);
 
 // The error tone, then the 17-character text in the message cell of the contest screen in
 // colour::kFlash; colour 7 on 0 afterwards.
 void flash_message(LogProgram& p, std::string_view text);
-// The error tone, then the text at row 12 from `column` in colour::kFlash.
-void setup_message(LogProgram& p, std::string_view text, int column);
 // Writes text at (row, column) in the given colours, then returns to 7 on 0.
 void put_in(Console& console, int row, int column, Colours colours, std::string_view text);
 // The message cell of the contest screen blanked.
@@ -41,10 +42,6 @@ void open_dialogue(Console& console, std::string_view title);
 // on the 20 Mtr band."
 void put_bright_between(Console& console, int row, int column, std::string_view before,
                         const Item& bright, std::string_view after);
-
-// A bracketed field of `width` at row 11 with `trailing` blanks after it, and the line read
-// inside it, upper-cased.
-std::string read_bracketed(LogProgram& p, int bracket_column, int width, int trailing);
 
 // A record field as the screen shows it: the zero bytes of a record never written as blanks.
 std::string blanks_for_nul(std::string_view field);

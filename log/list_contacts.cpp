@@ -14,8 +14,21 @@
 namespace qvlox {
 namespace {
 
+// The columns of the listing, its headings above the contacts; a contact's number keeps its
+// leading blank, so that its digits stand under the "#".
+constexpr int kNumberColumn = 1;
+constexpr int kCallColumn = 8;
+constexpr int kBandColumn = 21;
+constexpr int kModeColumn = 32;
+constexpr int kExch2Column = 41;
+constexpr int kExch3Column = 56;
+constexpr int kTimeColumn = 71;
+constexpr int kHeadingRow = 3;
 constexpr int kPageRows = 15;
 constexpr int kFirstListRow = 6;
+// The help menu's row where the starting number is asked.
+constexpr int kStartRow = 16;
+constexpr int kStartColumn = 4;
 const std::string kTitle = std::string(32, ' ') + "CONTACT LISTING" + std::string(33, ' ');
 
 // The starting number as typed, or nothing when it is refused: at most four characters, none
@@ -28,28 +41,28 @@ bool valid_start(const std::string& typed) {
 void show_heading(LogProgram& p) {
   Console& c = p.console;
   open_dialogue(c, kTitle);
-  c.put_at(3, 2, {"#"});
-  c.put_at(3, 8, {"CALL SIGN"});
-  c.put_at(3, 21, {"BAND"});
-  c.put_at(3, 32, {"MODE"});
-  c.put_at(3, 41, {p.setup.exch2_name});
-  c.put_at(3, 56, {p.setup.exch3_name});
-  c.put_at(3, 71, {"TIME"});
+  c.put_at(kHeadingRow, kNumberColumn + 1, {"#"});
+  c.put_at(kHeadingRow, kCallColumn, {"CALL SIGN"});
+  c.put_at(kHeadingRow, kBandColumn, {"BAND"});
+  c.put_at(kHeadingRow, kModeColumn, {"MODE"});
+  c.put_at(kHeadingRow, kExch2Column, {p.setup.exch2_name});
+  c.put_at(kHeadingRow, kExch3Column, {p.setup.exch3_name});
+  c.put_at(kHeadingRow, kTimeColumn, {"TIME"});
   static constexpr auto kRule = rule<80>(glyph::kDoubleHorizontal);
-  c.put_at(4, 1, {kRule.view()});
+  c.put_at(kHeadingRow + 1, 1, {kRule.view()});
   c.put_text({}, true);
 }
 
 void show_contact(LogProgram& p, const ContactRecord& r) {
   Console& c = p.console;
   const int row = p.session.list_row + kFirstListRow;
-  c.put_at(row, 1, {blanks_for_nul(r.number)});
-  c.put_at(row, 8, {blanks_for_nul(r.call_sign)});
-  c.put_at(row, 21, {blanks_for_nul(r.band)});
-  c.put_at(row, 32, {blanks_for_nul(r.mode)});
-  c.put_at(row, 41, {blanks_for_nul(r.exchange_2)});
-  c.put_at(row, 56, {blanks_for_nul(r.exchange_3)});
-  c.put_at(row, 71, {blanks_for_nul(std::string_view(r.time).substr(0, 8))});
+  c.put_at(row, kNumberColumn, {blanks_for_nul(r.number)});
+  c.put_at(row, kCallColumn, {blanks_for_nul(r.call_sign)});
+  c.put_at(row, kBandColumn, {blanks_for_nul(r.band)});
+  c.put_at(row, kModeColumn, {blanks_for_nul(r.mode)});
+  c.put_at(row, kExch2Column, {blanks_for_nul(r.exchange_2)});
+  c.put_at(row, kExch3Column, {blanks_for_nul(r.exchange_3)});
+  c.put_at(row, kTimeColumn, {blanks_for_nul(std::string_view(r.time).substr(0, 8))});
   c.put_text({}, true);
 }
 
@@ -58,9 +71,9 @@ void show_contact(LogProgram& p, const ContactRecord& r) {
 Next list_contacts(LogProgram& p) {
   Console& c = p.console;
   LogSession& s = p.session;
-  c.put_at(16, 4, {spaces(21)});
-  c.set_color(15, 0);
-  c.move_cursor(16, 4);
+  c.put_at(kStartRow, kStartColumn, {spaces(21)});
+  c.set_color(colour::kBright.fg, colour::kBright.bg);
+  c.move_cursor(kStartRow, kStartColumn);
   const std::string typed = c.input_line("Add Starting Number ", InputKind::raw_line);
   c.set_color(7, 0);
   if (!valid_start(typed)) {
@@ -81,7 +94,7 @@ Next list_contacts(LogProgram& p) {
     if (++s.list_row == kPageRows) {
       press_any_key(p);
       s.list_row = 0;
-      for (int row = kFirstListRow; row <= 21; ++row) {
+      for (int row = kFirstListRow; row <= kFirstListRow + kPageRows; ++row) {
         c.move_cursor(row, 1);
         c.put_text({spaces(79)}, true);
       }
@@ -91,7 +104,7 @@ Next list_contacts(LogProgram& p) {
       return Next::stay;
     }
   }
-  c.set_color(15, 0);
+  c.set_color(colour::kBright.fg, colour::kBright.bg);
   c.put_text({}, true);
   c.put_text({"       END"}, true);
   c.set_color(7, 0);

@@ -27,6 +27,17 @@ const std::string kValuesTitle = title_bar({{27, "BONUS POINTS & MULTIPLIERS"}})
 const std::string kFieldDayTitle = title_bar({{29, "FIELD DAY BONUS POINTS"}, {73, "QST 5/88"}});
 
 constexpr std::string_view kChoosePrompt = "Press the letter of the catagory you wish to change";
+// Both screens ask for a letter on one row and for its answer two rows below.
+constexpr int kChooseRow = 19;
+constexpr int kAnswerRow = 21;
+// The values stand right of their items, on the rows of their letters from (A) on row 5.
+constexpr int kFirstItemRow = 5;
+constexpr int kValuesColumn = 50;
+constexpr int kMultiplierRow = 14;  // (J) of the point values
+constexpr int kBonusesColumn = 40;
+constexpr int kQstContactsRow = 14;  // (J) of the Field Day bonuses
+// The Field Day screen's sums, right of their labels on rows 16 and 17.
+constexpr int kSumsColumn = 74;
 
 // The point values screen below its title, drawn again after every entry.
 const std::array<Span, 13> kValuesMenu{{
@@ -42,7 +53,7 @@ const std::array<Span, 13> kValuesMenu{{
     {14, 5, 7, 0, "(J) Reset the multiplier"},
     {15, 5, 7, 0, "(K) Return to contest"},
     {18, 1, 7, 0, kDoubleRule},
-    {19, 1, 7, 0, kChoosePrompt},
+    {kChooseRow, 1, 7, 0, kChoosePrompt},
 }};
 
 const std::array<Span, 17> kFieldDayMenu{{
@@ -62,7 +73,7 @@ const std::array<Span, 17> kFieldDayMenu{{
     {16, 55, 7, 0, "Total Bonus Points:"},
     {17, 55, 7, 0, "Your Multiplier is:"},
     {18, 1, 7, 0, kDoubleRule},
-    {19, 1, 7, 0, kChoosePrompt},
+    {kChooseRow, 1, 7, 0, kChoosePrompt},
 }};
 
 const std::array<Span, 1> kValuesTitleSpans{{{1, 1, 0, 7, kValuesTitle}}};
@@ -78,11 +89,11 @@ float key_value(const std::string& key) {
 }
 
 void clear_answer_row(Console& c) {
-  c.put_at(21, 1, {spaces(80)});
+  c.put_at(kAnswerRow, 1, {spaces(80)});
 }
 
 float ask_number(Console& c, std::string_view prompt) {
-  c.move_cursor(21, 1);
+  c.move_cursor(kAnswerRow, 1);
   return c.input_number(prompt);
 }
 
@@ -139,10 +150,10 @@ void point_values_screen(Console& c, std::string_view contest_name, PointSchedul
   for (;;) {
     paint(c, kValuesMenu);
     for (const PointValue& v : kPointValues)
-      show_value(c, v.row, 50, value_of(points, v), v.suffix);
-    show_number(c, 14, 50, multiplier);
+      show_value(c, v.row, kValuesColumn, value_of(points, v), v.suffix);
+    show_number(c, kMultiplierRow, kValuesColumn, multiplier);
     for (;;) {
-      c.put_at(19, 1, {kChoosePrompt});
+      c.put_at(kChooseRow, 1, {kChoosePrompt});
       const std::string key = wait_menu_key(c);
       if (key == "K") return;
       if (key == "J") {
@@ -203,38 +214,40 @@ bool field_day_screen(Console& c, PointSchedule& points, float multiplier,
   paint(c, kFieldDayTitleSpans);
   for (;;) {
     paint(c, kFieldDayMenu);
-    int row = 5;
-    for (const auto item : kFieldDayRows) show_value(c, row++, 40, bonuses.*item, kPointsSuffix);
-    show_value(c, 14, 40, qst_contacts, kPointsSuffix);
+    int row = kFirstItemRow;
+    for (const auto item : kFieldDayRows) {
+      show_value(c, row++, kBonusesColumn, bonuses.*item, kPointsSuffix);
+    }
+    show_value(c, kQstContactsRow, kBonusesColumn, qst_contacts, kPointsSuffix);
     const FieldDayBonuses& b = bonuses;
     points.bonus_points = b.packet_radio + qst_contacts + b.emergency_power +
                           b.message_origination + b.public_relations + b.message_relay +
                           b.satellite_qso + b.natural_power + b.w1aw_message + b.mars_contact;
-    show_number(c, 16, 74, points.bonus_points);
-    show_number(c, 17, 74, multiplier);
+    show_number(c, 16, kSumsColumn, points.bonus_points);
+    show_number(c, 17, kSumsColumn, multiplier);
     for (;;) {
-      c.put_at(19, 1, {kChoosePrompt});
+      c.put_at(kChooseRow, 1, {kChoosePrompt});
       const std::string key = wait_menu_key(c);
       if (key == "K") return true;
       if (key == "L") return false;
       const char letter = key.size() == 1 ? key[0] : '\0';
       bool answered = true;
       if (letter == 'B') {
-        c.put_at(21, 1, {"How many transmitters are on Emergency Power ?"});
+        c.put_at(kAnswerRow, 1, {"How many transmitters are on Emergency Power ?"});
         bonuses.emergency_power = 100 * key_value(wait_menu_key(c));
       } else if (letter == 'E') {
         const float relayed =
             10 * ask_number(c, "How many messages did your station relay? (10 Maximum) ");
         bonuses.message_relay = relayed > 100 ? 100 : relayed;
       } else if (letter == 'J') {
-        c.put_at(21, 1, {"How many QST Stations have you contacted ?"});
+        c.put_at(kAnswerRow, 1, {"How many QST Stations have you contacted ?"});
         const float v = key_value(wait_menu_key(c));
         qst_contacts = v > 1 ? 10 * v + 90 : 100;
       } else {
         answered = false;
         for (const YesNoItem& item : kYesNoItems) {
           if (item.key != letter) continue;
-          c.put_at(21, 1, {item.question});
+          c.put_at(kAnswerRow, 1, {item.question});
           const std::string answer = wait_menu_key(c);
           if (answer == "Y") bonuses.*item.value = 100;
           if (answer == "N") bonuses.*item.value = 0;

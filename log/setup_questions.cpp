@@ -6,6 +6,7 @@
 #include "log/dialogue.hpp"
 #include "log/error_recovery.hpp"
 #include "shared/console.hpp"
+#include "shared/keys.hpp"
 #include "shared/records.hpp"
 #include "shared/screen_kit.hpp"
 #include "shared/screen_spans.hpp"
@@ -13,10 +14,14 @@
 namespace qvlox {
 namespace {
 
+// A bracketed question is answered on one row, and its refusal flashed on the next.
+constexpr int kAnswerRow = 11;
+constexpr int kMessageRow = 12;
+
 // What an empty answer to a bracketed question does.
 enum class EmptyAnswer { accepted, beeps, asks_from_top };
 
-// A question answered inside a bracketed field at row 11, as wide as its field of the setup
+// A question answered inside a bracketed field, as wide as its field of the setup
 // record.
 struct BracketedQuestion {
   std::array<Span, 2> prompt;  // the second line may be empty
@@ -74,17 +79,29 @@ void draw_prompt(Console& c, const BracketedQuestion& q) {
   }
 }
 
+// A bracketed field of `width` with `trailing` blanks after it, and the line read inside it,
+// upper-cased.
+std::string read_bracketed(Console& c, int bracket_column, int width, int trailing) {
+  c.put_at(kAnswerRow, bracket_column, {"[", spaces(width), "]", spaces(trailing)});
+  return keys::upper_case(c.input_field(kAnswerRow, bracket_column + 1, width));
+}
+
+// The error tone, then the text on the message row from `column`.
+void setup_message(Console& c, std::string_view text, int column) {
+  c.sound(150, 10);
+  put_in(c, kMessageRow, column, colour::kFlash, text);
+}
+
 // Asks until the answer fits its field (and, for a call sign, has the form of one).
-std::string ask_bracketed(LogProgram& p, const BracketedQuestion& q) {
-  Console& c = p.console;
+std::string ask_bracketed(Console& c, const BracketedQuestion& q) {
   draw_prompt(c, q);
   for (;;) {
-    std::string answer = read_bracketed(p, q.bracket_column, q.width, q.trailing);
-    if (q.clears_message) c.put_at(12, 30, {spaces(30)});
+    std::string answer = read_bracketed(c, q.bracket_column, q.width, q.trailing);
+    if (q.clears_message) c.put_at(kMessageRow, 30, {spaces(30)});
     if (static_cast<int>(answer.size()) > q.width) {
-      setup_message(p, " TOO LONG ", 35);
+      setup_message(c, " TOO LONG ", 35);
     } else if (q.call_sign && (answer.size() < 4 || !has_call_digit(answer))) {
-      setup_message(p, " BAD CALL SIGN ", 33);
+      setup_message(c, " BAD CALL SIGN ", 33);
     } else if (answer.empty() && q.empty != EmptyAnswer::accepted) {
       c.beep();
       if (q.empty == EmptyAnswer::asks_from_top) draw_prompt(c, q);
@@ -148,11 +165,11 @@ void ask_printout(LogProgram& p) {
 }
 
 void ask_operator_call(LogProgram& p) {
-  p.setup.operator_call = ask_bracketed(p, kOperatorCall);
+  p.setup.operator_call = ask_bracketed(p.console, kOperatorCall);
 }
 
 void ask_contest_name(LogProgram& p) {
-  p.setup.contest_name = ask_bracketed(p, kContestName);
+  p.setup.contest_name = ask_bracketed(p.console, kContestName);
   if (p.setup.is_field_day()) {
     p.setup.exch2_name = "CLASS";
     p.setup.exch3_name = "SECTION";
@@ -160,11 +177,11 @@ void ask_contest_name(LogProgram& p) {
 }
 
 void ask_exch2_name(LogProgram& p) {
-  p.setup.exch2_name = ask_bracketed(p, kExch2Name);
+  p.setup.exch2_name = ask_bracketed(p.console, kExch2Name);
 }
 
 void ask_exch3_name(LogProgram& p) {
-  p.setup.exch3_name = ask_bracketed(p, kExch3Name);
+  p.setup.exch3_name = ask_bracketed(p.console, kExch3Name);
 }
 
 void ask_same_station_rule(LogProgram& p) {

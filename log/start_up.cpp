@@ -143,7 +143,7 @@ bool prepare_blank_disk(LogProgram& p) {
   Console& c = p.console;
   c.clear_screen();
   c.put_at(8, 17, {"Insert a blank formatted DSDD disk in drive ", std::string(1, drive) + ":"});
-  c.put_at(23, 1, {"Press ANY KEY when done."});
+  c.put_at(kPromptRow, 1, {"Press ANY KEY when done."});
   wait_key(p);
   try {
     c.clear_screen();
@@ -154,7 +154,7 @@ bool prepare_blank_disk(LogProgram& p) {
     c.move_cursor(2, 1);
     c.put_text({"There are these files on the disk. "}, true);
     c.put_text({}, true);
-    c.put_at(23, 1, {"Do you want to erase them (Y or N) ?"});
+    c.put_at(kPromptRow, 1, {"Do you want to erase them (Y or N) ?"});
     if (wait_key(p) == "Y") set_files_aside(p, names);
     return true;
   } catch (const RunError& error) {
