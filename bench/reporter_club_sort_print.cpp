@@ -26,6 +26,7 @@
 #include "reporter/report_sort.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/console.hpp"
+#include "shared/printer_stream.hpp"
 #include "shared/records.hpp"
 #include "tests/record_builder.hpp"
 
@@ -137,6 +138,7 @@ void steps(const std::filesystem::path& home) {
   FakeTerminal terminal;
   terminal.press("n");  // the copy question
   Console console(terminal, *printer);
+  PrinterStream printout(*printer);
   console.set_poll_interval(std::chrono::milliseconds(0));
   FolderPeerLogs peers(peer_folders(home));
   reporter::ClubSettings club;
@@ -145,13 +147,13 @@ void steps(const std::filesystem::path& home) {
   reporter::ReportSession session;
   session.choice = 'A';
   const auto start = Timer::now();
-  reporter::load_log(session, console, platform, club);
+  reporter::load_log(session, &console, platform, club);
   const double load = seconds_since(start);
   auto step = Timer::now();
-  reporter::sort_keys(session, console);
+  reporter::sort_keys(session, &console);
   const double sort = seconds_since(step);
   step = Timer::now();
-  reporter::print_report(session, console);
+  reporter::print_report(session, printout, console);
   const double print = seconds_since(step);
   std::printf(
       "reporter_club_sort_print: the same in-process: %d contacts, load %.3f s, sort %.3f s, "

@@ -20,6 +20,7 @@
 #include "reporter/report_sort.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/console.hpp"
+#include "shared/printer_stream.hpp"
 #include "shared/records.hpp"
 #include "tests/record_builder.hpp"
 
@@ -102,19 +103,20 @@ int main() {
   qvlox::FakeTerminal terminal;
   terminal.press("n");  // the copy question
   qvlox::Console console(terminal, *printer);
+  qvlox::PrinterStream printout(*printer);
   console.set_poll_interval(std::chrono::milliseconds(0));
 
   qvlox::reporter::ReportSession session;
   session.choice = 'A';
 
   const auto start = Clock::now();
-  qvlox::reporter::load_log(session, console, platform);
+  qvlox::reporter::load_log(session, &console, platform);
   const double load = seconds_since(start);
   auto step = Clock::now();
-  qvlox::reporter::sort_keys(session, console);
+  qvlox::reporter::sort_keys(session, &console);
   const double sort = seconds_since(step);
   step = Clock::now();
-  qvlox::reporter::print_report(session, console);
+  qvlox::reporter::print_report(session, printout, console);
   const double print = seconds_since(step);
   const double total = seconds_since(start);
 

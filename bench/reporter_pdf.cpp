@@ -18,6 +18,7 @@
 #include "reporter/report_sort.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/console.hpp"
+#include "shared/printer_stream.hpp"
 #include "shared/records.hpp"
 #include "tests/record_builder.hpp"
 
@@ -58,11 +59,12 @@ int main() {
 
   qvlox::FakeTerminal terminal;
   qvlox::Console console(terminal, *printer);
+  qvlox::PrinterStream printout(*printer);
   console.set_poll_interval(std::chrono::milliseconds(0));
   qvlox::reporter::ReportSession session;
   session.choice = 'A';
-  qvlox::reporter::load_log(session, console, platform);
-  qvlox::reporter::sort_keys(session, console);
+  qvlox::reporter::load_log(session, &console, platform);
+  qvlox::reporter::sort_keys(session, &console);
 
   // Each copy ends at the copy question; the time from one to the next is one copy.
   double copy_seconds[kCopies] = {};
@@ -74,7 +76,7 @@ int main() {
     });
     terminal.press(copy + 1 < kCopies ? "y" : "n");
   }
-  qvlox::reporter::print_report(session, console);
+  qvlox::reporter::print_report(session, printout, console);
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "log/log_files.hpp"
-#include "shared/console.hpp"
+#include "shared/printer_stream.hpp"
 #include "shared/product.hpp"
 #include "shared/run_error.hpp"
 #include "shared/untrusted_text.hpp"
@@ -22,29 +22,29 @@ int length(const std::string& text) {
 
 // The header lines; the page number is raised once its line is out.
 void print_header_lines(LogProgram& p) {
-  Console& c = p.console;
+  PrinterStream& printer = p.printout;
   const ContestSetup& setup = p.setup;
   LogSession& s = p.session;
   // The setup's texts may come from a saved log: a control byte in them is printed as '?'.
   const std::string operator_call = printable_field(setup.operator_call);
   const std::string contest_name = printable_field(setup.contest_name);
-  c.printer_put({tab_to(41 - length(operator_call)), kSo, operator_call, "\r", tab_to(73), "PAGE",
-                 s.page_number},
-                true);
+  printer.printer_put({tab_to(41 - length(operator_call)), kSo, operator_call, "\r", tab_to(73),
+                       "PAGE", s.page_number},
+                      true);
   s.page_number += 1;
-  c.printer_put({tab_to(14), kSo, "***  ", kProductName, "  ***"}, true);
-  c.printer_put({}, true);
-  c.printer_put({tab_to(41 - length(contest_name)), kSo, contest_name}, true);
-  c.printer_put({}, true);
-  c.printer_put({tab_to(32), kSo, s.date_text}, true);
-  c.printer_put({}, true);
-  c.printer_put({tab_to(2), "CONTACT", tab_to(11), "TIME", tab_to(75), "QSL"}, true);
-  c.printer_put({tab_to(5), "#", tab_to(10), s.zone_text, tab_to(20), "CALL SIGN", tab_to(32),
-                 "BAND", tab_to(40), "MODE", tab_to(47), printable_field(setup.exch2_name),
-                 tab_to(60), printable_field(setup.exch3_name), tab_to(73), "(S) (R)"},
-                true);
-  c.printer_put({std::string(79, '-')}, true);
-  c.printer_put({}, true);
+  printer.printer_put({tab_to(14), kSo, "***  ", kProductName, "  ***"}, true);
+  printer.printer_put({}, true);
+  printer.printer_put({tab_to(41 - length(contest_name)), kSo, contest_name}, true);
+  printer.printer_put({}, true);
+  printer.printer_put({tab_to(32), kSo, s.date_text}, true);
+  printer.printer_put({}, true);
+  printer.printer_put({tab_to(2), "CONTACT", tab_to(11), "TIME", tab_to(75), "QSL"}, true);
+  printer.printer_put({tab_to(5), "#", tab_to(10), s.zone_text, tab_to(20), "CALL SIGN", tab_to(32),
+                       "BAND", tab_to(40), "MODE", tab_to(47), printable_field(setup.exch2_name),
+                       tab_to(60), printable_field(setup.exch3_name), tab_to(73), "(S) (R)"},
+                      true);
+  printer.printer_put({std::string(79, '-')}, true);
+  printer.printer_put({}, true);
 }
 
 // A header cut short by the printer is printed whole before the next contact's line.
@@ -73,11 +73,11 @@ void print_page_header(LogProgram& p) {
 }
 
 void print_contact_line(LogProgram& p) {
-  Console& c = p.console;
+  PrinterStream& printer = p.printout;
   LogSession& s = p.session;
   const ContactEntry& e = p.entry;
   const std::string now = p.platform.clock.now().time_text();
-  c.printer_put(
+  printer.printer_put(
       {tab_to(3), s.contact_number_text, tab_to(10), now, tab_to(20), printable_field(e.call_sign),
        tab_to(32), printable_field(s.current_band), tab_to(40), printable_field(s.current_mode),
        tab_to(47), printable_field(e.exchange_2), tab_to(60), printable_field(e.exchange_3),
@@ -90,7 +90,7 @@ void print_contact_line(LogProgram& p) {
   if (s.line_count >= kPageLines + 1) {
     s.line_count = 1;
     try {
-      c.printer_put({"\x0c"}, false);
+      printer.printer_put({"\x0c"}, false);
     } catch (const RunError&) {
       header_due_again(s);
       throw;

@@ -127,8 +127,8 @@ void ask_printout_once(LogProgram& p) {
       c.put_at(13, 12, {"         Turn on the printer and align the paper.       "});
       c.put_at(14, 29, {"Press ANY KEY when done."});
       wait_key(p);
-      c.printer_put({"\x1b@"}, false);  // ESC @: the printer's reset
-      c.printer_check();
+      p.printout.printer_put({"\x1b@"}, false);  // ESC @: the printer's reset
+      p.printout.printer_check();
       return;
     }
     c.beep();

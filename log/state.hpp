@@ -18,6 +18,7 @@
 #include "shared/console.hpp"
 #include "shared/contest_name.hpp"
 #include "shared/platform.hpp"
+#include "shared/printer_stream.hpp"
 #include "shared/radio.hpp"
 #include "shared/radio_plan.hpp"
 #include "shared/records.hpp"
@@ -153,12 +154,13 @@ struct RadioState {
 
 // Everything the logging program keeps, with its console and platform.
 struct LogProgram {
-  LogProgram(Console& c, Platform& p) : console(c), platform(p) {}
+  LogProgram(Console& c, Platform& p) : console(c), platform(p), printout(p.printer) {}
   LogProgram(const LogProgram&) = delete;
   LogProgram& operator=(const LogProgram&) = delete;
 
   Console& console;
   Platform& platform;
+  PrinterStream printout;  // the printout while logging, on the platform's printer
   ContestSetup setup;
   LogSession session;
   DupeKeys dupe_keys;

@@ -1,5 +1,5 @@
-// reporter run from a script: the report routines of the menu on a screen nobody sees, and
-// the exports.
+// reporter run from a script: the report routines of the menu with no screen, and the
+// exports.
 
 #include "reporter/report_batch.hpp"
 
@@ -11,28 +11,12 @@
 #include "reporter/report_session.hpp"
 #include "reporter/report_sort.hpp"
 #include "reporter/reporter_program.hpp"
-#include "shared/console.hpp"
 #include "shared/keys.hpp"
+#include "shared/printer_stream.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
-#include "shared/terminal.hpp"
 
 namespace qvlox::reporter {
-namespace {
-
-// A screen that is never shown, with no keyboard: the report routines draw their progress
-// into it unseen. A program that asks it for a key has a fault; it must not wait for one.
-class NoTerminal : public Terminal {
- public:
-  void show(const Grid&, int, int, bool) override {}
-  std::string read_key(std::chrono::milliseconds) override {
-    throw std::logic_error("a key was asked for with no terminal");
-  }
-  void bell() override {}
-  void tone(int, int) override {}
-};
-
-}  // namespace
 
 LeftOut print_report_batch(std::string_view letter, int copies, Platform& platform,
                            const ClubSettings& club) {
@@ -44,14 +28,13 @@ LeftOut print_report_batch(std::string_view letter, int copies, Platform& platfo
   if (never_written(platform.drives.read_record('A', kSetupFile, kSetupRecordLength, 1))) {
     throw std::runtime_error("drive A: holds no saved log; nothing was printed");
   }
-  NoTerminal terminal;
-  Console console(terminal, platform.printer);
-  reset_printer(console);
+  PrinterStream printer(platform.printer);
+  reset_printer(printer);
   ReportSession session;
   session.choice = choice[0];
-  LeftOut left_out = load_log(session, console, platform, club);
-  sort_keys(session, console);
-  for (int copy = 0; copy < copies; ++copy) print_copy(session, console);
+  LeftOut left_out = load_log(session, nullptr, platform, club);
+  sort_keys(session, nullptr);
+  for (int copy = 0; copy < copies; ++copy) print_copy(session, printer, nullptr);
   return left_out;
 }
 

@@ -290,11 +290,12 @@ int page_word_column(int page) {
                   kColumns - static_cast<int>(std::string_view("PAGE").size()) - width + 1);
 }
 
-void print_contact_line(const PrintLayout& layout, const ContactRecord& fields, Console& console) {
+void print_contact_line(const PrintLayout& layout, const ContactRecord& fields,
+                        PrinterStream& printer) {
   for (int i = 0; i < layout.line_items; ++i) {
     const Placed& placed = layout.line[i];
     const std::string text = printable_field(item_text(placed.item, fields));
-    console.printer_put({tab_to(placed.column), text}, i == layout.line_items - 1);
+    printer.printer_put({tab_to(placed.column), text}, i == layout.line_items - 1);
   }
 }
 
@@ -317,23 +318,24 @@ std::string trim_right_keeping_one(std::string_view text) {
 
 }  // namespace
 
-void print_report_header(ReportSession& session, Console& console, const ContactRecord& contact) {
+void print_report_header(ReportSession& session, PrinterStream& printer,
+                         const ContactRecord& contact) {
   const std::string so(1, kShiftOut);
   const std::string cr(1, kCarriageReturn);
 
   // The setup's texts come from the data file: a control byte in them is printed as '?'.
   session.setup.operator_call = trim_right_keeping_one(session.setup.operator_call);
   int length = static_cast<int>(session.setup.operator_call.size());
-  console.printer_put(
+  printer.printer_put(
       {tab_to(double_width_column(length)), so, printable_field(session.setup.operator_call), cr,
        tab_to(page_word_column(session.report_page)), "PAGE", session.report_page},
       true);
   ++session.report_page;
 
   const std::string title = "***  " + std::string(kProductName) + "  ***";
-  console.printer_put({tab_to(double_width_column(static_cast<int>(title.size()))), so, title},
+  printer.printer_put({tab_to(double_width_column(static_cast<int>(title.size()))), so, title},
                       true);
-  console.printer_put({}, true);
+  printer.printer_put({}, true);
 
   if (session.choice != 'N') {
     const std::string_view word = zone_word(contact.time);
@@ -342,62 +344,62 @@ void print_report_header(ReportSession& session, Console& console, const Contact
 
   session.setup.contest_name = trim_right_keeping_one(session.setup.contest_name);
   length = static_cast<int>(session.setup.contest_name.size());
-  console.printer_put(
+  printer.printer_put(
       {tab_to(double_width_column(length)), so, printable_field(session.setup.contest_name)}, true);
-  console.printer_put({}, true);
+  printer.printer_put({}, true);
 
-  console.printer_put(
+  printer.printer_put(
       {tab_to(double_width_column(kYearLength)), so, printable_field(session.setup.year)}, true);
-  console.printer_put({}, true);
+  printer.printer_put({}, true);
 }
 
-void print_column_headings(const ReportSession& session, Console& console) {
+void print_column_headings(const ReportSession& session, PrinterStream& printer) {
   const PrintLayout& layout = layout_for(session.choice);
 
   for (int i = 0; i < layout.heading_items; ++i) {
     const Heading& heading = layout.heading[i];
-    console.printer_put({tab_to(heading.column), heading.text}, i == layout.heading_items - 1);
+    printer.printer_put({tab_to(heading.column), heading.text}, i == layout.heading_items - 1);
   }
   for (int i = 0; i < layout.line_items; ++i) {
     const Heading heading = item_heading(layout.line[i], session);
-    console.printer_put({tab_to(heading.column), printable_field(heading.text)},
+    printer.printer_put({tab_to(heading.column), printable_field(heading.text)},
                         i == layout.line_items - 1);
   }
-  console.printer_put({std::string(79, '-')}, true);
+  printer.printer_put({std::string(79, '-')}, true);
 }
 
-void print_copy(ReportSession& session, Console& console) {
+void print_copy(ReportSession& session, PrinterStream& printer, Console* screen) {
   const PrintLayout& layout = layout_for(session.choice);
   const std::string form_feed(1, kFormFeed);
 
-  show_printing_screen(layout, console);
+  if (screen != nullptr) show_printing_screen(layout, *screen);
   for (const std::string& key : session.report_keys) {
     const ContactRecord fields = split_key(session.choice, key);
     if (!session.heading_printed) {
-      print_report_header(session, console, fields);
-      print_column_headings(session, console);
+      print_report_header(session, printer, fields);
+      print_column_headings(session, printer);
       session.heading_printed = true;
     }
     if (session.report_lines >= kLinesPerPage) {
-      console.printer_put({form_feed}, false);
-      print_report_header(session, console, fields);
-      print_column_headings(session, console);
+      printer.printer_put({form_feed}, false);
+      print_report_header(session, printer, fields);
+      print_column_headings(session, printer);
       session.report_lines = 0;
     }
     ++session.report_lines;
-    print_contact_line(layout, fields, console);
+    print_contact_line(layout, fields, printer);
   }
-  console.printer_put({form_feed}, false);
-  console.printer_end_job();
+  printer.printer_put({form_feed}, false);
+  printer.printer_end_job();
 
   session.heading_printed = false;
   session.report_page = 1;
   session.report_lines = 0;
 }
 
-void print_report(ReportSession& session, Console& console) {
+void print_report(ReportSession& session, PrinterStream& printer, Console& console) {
   for (;;) {
-    print_copy(session, console);
+    print_copy(session, printer, &console);
     console.clear_screen();
     constexpr std::string_view kAnotherCopy =
         "Do you wish another copy of the same report? (Y or N)";

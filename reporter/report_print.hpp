@@ -4,16 +4,18 @@
 
 #include "reporter/report_session.hpp"
 #include "shared/console.hpp"
+#include "shared/printer_stream.hpp"
 #include "shared/records.hpp"
 
 namespace qvlox::reporter {
 
-// One copy of the report: the printing screen, the pages and the final form feed; the page
-// count starts again for the next copy, the zone word stays.
-void print_copy(ReportSession& session, Console& console);
+// One copy of the report: the printing screen (on `screen`, when there is one), the pages and
+// the final form feed; the page count starts again for the next copy, the zone word stays.
+void print_copy(ReportSession& session, PrinterStream& printer, Console* screen);
 // Copies until the answer to the copy question is not "Y".
-void print_report(ReportSession& session, Console& console);
-void print_report_header(ReportSession& session, Console& console, const ContactRecord& contact);
-void print_column_headings(const ReportSession& session, Console& console);
+void print_report(ReportSession& session, PrinterStream& printer, Console& console);
+void print_report_header(ReportSession& session, PrinterStream& printer,
+                         const ContactRecord& contact);
+void print_column_headings(const ReportSession& session, PrinterStream& printer);
 
 }  // namespace qvlox::reporter

@@ -114,9 +114,14 @@ bool key_lower(std::string_view a, std::string_view b) {
   return a.compare(b) < 0;
 }
 
-void sort_keys(ReportSession& session, Console& console) {
+void sort_keys(ReportSession& session, Console* screen) {
   if (session.choice == 'I' || session.choice == 'J') return;
+  if (screen == nullptr) {
+    stable_sort_keys(session.report_keys, [](int) {});
+    return;
+  }
 
+  Console& console = *screen;
   console.clear_screen();
   console.set_color(7, 0);
   console.put_at(8, 34, {"PLEASE WAIT"});

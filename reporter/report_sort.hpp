@@ -19,8 +19,8 @@ std::string build_key(char choice, const ContactRecord& record);
 // A field the key does not hold (and the duplicate key) is empty.
 ContactRecord split_key(char choice, std::string_view key);
 // Sorts the report keys as the pass-by-pass exchange of neighbours would; the running
-// position is shown on the screen. Nothing for I and J.
-void sort_keys(ReportSession& session, Console& console);
+// position is shown on `screen`, when there is one. Nothing for I and J.
+void sort_keys(ReportSession& session, Console* screen);
 // Byte order as unsigned codes; a key that begins another is lower.
 bool key_lower(std::string_view a, std::string_view b);
 

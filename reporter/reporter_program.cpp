@@ -158,11 +158,11 @@ void show_menu(ReportSession& session, Console& console) {
 
 namespace {
 
-// How many records were obtained; nothing while there are none.
-void show_records_count(Console& console, std::size_t count) {
-  if (count == 0) return;
-  console.put_at(10, 38, {static_cast<int>(count)});
-  console.refresh_if_due();
+// How many records were obtained; nothing while there are none, or with no screen.
+void show_records_count(Console* screen, std::size_t count) {
+  if (screen == nullptr || count == 0) return;
+  screen->put_at(10, 38, {static_cast<int>(count)});
+  screen->refresh_if_due();
 }
 
 SetupRecord own_setup(Drives& drives) {
@@ -171,12 +171,14 @@ SetupRecord own_setup(Drives& drives) {
 
 }  // namespace
 
-LeftOut load_log(ReportSession& session, Console& console, Platform& platform,
+LeftOut load_log(ReportSession& session, Console* screen, Platform& platform,
                  const ClubSettings& club) {
-  console.clear_screen();
-  console.set_color(7, 0);
-  console.put_at(8, 30, {"OBTAINING THE RECORDS"});
-  console.refresh();
+  if (screen != nullptr) {
+    screen->clear_screen();
+    screen->set_color(7, 0);
+    screen->put_at(8, 30, {"OBTAINING THE RECORDS"});
+    screen->refresh();
+  }
 
   std::vector<int> damaged;
   int torn = 0;
@@ -191,7 +193,7 @@ LeftOut load_log(ReportSession& session, Console& console, Platform& platform,
     own.erase(own.begin() + (*number - 1));
   }
   std::vector<StationContacts> stations{{club.own_station, std::move(own)}};
-  show_records_count(console, stations.front().contacts.size());
+  show_records_count(screen, stations.front().contacts.size());
   session.setup = own_setup(platform.drives);
   const SetupRecord& setup = session.setup;
 
@@ -208,7 +210,7 @@ LeftOut load_log(ReportSession& session, Console& console, Platform& platform,
     }
   }
   std::vector<ContactRecord> contacts = merge_station_contacts(stations);
-  if (stations.size() > 1) show_records_count(console, contacts.size());
+  if (stations.size() > 1) show_records_count(screen, contacts.size());
   if (club.drop_dupes)
     contacts = drop_repeated_keys(stations, dupe_rule_of(setup), setup_year_of(setup));
   fill_report_keys(session, contacts);
@@ -243,18 +245,19 @@ void show_peers_left_out(Console& console, std::span<const std::string> lines) {
   continue_prompt(console);
 }
 
-void reset_printer(Console& console) {
-  console.printer_put({"\x1b@"}, false);
-  console.printer_check();
+void reset_printer(PrinterStream& printer) {
+  printer.printer_put({"\x1b@"}, false);
+  printer.printer_check();
 }
 
-void restart_reporter(Console& console, Platform& platform, const ClubSettings& club) {
+void restart_reporter(Console& console, PrinterStream& printer, Platform& platform,
+                      const ClubSettings& club) {
   ReportSession session;
   show_menu(session, console);
   // A peer left out now and not before is named before the next menu.
-  load_log(session, console, platform, club);
-  sort_keys(session, console);
-  print_report(session, console);
+  load_log(session, &console, platform, club);
+  sort_keys(session, &console);
+  print_report(session, printer, console);
 }
 
 }  // namespace reporter
@@ -271,7 +274,8 @@ void run_reporter(Console& console, Platform& platform, const reporter::ClubSett
   console.put_at(10, 13, {"Make sure the printer is on and the paper is aligned."});
   reporter::continue_prompt(console);
 
-  reporter::reset_printer(console);
+  PrinterStream printer(platform.printer);
+  reporter::reset_printer(printer);
 
   std::vector<std::string> left_out_shown;
   for (;;) {
@@ -282,7 +286,7 @@ void run_reporter(Console& console, Platform& platform, const reporter::ClubSett
         left_out_shown = std::move(left_out);
       }
     }
-    reporter::restart_reporter(console, platform, club);
+    reporter::restart_reporter(console, printer, platform, club);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "reporter/report_session.hpp"
 #include "shared/console.hpp"
 #include "shared/platform.hpp"
+#include "shared/printer_stream.hpp"
 #include "shared/screen_spans.hpp"
 
 namespace qvlox {
@@ -28,18 +29,20 @@ std::string read_choice(Console& console);
 // "Press any key to continue ..." on row 23, then a key, discarded.
 void continue_prompt(Console& console);
 void show_menu(ReportSession& session, Console& console);
-// Reads drive A:'s log into the session's table, with the other stations of `club` after it;
-// returns a line for each damaged record and each peer left out.
-LeftOut load_log(ReportSession& session, Console& console, Platform& platform,
+// Reads drive A:'s log into the session's table, with the other stations of `club` after it,
+// showing on `screen` (when there is one) how many records were obtained; returns a line for
+// each damaged record and each peer left out.
+LeftOut load_log(ReportSession& session, Console* screen, Platform& platform,
                  const ClubSettings& club = {});
 // The lines of the peers of `club` that would be left out of a report now.
 std::vector<std::string> peers_left_out(Platform& platform, const ClubSettings& club);
 // The peers left out, one line each, then a key.
 void show_peers_left_out(Console& console, std::span<const std::string> lines);
 // One pass of the cycle: fresh state, menu, load, sort, print.
-void restart_reporter(Console& console, Platform& platform, const ClubSettings& club = {});
+void restart_reporter(Console& console, PrinterStream& printer, Platform& platform,
+                      const ClubSettings& club = {});
 // The printer reset sent once before the first printout of a run.
-void reset_printer(Console& console);
+void reset_printer(PrinterStream& printer);
 
 // The static screens of the program, for the check that every span fits the screen.
 std::span<const NamedScreen> reporter_screens();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "shared/keys.hpp"
 #include "shared/number_form.hpp"
@@ -14,14 +15,6 @@ namespace {
 // Rows 1 to 24 scroll and clear; row 25, where the machine would show function-key labels, is
 // switched off at start-up and never written.
 constexpr int kScrollRows = 24;
-
-std::optional<HotKey> hot_key_of(std::string_view key) {
-  if (!keys::is_extended(key)) return std::nullopt;
-  if (key[1] == keys::kScanF1) return HotKey::F1;
-  if (key[1] == keys::kScanF2) return HotKey::F2;
-  if (key[1] == keys::kScanF3) return HotKey::F3;
-  return std::nullopt;
-}
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
@@ -188,7 +181,7 @@ std::string Console::next_key(std::chrono::milliseconds timeout) {
   refresh();
   std::string key = terminal_.read_key(timeout);
   if (key.size() == 1 && key[0] == keys::kBreak) end_on_break();
-  if (take_hot_key(key)) return {};
+  if (hot_keys_.take(key)) return {};
   return key;
 }
 
@@ -199,43 +192,8 @@ void Console::end_on_break() {
   throw ProgramExit{0};
 }
 
-bool Console::take_hot_key(std::string_view key) {
-  const auto hot = hot_key_of(key);
-  if (!hot) return false;
-  HotEntry& entry = hot_[static_cast<std::size_t>(*hot)];
-  if (entry.state == HotState::not_enabled) return false;
-  entry.pending = true;
-  return true;
-}
-
 void Console::run_pending_hot_keys() {
-  // A press made while a handler ran is due at the boundary its return makes.
-  for (bool ran = true; ran;) {
-    ran = false;
-    for (HotEntry& entry : hot_) {
-      if (entry.state == HotState::on && entry.pending && !entry.running) {
-        run_hot_key(entry);
-        ran = true;
-      }
-    }
-  }
-}
-
-void Console::run_hot_key(HotEntry& entry) {
-  entry.pending = false;
-  entry.state = HotState::stopped;
-  // While the handler runs its key counts as stopped, even when the handler switches it on
-  // again (a redraw of the screen it returns to does): a press is only remembered.
-  entry.running = true;
-  try {
-    entry.handler();
-  } catch (...) {
-    // A handler that leaves for good leaves its key as it stands, stopped unless switched on.
-    entry.running = false;
-    throw;
-  }
-  entry.running = false;
-  entry.state = HotState::on;
+  hot_keys_.run_pending();
 }
 
 std::string Console::poll_key() {
@@ -261,21 +219,9 @@ void Console::discard_waiting_key() {
   run_pending_hot_keys();
 }
 
-void Console::install_hot_key(HotKey key, std::function<void()> handler) {
-  HotEntry& entry = hot_[static_cast<std::size_t>(key)];
-  entry.state = HotState::not_enabled;
-  entry.pending = false;
-  entry.handler = std::move(handler);
-}
-
 void Console::hot_key_on(HotKey key) {
-  hot_[static_cast<std::size_t>(key)].state = HotState::on;
+  hot_keys_.hot_key_on(key);
   run_pending_hot_keys();
-}
-
-void Console::hot_key_stop(HotKey key) {
-  HotEntry& entry = hot_[static_cast<std::size_t>(key)];
-  if (entry.state != HotState::not_enabled) entry.state = HotState::stopped;
 }
 
 // Shows the end of the lead and the line in the field, the cursor after it; `shown` is how
@@ -376,63 +322,6 @@ void Console::sound(int frequency, int ticks) {
 
 void Console::beep() {
   terminal_.bell();
-}
-
-// --- printer ---
-
-void Console::print_line_end(std::string& bytes) {
-  bytes += "\r\n";
-  print_column_ = 0;
-}
-
-void Console::print_char(std::uint8_t ch, std::string& bytes) {
-  // The "@" of the reset command ESC @ is part of the command, not a printed character.
-  const bool ends_reset = escape_sent_ && ch == '@';
-  escape_sent_ = ch == 27;
-  if (ch == '\r') {
-    print_line_end(bytes);
-  } else if (ch >= 32 && !ends_reset) {
-    bytes += static_cast<char>(ch);
-    if (++print_column_ >= kColumns) print_line_end(bytes);
-  } else {
-    bytes += static_cast<char>(ch);
-  }
-}
-
-void Console::print_item(const Item& item, std::string& bytes) {
-  switch (item.kind()) {
-    case Item::Kind::text:
-      for (const char ch : item.text()) print_char(static_cast<std::uint8_t>(ch), bytes);
-      break;
-    case Item::Kind::number:
-      for (const char ch : display_form(item.number())) {
-        print_char(static_cast<std::uint8_t>(ch), bytes);
-      }
-      break;
-    case Item::Kind::spaces:
-      for (int i = 0; i < item.count(); ++i) print_char(' ', bytes);
-      break;
-    case Item::Kind::tab:
-      if (print_column_ > item.count() - 1) print_line_end(bytes);
-      while (print_column_ < item.count() - 1) print_char(' ', bytes);
-      break;
-  }
-}
-
-void Console::printer_put(std::initializer_list<Item> items, bool end_line) {
-  std::string bytes;
-  for (const Item& item : items) print_item(item, bytes);
-  if (end_line) print_line_end(bytes);
-  printer_.send(bytes);
-}
-
-void Console::printer_check() {
-  printer_.wait_taking();
-}
-
-void Console::printer_end_job() {
-  printer_.wait_taken();
-  printer_.end_job();
 }
 
 }  // namespace qvlox

@@ -1,63 +1,22 @@
 #pragma once
-// The 80 x 25 colour text screen, the keyboard, the speaker, the line printer and the hot keys
-// (F1, F2 and F3), as both programs use them. Rows and columns count from 1.
+// The 80 x 25 colour text screen, the keyboard with its hot keys (see hot_keys.hpp) and the
+// speaker, as both programs use them. Rows and columns count from 1. The printer is not written
+// here (see printer_stream.hpp); a key wait only gives it the chance to take what waits for it.
 
-#include <array>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "shared/hot_keys.hpp"
+#include "shared/items.hpp"
 #include "shared/terminal.hpp"
 
 namespace qvlox {
 
 class Printer;
-
-// `spaces(n)`: n blanks.
-struct Spaces {
-  int count;
-};
-inline Spaces spaces(int count) {
-  return Spaces{count};
-}
-
-// `tab_to(column)`: blanks up to the column; a line end first when already past it.
-struct TabTo {
-  int column;
-};
-inline TabTo tab_to(int column) {
-  return TabTo{column};
-}
-
-// One item of put_text or printer_put: text (code page 437 bytes), a number in display form,
-// spaces or a tab.
-class Item {
- public:
-  enum class Kind { text, number, spaces, tab };
-  Item(const char* text) : kind_(Kind::text), text_(text) {}
-  Item(std::string_view text) : kind_(Kind::text), text_(text) {}
-  Item(const std::string& text) : kind_(Kind::text), text_(text) {}
-  Item(float number) : kind_(Kind::number), number_(number) {}
-  Item(double number) : kind_(Kind::number), number_(static_cast<float>(number)) {}
-  Item(int number) : kind_(Kind::number), number_(static_cast<float>(number)) {}
-  Item(Spaces s) : kind_(Kind::spaces), count_(s.count) {}
-  Item(TabTo t) : kind_(Kind::tab), count_(t.column) {}
-
-  Kind kind() const { return kind_; }
-  std::string_view text() const { return text_; }
-  float number() const { return number_; }
-  int count() const { return count_; }
-
- private:
-  Kind kind_;
-  std::string_view text_;
-  float number_ = 0;
-  int count_ = 0;
-};
 
 enum class InputKind { raw_line, text_item, number_item };
 
@@ -69,8 +28,6 @@ inline constexpr std::size_t kLongestTypedLine = 255;
 // What a field of `width` cells shows of `text`: its last `width` characters, so that the
 // characters typed last are in sight and the text never draws past the field.
 std::string_view field_view(std::string_view text, int width);
-
-enum class HotKey { F1 = 0, F2 = 1, F3 = 2 };
 
 class Console {
  public:
@@ -117,25 +74,17 @@ class Console {
   void sound(int frequency, int ticks);
   void beep();
 
-  // --- printer ---
-  void printer_put(std::initializer_list<Item> items, bool end_line);
-  // Waits until the printer takes what was sent (see Printer::wait_taking): after a reset,
-  // the check that the printer is on.
-  void printer_check();
-  // The printout so far is a finished job: waits until the printer has taken it all (see
-  // Printer::wait_taken), then ends it (see Printer::end_job).
-  void printer_end_job();
-  int print_column() const { return print_column_; }
-
   // --- hot keys ---
   // A hot key's press is taken from the keys when the key is on or stopped (an ordinary key
   // while not enabled) and remembered. Its handler runs at the points that read keys
   // (poll_key, input_line) and where a key is switched on, while the key is on and its handler
   // is not already running; never while the screen is drawn. A handler leaves by returning
   // (its key on again), or the program ends through it (ProgramExit, or an error).
-  void install_hot_key(HotKey key, std::function<void()> handler);
+  void install_hot_key(HotKey key, std::function<void()> handler) {
+    hot_keys_.install_hot_key(key, std::move(handler));
+  }
   void hot_key_on(HotKey key);
-  void hot_key_stop(HotKey key);
+  void hot_key_stop(HotKey key) { hot_keys_.hot_key_stop(key); }
 
   // --- state, for the programs and for tests ---
   const Grid& grid() const { return grid_; }
@@ -155,19 +104,9 @@ class Console {
   void set_poll_interval(std::chrono::milliseconds interval) { poll_interval_ = interval; }
 
  private:
-  enum class HotState { not_enabled, on, stopped };
-  struct HotEntry {
-    HotState state = HotState::not_enabled;
-    bool pending = false;
-    bool running = false;
-    std::function<void()> handler;
-  };
-
   void run_pending_hot_keys();
-  void run_hot_key(HotEntry& entry);
   std::string next_key(std::chrono::milliseconds timeout);
   [[noreturn]] void end_on_break();
-  bool take_hot_key(std::string_view key);
 
   void new_row();
   void put_char(std::uint8_t ch);
@@ -175,10 +114,6 @@ class Console {
   int effective_column() const;
   void write_item(const Item& item);
   void erase_previous_char();
-
-  void print_char(std::uint8_t ch, std::string& bytes);
-  void print_line_end(std::string& bytes);
-  void print_item(const Item& item, std::string& bytes);
 
   // Where a line being read is shown: at the cursor (running on as it grows), or in a field.
   struct LineField {
@@ -199,9 +134,7 @@ class Console {
   int fg_ = 7;
   int bg_ = 0;
   bool cursor_visible_ = false;
-  int print_column_ = 0;
-  bool escape_sent_ = false;  // the last byte printed was ESC
-  std::array<HotEntry, 3> hot_{};
+  HotKeys hot_keys_;
   std::chrono::milliseconds poll_interval_{100};
   std::chrono::steady_clock::time_point last_refresh_{};
 };

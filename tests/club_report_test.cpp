@@ -20,6 +20,7 @@
 #include "reporter/report_sort.hpp"
 #include "shared/console.hpp"
 #include "shared/number_form.hpp"
+#include "shared/printer_stream.hpp"
 
 namespace qvlox::reporter {
 namespace {
@@ -109,14 +110,15 @@ struct PrintRun {
   FakeTerminal terminal;
   CapturePrinter printer;
   Console console{terminal, printer};
+  PrinterStream stream{printer};
   ReportSession session;
 
   PrintRun() { console.set_poll_interval(std::chrono::milliseconds(0)); }
   // Sorts and prints the session's table once; the copy question is answered N.
   std::string sort_and_print() {
     terminal.press("n");
-    sort_keys(session, console);
-    print_report(session, console);
+    sort_keys(session, &console);
+    print_report(session, stream, console);
     EXPECT_TRUE(terminal.script_done());
     return printer.bytes;
   }

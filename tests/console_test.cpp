@@ -1,4 +1,4 @@
-// The screen model, input rules, printer bytes and hot keys of Console, through a fake terminal.
+// The screen model, input rules and hot keys of Console, through a fake terminal.
 
 #include "shared/console.hpp"
 
@@ -131,38 +131,6 @@ TEST_F(ConsoleFixture, InputFieldShowsTheEndOfALongLineInsideTheField) {
   EXPECT_EQ(shown, (std::vector<std::string>{"[34567]-", "[K1234]-", "[K1   ]-"}));
   EXPECT_EQ(console.text_at(4, 9, 8), "[defgh]-");
   EXPECT_EQ(console.text_at(5, 1, 80), std::string(80, ' '));
-}
-
-TEST_F(ConsoleFixture, PrinterByteRules) {
-  console.printer_put({"\x1b@"}, false);
-  EXPECT_EQ(console.print_column(), 0);  // the reset command prints nothing
-  console.printer_put({"AB\rC", 12}, true);
-  EXPECT_EQ(printer.bytes, "\x1b@AB\r\nC 12 \r\n");
-  EXPECT_EQ(console.print_column(), 0);
-  printer.bytes.clear();
-  // A number whose trailing blank lands in column 80: the line end comes at once.
-  console.printer_put({std::string(74, '.'), 1234}, true);
-  EXPECT_EQ(printer.bytes, std::string(74, '.') + " 1234 \r\n\r\n");
-  printer.bytes.clear();
-  console.printer_put({tab_to(41 - 5), "\x0e", "TITLE"}, true);
-  EXPECT_EQ(printer.bytes, std::string(35, ' ') + "\x0eTITLE\r\n");
-  printer.bytes.clear();
-  console.printer_put({"\x0c"}, false);
-  console.printer_put({"abc", tab_to(2), "x"}, false);
-  EXPECT_EQ(printer.bytes,
-            "\x0c"
-            "abc\r\n x");
-  EXPECT_EQ(console.print_column(), 2);
-}
-
-TEST_F(ConsoleFixture, PrinterFaultIsError25) {
-  printer.failing = true;
-  try {
-    console.printer_put({"x"}, true);
-    FAIL() << "no error";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.number(), 25);
-  }
 }
 
 TEST_F(ConsoleFixture, HotKeysNotEnabledOnAndStopped) {

@@ -748,7 +748,7 @@ TEST(ReporterLoad, ThreeContactsGiveThreeKeysAndNothingLeftOver) {
   reporter::ReportSession session;
   session.choice = 'A';
   session.report_keys = {"left over", "left over", "left over", "left over"};
-  reporter::load_log(session, r.console, r.platform);
+  reporter::load_log(session, &r.console, r.platform);
   ASSERT_EQ(session.report_keys.size(), 3u);
   EXPECT_EQ(session.report_keys[0].substr(0, 10), "FIRST     ");
   EXPECT_EQ(session.report_keys[2].substr(0, 10), "THIRD     ");
@@ -760,7 +760,7 @@ TEST(ReporterLoad, ThreeContactsGiveThreeKeysAndNothingLeftOver) {
   EXPECT_EQ(session.setup.exch3_name, "SECTION     ");
   EXPECT_EQ(session.setup.year, "2024");
 
-  reporter::sort_keys(session, r.console);
+  reporter::sort_keys(session, &r.console);
   ASSERT_EQ(session.report_keys.size(), 3u);
   EXPECT_EQ(session.report_keys[0].substr(0, 10), "FIRST     ");
   EXPECT_EQ(session.report_keys[1].substr(0, 10), "SECOND    ");
