@@ -35,8 +35,8 @@ int main() {
   p.setup.data_drive = 'A';
   p.setup.contest_name = "SPRINT";
   p.setup.same_station_rule = "Y";
-  p.session.current_band = "20 Mtr";
-  p.session.current_mode = "CW";
+  p.choice.current_band = "20 Mtr";
+  p.choice.current_mode = "CW";
 
   // A saved log of 3999 contacts on drive A, with its setup record: record 4000 is the one each
   // store below writes (the log never writes over a contact it did not store itself).

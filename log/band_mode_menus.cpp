@@ -88,13 +88,13 @@ void ask_extra_band(LogProgram& p) {
     if (!unit.empty()) break;
     c.beep();
   }
-  p.session.extra_band_label = number + " " + unit;
-  p.session.current_band = p.session.extra_band_label;
+  p.choice.extra_band_label = number + " " + unit;
+  p.choice.current_band = p.choice.extra_band_label;
 }
 
 void ask_extra_mode(LogProgram& p) {
   Console& c = p.console;
-  std::string& label = p.session.extra_mode_label;
+  std::string& label = p.choice.extra_mode_label;
   open_extra_screen(c, kExtraModeTitle);
   for (;;) {
     label = keys::upper_case(
@@ -105,7 +105,7 @@ void ask_extra_mode(LogProgram& p) {
       put_in(c, kAnswerRow, 35, colour::kAttention, "TOO LONG");
       continue;
     }
-    p.session.current_mode = label;
+    p.choice.current_mode = label;
     return;
   }
 }
@@ -117,7 +117,7 @@ struct MenuEntry {
   int grid_place;               // its grid row (band) or count column (mode)
 };
 
-// The band menu or the mode menu, and what of the session it sets.
+// The band menu or the mode menu, and what of the band and mode choice it sets.
 struct GridMenu {
   std::string_view title;
   std::array<Span, 3> headings;  // on row 5; the mode menu has two
@@ -131,9 +131,9 @@ struct GridMenu {
   char keep_key;   // "No Changes", once a band or mode is chosen
   int extra_place;
   void (*ask_extra)(LogProgram&);
-  std::string LogSession::*current;
-  int LogSession::*grid_place;
-  std::string LogSession::*extra_label;
+  std::string BandModeChoice::*current;
+  int BandModeChoice::*grid_place;
+  std::string BandModeChoice::*extra_label;
   std::string_view default_extra_label;
 };
 
@@ -166,9 +166,9 @@ const GridMenu kBandMenu{kBandTitle,
                          kNoBandChange,
                          kExtraBandRow,
                          ask_extra_band,
-                         &LogSession::current_band,
-                         &LogSession::band_row,
-                         &LogSession::extra_band_label,
+                         &BandModeChoice::current_band,
+                         &BandModeChoice::band_row,
+                         &BandModeChoice::extra_band_label,
                          kDefaultExtraBandLabel};
 
 const GridMenu kModeMenu{kModeTitle,
@@ -183,16 +183,16 @@ const GridMenu kModeMenu{kModeTitle,
                          kNoModeChange,
                          kExtraModeColumn,
                          ask_extra_mode,
-                         &LogSession::current_mode,
-                         &LogSession::mode_col,
-                         &LogSession::extra_mode_label,
+                         &BandModeChoice::current_mode,
+                         &BandModeChoice::mode_col,
+                         &BandModeChoice::extra_mode_label,
                          kDefaultExtraModeLabel};
 
 void draw_menu(LogProgram& p, const GridMenu& menu) {
   Console& c = p.console;
   c.clear_screen();
   put_title_bar(c, menu.title);
-  put_bright_between(c, 3, 1, menu.present_before, p.session.*menu.current, menu.present_after);
+  put_bright_between(c, 3, 1, menu.present_before, p.choice.*menu.current, menu.present_after);
   for (const Span& heading : menu.headings) {
     if (!heading.text.empty()) c.put_at(heading.row, heading.column, {heading.text});
   }
@@ -202,7 +202,7 @@ void draw_menu(LogProgram& p, const GridMenu& menu) {
 
 // The menu until a key picks a band or mode; "No Changes" only once one was chosen.
 void choose_from(LogProgram& p, const GridMenu& menu) {
-  LogSession& s = p.session;
+  BandModeChoice& s = p.choice;
   const bool chosen_before = s.*menu.grid_place != 0;
   draw_menu(p, menu);
   for (;;) {

@@ -54,7 +54,7 @@ void set_from_answer(LogProgram& p, std::string_view question, bool date) {
 
 // The time zone letter of a new time.
 void ask_zone(LogProgram& p) {
-  LogSession& s = p.session;
+  ClockTexts& s = p.clock_texts;
   for (;;) {
     p.console.put_text({"Is this (L)ocal, (Z)ulu, or (U)tc time ?"}, true);
     const std::string key = wait_key(p);
@@ -72,7 +72,7 @@ void ask_zone(LogProgram& p) {
 // shown again (a new date or time was set).
 bool clock_screen(LogProgram& p) {
   Console& c = p.console;
-  LogSession& s = p.session;
+  ClockTexts& s = p.clock_texts;
   c.clear_screen();
   put_title_bar(c, kTitle);
   if (s.zone_text.empty()) {

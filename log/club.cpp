@@ -107,7 +107,8 @@ std::int64_t clock_seconds(const ClockReading& now) {
 
 // This station's clock in UTC: as read when it is set to Zulu or UTC, else by the time zone.
 std::int64_t own_utc_seconds(const LogProgram& p, const ClockReading& now) {
-  if (p.session.zone_letter == "Z" || p.session.zone_letter == "U") return clock_seconds(now);
+  if (p.clock_texts.zone_letter == "Z" || p.clock_texts.zone_letter == "U")
+    return clock_seconds(now);
   return p.club.settings.local_utc_seconds(now);
 }
 
@@ -236,10 +237,10 @@ StationLine peer_line(const LogProgram& p, const PeerReader& peer, std::int64_t 
 // This station's last contact, read back from its contact file; none when there is none or
 // it cannot be read.
 std::optional<StationContact> own_last_contact(LogProgram& p) {
-  if (p.session.contact_count == 0) return std::nullopt;
+  if (p.contact_count == 0) return std::nullopt;
   try {
-    const std::string bytes = p.platform.drives.read_record(
-        p.setup.data_drive, kContactFile, kContactRecordLength, p.session.contact_count);
+    const std::string bytes = p.platform.drives.read_record(p.setup.data_drive, kContactFile,
+                                                            kContactRecordLength, p.contact_count);
     if (!holds_contact(bytes)) return std::nullopt;
     return StationContact::from_record(decode_contact(bytes));
   } catch (const RunError&) {
@@ -251,11 +252,11 @@ std::optional<StationContact> own_last_contact(LogProgram& p) {
 // is a help to the other stations, and the contacts' own writes report a failing drive.
 void write_status(LogProgram& p, const ClockReading& now) {
   ClubState& club = p.club;
-  club.status_band = std::string(band_stamp(p.session.current_band));
-  club.status_mode = p.session.current_mode;
+  club.status_band = std::string(band_stamp(p.choice.current_band));
+  club.status_mode = p.choice.current_mode;
   club.status_written_at = clock_seconds(now);
   const StationStatus status{own_station_name(p), club.status_band, club.status_mode,
-                             own_utc_seconds(p, now), p.session.contact_count};
+                             own_utc_seconds(p, now), p.contact_count};
   try {
     p.platform.drives.write_record(p.setup.data_drive, kStatusFile, kStatusRecordLength, 1,
                                    encode_status(status));
@@ -364,9 +365,9 @@ void show_stations(LogProgram& p) {
   const std::int64_t own_utc_now = own_utc_seconds(p, clock_now);
   StationLine own;
   own.name = own_station_name(p);
-  own.contacts = static_cast<std::size_t>(p.session.contact_count) - p.dupe_keys.deleted();
-  own.band = band_stamp(p.session.current_band);
-  own.mode = p.session.current_mode;
+  own.contacts = static_cast<std::size_t>(p.contact_count) - p.dupe_keys.deleted();
+  own.band = band_stamp(p.choice.current_band);
+  own.mode = p.choice.current_mode;
   if (const std::optional<StationContact> last = own_last_contact(p)) {
     own.last_at = hours_minutes_zone(last->time);
   }
@@ -392,8 +393,8 @@ void club_tick(LogProgram& p) {
   if (club.settings.keeps_status) {
     const bool due = !club.status_written_at || at - *club.status_written_at >= kStatusInterval ||
                      at < *club.status_written_at ||
-                     band_stamp(p.session.current_band) != club.status_band ||
-                     p.session.current_mode != club.status_mode;
+                     band_stamp(p.choice.current_band) != club.status_band ||
+                     p.choice.current_mode != club.status_mode;
     if (due) write_status(p, now);
   }
   if (!club.with_peers()) return;

@@ -112,9 +112,8 @@ void draw_contest_screen(LogProgram& p) {
   p.club.worked_by_shown = false;
   paint(c, contest_screen_spans());
 
-  c.put_at(kGridHeadingRow, kGridHeadingColumn + length(kGridHeading),
-           {p.session.extra_mode_label});
-  c.put_at(kExtraBandRow, kGridLabelColumn, {p.session.extra_band_label});
+  c.put_at(kGridHeadingRow, kGridHeadingColumn + length(kGridHeading), {p.choice.extra_mode_label});
+  c.put_at(kExtraBandRow, kGridLabelColumn, {p.choice.extra_band_label});
   if (!setup.exch3_name.empty()) {
     c.put_at(kFieldRow, kExchange3Field.open_column(), {"["});
     c.put_at(kFieldRow, kExchange3Field.close_column(), {"]"});
@@ -133,15 +132,15 @@ void draw_contest_screen(LogProgram& p) {
 void redraw_contest_screen(LogProgram& p) {
   p.console.clear_screen();
   draw_contest_screen(p);
-  redraw_counts(p);
+  redraw_counts(p.console, p.tallies);
   show_total(p);
   show_score(p);
-  mark_current_cell(p);
+  mark_current_cell(p.console, p.choice);
 }
 
-void mark_current_cell(LogProgram& p) {
-  if (!p.session.band_chosen() || !p.session.mode_chosen()) return;
-  put_in(p.console, p.session.band_row, p.session.mode_col, colour::kReverse, "   ");
+void mark_current_cell(Console& console, const BandModeChoice& choice) {
+  if (!choice.band_chosen() || !choice.mode_chosen()) return;
+  put_in(console, choice.band_row, choice.mode_col, colour::kReverse, "   ");
 }
 
 }  // namespace qvlox

@@ -50,21 +50,23 @@ std::string ask_exchange(Console& c, const std::string& name) {
   return keys::upper_case(c.input_line("", InputKind::text_item));
 }
 
-// The band or the mode menu, and the band or mode of the session it sets.
+// The band or the mode menu, and the band or mode of the choice it sets.
 struct SessionMenu {
   void (*menu)(LogProgram&);
-  std::string LogSession::*current;
-  int LogSession::*grid_place;
+  std::string BandModeChoice::*current;
+  int BandModeChoice::*grid_place;
 };
 
-constexpr SessionMenu kBandMenu{choose_band, &LogSession::current_band, &LogSession::band_row};
-constexpr SessionMenu kModeMenu{choose_mode, &LogSession::current_mode, &LogSession::mode_col};
+constexpr SessionMenu kBandMenu{choose_band, &BandModeChoice::current_band,
+                                &BandModeChoice::band_row};
+constexpr SessionMenu kModeMenu{choose_mode, &BandModeChoice::current_mode,
+                                &BandModeChoice::mode_col};
 
-// The value the menu picks for the record; the session's own band or mode and its grid place
+// The value the menu picks for the record; the log's own band or mode and its grid place
 // stay as they were. The extra band or mode label stays as this pass through the menu left
 // it, as after any other pass: the default, or the extra band or mode typed in this pass.
 std::string choose_for_record(LogProgram& p, const SessionMenu& choice) {
-  LogSession& s = p.session;
+  BandModeChoice& s = p.choice;
   const std::string current = s.*choice.current;
   const int grid_place = s.*choice.grid_place;
   choice.menu(p);

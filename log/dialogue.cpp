@@ -19,7 +19,7 @@ std::chrono::milliseconds until_next_second(LogProgram& p) {
 
 std::string wait_key(LogProgram& p) {
   std::string key = keys::upper_case(p.console.wait_key());
-  p.session.last_key = key;
+  p.last_key = key;
   return key;
 }
 
@@ -28,10 +28,9 @@ std::string press_any_key(LogProgram& p) {
   return wait_key(p);
 }
 
-void flash_message(LogProgram& p, std::string_view text) {
-  Console& c = p.console;
-  c.sound(150, 10);
-  put_in(c, contest_place::kMessageRow, contest_place::kPanelColumn, colour::kFlash, text);
+void flash_message(Console& console, std::string_view text) {
+  console.sound(150, 10);
+  put_in(console, contest_place::kMessageRow, contest_place::kPanelColumn, colour::kFlash, text);
 }
 
 void clear_message(Console& console) {

@@ -16,7 +16,7 @@ class Console;
 // The row of a screen's closing prompt: "Press any key to continue...".
 inline constexpr int kPromptRow = 23;
 
-// Waits for a key; stores it upper-cased in session.last_key and returns it. An extended key
+// Waits for a key; stores it upper-cased in p.last_key and returns it. An extended key
 // (NUL and scan code) is returned unchanged. Ctrl+C ends the program here as at every other key
 // wait of the console.
 std::string wait_key(LogProgram& p);
@@ -29,7 +29,7 @@ std::string press_any_key(LogProgram& p);
 
 // The error tone, then the 17-character text in the message cell of the contest screen in
 // colour::kFlash; colour 7 on 0 afterwards.
-void flash_message(LogProgram& p, std::string_view text);
+void flash_message(Console& console, std::string_view text);
 // Writes text at (row, column) in the given colours, then returns to 7 on 0.
 void put_in(Console& console, int row, int column, Colours colours, std::string_view text);
 // The message cell of the contest screen blanked.

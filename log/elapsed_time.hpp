@@ -14,6 +14,6 @@ void restart_elapsed(LogProgram& p);
 void keep_elapsed_across(LogProgram& p, double before);
 // The count brought up to `seconds` (now) and shown in the panel, with the alarm once the
 // interval is passed.
-void show_elapsed(LogProgram& p, double seconds);
+void show_elapsed(Console& console, ElapsedTime& elapsed, double seconds);
 
 }  // namespace qvlox

@@ -93,13 +93,14 @@ void leave_hot_key_screen(LogProgram& p, Next next) {
 // started after midnight carries the new date; the date at the top left turns with it.
 void idle_tick(LogProgram& p) {
   const ClockReading now = p.platform.clock.now();
-  p.console.put_at(kTopRow, kClockColumn, {now.time_text() + "(" + p.session.zone_letter + ")"});
-  show_elapsed(p, now.seconds_since_midnight());
-  p.session.last_time = now.time_text();
+  p.console.put_at(kTopRow, kClockColumn,
+                   {now.time_text() + "(" + p.clock_texts.zone_letter + ")"});
+  show_elapsed(p.console, p.elapsed, now.seconds_since_midnight());
+  p.clock_texts.last_time = now.time_text();
   std::string date = now.day_month_year_text();
-  if (date != p.session.date_text) {
+  if (date != p.clock_texts.date_text) {
     p.console.put_at(kTopRow, kDateColumn, {date});
-    p.session.date_text = std::move(date);
+    p.clock_texts.date_text = std::move(date);
   }
   club_tick(p);
 }
@@ -107,7 +108,7 @@ void idle_tick(LogProgram& p) {
 // The duplicate key of a call sign under the contest's rule, cut to what the file keeps.
 std::string build_dupe_key(const LogProgram& p, const std::string& call) {
   return make_dupe_key(dupe_rule(p.setup.is_field_day(), p.setup.same_station_rule), call,
-                       p.session.current_band, p.session.current_mode);
+                       p.choice.current_band, p.choice.current_mode);
 }
 
 // An over-long value and what it drew past its field blanked, the "]" drawn again.
@@ -116,19 +117,18 @@ void clear_overlong(Console& c, const EntryField& field) {
 }
 
 // The form test of the call sign; false after its message.
-bool validate_call(LogProgram& p) {
-  const std::string& call = p.entry.call_sign;
+bool validate_call(Console& c, const std::string& call) {
   if (call.size() < 4) {
-    flash_message(p, kBadCallSign);
+    flash_message(c, kBadCallSign);
     return false;
   }
   if (static_cast<int>(call.size()) > kCallSignField.width) {
-    flash_message(p, kTooLong);
-    clear_overlong(p.console, kCallSignField);
+    flash_message(c, kTooLong);
+    clear_overlong(c, kCallSignField);
     return false;
   }
   if (!has_call_digit(call)) {
-    flash_message(p, kBadCallSign);
+    flash_message(c, kBadCallSign);
     return false;
   }
   return true;
@@ -151,12 +151,12 @@ bool enter_item(LogProgram& p, const ExchangeItem& item, std::string& value) {
     clear_message(c);
     if (key[0] == keys::kEnter) {
       if (item.name == "RST") {
-        value = p.session.current_mode == "CW" ? "599" : "59";
+        value = p.choice.current_mode == "CW" ? "599" : "59";
         c.put_at(kFieldRow, field.column, {value});
         c.put_at(kLabelRow, field.label_column(), {label});
         return true;
       }
-      flash_message(p, kTryAgain);
+      flash_message(p.console, kTryAgain);
       continue;
     }
     c.put_at(kLabelRow, field.label_column(), {label});
@@ -166,7 +166,7 @@ bool enter_item(LogProgram& p, const ExchangeItem& item, std::string& value) {
     value = keys::upper_case(value);
     c.put_at(kFieldRow, field.column, {field_view(value, field.width)});
     if (static_cast<int>(value.size()) > field.width) {
-      flash_message(p, kTooLong);
+      flash_message(p.console, kTooLong);
       clear_overlong(c, field);
       continue;
     }
@@ -197,18 +197,18 @@ bool enter_exchanges(LogProgram& p) {
 // The stored contact counted, printed and scored.
 void count_and_print(LogProgram& p) {
   Console& c = p.console;
-  count_contact(p);
+  count_contact(c, p.tallies, p.choice);
   try {
     print_contact(p);
   } catch (const RunError& error) {
     // The contact is on disk from its first write; finish counting it on a fresh screen.
     error_recovery(p, error.number());
-    sum_mode_totals(p);
+    sum_mode_totals(p.tallies);
     redraw_contest_screen(p);
     stop_hot_keys(c);
   }
   show_total(p);
-  sum_mode_totals(p);
+  sum_mode_totals(p.tallies);
   show_score(p);
 }
 
@@ -224,7 +224,7 @@ void enter_contact(LogProgram& p, const std::string& first_key) {
   c.put_at(kLabelRow, field.label_column(), {kCallSignLabel});
   c.put_at(kFieldRow, field.column, {first_key});
   if (first_key[0] == keys::kEnter) {
-    flash_message(p, kTryAgain);
+    flash_message(p.console, kTryAgain);
     return;
   }
   p.entry.call_sign =
@@ -234,13 +234,13 @@ void enter_contact(LogProgram& p, const std::string& first_key) {
     c.put_at(kFieldRow, field.column, {spaces(field.width)});
     return;
   }
-  if (p.session.contact_count >= kMaxContacts) {
-    flash_message(p, kLogFull);
+  if (p.contact_count >= kMaxContacts) {
+    flash_message(p.console, kLogFull);
     return;
   }
-  p.session.current_band = std::string(band_stamp(p.session.current_band));
+  p.choice.current_band = std::string(band_stamp(p.choice.current_band));
   p.entry.dupe_key = build_dupe_key(p, p.entry.call_sign);
-  if (!validate_call(p)) return;
+  if (!validate_call(c, p.entry.call_sign)) return;
   if (!check_duplicate(p)) return;
   if (!enter_exchanges(p)) return;
 
@@ -324,20 +324,20 @@ void install_hot_keys(LogProgram& p) {
 
 void enter_log(LogProgram& p, bool fresh_setup) {
   draw_contest_screen(p);
-  if (fresh_setup) redraw_counts(p);
-  mark_current_cell(p);
+  if (fresh_setup) redraw_counts(p.console, p.tallies);
+  mark_current_cell(p.console, p.choice);
   show_total(p);
   run_entry_loop(p);
 }
 
 bool check_duplicate(LogProgram& p) {
   if (p.dupe_keys.contains(p.entry.dupe_key)) {
-    flash_message(p, kWorkedBefore);
+    flash_message(p.console, kWorkedBefore);
     p.entry.dupe_key.clear();
     return false;
   }
   if (const auto worked_by = worked_by_peer(p, p.entry.dupe_key)) {
-    flash_message(p, kWorkedBefore);
+    flash_message(p.console, kWorkedBefore);
     show_worked_by(p, *worked_by);
     p.entry.dupe_key.clear();
     return false;

@@ -49,7 +49,7 @@ Next change_contest_name(LogProgram& p) {
 }
 
 Next change_point_schedule(LogProgram& p) {
-  edit_point_schedule(p.console, p.setup.contest_name, p.points, p.session.multiplier, p.field_day);
+  edit_point_schedule(p.console, p.setup.contest_name, p.points, p.multiplier, p.field_day);
   write_setup(p);
   return Next::stay;
 }

@@ -55,7 +55,7 @@ void show_heading(LogProgram& p) {
 
 void show_contact(LogProgram& p, const ContactRecord& r) {
   Console& c = p.console;
-  const int row = p.session.list_row + kFirstListRow;
+  const int row = p.list_row + kFirstListRow;
   c.put_at(row, kNumberColumn, {blanks_for_nul(r.number)});
   c.put_at(row, kCallColumn, {blanks_for_nul(r.call_sign)});
   c.put_at(row, kBandColumn, {blanks_for_nul(r.band)});
@@ -70,20 +70,19 @@ void show_contact(LogProgram& p, const ContactRecord& r) {
 
 Next list_contacts(LogProgram& p) {
   Console& c = p.console;
-  LogSession& s = p.session;
   c.put_at(kStartRow, kStartColumn, {spaces(21)});
   c.set_color(colour::kBright.fg, colour::kBright.bg);
   c.move_cursor(kStartRow, kStartColumn);
   const std::string typed = c.input_line("Add Starting Number ", InputKind::raw_line);
   c.set_color(7, 0);
   if (!valid_start(typed)) {
-    flash_message(p, "  BAD CALL SIGN  ");
+    flash_message(c, "  BAD CALL SIGN  ");
     return Next::back_to_entry;
   }
   const std::string start = typed.empty() ? "1" : typed;
 
   show_heading(p);
-  const int last = s.contact_count;
+  const int last = p.contact_count;
   // Records are numbered from 1: a start below 1 lists from the first contact.
   const float value = text_to_number(start);
   int number = value > static_cast<float>(last) ? last + 1
@@ -91,16 +90,16 @@ Next list_contacts(LogProgram& p) {
   for (; number <= last; ++number) {
     show_contact(p, decode_contact(p.platform.drives.read_record(p.setup.data_drive, kContactFile,
                                                                  kContactRecordLength, number)));
-    if (++s.list_row == kPageRows) {
+    if (++p.list_row == kPageRows) {
       press_any_key(p);
-      s.list_row = 0;
+      p.list_row = 0;
       for (int row = kFirstListRow; row <= kFirstListRow + kPageRows; ++row) {
         c.move_cursor(row, 1);
         c.put_text({spaces(79)}, true);
       }
     }
-    if (s.last_key == "\r") {
-      s.list_row = 0;
+    if (p.last_key == "\r") {
+      p.list_row = 0;
       return Next::stay;
     }
   }
@@ -109,7 +108,7 @@ Next list_contacts(LogProgram& p) {
   c.put_text({"       END"}, true);
   c.set_color(7, 0);
   press_any_key(p);
-  s.list_row = 0;
+  p.list_row = 0;
   return Next::stay;
 }
 

@@ -39,7 +39,7 @@ SetupRecord to_setup_record(const LogProgram& p, std::string year) {
   record.print_while_logging = setup.print_while_logging;
   record.same_station_rule = setup.same_station_rule;
   put_point_schedule(p.points, record);
-  record.multiplier = p.session.multiplier;
+  record.multiplier = p.multiplier;
   return record;
 }
 
@@ -54,7 +54,7 @@ void take_setup_record(LogProgram& p, const SetupRecord& record) {
   setup.print_while_logging = record.print_while_logging;
   setup.same_station_rule = record.same_station_rule;
   p.points = point_schedule_of(record);
-  p.session.multiplier = record.multiplier;
+  p.multiplier = record.multiplier;
 }
 
 // A line of its own, centred on the row; one longer than the row is cut to it.
@@ -131,21 +131,20 @@ void write_field_day_record(LogProgram& p) {
 }  // namespace
 
 void write_contact(LogProgram& p) {
-  LogSession& s = p.session;
-  const int number = s.contact_count + 1;
+  const int number = p.contact_count + 1;
   if (number > kMaxContacts) throw RunError(error_number::subscript_out_of_range, "log full");
   // A CQ contest stores the plain contact number too.
-  s.contact_number_text = text_form(static_cast<float>(number));
+  p.contact_number_text = text_form(static_cast<float>(number));
   ContactRecord record;
   record.dupe_key = p.entry.dupe_key;
   record.call_sign = p.entry.call_sign;
-  record.date = s.date_text;
-  record.time = s.last_time + s.zone_letter;
-  record.band = band_stamp(s.current_band);
-  record.mode = s.current_mode;
+  record.date = p.clock_texts.date_text;
+  record.time = p.clock_texts.last_time + p.clock_texts.zone_letter;
+  record.band = band_stamp(p.choice.current_band);
+  record.mode = p.choice.current_mode;
   record.exchange_2 = p.entry.exchange_2;
   record.exchange_3 = p.setup.exch3_name.empty() ? std::string() : p.entry.exchange_3;
-  record.number = s.contact_number_text;
+  record.number = p.contact_number_text;
   p.platform.drives.add_record(p.setup.data_drive, kContactFile, kContactRecordLength, number,
                                encode(record));
 }
@@ -194,7 +193,7 @@ RestoreOutcome restore_log(LogProgram& p) {
   Drives& drives = p.platform.drives;
   c.clear_screen();
   c.set_color(7, 0);
-  p.session.first_header_pending = true;
+  p.paging.first_header_pending = true;
   p.setup.data_drive = kRestoreDrive;
   paint(c, kRestoreDiskSpans);
   press_any_key(p);
@@ -230,7 +229,7 @@ RestoreOutcome restore_log(LogProgram& p) {
     c.put_at(11, 35, {text_form(static_cast<float>(number))});
   }
   p.restored_count = static_cast<int>(p.dupe_keys.size());
-  p.session.contact_count = p.restored_count;
+  p.contact_count = p.restored_count;
   show_total(p);
   c.clear_screen();
 

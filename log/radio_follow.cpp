@@ -41,7 +41,7 @@ std::string time_before(LogProgram& p, std::chrono::milliseconds ago) {
 }
 
 // The band the radio gave, as the band menu would set it; whether anything changed.
-bool take_band(LogSession& s, const RadioBand& band) {
+bool take_band(BandModeChoice& s, const RadioBand& band) {
   const std::string before = s.current_band + s.extra_band_label + std::to_string(s.band_row);
   if (band.letter == kExtraBandLetter) {
     s.extra_band_label = band.label;
@@ -55,7 +55,7 @@ bool take_band(LogSession& s, const RadioBand& band) {
 }
 
 // The mode the radio gave, as the mode menu would set it; whether anything changed.
-bool take_mode(LogSession& s, char key, const std::string& data_mode) {
+bool take_mode(BandModeChoice& s, char key, const std::string& data_mode) {
   const std::string before = s.current_mode + s.extra_mode_label + std::to_string(s.mode_col);
   if (key == kExtraModeKey) {
     s.extra_mode_label = data_mode;
@@ -84,9 +84,9 @@ std::optional<ContactFrequency> frequency_of_contact(const LogProgram& p) {
   const RadioState& radio = p.radio;
   if (!radio.with_radio() || !radio.last.answering) return std::nullopt;
   const auto band = band_of_frequency(radio.last.hertz);
-  if (!band || band_stamp(band->label) != band_stamp(p.session.current_band)) return std::nullopt;
+  if (!band || band_stamp(band->label) != band_stamp(p.choice.current_band)) return std::nullopt;
   ContactFrequency frequency{radio.last.hertz, {}};
-  if (stamp_of_radio_mode(p, radio.last.mode) == p.session.current_mode) {
+  if (stamp_of_radio_mode(p, radio.last.mode) == p.choice.current_mode) {
     frequency.mode = radio.last.mode;
   }
   return frequency;
@@ -103,12 +103,12 @@ bool follow_radio(LogProgram& p) {
   const auto band = band_of_frequency(radio.last.hertz);
   if (band && band->label != radio.band_label) {
     radio.band_label = band->label;
-    changed |= take_band(p.session, *band);
+    changed |= take_band(p.choice, *band);
   }
   const auto key = mode_key_of_radio(radio.last.mode);
   if (key && *key != radio.mode_key) {
     radio.mode_key = *key;
-    changed |= take_mode(p.session, *key, radio.settings.data_mode);
+    changed |= take_mode(p.choice, *key, radio.settings.data_mode);
   }
   if (changed) redraw_contest_screen(p);
   return changed;
@@ -132,7 +132,7 @@ void show_radio_line(LogProgram& p) {
 }
 
 void store_contact_frequency(LogProgram& p) {
-  const int number = p.session.contact_count + 1;
+  const int number = p.contact_count + 1;
   std::vector<std::optional<ContactFrequency>>& known = p.contact_frequencies;
   const auto at = static_cast<std::size_t>(number - 1);
   const std::optional<ContactFrequency> frequency = frequency_of_contact(p);

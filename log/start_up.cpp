@@ -77,8 +77,8 @@ bool restore_if_asked(LogProgram& p) {
       p.points = PointSchedule{};
       p.field_day = FieldDayBonuses{};
       p.dupe_keys.clear();
-      p.session.multiplier = 1;
-      p.session.contact_count = 0;
+      p.multiplier = 1;
+      p.contact_count = 0;
       p.restored_count = 0;
     }
   }
@@ -194,7 +194,7 @@ void run_log(Console& console, Platform& platform, const LogClub& club, const Lo
   p.radio.settings = radio;
   console.clear_screen();
   console.set_color(7, 0);
-  p.session.elapsed_start = platform.clock.now().seconds_since_midnight();
+  p.elapsed.start = platform.clock.now().seconds_since_midnight();
   install_hot_keys(p);
 
   show_title(p);

@@ -44,8 +44,8 @@ struct ContestSetup {
 
 inline constexpr std::string_view kNotAssigned = "\"Not assigned\"";
 
-// The running state of the log.
-struct LogSession {
+// The band and mode the next contact is stamped with, and the grid cell it is counted in.
+struct BandModeChoice {
   std::string current_band{kNotAssigned};  // short name stamped on contacts
   std::string current_mode{kNotAssigned};
   int band_row = 0;  // grid row of the current band, 4 to 18; 0 until chosen
@@ -53,33 +53,32 @@ struct LogSession {
   std::string extra_band_label{"??? Xxx"};
   std::string extra_mode_label{"EXTRA"};
 
-  int contact_count = 0;            // contacts in the log; the next one is contact_count + 1
-  std::string contact_number_text;  // the text form of a contact number, leading blank kept
+  bool band_chosen() const { return band_row != 0; }
+  bool mode_chosen() const { return mode_col != 0; }
+};
 
-  int elapsed_minutes = 0;
-  int elapsed_seconds = 0;
-  double elapsed_start = 0;  // seconds since midnight when the count last restarted
+// The time since the last contact, as the panel shows it, and its alarm.
+struct ElapsedTime {
+  int minutes = 0;
+  int seconds = 0;
+  double start = 0;  // seconds since midnight when the count last restarted
   float alarm_interval = 86400;
+};
 
+// The clock as the screens and the contacts took it last.
+struct ClockTexts {
   std::string last_time;    // "hh:mm:ss" of the last idle pass (or of printing)
   std::string zone_letter;  // "L", "Z" or "U"
   std::string zone_text;    // "(Local)", "(Zulu)", "(UTC)"; empty until the clock screen
   std::string date_text;    // "15 Jun 24"
   std::string day_name;     // "SATURDAY"
-  float multiplier = 1;
+};
 
-  std::string last_key;  // the last key wait_key returned, upper case
-
-  // Printing while logging.
+// Where the printout while logging stands on its page.
+struct PrintPaging {
   int page_number = 1;
   int line_count = 0;
   bool first_header_pending = true;
-
-  // Contact listing: the line of the screen page the next contact goes to.
-  int list_row = 0;
-
-  bool band_chosen() const { return band_row != 0; }
-  bool mode_chosen() const { return mode_col != 0; }
 };
 
 // The contact being entered, upper case.
@@ -162,16 +161,24 @@ struct LogProgram {
   Platform& platform;
   PrinterStream printout;  // the printout while logging, on the platform's printer
   ContestSetup setup;
-  LogSession session;
-  DupeKeys dupe_keys;
-  ContactEntry entry;
-  TallyTable tallies;
   PointSchedule points;
+  float multiplier = 1;  // of the contacts' points in the score; kept in the setup record
   FieldDayBonuses field_day;
-  int restored_count = 0;  // contacts read back by the restore; 0 without one
+  BandModeChoice choice;
+  ContactEntry entry;
+  DupeKeys dupe_keys;
+  TallyTable tallies;
+  int contact_count = 0;            // contacts in the log; the next one is contact_count + 1
+  int restored_count = 0;           // contacts read back by the restore; 0 without one
+  std::string contact_number_text;  // the text form of a contact number, leading blank kept
   // The frequency file's records by contact number from 1, as the restore read them and the
   // log stored them since; nothing for a contact without one.
   std::vector<std::optional<ContactFrequency>> contact_frequencies;
+  ElapsedTime elapsed;
+  ClockTexts clock_texts;
+  PrintPaging paging;
+  std::string last_key;  // the last key wait_key returned, upper case
+  int list_row = 0;      // the line of the contact listing's page the next contact goes to
   ClubState club;
   RadioState radio;
 };

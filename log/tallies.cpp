@@ -20,10 +20,10 @@ struct TallyCell {
 };
 
 // The tally cell of the current band and mode, or nothing before a choice.
-std::optional<TallyCell> current_cell(const LogSession& session) {
-  const int band = session.band_row - kFirstGridRow;
+std::optional<TallyCell> current_cell(const BandModeChoice& choice) {
+  const int band = choice.band_row - kFirstGridRow;
   if (band < 0 || band >= kGridBands) return std::nullopt;
-  const std::optional<int> mode = grid_mode_of_column(session.mode_col);
+  const std::optional<int> mode = grid_mode_of_column(choice.mode_col);
   if (!mode) return std::nullopt;
   return TallyCell{static_cast<std::size_t>(band), static_cast<std::size_t>(*mode)};
 }
@@ -54,24 +54,24 @@ int length(const std::string& text) {
 
 }  // namespace
 
-void count_contact(LogProgram& p) {
-  const std::optional<TallyCell> cell = current_cell(p.session);
+void count_contact(Console& console, TallyTable& tallies, const BandModeChoice& choice) {
+  const std::optional<TallyCell> cell = current_cell(choice);
   if (!cell) return;
-  float& count = p.tallies.slots[cell->band][cell->mode];
+  float& count = tallies.slots[cell->band][cell->mode];
   count += 1;
-  p.console.move_cursor(p.session.band_row, p.session.mode_col);
-  p.console.set_color(colour::kReverse.fg, colour::kReverse.bg);
-  p.console.put_text({count}, true);
-  p.console.set_color(7, 0);
+  console.move_cursor(choice.band_row, choice.mode_col);
+  console.set_color(colour::kReverse.fg, colour::kReverse.bg);
+  console.put_text({count}, true);
+  console.set_color(7, 0);
 }
 
-void redraw_counts(LogProgram& p) {
+void redraw_counts(Console& console, const TallyTable& tallies) {
   for (std::size_t m = 0; m < kGridModes; ++m) {
     for (std::size_t b = 0; b < kGridBands; ++b) {
-      const float count = p.tallies.slots[b][m];
+      const float count = tallies.slots[b][m];
       if (count == 0) continue;
-      p.console.move_cursor(kFirstGridRow + static_cast<int>(b), kModes[m].grid_column);
-      p.console.put_text({count}, true);
+      console.move_cursor(kFirstGridRow + static_cast<int>(b), kModes[m].grid_column);
+      console.put_text({count}, true);
     }
   }
 }
@@ -85,24 +85,24 @@ void show_total(LogProgram& p) {
     sum += band_total;
   }
   sum += static_cast<float>(p.restored_count);
-  p.session.contact_count = static_cast<int>(sum);
-  p.session.contact_number_text = text_form(sum);
-  const std::string& text = p.session.contact_number_text;
+  p.contact_count = static_cast<int>(sum);
+  p.contact_number_text = text_form(sum);
+  const std::string& text = p.contact_number_text;
   p.console.move_cursor(kTotalRow, panel_column(length(text)));
   p.console.put_text({text}, true);
 }
 
-void sum_mode_totals(LogProgram& p) {
+void sum_mode_totals(TallyTable& tallies) {
   for (std::size_t m = 0; m < kGridModes; ++m) {
     float sum = 0;
-    for (const auto& band : p.tallies.slots) sum += band[m];
-    p.tallies.mode_totals[m] = sum;
+    for (const auto& band : tallies.slots) sum += band[m];
+    tallies.mode_totals[m] = sum;
   }
 }
 
 void show_score(LogProgram& p) {
   if (p.setup.is_cq_contest()) return;
-  const float score = contest_score(p.points, p.session.multiplier, p.tallies.mode_totals);
+  const float score = contest_score(p.points, p.multiplier, p.tallies.mode_totals);
   Console& c = p.console;
   if (score == 0) {
     c.put_at(kScoreRow, 70, {"NOT"});

@@ -29,7 +29,7 @@ constexpr Span kTimerSpans[] = {
 
 void set_alarm_interval(LogProgram& p) {
   Console& c = p.console;
-  float& interval = p.session.alarm_interval;
+  float& interval = p.elapsed.alarm_interval;
   for (;;) {
     c.set_color(7, 0);
     c.clear_screen();

@@ -28,37 +28,37 @@ struct Screen {
 
 TEST(LogTallies, CountBeforeABandAndModeChangesNothing) {
   Screen s;
-  count_contact(s.p);
+  count_contact(s.console, s.p.tallies, s.p.choice);
   show_total(s.p);
-  EXPECT_EQ(s.p.session.contact_count, 0);
+  EXPECT_EQ(s.p.contact_count, 0);
   EXPECT_EQ(s.at(7, 70, 2), " 0");
   EXPECT_EQ(s.at(13, 18, 3), " - ");
 }
 
 TEST(LogTallies, CountsRedrawAndTotalsFollowTheGrid) {
   Screen s;
-  s.p.session.band_row = 13;  // 20 m
-  s.p.session.mode_col = 18;  // CW
-  for (int i = 0; i < 10; ++i) count_contact(s.p);
+  s.p.choice.band_row = 13;  // 20 m
+  s.p.choice.mode_col = 18;  // CW
+  for (int i = 0; i < 10; ++i) count_contact(s.console, s.p.tallies, s.p.choice);
   EXPECT_EQ(s.at(13, 18, 4), " 10 ");
   EXPECT_EQ(s.console.cell(13, 20).bg, 7);
-  s.p.session.band_row = 18;  // extra band, extra mode
-  s.p.session.mode_col = 57;
-  count_contact(s.p);
+  s.p.choice.band_row = 18;  // extra band, extra mode
+  s.p.choice.mode_col = 57;
+  count_contact(s.console, s.p.tallies, s.p.choice);
   s.p.restored_count = 2;
   show_total(s.p);
-  EXPECT_EQ(s.p.session.contact_count, 13);
-  EXPECT_EQ(s.p.session.contact_number_text, " 13");
+  EXPECT_EQ(s.p.contact_count, 13);
+  EXPECT_EQ(s.p.contact_number_text, " 13");
   EXPECT_EQ(s.at(7, 69, 3), " 13");
 
   draw_contest_screen(s.p);
-  redraw_counts(s.p);
+  redraw_counts(s.console, s.p.tallies);
   EXPECT_EQ(s.at(13, 18, 4), " 10 ");
   EXPECT_EQ(s.console.cell(13, 20).bg, 0);  // normal video on a redraw
   EXPECT_EQ(s.at(18, 57, 3), " 1 ");
   EXPECT_EQ(s.at(12, 18, 3), " - ");
 
-  sum_mode_totals(s.p);
+  sum_mode_totals(s.p.tallies);
   EXPECT_EQ(s.p.tallies.mode_totals[1], 10);
   EXPECT_EQ(s.p.tallies.mode_totals[7], 1);
 }
@@ -69,10 +69,10 @@ TEST(LogTallies, ScoreOfTheWorkedExample) {
   s.p.points.bonus_points = 100;
   s.p.points.per_mode[1] = 1;
   s.p.points.per_mode[0] = 2;
-  s.p.session.multiplier = 2;
+  s.p.multiplier = 2;
   s.p.tallies.slots[9][1] = 3;
   s.p.tallies.slots[9][0] = 1;
-  sum_mode_totals(s.p);
+  sum_mode_totals(s.p.tallies);
   show_score(s.p);
   EXPECT_EQ(s.at(14, 66, 12), "    110     ");
   EXPECT_EQ(s.at(15, 65, 12), "   POINTS   ");
