@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "shared/screen_spans.hpp"
+
 namespace qvlox::contest_place {
 
 // Row 1, above the frame: the date, the contest's name centred, the clock.
@@ -27,6 +29,11 @@ inline constexpr int kElapsedRow = 10;
 inline constexpr int kMessageRow = 12;
 inline constexpr int kScoreRow = 14;
 inline constexpr int kScoreLabelRow = 15;
+// What the score's rows show while the score is 0.
+inline constexpr Span kScorePending[] = {
+    {kScoreRow, 70, 7, 0, "NOT"},
+    {kScoreLabelRow, 66, 7, 0, "CALCULATING"},
+};
 
 // The entry fields: each label on row 20 above its bracketed field on row 21.
 inline constexpr int kLabelRow = 20;

@@ -33,14 +33,14 @@ constexpr std::string_view kDashes = "-     -     -     -     -      -      -   
 
 constexpr EntryField kFields[] = {kCallSignField, kExchange2Field};
 
-// The panel's labels and the frame below the grid; the entry fields' labels and brackets are
-// added from their places.
-constexpr Span kFixedSpans[] = {
+// The panel's labels above the score's placeholder, the program's name below it, then the
+// frame's line under the grid; the entry fields' labels and brackets follow from their places.
+constexpr Span kPanelLabels[] = {
     {3, 65, 7, 0, "Station  Call"},
     {6, 64, 7, 0, "Total  Contacts"},
     {kElapsedLabelRow, kElapsedLabelColumn, 7, 0, kElapsedLabel},
-    {kScoreRow, 70, 7, 0, "NOT"},
-    {kScoreLabelRow, 66, 7, 0, "CALCULATING"},
+};
+constexpr Span kPanelFoot[] = {
     {17, 66, 7, 0, "   QVLOX   "},
     {18, 66, 7, 0, "Contest Log"},
     {19, 1, 7, 0, kMiddle},
@@ -69,7 +69,9 @@ std::vector<Span> build_contest_spans() {
   for (int row = kFirstGridRow; row <= kLastGridRow; ++row) {
     spans.push_back({row, 13, 7, 0, kDashes});
   }
-  spans.insert(spans.end(), std::begin(kFixedSpans), std::end(kFixedSpans));
+  spans.insert(spans.end(), std::begin(kPanelLabels), std::end(kPanelLabels));
+  spans.insert(spans.end(), std::begin(kScorePending), std::end(kScorePending));
+  spans.insert(spans.end(), std::begin(kPanelFoot), std::end(kPanelFoot));
   spans.push_back({kLabelRow, 1, 7, 0, kVertical});
   spans.push_back({kLabelRow, kCallSignField.label_column(), colour::kAttention.fg,
                    colour::kAttention.bg, kCallSignLabel});

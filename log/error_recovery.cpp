@@ -26,6 +26,9 @@ constexpr Span kErrorBoxSpans[] = {
 
 constexpr NamedScreen kScreens[] = {{"error box", kErrorBoxSpans}};
 
+// Below the box: the error's number, or the printer's advice written over it.
+constexpr int kMessageRow = 20;
+
 }  // namespace
 
 void show_error_box(LogProgram& p, int error_number) {
@@ -33,14 +36,14 @@ void show_error_box(LogProgram& p, int error_number) {
   c.set_color(7, 0);
   c.clear_screen();
   paint(c, kErrorBoxSpans);
-  c.put_at(20, 1, {"Error number", text_form(static_cast<float>(error_number)) + " "});
+  c.put_at(kMessageRow, 1, {"Error number", text_form(static_cast<float>(error_number)) + " "});
   c.beep();
   if (error_number == error_number::device_fault) {
-    put_in(c, 20, 1, colour::kAttention, "Turn the printer on ...");
+    put_in(c, kMessageRow, 1, colour::kAttention, "Turn the printer on ...");
     // Beneath the message, on a row the box leaves blank: how much printout the printer has
     // yet to take.
     if (const long lines = p.platform.printer.lines_waiting(); lines > 0) {
-      c.put_at(21, 1,
+      c.put_at(kMessageRow + 1, 1,
                {std::to_string(lines) + (lines == 1 ? " line waits" : " lines wait") +
                 " for the printer."});
     }

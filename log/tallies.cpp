@@ -105,8 +105,7 @@ void show_score(LogProgram& p) {
   const float score = contest_score(p.points, p.multiplier, p.tallies.mode_totals);
   Console& c = p.console;
   if (score == 0) {
-    c.put_at(kScoreRow, 70, {"NOT"});
-    c.put_at(kScoreLabelRow, 66, {"CALCULATING"});
+    paint(c, kScorePending);
     return;
   }
   c.put_at(kScoreRow, 66, {spaces(12)});
