@@ -337,20 +337,20 @@ std::optional<std::string> worked_by_peer(LogProgram& p, std::string_view key) {
   return worked_by_text(match->peer->name(), *match->contact);
 }
 
-void show_stations_prompt(LogProgram& p) {
-  if (!p.club.with_peers() || p.club.worked_by_shown) return;
-  p.console.put_at(kStationLineRow, 1, {fit_field(kStationsPrompt, kStationLineWidth)});
+void show_stations_prompt(Console& console, const ClubState& club) {
+  if (!club.with_peers() || club.worked_by_shown) return;
+  console.put_at(kStationLineRow, 1, {fit_field(kStationsPrompt, kStationLineWidth)});
 }
 
-void show_worked_by(LogProgram& p, std::string_view text) {
-  p.console.put_at(kStationLineRow, 1, {fit_field(text, kStationLineWidth)});
-  p.club.worked_by_shown = true;
+void show_worked_by(Console& console, ClubState& club, std::string_view text) {
+  console.put_at(kStationLineRow, 1, {fit_field(text, kStationLineWidth)});
+  club.worked_by_shown = true;
 }
 
-void clear_station_line(LogProgram& p) {
-  if (!p.club.with_peers()) return;
-  p.console.put_at(kStationLineRow, 1, {fit_field("", kStationLineWidth)});
-  p.club.worked_by_shown = false;
+void clear_station_line(Console& console, ClubState& club) {
+  if (!club.with_peers()) return;
+  console.put_at(kStationLineRow, 1, {fit_field("", kStationLineWidth)});
+  club.worked_by_shown = false;
 }
 
 void show_stations(LogProgram& p) {
@@ -404,7 +404,7 @@ void club_tick(LogProgram& p) {
     refresh_peers(p);
   }
   if (club.worked_by_shown) return;  // row 24 says something else for now
-  if (const auto warning = next_club_warning(p)) show_worked_by(p, *warning);
+  if (const auto warning = next_club_warning(p)) show_worked_by(p.console, p.club, *warning);
 }
 
 std::span<const NamedScreen> club_screens() {

@@ -31,11 +31,11 @@ std::optional<std::string> worked_by_peer(LogProgram& p, std::string_view key);
 
 // Row 24 while the entry loop waits for a call sign: "Fn3, Stations", unless it names the
 // station of the last duplicate.
-void show_stations_prompt(LogProgram& p);
+void show_stations_prompt(Console& console, const ClubState& club);
 // Row 24 naming the station that holds the duplicate just refused.
-void show_worked_by(LogProgram& p, std::string_view text);
+void show_worked_by(Console& console, ClubState& club, std::string_view text);
 // Row 24 blanked, as a contact starts.
-void clear_station_line(LogProgram& p);
+void clear_station_line(Console& console, ClubState& club);
 
 // Each second the entry screen waits for a call sign: the status file written when it is due
 // (a minute after the last, or at a new band or mode), the peers read every few seconds, and

@@ -64,7 +64,7 @@ void open_entry_fields(LogProgram& p) {
   c.put_at(kElapsedRow, kPanelColumn, {spaces(kPanelWidth)});
   put_in(c, kLabelRow, kCallSignField.label_column(), colour::kAttention, kCallSignLabel);
   c.put_at(kHotKeysRow, 1, {"Fn1, Help:  Fn2, Abbr."});
-  show_stations_prompt(p);
+  show_stations_prompt(c, p.club);
   show_radio_line(p);
 }
 
@@ -219,7 +219,7 @@ void enter_contact(LogProgram& p, const std::string& first_key) {
   c.put_at(kElapsedLabelRow, kElapsedLabelColumn, {kElapsedLabel});
   clear_message(c);
   c.put_at(kHotKeysRow, 1, {spaces(79)});
-  clear_station_line(p);
+  clear_station_line(c, p.club);
   stop_hot_keys(c);
   c.put_at(kLabelRow, field.label_column(), {kCallSignLabel});
   c.put_at(kFieldRow, field.column, {first_key});
@@ -338,7 +338,7 @@ bool check_duplicate(LogProgram& p) {
   }
   if (const auto worked_by = worked_by_peer(p, p.entry.dupe_key)) {
     flash_message(p.console, kWorkedBefore);
-    show_worked_by(p, *worked_by);
+    show_worked_by(p.console, p.club, *worked_by);
     p.entry.dupe_key.clear();
     return false;
   }
