@@ -52,15 +52,10 @@ const OptionTable<BoardRule>& board_table() {
 OptionsResult<BoardOptions> parse_board_options(const std::vector<std::string>& args,
                                                 const GetEnv& getenv) {
   BoardOptions options;
-  GivenOptions given(options);
-  std::string error =
-      read_arguments(args, board_table(), given,
-                     [&options](BoardRule rule, const OptionEntry&, const std::string& value) {
-                       return rule(options, value);
-                     });
-  if (error.empty()) error = read_environment(given, getenv);
-  if (!error.empty()) return {std::nullopt, error};
-  return {std::move(options), {}};
+  return read_options(args, board_table(), options, getenv,
+                      [&options](BoardRule rule, const OptionEntry&, const std::string& value) {
+                        return rule(options, value);
+                      });
 }
 
 const OptionList& board_option_list() {

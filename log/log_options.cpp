@@ -58,15 +58,15 @@ const OptionTable<LogRule>& log_table() {
 OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args,
                                             const GetEnv& getenv) {
   LogOptions options;
-  GivenOptions given(options);
   LogGiven own{options, std::nullopt};
-  std::string error = read_arguments(
-      args, log_table(), given, [&own](LogRule rule, const OptionEntry&, const std::string& value) {
-        return rule(own, value);
-      });
-  if (error.empty()) error = read_environment(given, getenv);
-  if (!error.empty()) return {std::nullopt, error};
+  OptionsResult<LogOptions> read =
+      read_options(args, log_table(), options, getenv,
+                   [&own](LogRule rule, const OptionEntry&, const std::string& value) {
+                     return rule(own, value);
+                   });
+  if (!read.options) return read;
 
+  // The radio is read last: --rig, else QVLOX_RIG.
   std::string rig_source = "--rig";
   if (!own.rig) {
     own.rig = env_value(getenv, "QVLOX_RIG");
@@ -76,12 +76,13 @@ OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args
     if (const auto missing = hamlib_missing()) {
       return {std::nullopt, bad_value(*own.rig, rig_source, *missing)};
     }
-    options.list_rigs = true;
+    read.options->list_rigs = true;
   } else if (own.rig) {
-    options.rig = parse_rig_address(*own.rig, error);
-    if (!options.rig) return {std::nullopt, bad_value(*own.rig, rig_source, error)};
+    std::string error;
+    read.options->rig = parse_rig_address(*own.rig, error);
+    if (!read.options->rig) return {std::nullopt, bad_value(*own.rig, rig_source, error)};
   }
-  return {std::move(options), {}};
+  return read;
 }
 
 const OptionList& log_option_list() {

@@ -155,6 +155,31 @@ std::string read_arguments(const std::vector<std::string>& args, const OptionTab
 // Returns the first error, or "".
 std::string read_environment(GivenOptions& given, const GetEnv& getenv);
 
+// Both steps over a program's table, into `options` (which ends moved into the result): the
+// command line, the program's own options to `take_own(rule, entry, value)`; then
+// `check_given()` on what the command line gave (an error text, or ""); then the environment.
+// The options read, or the first error.
+template <class ProgramOptions, class Rule, class TakeOwn, class CheckGiven>
+OptionsResult<ProgramOptions> read_options(const std::vector<std::string>& args,
+                                           const OptionTable<Rule>& table, ProgramOptions& options,
+                                           const GetEnv& getenv, const TakeOwn& take_own,
+                                           const CheckGiven& check_given) {
+  GivenOptions given(options);
+  std::string error = read_arguments(args, table, given, take_own);
+  if (error.empty()) error = check_given();
+  if (error.empty()) error = read_environment(given, getenv);
+  if (!error.empty()) return {std::nullopt, std::move(error)};
+  return {std::move(options), {}};
+}
+
+// The same for a program whose own options need no check of their own.
+template <class ProgramOptions, class Rule, class TakeOwn>
+OptionsResult<ProgramOptions> read_options(const std::vector<std::string>& args,
+                                           const OptionTable<Rule>& table, ProgramOptions& options,
+                                           const GetEnv& getenv, const TakeOwn& take_own) {
+  return read_options(args, table, options, getenv, take_own, [] { return std::string(); });
+}
+
 // The usage of `program`, which it gives as `invoked_as` when that is not empty (the name it
 // was started by), else as its own name.
 std::string usage_text(const OptionList& list, Program program, std::string_view invoked_as = {});

@@ -325,25 +325,25 @@ const OptionTable<ReporterRule>& reporter_table() {
 OptionsResult<ReporterOptions> parse_reporter_options(const std::vector<std::string>& args,
                                                       const GetEnv& getenv) {
   ReporterOptions options;
-  GivenOptions given(options);
   ReporterGiven own{options, {}, {}, {}};
-  std::string error =
-      read_arguments(args, reporter_table(), given,
-                     [&own](const ReporterRule& rule, const OptionEntry& entry,
-                            const std::string& value) { return take(own, rule, entry, value); });
-  if (!error.empty()) return {std::nullopt, error};
-
-  const bool exporting =
-      options.action == ReporterAction::cabrillo || options.action == ReporterAction::adif;
-  if (!own.report_option.empty() && options.action != ReporterAction::report) {
-    return {std::nullopt, "option " + own.report_option + " needs --report"};
-  }
-  if (!own.export_option.empty() && !exporting) {
-    return {std::nullopt, "option " + own.export_option + " needs --cabrillo or --adif"};
-  }
-  error = read_environment(given, getenv);
-  if (!error.empty()) return {std::nullopt, error};
-  return {std::move(options), {}};
+  // An option that goes with an action the command line did not choose.
+  const auto check_given = [&own] {
+    const ReporterAction action = own.options.action;
+    if (!own.report_option.empty() && action != ReporterAction::report) {
+      return "option " + own.report_option + " needs --report";
+    }
+    if (!own.export_option.empty() && action != ReporterAction::cabrillo &&
+        action != ReporterAction::adif) {
+      return "option " + own.export_option + " needs --cabrillo or --adif";
+    }
+    return std::string();
+  };
+  return read_options(
+      args, reporter_table(), options, getenv,
+      [&own](const ReporterRule& rule, const OptionEntry& entry, const std::string& value) {
+        return take(own, rule, entry, value);
+      },
+      check_given);
 }
 
 const OptionList& reporter_option_list() {
