@@ -29,6 +29,7 @@
 #include "platform/test_platform.hpp"
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
+#include "tests/record_builder.hpp"
 
 namespace {
 
@@ -50,23 +51,15 @@ std::string contact(int station, int k) {
   static constexpr const char* kBands[] = {"80 Mtr", "40 Mtr", "20 Mtr", "15 Mtr", "10 Mtr"};
   static constexpr const char* kSections[] = {"EMA", "CT", "NNY", "EPA", "WI", "ORG", "SV"};
   unsigned state = static_cast<unsigned>(station * 7919 + k) * 2654435761u;
-  char call[11];
-  std::snprintf(call, sizeof call, "%c%c%u%c%c%c", 'A' + static_cast<char>(state % 26),
-                'A' + static_cast<char>((state >> 5) % 26), (state >> 10) % 10,
-                'A' + static_cast<char>((state >> 14) % 26),
-                'A' + static_cast<char>((state >> 19) % 26),
-                'A' + static_cast<char>((state >> 24) % 26));
-  char time[16];  // 9 characters; room for what the compiler cannot rule out
   const int minute_of_contest = k * 1440 / qvlox::kMaxContacts;
-  std::snprintf(time, sizeof time, "%02d:%02d:%02dZ", (18 + minute_of_contest / 60) % 24,
-                minute_of_contest % 60, k % 60);
   qvlox::ContactRecord record;
-  record.call_sign = call;
+  record.call_sign = qvlox::testing::made_up_call(state, 3);
   record.band = kBands[(state >> 8) % 5];
   record.mode = (state >> 12) % 3 == 0 ? "VOICE" : "CW";
   record.dupe_key = record.call_sign + record.band + record.mode;
   record.date = 18 + minute_of_contest / 60 < 24 ? "22 Jun 24" : "23 Jun 24";
-  record.time = time;
+  record.time = qvlox::testing::clock_time((18 + minute_of_contest / 60) % 24,
+                                           minute_of_contest % 60, k % 60);
   record.exchange_2 = "3A";
   record.exchange_3 = kSections[(state >> 16) % 7];
   record.number = qvlox::text_form(static_cast<float>(k));
@@ -78,17 +71,7 @@ fs::path station_folder(const fs::path& home, int station) {
 }
 
 void write_club(const fs::path& home) {
-  qvlox::SetupRecord setup;
-  setup.operator_call = "W1AW";
-  setup.contest_name = "FIELD DAY";
-  setup.exch2_name = "CLASS";
-  setup.exch3_name = "SECTION";
-  setup.year = "2024";
-  setup.print_while_logging = "N";
-  setup.same_station_rule = "Y";
-  setup.points_voice = 1;
-  setup.points_code = 2;
-  setup.multiplier = 2;
+  const qvlox::SetupRecord setup = qvlox::testing::club_setup();
   for (int s = 1; s <= kStations; ++s) {
     const fs::path folder = station_folder(home, s);
     fs::create_directories(folder);

@@ -18,6 +18,7 @@
 #include "shared/records.hpp"
 #include "tests/log_test_kit.hpp"
 #include "tests/pdf_test_kit.hpp"
+#include "tests/record_builder.hpp"
 
 namespace qvlox::testing {
 
@@ -36,18 +37,8 @@ class FieldDayStation {
       : drives_(folder.parent_path()) {
     std::filesystem::create_directories(folder);
     drives_.map('A', folder);
-    SetupRecord setup;
+    SetupRecord setup = club_setup();
     setup.operator_call = std::string(call);
-    setup.contest_name = "FIELD DAY";
-    setup.exch2_name = "CLASS";
-    setup.exch3_name = "SECTION";
-    setup.year = "2024";
-    setup.same_station_rule = "Y";
-    setup.points_voice = 1;
-    setup.points_code = 2;
-    setup.points_rtty = 2;
-    setup.bonus_points = 300;
-    setup.multiplier = 2;
     drives_.write_record('A', kSetupFile, kSetupRecordLength, 1, encode(setup));
   }
   void contact(std::string_view call, std::string_view band, std::string_view mode,

@@ -32,6 +32,27 @@ inline std::string long_call_of(int i) {
   return call;
 }
 
+// A call sign made up from the bits of `state`: two letters, a digit, then `suffix` letters
+// (AB1CD, AB1CDE), for the large logs of the benchmarks.
+inline std::string made_up_call(unsigned state, int suffix) {
+  std::string call;
+  call += static_cast<char>('A' + state % 26);
+  call += static_cast<char>('A' + (state >> 5) % 26);
+  call += static_cast<char>('0' + (state >> 10) % 10);
+  for (int i = 0; i < suffix; ++i) {
+    call += static_cast<char>('A' + (state >> (14 + 5 * i)) % 26);
+  }
+  return call;
+}
+
+// A stored time of day, "18:04:33Z".
+inline std::string clock_time(int hours, int minutes, int seconds, char zone = 'Z') {
+  const auto two = [](int n) {
+    return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
+  };
+  return two(hours) + ":" + two(minutes) + ":" + two(seconds) + zone;
+}
+
 // The bytes of a stored contact, field by field in the order they are stored.
 inline std::string contact_bytes(std::string_view key, std::string_view call, std::string_view date,
                                  std::string_view time, std::string_view band,
@@ -88,6 +109,19 @@ inline SetupRecord test_setup() {
   setup.year = "2024";
   setup.print_while_logging = "N";
   setup.same_station_rule = " ";
+  return setup;
+}
+
+// The setup of W1AW's club Field Day, each station's the same: the same-station rule on, 1
+// point a voice contact, 2 a code or digital one, 300 bonus points, a multiplier of 2.
+inline SetupRecord club_setup() {
+  SetupRecord setup = test_setup();
+  setup.operator_call = "W1AW";
+  setup.same_station_rule = "Y";
+  setup.points_voice = 1;
+  setup.points_code = setup.points_rtty = 2;
+  setup.bonus_points = 300;
+  setup.multiplier = 2;
   return setup;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "shared/number_form.hpp"
+#include "tests/record_builder.hpp"
 
 namespace qvlox {
 namespace {
@@ -51,14 +52,8 @@ TEST(Records, ContactRoundTripKeepsTrailingBlanks) {
 }
 
 TEST(Records, SetupNumbersAreCutTextWithoutLeadingBlank) {
-  SetupRecord setup;
+  SetupRecord setup = testing::test_setup();  // a Field Day of 2024, printing off
   setup.operator_call = "WB8XYZ";
-  setup.contest_name = "FIELD DAY";
-  setup.exch2_name = "CLASS";
-  setup.exch3_name = "SECTION";
-  setup.year = "2024";
-  setup.print_while_logging = "N";
-  setup.same_station_rule = "";
   setup.bonus_points = 12.5f;
   setup.points_voice = 10000;
   setup.points_code = -3;
