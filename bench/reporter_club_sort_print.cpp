@@ -17,27 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_terminal.hpp"
+#include "bench/in_process_report.hpp"
 #include "platform/folder_peer_logs.hpp"
-#include "platform/printer_target.hpp"
 #include "platform/test_platform.hpp"
-#include "reporter/report_print.hpp"
-#include "reporter/report_session.hpp"
-#include "reporter/report_sort.hpp"
-#include "reporter/reporter_program.hpp"
-#include "shared/console.hpp"
-#include "shared/printer_stream.hpp"
 #include "shared/records.hpp"
 #include "tests/record_builder.hpp"
 
 namespace {
 
-using Timer = std::chrono::steady_clock;
+using qvlox::bench::seconds_since;
+using qvlox::bench::Timer;
 constexpr int kStations = 20;
-
-double seconds_since(Timer::time_point start) {
-  return std::chrono::duration<double>(Timer::now() - start).count();
-}
 
 std::string station_log(int station) {
   static constexpr const char* kBands[] = {"160 Mtr", "80 Mtr", "40 Mtr", "20 Mtr",
@@ -46,13 +36,8 @@ std::string station_log(int station) {
   unsigned state = 12345u + static_cast<unsigned>(station);
   for (int k = 1; k <= qvlox::kMaxContacts; ++k) {
     state = state * 1103515245u + 12345u;
-    char call[11];
-    std::snprintf(call, sizeof call, "%c%c%u%c%c", 'A' + static_cast<char>(state % 26),
-                  'A' + static_cast<char>((state >> 5) % 26), (state >> 10) % 10,
-                  'A' + static_cast<char>((state >> 14) % 26),
-                  'A' + static_cast<char>((state >> 19) % 26));
-    char time[10];
-    std::snprintf(time, sizeof time, "%02d:%02d:%02dZ", (k / 120) % 24, (k / 2) % 60, k % 60);
+    const std::string call = qvlox::testing::made_up_call(state, 2);
+    const std::string time = qvlox::testing::clock_time((k / 120) % 24, (k / 2) % 60, k % 60);
     const qvlox::testing::Contact contact{call,
                                           kBands[(state >> 8) % 8],
                                           (state >> 12) % 2 == 0 ? "CW" : "VOICE",
@@ -131,34 +116,17 @@ void steps(const std::filesystem::path& home) {
   using namespace qvlox;
   FolderDrives drives(home);
   drives.map('A', station_folder(home, 1));
-  const std::filesystem::path printed = home / "PRINTER.PRN";
-  std::unique_ptr<Printer> printer = open_printer_target(printed.string());
   TestPlatform test_platform;
-  Platform platform{test_platform.clock, drives, *printer};
-  FakeTerminal terminal;
-  terminal.press("n");  // the copy question
-  Console console(terminal, *printer);
-  PrinterStream printout(*printer);
-  console.set_poll_interval(std::chrono::milliseconds(0));
+  bench::InProcessReport report(test_platform, drives, home / "PRINTER.PRN");
+  report.terminal.press("n");  // the copy question
   FolderPeerLogs peers(peer_folders(home));
   reporter::ClubSettings club;
   club.peers = &peers;
-
-  reporter::ReportSession session;
-  session.choice = 'A';
-  const auto start = Timer::now();
-  reporter::load_log(session, &console, platform, club);
-  const double load = seconds_since(start);
-  auto step = Timer::now();
-  reporter::sort_keys(session, &console);
-  const double sort = seconds_since(step);
-  step = Timer::now();
-  reporter::print_report(session, printout, console);
-  const double print = seconds_since(step);
+  const bench::ReportSteps steps = report.run(club);
   std::printf(
       "reporter_club_sort_print: the same in-process: %d contacts, load %.3f s, sort %.3f s, "
       "print %.3f s\n",
-      static_cast<int>(session.report_keys.size()), load, sort, print);
+      static_cast<int>(report.session.report_keys.size()), steps.load, steps.sort, steps.print);
 }
 
 }  // namespace

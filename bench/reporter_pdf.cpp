@@ -10,25 +10,15 @@
 #include <memory>
 #include <string>
 
-#include "platform/fake_terminal.hpp"
-#include "platform/printer_target.hpp"
+#include "bench/in_process_report.hpp"
 #include "platform/test_platform.hpp"
-#include "reporter/report_print.hpp"
-#include "reporter/report_session.hpp"
-#include "reporter/report_sort.hpp"
-#include "reporter/reporter_program.hpp"
-#include "shared/console.hpp"
-#include "shared/printer_stream.hpp"
 #include "shared/records.hpp"
 #include "tests/record_builder.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using qvlox::bench::seconds_since;
+using qvlox::bench::Timer;
 
 std::string full_log() {
   std::string bytes;
@@ -54,37 +44,28 @@ int main() {
   test_platform.write_file('A', qvlox::kSetupFile, qvlox::encode(setup));
 
   const std::filesystem::path pdf = test_platform.home / "report.pdf";
-  std::unique_ptr<qvlox::Printer> printer = qvlox::open_printer_target(pdf.string());
-  qvlox::Platform platform{test_platform.clock, test_platform.drives, *printer};
-
-  qvlox::FakeTerminal terminal;
-  qvlox::Console console(terminal, *printer);
-  qvlox::PrinterStream printout(*printer);
-  console.set_poll_interval(std::chrono::milliseconds(0));
-  qvlox::reporter::ReportSession session;
-  session.choice = 'A';
-  qvlox::reporter::load_log(session, &console, platform);
-  qvlox::reporter::sort_keys(session, &console);
+  qvlox::bench::InProcessReport report(test_platform, test_platform.drives, pdf);
+  report.load_and_sort();
 
   // Each copy ends at the copy question; the time from one to the next is one copy.
   double copy_seconds[kCopies] = {};
-  auto step = Clock::now();
+  auto step = Timer::now();
   for (int copy = 0; copy < kCopies; ++copy) {
-    terminal.then([&, copy] {
+    report.terminal.then([&, copy] {
       copy_seconds[copy] = seconds_since(step);
-      step = Clock::now();
+      step = Timer::now();
     });
-    terminal.press(copy + 1 < kCopies ? "y" : "n");
+    report.terminal.press(copy + 1 < kCopies ? "y" : "n");
   }
-  qvlox::reporter::print_report(session, printout, console);
+  report.print();
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf(
       "reporter_pdf: report A of %d contacts to a PDF, %d copies: %.3f s, %.3f s, %.3f s per "
       "copy; %ju PDF bytes; peak memory %ld KiB\n",
-      static_cast<int>(session.report_keys.size()), kCopies, copy_seconds[0], copy_seconds[1],
-      copy_seconds[2], static_cast<std::uintmax_t>(std::filesystem::file_size(pdf)),
-      usage.ru_maxrss);
+      static_cast<int>(report.session.report_keys.size()), kCopies, copy_seconds[0],
+      copy_seconds[1], copy_seconds[2],
+      static_cast<std::uintmax_t>(std::filesystem::file_size(pdf)), usage.ru_maxrss);
   return 0;
 }
