@@ -1,31 +1,21 @@
 // The costs that grow with the log: the duplicate check against 3999 contacts, the storing of
 // contact 4000, and the restore of a log of 3999 contacts.
 
-#include <chrono>
 #include <cstdio>
-#include <string>
 
+#include "bench/sprint_log.hpp"
+#include "bench/timing.hpp"
 #include "log/entry_loop.hpp"
 #include "log/log_files.hpp"
 #include "log/state.hpp"
 #include "platform/fake_terminal.hpp"
 #include "platform/test_platform.hpp"
 #include "shared/records.hpp"
-#include "tests/record_builder.hpp"
-
-namespace {
-
-using Timer = std::chrono::steady_clock;
-
-double microseconds_since(Timer::time_point start, int repeats) {
-  const std::chrono::duration<double, std::micro> passed = Timer::now() - start;
-  return passed.count() / repeats;
-}
-
-}  // namespace
 
 int main() {
   using namespace qvlox;
+  using bench::microseconds_since;
+  using bench::Timer;
   constexpr int kContacts = kMaxContacts;
   TestPlatform tp;
   FakeTerminal term;
@@ -40,20 +30,7 @@ int main() {
 
   // A saved log of 3999 contacts on drive A, with its setup record: record 4000 is the one each
   // store below writes (the log never writes over a contact it did not store itself).
-  std::string file;
-  for (int i = 1; i < kContacts; ++i) {
-    file += testing::contact_bytes(
-        {testing::long_call_of(i), "20 Mtr", "CW", "15 Jun 24", "14:03:00L", "599", ""}, i);
-  }
-  tp.write_file('A', kContactFile, file);
-  SetupRecord setup;
-  setup.operator_call = "K1ABC";
-  setup.contest_name = "SPRINT";
-  setup.exch2_name = "RST";
-  setup.same_station_rule = "Y";
-  setup.print_while_logging = "N";
-  setup.multiplier = 1;
-  tp.write_file('A', kSetupFile, encode(setup));
+  bench::write_sprint_log(tp, kContacts - 1);
 
   // Restore: the whole read of the three files, screen updates included.
   constexpr int kRestores = 5;

@@ -11,43 +11,22 @@
 #include <vector>
 
 #include "bench/keyed_session.hpp"
+#include "bench/log_on_pty.hpp"
 #include "bench/pty_session.hpp"
-#include "log/start_up.hpp"
-#include "platform/ncurses_terminal.hpp"
+#include "bench/sprint_log.hpp"
 #include "platform/test_platform.hpp"
-#include "shared/console.hpp"
 #include "shared/records.hpp"
-#include "shared/run_error.hpp"
-#include "tests/record_builder.hpp"
 
 namespace {
 
 using namespace qvlox;
-using bench::KeyedSession;
-using bench::milliseconds_since;
-using bench::PtySession;
-using bench::Timer;
+using namespace qvlox::bench;
 
-const std::string kLog = std::string(QVLOX_BINARY_DIR) + "/log";
-constexpr const char* kTerm = "xterm-256color";
-constexpr const char* kLocale = "C.UTF-8";
-
-// From fork to the title box on the screen: its last line inside the frame, then the
-// frame's bottom right corner.
 void start_up() {
-  TestPlatform home;
   constexpr int kRuns = 20;
-  std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) {
-    const auto start = Timer::now();
-    PtySession session(PtySession::program({kLog, "--home", home.home.string()}, kTerm, kLocale));
-    session.wait_for("Version C.4");
-    session.wait_for("\u255d");
-    times.push_back(milliseconds_since(start));
-  }
-  std::sort(times.begin(), times.end());
+  const StartUpTimes times = title_box_times(kRuns);
   std::printf("log: process start to the title box: median %.1f ms, best %.1f ms (%d runs)\n",
-              times[kRuns / 2], times.front(), kRuns);
+              times.median_ms, times.best_ms, kRuns);
 }
 
 void keystroke_bytes() {
@@ -79,28 +58,10 @@ void keystroke_bytes() {
 // screen, where its peak memory is read.
 void restored_memory() {
   TestPlatform home;
-  std::string file;
-  for (int i = 1; i <= kMaxContacts; ++i) {
-    file += testing::contact_bytes(
-        {testing::long_call_of(i), "20 Mtr", "CW", "15 Jun 24", "14:03:00L", "599", ""}, i);
-  }
-  home.write_file('A', kContactFile, file);
-  SetupRecord setup;
-  setup.operator_call = "K1ABC";
-  setup.contest_name = "SPRINT";
-  setup.exch2_name = "RST";
-  setup.same_station_rule = "Y";
-  setup.print_while_logging = "N";
-  setup.multiplier = 1;
-  home.write_file('A', kSetupFile, encode(setup));
+  write_sprint_log(home, kMaxContacts);
 
-  PtySession log(PtySession::program({kLog, "--home", home.home.string()}, kTerm, kLocale));
-  log.wait_for("ZEPHYRQUILLBINDER");
-  log.send(" ");
-  log.wait_for("Are these correct");
-  log.send("y");
-  log.wait_for("RESTOR");
-  log.send("y");
+  PtySession log(log_program(home));
+  log.converse({{"ZEPHYRQUILLBINDER", " "}, {"Are these correct", "y"}, {"RESTOR", "y"}});
   log.wait_for("Insert the data disk");
   const auto start = Timer::now();
   log.send(" ");
@@ -113,11 +74,11 @@ void restored_memory() {
   log.settle();
   // The peak counts the pages of the shared libraries the program has touched; its own
   // memory is the anonymous part.
-  const long peak = bench::status_kib(log.pid(), "VmHWM");
+  const long peak = status_kib(log.pid(), "VmHWM");
   std::printf(
       "log: with %d contacts restored (%.1f ms from the key to the band menu): peak memory %ld "
       "KiB, %ld KiB of it its own (goal <= 5632 KiB): %s\n",
-      kMaxContacts, restore_ms, peak, bench::status_kib(log.pid(), "RssAnon"),
+      kMaxContacts, restore_ms, peak, status_kib(log.pid(), "RssAnon"),
       peak <= 5632 ? "ok" : "OVER THE GOAL");
 }
 

@@ -24,18 +24,15 @@
 #include <vector>
 
 #include "bench/keyed_session.hpp"
+#include "bench/log_on_pty.hpp"
 #include "bench/pty_session.hpp"
 #include "platform/rig_control.hpp"
 
 namespace {
 
 using namespace qvlox;
-using bench::KeyedSession;
-using bench::milliseconds_since;
-using bench::PtySession;
-using bench::Timer;
+using namespace qvlox::bench;
 
-const std::string kLog = std::string(QVLOX_BINARY_DIR) + "/log";
 constexpr auto kSlowAnswer = std::chrono::seconds(2);
 
 int listen_on_loopback(int& port) {
@@ -207,21 +204,10 @@ void key_figures(int slow_port) {
 }
 
 void start_up(const std::string& label, const std::vector<std::string>& extra) {
-  TestPlatform home;
   constexpr int kRuns = 10;
-  std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) {
-    std::vector<std::string> argv{kLog, "--home", home.home.string()};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    const auto start = Timer::now();
-    PtySession session(PtySession::program(argv, "xterm-256color", "C.UTF-8"));
-    session.wait_for("Version C.4");
-    session.wait_for("\u255d");
-    times.push_back(milliseconds_since(start));
-  }
-  std::sort(times.begin(), times.end());
+  const StartUpTimes times = title_box_times(kRuns, extra);
   std::printf("log %s: process start to the title box: median %.1f ms, best %.1f ms (%d runs)\n",
-              label.c_str(), times[kRuns / 2], times.front(), kRuns);
+              label.c_str(), times.median_ms, times.best_ms, kRuns);
 }
 
 long field_of(const std::string& path, const std::string& field) {
@@ -261,23 +247,14 @@ void counts(pid_t pid, long& main, long& all, long long& cpu_ns) {
 
 Idle idle_on_the_contest_screen(const std::vector<std::string>& extra) {
   TestPlatform home;
-  std::vector<std::string> argv{kLog, "--home", home.home.string()};
-  argv.insert(argv.end(), extra.begin(), extra.end());
-  PtySession log(PtySession::program(argv, "xterm-256color", "C.UTF-8"));
-  log.wait_for("ZEPHYRQUILLBINDER");
-  log.send(" ");
-  log.wait_for("Are these correct");
-  log.send("ync");
-  log.wait_for("printout while");
-  log.send("nk1abc\r");
-  log.wait_for("name of the contest");
-  log.send("sprint\r");
-  log.wait_for("2nd piece");
-  log.send("rst\r");
-  log.wait_for("Press enter if not needed");
-  log.send("\r");
-  log.wait_for("same station");
-  log.send("yj2");
+  PtySession log(log_program(home, extra));
+  log.converse({{"ZEPHYRQUILLBINDER", " "},
+                {"Are these correct", "ync"},
+                {"printout while", "nk1abc\r"},
+                {"name of the contest", "sprint\r"},
+                {"2nd piece", "rst\r"},
+                {"Press enter if not needed", "\r"},
+                {"same station", "yj2"}});
   log.wait_for("CALL SIGN:");
   // Past the first reading of the radio and its redraw.
   const auto warm = Timer::now() + std::chrono::seconds(3);

@@ -15,17 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/timing.hpp"
+
 namespace qvlox::bench {
-
-using Timer = std::chrono::steady_clock;
-
-inline double milliseconds_since(Timer::time_point start) {
-  return std::chrono::duration<double, std::milli>(Timer::now() - start).count();
-}
 
 // A kibibyte figure of /proc/<pid>/status ("VmHWM", "VmRSS"); -1 when missing.
 inline long status_kib(pid_t pid, const char* field) {
@@ -126,6 +123,20 @@ class PtySession {
       if (Timer::now() > deadline)
         fail(std::string(text).insert(0, 1, '"').append("\" never showed"));
       read_some(50);
+    }
+  }
+
+  // One step of a scripted run: the text the program shows, then the keys sent to it.
+  struct Step {
+    std::string_view shows;
+    std::string_view keys;
+  };
+
+  // Each step in turn: waits for its text, then sends its keys.
+  void converse(std::initializer_list<Step> steps) {
+    for (const Step& step : steps) {
+      wait_for(step.shows);
+      send(step.keys);
     }
   }
 

@@ -1,0 +1,48 @@
+#pragma once
+// The built log program on a pseudo-terminal, as an operator's terminal runs it (TERM
+// xterm-256color, UTF-8), with its data home in a test folder; and the time it takes from
+// process start to its title box.
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/pty_session.hpp"
+#include "bench/timing.hpp"
+#include "platform/test_platform.hpp"
+
+namespace qvlox::bench {
+
+inline const std::string kLogProgram = std::string(QVLOX_BINARY_DIR) + "/log";
+
+// log --home <home's folder>, then `extra`.
+inline std::function<void()> log_program(const TestPlatform& home,
+                                         const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> argv{kLogProgram, "--home", home.home.string()};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  return PtySession::program(argv, "xterm-256color", "C.UTF-8");
+}
+
+struct StartUpTimes {
+  double median_ms = 0;
+  double best_ms = 0;
+};
+
+// From fork to the title box on the screen (its last line inside the frame, then the frame's
+// bottom right corner), over `runs` starts of log with the options `extra`.
+inline StartUpTimes title_box_times(int runs, const std::vector<std::string>& extra = {}) {
+  TestPlatform home;
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Timer::now();
+    PtySession session(log_program(home, extra));
+    session.wait_for("Version C.4");
+    session.wait_for("\u255d");
+    times.push_back(milliseconds_since(start));
+  }
+  std::sort(times.begin(), times.end());
+  return {times[times.size() / 2], times.front()};
+}
+
+}  // namespace qvlox::bench
