@@ -28,6 +28,7 @@
 #include "reporter/reporter_options.hpp"
 #include "shared/records.hpp"
 #include "shared/version.hpp"
+#include "tests/processes.hpp"
 #include "tests/reporter_test_kit.hpp"
 
 namespace qvlox {
@@ -38,25 +39,11 @@ namespace fs = std::filesystem;
 const fs::path kSourceDir = QVLOX_SOURCE_DIR;
 const fs::path kBinaryDir = QVLOX_BINARY_DIR;
 
-struct Outcome {
-  int status = -1;
-  std::string output;  // standard output and standard error together
-};
+using testing::quoted;
 
-Outcome run(const std::string& command) {
-  Outcome outcome;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return outcome;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.output.append(buffer, n);
-  const int status = pclose(pipe);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
-}
-
-std::string quoted(const fs::path& path) {
-  return "'" + path.string() + "'";
+// A command's standard output and standard error together, and its exit status.
+testing::CommandResult run(const std::string& command) {
+  return testing::run_command(command + " 2>&1");
 }
 
 std::string file_text(const fs::path& path) {
@@ -74,7 +61,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 // The text of a gzipped file.
 std::string gzip_text(const fs::path& path) {
-  return run("gzip -dc " + quoted(path)).output;
+  return run("gzip -dc " + quoted(path)).out;
 }
 
 // The regular files under `root`, as paths relative to it.
@@ -178,17 +165,17 @@ TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
     std::error_code ignored;
     fs::remove(kBinaryDir / "install_manifest.txt", ignored);
     TemporaryFolder destdir;
-    const Outcome uninstall = run(make("uninstall", destdir.path, ""));
+    const testing::CommandResult uninstall = run(make("uninstall", destdir.path, ""));
     EXPECT_NE(uninstall.status, 0);
-    EXPECT_NE(uninstall.output.find("nothing to uninstall"), std::string::npos) << uninstall.output;
+    EXPECT_NE(uninstall.out.find("nothing to uninstall"), std::string::npos) << uninstall.out;
   }
   for (const Case& c : {Case{"", "usr/local"}, Case{"/opt/qvlox", "opt/qvlox"}}) {
     SCOPED_TRACE("prefix " + c.prefix);
     TemporaryFolder destdir;
     ASSERT_FALSE(destdir.path.empty());
 
-    const Outcome install = run(make("install", destdir.path, c.prefix_option));
-    ASSERT_EQ(install.status, 0) << install.output;
+    const testing::CommandResult install = run(make("install", destdir.path, c.prefix_option));
+    ASSERT_EQ(install.status, 0) << install.out;
     EXPECT_EQ(files_under(destdir.path), installed_files(c.prefix));
     for (const std::string& page : manual_pages()) {
       const fs::path installed =
@@ -199,28 +186,28 @@ TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
     // The installed programs run, and name themselves as installed.
     const fs::path bin = destdir.path / c.prefix / "bin";
     for (const std::string program : {"qvlox-log", "qvlox-reporter", "qvlox-board"}) {
-      const Outcome version = run(quoted(bin / program) + " --version");
+      const testing::CommandResult version = run(quoted(bin / program) + " --version");
       EXPECT_EQ(version.status, 0);
-      EXPECT_EQ(version.output, program + " (qvlox) " + kVersion + "\n");
+      EXPECT_EQ(version.out, program + " (qvlox) " + kVersion + "\n");
       // Installed programs are stripped.
-      EXPECT_EQ(run("file -b " + quoted(bin / program)).output.find("not stripped"),
+      EXPECT_EQ(run("file -b " + quoted(bin / program)).out.find("not stripped"),
                 std::string::npos);
-      const Outcome bad = run(quoted(bin / program) + " --no-such-option");
+      const testing::CommandResult bad = run(quoted(bin / program) + " --no-such-option");
       EXPECT_EQ(bad.status, 2);
-      EXPECT_TRUE(bad.output.starts_with(program + ": unknown option \"--no-such-option\"\n"))
-          << bad.output;
-      EXPECT_NE(bad.output.find("Usage: " + program + " [OPTION]..."), std::string::npos);
+      EXPECT_TRUE(bad.out.starts_with(program + ": unknown option \"--no-such-option\"\n"))
+          << bad.out;
+      EXPECT_NE(bad.out.find("Usage: " + program + " [OPTION]..."), std::string::npos);
     }
 
-    const Outcome uninstall = run(make("uninstall", destdir.path, ""));
-    ASSERT_EQ(uninstall.status, 0) << uninstall.output;
+    const testing::CommandResult uninstall = run(make("uninstall", destdir.path, ""));
+    ASSERT_EQ(uninstall.status, 0) << uninstall.out;
     EXPECT_EQ(files_under(destdir.path), std::set<std::string>{});
   }
 }
 
 // The value of the control field `name` of the package `deb`.
 std::string deb_field(const fs::path& deb, const std::string& name) {
-  std::string value = run("dpkg-deb --field " + quoted(deb) + " " + name).output;
+  std::string value = run("dpkg-deb --field " + quoted(deb) + " " + name).out;
   while (!value.empty() && value.back() == '\n') value.pop_back();
   return value;
 }
@@ -228,12 +215,12 @@ std::string deb_field(const fs::path& deb, const std::string& name) {
 TEST(Package, BuildsADebThatLintianAcceptsAndThatRunsFromAScratchRoot) {
   TemporaryFolder work;
   ASSERT_FALSE(work.path.empty());
-  const Outcome deb_run = run(make("deb", "DEB_DIR=" + quoted(work.path)));
-  ASSERT_EQ(deb_run.status, 0) << deb_run.output;
-  const std::string arch = run("dpkg --print-architecture").output;
+  const testing::CommandResult deb_run = run(make("deb", "DEB_DIR=" + quoted(work.path)));
+  ASSERT_EQ(deb_run.status, 0) << deb_run.out;
+  const std::string arch = run("dpkg --print-architecture").out;
   const fs::path deb =
       work.path / ("qvlox_" + kVersion + "_" + arch.substr(0, arch.size() - 1) + ".deb");
-  ASSERT_TRUE(fs::is_regular_file(deb)) << deb_run.output;
+  ASSERT_TRUE(fs::is_regular_file(deb)) << deb_run.out;
   EXPECT_EQ(files_under(work.path), std::set<std::string>{deb.filename().string()});
 
   EXPECT_EQ(deb_field(deb, "Package"), "qvlox");
@@ -248,7 +235,7 @@ TEST(Package, BuildsADebThatLintianAcceptsAndThatRunsFromAScratchRoot) {
 
   // --contents: every file of an install under /usr, owned by root, and nothing else.
   std::set<std::string> listed;
-  for (const std::string& line : lines_of(run("dpkg-deb --contents " + quoted(deb)).output)) {
+  for (const std::string& line : lines_of(run("dpkg-deb --contents " + quoted(deb)).out)) {
     EXPECT_TRUE(line.find(" root/root ") != std::string::npos) << line;
     const std::size_t path = line.find("./");
     if (path != std::string::npos && line.back() != '/') listed.insert(line.substr(path + 2));
@@ -257,15 +244,15 @@ TEST(Package, BuildsADebThatLintianAcceptsAndThatRunsFromAScratchRoot) {
 
   // lintian, with its findings shown: an error fails the test.
   ASSERT_EQ(run("command -v lintian").status, 0) << "lintian is not installed";
-  const Outcome lintian = run("lintian --fail-on error " + quoted(deb));
-  EXPECT_EQ(lintian.status, 0) << lintian.output;
-  std::cout << "lintian:\n" << lintian.output;
+  const testing::CommandResult lintian = run("lintian --fail-on error " + quoted(deb));
+  EXPECT_EQ(lintian.status, 0) << lintian.out;
+  std::cout << "lintian:\n" << lintian.out;
 
   // The package unpacked into a scratch root, its programs run from there.
   const fs::path root = work.path / "root";
   ASSERT_EQ(run("dpkg -x " + quoted(deb) + " " + quoted(root)).status, 0);
   const fs::path bin = root / "usr/bin";
-  EXPECT_EQ(run(quoted(bin / "qvlox-log") + " --version").output,
+  EXPECT_EQ(run(quoted(bin / "qvlox-log") + " --version").out,
             "qvlox-log (qvlox) " + kVersion + "\n");
   EXPECT_EQ(gzip_text(root / "usr/share/doc/qvlox/changelog.gz").substr(0, 8 + kVersion.size()),
             "qvlox (" + kVersion + ")")
@@ -279,12 +266,12 @@ TEST(Package, BuildsADebThatLintianAcceptsAndThatRunsFromAScratchRoot) {
   std::ofstream(home / "A" / kContactFile, std::ios::binary)
       << testing::log_bytes({testing::Contact{}});
   const std::string job = " --home " + quoted(home) + " --report A --printer ";
-  const Outcome packaged =
+  const testing::CommandResult packaged =
       run(quoted(bin / "qvlox-reporter") + job + quoted(work.path / "packaged.prn"));
-  EXPECT_EQ(packaged.status, 0) << packaged.output;
-  const Outcome built =
+  EXPECT_EQ(packaged.status, 0) << packaged.out;
+  const testing::CommandResult built =
       run(quoted(kBinaryDir / "reporter") + job + quoted(work.path / "built.prn"));
-  ASSERT_EQ(built.status, 0) << built.output;
+  ASSERT_EQ(built.status, 0) << built.out;
   const std::string printout = file_text(work.path / "packaged.prn");
   EXPECT_NE(printout.find("K1ABC"), std::string::npos) << printout;
   EXPECT_EQ(printout, file_text(work.path / "built.prn"));
@@ -385,9 +372,10 @@ TEST(ManualPages, FormatWithoutWarningsAndDocumentEveryOptionOfHelp) {
   ASSERT_EQ(run("command -v groff").status, 0) << "groff is not installed";
   for (const std::string& name : manual_pages()) {
     SCOPED_TRACE(name);
-    const Outcome groff = run("groff -man -ww -z " + quoted(kBinaryDir / "man" / name));
+    const testing::CommandResult groff =
+        run("groff -man -ww -z " + quoted(kBinaryDir / "man" / name));
     EXPECT_EQ(groff.status, 0);
-    EXPECT_EQ(groff.output, "");
+    EXPECT_EQ(groff.out, "");
     const std::string page = built_page(name);
     const std::size_t title = page.find(".TH ");
     ASSERT_NE(title, std::string::npos);

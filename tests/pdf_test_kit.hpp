@@ -16,26 +16,9 @@
 
 #include "pdf/paper.hpp"
 #include "shared/cp437.hpp"
+#include "tests/processes.hpp"
 
 namespace qvlox::testing {
-
-// A shell command's standard output and exit status.
-struct CommandResult {
-  int status = -1;
-  std::string out;
-};
-
-inline CommandResult run_command(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-  const int raw = pclose(pipe);
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return result;
-}
 
 // A new empty folder, removed with all it holds at the end.
 class TemporaryFolder {
@@ -63,10 +46,6 @@ inline void put_pdf_converter_on_path() {
   const std::string folder = QVLOX_BINARY_DIR;
   if (path != nullptr && std::string_view(path).starts_with(folder + ":")) return;
   setenv("PATH", (folder + ":" + (path != nullptr ? path : "")).c_str(), 1);
-}
-
-inline std::string quoted(const std::filesystem::path& path) {
-  return "'" + path.string() + "'";
 }
 
 // One line of pdfinfo's answer ("Pages", "Page size"), its value without the padding.

@@ -1,14 +1,41 @@
 #pragma once
-// Whether a process the test started (through a program) still runs, from /proc.
+// The processes a test starts: a shell command run to its end, and whether a process the test
+// started (through a program) still runs, from /proc.
 
+#include <stdio.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
 namespace qvlox::testing {
+
+// A shell command's standard output and exit status.
+struct CommandResult {
+  int status = -1;
+  std::string out;
+};
+
+inline CommandResult run_command(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+  const int raw = pclose(pipe);
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return result;
+}
+
+// A path as one word of a shell command.
+inline std::string quoted(const std::filesystem::path& path) {
+  return "'" + path.string() + "'";
+}
 
 // True while `pid` exists and is neither a zombie nor dead.
 inline bool process_running(pid_t pid) {
