@@ -83,23 +83,31 @@ class TerminalEndToEnd : public ::testing::Test {
     std::string binary = std::string(QVLOX_BINARY_DIR) + "/" + program;
     ASSERT_TRUE(fs::exists(binary)) << binary;
     fs::create_directories(dir_ / "home");
-    std::ofstream script(dir_ / "run.sh");
-    script << "unset QVLOX_HOME QVLOX_PRINTER QVLOX_DRIVE_A QVLOX_DRIVE_B QVLOX_DRIVE_C "
-              "QVLOX_DRIVE_D\n"
-           << "sh -c 'echo $$ > \"$0/pid\"; exec env " << environment
-           << " \"$1\" --home \"$0/home\" " << options << "' '" << dir_.string() << "' '" << binary
-           << "'\n"
-           << "status=$?\n"
-           << "if stty -a | grep -q -w -e -icanon -e -echo; then modes=raw; else modes=normal; "
-              "fi\n"
-           << "echo \"ENDED status=$status modes=$modes\"\n"
-           << "exec sleep 600\n";
-    script.close();
+    testing::write_run_script(dir_ / "run.sh", "sh -c 'echo $$ > \"$0/pid\"; exec env " +
+                                                   environment + " \"$1\" --home \"$0/home\" " +
+                                                   options + "' '" + dir_.string() + "' '" +
+                                                   binary + "'");
     testing::run_in_pane([this](const std::string& args) { return tmux(args); },
                          "env LC_ALL=C.UTF-8 sh " + (dir_ / "run.sh").string());
   }
 
   std::string screen() { return tmux("capture-pane -p -t qv"); }
+
+  // The printer command the program started has ended with it.
+  void expect_printer_command_ended() {
+    const pid_t command = command_pid();
+    ASSERT_GT(command, 0);
+    EXPECT_FALSE(testing::process_running(command)) << "the printer command outlived reporter";
+  }
+
+  // reporter past its title and printer check to its menu.
+  void to_reporter_menu() {
+    wait_for("PRINT PROGRAM");
+    tmux("send-keys -t qv Space");
+    wait_for("Make sure the printer is on");
+    tmux("send-keys -t qv Space");
+    wait_for("Make your selection");
+  }
 
   // Polls the screen until `pattern` shows; the screen as last seen.
   std::string wait_for(const std::string& pattern) {
@@ -430,11 +438,7 @@ TEST_F(TerminalEndToEnd, ReporterPrinterThatTakesNoByteOrHasNoReaderIsADeviceFau
     } else {
       start("reporter", std::string(kIdleCommand) + " --printer-timeout 0.5");
     }
-    wait_for("PRINT PROGRAM");
-    tmux("send-keys -t qv Space");
-    wait_for("Make sure the printer is on");
-    tmux("send-keys -t qv Space");
-    wait_for("Make your selection");
+    to_reporter_menu();
     if (named_pipe) {
       EXPECT_EQ(read_bytes(reader, 2), "\x1b@");
       ::close(reader);
@@ -445,9 +449,7 @@ TEST_F(TerminalEndToEnd, ReporterPrinterThatTakesNoByteOrHasNoReaderIsADeviceFau
               std::string::npos)
         << screen();
     if (!named_pipe) {
-      const pid_t command = command_pid();
-      ASSERT_GT(command, 0);
-      EXPECT_FALSE(testing::process_running(command)) << "the printer command outlived reporter";
+      expect_printer_command_ended();
     }
     TearDown();
     SetUp();
@@ -468,11 +470,7 @@ TEST_F(TerminalEndToEnd, CtrlCAndSignalsEndAProgramWaitingForItsPrinter) {
     SCOPED_TRACE(c.name);
     write_log_on_drive_a(1500);
     start("reporter", std::string(kIdleCommand) + " --printer-timeout 600");
-    wait_for("PRINT PROGRAM");
-    tmux("send-keys -t qv Space");
-    wait_for("Make sure the printer is on");
-    tmux("send-keys -t qv Space");
-    wait_for("Make your selection");
+    to_reporter_menu();
     tmux("send-keys -t qv a");
     wait_for("Printing Selection A");  // stays while the printer takes nothing
     if (c.signal == 0) {
@@ -481,9 +479,7 @@ TEST_F(TerminalEndToEnd, CtrlCAndSignalsEndAProgramWaitingForItsPrinter) {
       ASSERT_EQ(kill(program_pid(), c.signal), 0);
     }
     expect_restored(c.ended);
-    const pid_t command = command_pid();
-    ASSERT_GT(command, 0);
-    EXPECT_FALSE(testing::process_running(command)) << "the printer command outlived reporter";
+    expect_printer_command_ended();
     TearDown();
     SetUp();
   }
@@ -494,11 +490,7 @@ TEST_F(TerminalEndToEnd, CtrlCAndSignalsEndAProgramWaitingForItsPrinter) {
 // reporter, whose printout is its job, that is a printer fault.
 TEST_F(TerminalEndToEnd, PrinterCommandEndsWithTheProgram) {
   start("reporter", std::string(kIdleCommand) + " --printer-timeout 1");
-  wait_for("PRINT PROGRAM");
-  tmux("send-keys -t qv Space");
-  wait_for("Make sure the printer is on");
-  tmux("send-keys -t qv Space");
-  wait_for("Make your selection");
+  to_reporter_menu();
   const pid_t command = command_pid();
   ASSERT_GT(command, 0);
   EXPECT_TRUE(testing::process_running(command));

@@ -44,9 +44,8 @@ class TmuxLog {
   // Starts the program with `options` after its own and waits for the clock to be accepted.
   bool start(const std::string& options = "") {
     terminal_.start("log", "xterm-256color", "C.UTF-8", options);
-    if (!terminal_.wait_for("ZEPHYRQUILLBINDER")) return false;
-    terminal_.send_keys("Space");
-    return terminal_.wait_for("Are these correct");
+    return terminal_.converse({{"ZEPHYRQUILLBINDER", "Space"}}) &&
+           terminal_.wait_for("Are these correct");
   }
 
   // After start: a new log on drive A:, a contest with RST as its one exchange, on 20 m CW.
@@ -67,15 +66,11 @@ class TmuxLog {
       }
     }
     terminal_.send_keys("n k1abc Enter");
-    if (!terminal_.wait_for("Enter the name of the contest")) return false;
-    terminal_.send_keys("sprint Enter");
-    if (!terminal_.wait_for("2nd piece")) return false;
-    terminal_.send_keys("rst Enter");
-    if (!terminal_.wait_for("3rd piece")) return false;
-    terminal_.send_keys("Enter");
-    if (!terminal_.wait_for("same station")) return false;
-    terminal_.send_keys("y j 2");
-    return terminal_.wait_for("CALL SIGN:");
+    return terminal_.converse({{"Enter the name of the contest", "sprint Enter"},
+                               {"2nd piece", "rst Enter"},
+                               {"3rd piece", "Enter"},
+                               {"same station", "y j 2"}}) &&
+           terminal_.wait_for("CALL SIGN:");
   }
 
   // After start: the restore of drive A: up to its "Press any key" after the disk prompt.

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,6 +50,21 @@ void run_in_pane(const Tmux& tmux, const std::string& command) {
     tmux("resize-window -t qv -x 80 -y 25");
     tmux("respawn-pane -k -t qv '" + command + "'");
   }
+}
+
+// Writes the script a pane runs: `launch` (lines for the shell) without the QVLOX_ variables
+// of the test's own environment; when the program ends, the pane shows its exit status and
+// whether the terminal modes are back to normal (line editing and echo on), and stays open.
+inline void write_run_script(const std::filesystem::path& path, const std::string& launch) {
+  std::ofstream script(path);
+  script << "unset QVLOX_HOME QVLOX_PRINTER QVLOX_DRIVE_A QVLOX_DRIVE_B QVLOX_DRIVE_C "
+            "QVLOX_DRIVE_D\n"
+         << launch << "\n"
+         << "status=$?\n"
+         << "if stty -a | grep -q -w -e -icanon -e -echo; then modes=raw; else modes=normal; "
+            "fi\n"
+         << "echo \"ENDED status=$status modes=$modes\"\n"
+         << "exec sleep 600\n";
 }
 
 // One cell as the terminal shows it.
@@ -191,17 +207,8 @@ class TmuxTerminal {
              const std::string& options = "") {
     const std::string binary = std::string(QVLOX_BINARY_DIR) + "/" + program;
     std::filesystem::create_directories(home());
-    std::ofstream script(dir_ / "run.sh");
-    script << "unset QVLOX_HOME QVLOX_PRINTER QVLOX_DRIVE_A QVLOX_DRIVE_B QVLOX_DRIVE_C "
-              "QVLOX_DRIVE_D\n"
-           << "export TERM='" << term << "' LC_ALL='" << locale << "'\n"
-           << "'" << binary << "' --home '" << home().string() << "' " << options << "\n"
-           << "status=$?\n"
-           << "if stty -a | grep -q -w -e -icanon -e -echo; then modes=raw; else modes=normal; "
-              "fi\n"
-           << "echo \"ENDED status=$status modes=$modes\"\n"
-           << "exec sleep 600\n";
-    script.close();
+    write_run_script(dir_ / "run.sh", "export TERM='" + term + "' LC_ALL='" + locale + "'\n'" +
+                                          binary + "' --home '" + home().string() + "' " + options);
     run_in_pane("sh " + (dir_ / "run.sh").string());
   }
 
@@ -254,6 +261,22 @@ class TmuxTerminal {
 
   // Keys by tmux's names ("Space", "Enter", "C-c") or as text.
   void send_keys(const std::string& keys) const { tmux("send-keys -t qv " + keys); }
+
+  // One step of a scripted run: the text the screen shows, then the keys sent (send-keys
+  // words).
+  struct Step {
+    std::string shows;
+    std::string keys;
+  };
+
+  // Each step in turn; false at the first text that does not show.
+  bool converse(std::initializer_list<Step> steps) const {
+    for (const Step& step : steps) {
+      if (!wait_for(step.shows)) return false;
+      send_keys(step.keys);
+    }
+    return true;
+  }
 
   // Bytes exactly as a terminal would send them.
   void send_bytes(std::string_view bytes) const {

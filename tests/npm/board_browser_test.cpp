@@ -190,15 +190,11 @@ class TentInTmux {
   }
   // A new Field Day log on drive C, 20 m CW, waiting for a call sign.
   bool set_up() {
-    if (!terminal_.wait_for("ZEPHYRQUILLBINDER")) return false;
-    terminal_.send_keys("Space");
-    if (!terminal_.wait_for("Are these correct")) return false;
-    terminal_.send_keys("y n c n");
-    if (!terminal_.wait_for("Enter your call sign")) return false;
-    terminal_.send_keys("w1aw Enter");
-    if (!terminal_.wait_for("Enter the name of the contest")) return false;
-    terminal_.send_keys("'field day' Enter j 2");
-    return terminal_.wait_for("Fn1, Help");
+    return terminal_.converse({{"ZEPHYRQUILLBINDER", "Space"},
+                               {"Are these correct", "y n c n"},
+                               {"Enter your call sign", "w1aw Enter"},
+                               {"Enter the name of the contest", "'field day' Enter j 2"}}) &&
+           terminal_.wait_for("Fn1, Help");
   }
   std::uintmax_t contact_bytes() const {
     std::error_code error;
