@@ -429,12 +429,12 @@ TEST(ReporterSort, KeyLayoutsPlaceEveryFieldWhole) {
   record.number = " 12";
   record = decode_contact(encode(record));  // every field at its width, as read back
   struct KeyCase {
-    char letter;
+    std::string_view letters;  // the reports whose keys are laid out so
     std::vector<std::pair<std::string, int>> starts;
     std::size_t length;
   };
   const std::vector<KeyCase> cases = {
-      {'A',
+      {"A",
        {{"CALL", 1},
         {"BAND", 11},
         {"MODE", 18},
@@ -444,7 +444,7 @@ TEST(ReporterSort, KeyLayoutsPlaceEveryFieldWhole) {
         {"EXTHREE", 53},
         {" 12", 65}},
        69},
-      {'B',
+      {"B",
        {{"CALL", 1},
         {"MODE", 11},
         {"BAND", 16},
@@ -454,7 +454,7 @@ TEST(ReporterSort, KeyLayoutsPlaceEveryFieldWhole) {
         {"EXTHREE", 53},
         {" 12", 65}},
        69},
-      {'C',
+      {"C",
        {{"BAND", 1},
         {"MODE", 8},
         {"CALL", 13},
@@ -464,7 +464,7 @@ TEST(ReporterSort, KeyLayoutsPlaceEveryFieldWhole) {
         {"EXTHREE", 53},
         {" 12", 65}},
        69},
-      {'D',
+      {"D",
        {{"BAND", 1},
         {"CALL", 8},
         {"MODE", 18},
@@ -474,7 +474,7 @@ TEST(ReporterSort, KeyLayoutsPlaceEveryFieldWhole) {
         {"EXTHREE", 53},
         {" 12", 65}},
        69},
-      {'E',
+      {"E",
        {{"MODE", 1},
         {"BAND", 6},
         {"CALL", 13},
@@ -484,7 +484,7 @@ TEST(ReporterSort, KeyLayoutsPlaceEveryFieldWhole) {
         {"EXTHREE", 53},
         {" 12", 65}},
        69},
-      {'F',
+      {"F",
        {{"MODE", 1},
         {"CALL", 6},
         {"BAND", 16},
@@ -494,7 +494,7 @@ TEST(ReporterSort, KeyLayoutsPlaceEveryFieldWhole) {
         {"EXTHREE", 53},
         {" 12", 65}},
        69},
-      {'G',
+      {"G",
        {{"EXTWO", 1},
         {"CALL", 13},
         {"BAND", 23},
@@ -504,7 +504,7 @@ TEST(ReporterSort, KeyLayoutsPlaceEveryFieldWhole) {
         {"EXTHREE", 53},
         {" 12", 65}},
        69},
-      {'H',
+      {"H",
        {{"EXTHREE", 1},
         {"CALL", 13},
         {"BAND", 23},
@@ -514,7 +514,7 @@ TEST(ReporterSort, KeyLayoutsPlaceEveryFieldWhole) {
         {"EXTWO", 53},
         {" 12", 65}},
        69},
-      {'I',
+      {"IJ",
        {{" 12", 1},
         {"TIME", 6},
         {"CALL", 15},
@@ -524,26 +524,18 @@ TEST(ReporterSort, KeyLayoutsPlaceEveryFieldWhole) {
         {"EXTHREE", 49},
         {"DATE", 61}},
        69},
-      {'J',
-       {{" 12", 1},
-        {"TIME", 6},
-        {"CALL", 15},
-        {"BAND", 25},
-        {"MODE", 32},
-        {"EXTWO", 37},
-        {"EXTHREE", 49},
-        {"DATE", 61}},
-       69},
-      {'N', {{"BAND", 1}, {"MODE", 8}, {"CALL", 13}, {"DATE", 23}}, 31},
+      {"N", {{"BAND", 1}, {"MODE", 8}, {"CALL", 13}, {"DATE", 23}}, 31},
   };
   for (const KeyCase& lc : cases) {
-    SCOPED_TRACE(std::string("report ") + lc.letter);
-    const std::string key = reporter::build_key(lc.letter, record);
-    EXPECT_EQ(key.size(), lc.length);
-    for (const auto& [text, start] : lc.starts) {
-      EXPECT_EQ(key.substr(static_cast<std::size_t>(start - 1), text.size()), text) << text;
+    for (const char letter : lc.letters) {
+      SCOPED_TRACE(std::string("report ") + letter);
+      const std::string key = reporter::build_key(letter, record);
+      EXPECT_EQ(key.size(), lc.length);
+      for (const auto& [text, start] : lc.starts) {
+        EXPECT_EQ(key.substr(static_cast<std::size_t>(start - 1), text.size()), text) << text;
+      }
+      EXPECT_EQ(key.find("DUPE"), std::string::npos);
     }
-    EXPECT_EQ(key.find("DUPE"), std::string::npos);
   }
 }
 
