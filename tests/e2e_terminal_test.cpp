@@ -100,6 +100,22 @@ class TerminalEndToEnd : public ::testing::Test {
     EXPECT_FALSE(testing::process_running(command)) << "the printer command outlived reporter";
   }
 
+  // log from the call sign question of a new log to the contest screen: K1ABC's sprint with
+  // an RST exchange, on 20 m CW.
+  void sprint_to_contest_screen() {
+    wait_for("Enter your call sign");
+    tmux("send-keys -t qv k1abc Enter");
+    wait_for("Enter the name of the contest");
+    tmux("send-keys -t qv sprint Enter");
+    wait_for("2nd piece");
+    tmux("send-keys -t qv rst Enter");
+    wait_for("3rd piece");
+    tmux("send-keys -t qv Enter");
+    wait_for("same station");
+    tmux("send-keys -t qv y j 2");
+    wait_for("CALL SIGN:");
+  }
+
   // reporter past its title and printer check to its menu.
   void to_reporter_menu() {
     wait_for("PRINT PROGRAM");
@@ -403,17 +419,7 @@ TEST_F(TerminalEndToEnd, LogHelpMenuQuitEndsWithTheTerminalRestored) {
   tmux("send-keys -t qv Space");
   wait_for("Are these correct");
   tmux("send-keys -t qv y n c n");
-  wait_for("Enter your call sign");
-  tmux("send-keys -t qv k1abc Enter");
-  wait_for("Enter the name of the contest");
-  tmux("send-keys -t qv sprint Enter");
-  wait_for("2nd piece");
-  tmux("send-keys -t qv rst Enter");
-  wait_for("3rd piece");
-  tmux("send-keys -t qv Enter");
-  wait_for("same station");
-  tmux("send-keys -t qv y j 2");
-  wait_for("CALL SIGN:");
+  sprint_to_contest_screen();
   tmux("send-keys -t qv F1");
   // The menu's last line drawn, its title with it.
   std::string shown = wait_for("(Q)uit to DOS");
@@ -534,17 +540,7 @@ TEST_F(TerminalEndToEnd, LogNamedPipePrinterWhoseReaderHasGoneShowsTheDeviceFaul
   tmux("send-keys -t qv Space");
   EXPECT_EQ(read_bytes(reader, 2), "\x1b@");
   ::close(reader);
-  wait_for("Enter your call sign");
-  tmux("send-keys -t qv k1abc Enter");
-  wait_for("Enter the name of the contest");
-  tmux("send-keys -t qv sprint Enter");
-  wait_for("2nd piece");
-  tmux("send-keys -t qv rst Enter");
-  wait_for("3rd piece");
-  tmux("send-keys -t qv Enter");
-  wait_for("same station");
-  tmux("send-keys -t qv y j 2");
-  wait_for("CALL SIGN:");
+  sprint_to_contest_screen();
   tmux("send-keys -t qv w1aw Enter Enter");
   wait_for("Turn the printer on ...");
   tmux("send-keys -t qv Space");
@@ -567,17 +563,7 @@ TEST_F(TerminalEndToEnd, LogPrintoutToAPdfIsWrittenWhenLogEnds) {
   tmux("send-keys -t qv y n c y");
   wait_for("Press ANY KEY when done");
   tmux("send-keys -t qv Space");
-  wait_for("Enter your call sign");
-  tmux("send-keys -t qv k1abc Enter");
-  wait_for("Enter the name of the contest");
-  tmux("send-keys -t qv sprint Enter");
-  wait_for("2nd piece");
-  tmux("send-keys -t qv rst Enter");
-  wait_for("3rd piece");
-  tmux("send-keys -t qv Enter");
-  wait_for("same station");
-  tmux("send-keys -t qv y j 2");
-  wait_for("CALL SIGN:");
+  sprint_to_contest_screen();
   tmux("send-keys -t qv w1aw Enter");
   wait_for("RST:");
   tmux("send-keys -t qv 59 Enter");
