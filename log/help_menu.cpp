@@ -16,6 +16,7 @@
 #include "log/setup_questions.hpp"
 #include "log/timer.hpp"
 #include "shared/console.hpp"
+#include "shared/screen_colours.hpp"
 #include "shared/screen_kit.hpp"
 
 namespace qvlox {
@@ -224,19 +225,20 @@ class MenuScreen {
       const std::string_view text = texts_[base.text];
       const int end = base.column + static_cast<int>(text.size());
       int at = base.column;
-      const auto piece = [&](int from, int to, int fg, int bg) {
+      const Colours base_colours{base.fg, base.bg};
+      const auto piece = [&](int from, int to, Colours colours) {
         if (to <= from) return;
-        spans_.push_back({base.row, from, fg, bg,
+        spans_.push_back({base.row, from, colours.fg, colours.bg,
                           text.substr(static_cast<std::size_t>(from - base.column),
                                       static_cast<std::size_t>(to - from))});
       };
       for (const Mark& mark : marks) {
         if (mark.row != base.row || mark.column < base.column || mark.column >= end) continue;
-        piece(at, mark.column, base.fg, base.bg);
-        piece(mark.column, mark.column + mark.length, 15, 0);
+        piece(at, mark.column, base_colours);
+        piece(mark.column, mark.column + mark.length, colour::kBright);
         at = mark.column + mark.length;
       }
-      piece(at, end, base.fg, base.bg);
+      piece(at, end, base_colours);
     }
   }
 
