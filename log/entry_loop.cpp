@@ -69,13 +69,13 @@ void open_entry_fields(LogProgram& p) {
 }
 
 // Where a screen opened by a hot key leaves the program. A hot key's screen runs inside a key
-// read of the entry loop, so the end of the program is the one way out that is not a return.
+// read of the entry loop, so the end of the program is asked for, and the entry loop sees it
+// at its next key read.
 void leave_hot_key_screen(LogProgram& p, Next next) {
   switch (next) {
     case Next::quit:
-      p.console.set_color(7, 0);
-      p.console.clear_screen();
-      throw ProgramExit{0};
+      p.console.request_quit();
+      return;
     case Next::back_to_log:
       redraw_contest_screen(p);
       open_entry_fields(p);
@@ -263,8 +263,9 @@ void enter_contact(LogProgram& p, const std::string& first_key) {
   count_and_print(p);
 }
 
-// One pass of the entry loop: idle until a key, then the contact it starts. The radio is
-// followed only here, so that a change at the radio during a contact waits for its end.
+// One pass of the entry loop: idle until a key, then the contact it starts; or until a quit
+// is asked for. The radio is followed only here, so that a change at the radio during a
+// contact waits for its end.
 void entry_loop_pass(LogProgram& p) {
   follow_radio(p);
   open_entry_fields(p);
@@ -274,6 +275,7 @@ void entry_loop_pass(LogProgram& p) {
   for (;;) {
     const std::string key = p.console.poll_key(until_next_second(p));
     if (key.empty()) {
+      if (p.console.quit_requested()) return;
       // A change at the radio draws the screen again: the pass starts over on it.
       if (follow_radio(p)) return;
       show_radio_line(p);
@@ -286,9 +288,10 @@ void entry_loop_pass(LogProgram& p) {
   }
 }
 
-// The contact entry loop. A run-time error met in a pass (the screens of the hot keys
-// included) shows the error box, and the contest screen is drawn again.
-[[noreturn]] void run_entry_loop(LogProgram& p) {
+// The contact entry loop, until a quit is asked for; returns the program's exit status. A
+// run-time error met in a pass (the screens of the hot keys included) shows the error box, and
+// the contest screen is drawn again.
+int run_entry_loop(LogProgram& p) {
   // An error is answered inside the try of the next pass: a hot key pressed at the error
   // box opens its screen there, and that screen may meet an error of its own. Error numbers
   // start at 1, so 0 is no error.
@@ -303,6 +306,7 @@ void entry_loop_pass(LogProgram& p) {
     } catch (const RunError& error) {
       pending_error = error.number();
     }
+    if (p.console.quit_requested()) return 0;
   }
 }
 
@@ -322,12 +326,12 @@ void install_hot_keys(LogProgram& p) {
   }
 }
 
-void enter_log(LogProgram& p, bool fresh_setup) {
+int enter_log(LogProgram& p, bool fresh_setup) {
   draw_contest_screen(p);
   if (fresh_setup) redraw_counts(p.console, p.tallies);
   mark_current_cell(p.console, p.choice);
   show_total(p);
-  run_entry_loop(p);
+  return run_entry_loop(p);
 }
 
 bool check_duplicate(LogProgram& p) {

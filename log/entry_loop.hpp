@@ -12,8 +12,8 @@ namespace qvlox {
 void install_hot_keys(LogProgram& p);
 
 // The contest screen (with the counts of this run when the setup is fresh, the current cell
-// and the total), then the entry loop; never returns.
-[[noreturn]] void enter_log(LogProgram& p, bool fresh_setup);
+// and the total), then the entry loop until the operator quits; returns the exit status.
+int enter_log(LogProgram& p, bool fresh_setup);
 
 // Compares p.entry.dupe_key with the key of every stored contact, then with those of the
 // other stations (read afresh); on a hit shows "  WORKED BEFORE  " (and, for another

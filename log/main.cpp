@@ -12,8 +12,8 @@ namespace {
 
 // The club of the options: the peers, when any are given, and this station's name for each
 // drive, its folder's name unless --station names it; the radio of --rig.
-void run_log_with_options(const qvlox::LogOptions& options, qvlox::Console& console,
-                          qvlox::Platform& platform) {
+int run_log_with_options(const qvlox::LogOptions& options, qvlox::Console& console,
+                         qvlox::Platform& platform) {
   using namespace qvlox;
   std::optional<PeerSet> peers;
   LogClub club;
@@ -31,7 +31,7 @@ void run_log_with_options(const qvlox::LogOptions& options, qvlox::Console& cons
   // The radio's thread ends with this function, whichever way the program leaves it.
   std::unique_ptr<Radio> radio;
   if (options.rig) radio = open_hamlib_radio(*options.rig);
-  run_log(console, platform, club, LogRadio{radio.get(), options.rig_data_mode});
+  return run_log(console, platform, club, LogRadio{radio.get(), options.rig_data_mode});
 }
 
 // --rig list: Hamlib's models, in place of a run.

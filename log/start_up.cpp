@@ -188,7 +188,7 @@ void start_new_log(LogProgram& p) {
 
 }  // namespace
 
-void run_log(Console& console, Platform& platform, const LogClub& club, const LogRadio& radio) {
+int run_log(Console& console, Platform& platform, const LogClub& club, const LogRadio& radio) {
   LogProgram p(console, platform);
   p.club.settings = club;
   p.radio.settings = radio;
@@ -208,7 +208,7 @@ void run_log(Console& console, Platform& platform, const LogClub& club, const Lo
   notice_other_contests(p);
   choose_band(p);
   choose_mode(p);
-  enter_log(p, !restored);
+  return enter_log(p, !restored);
 }
 
 std::span<const NamedScreen> start_up_screens() {

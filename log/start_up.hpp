@@ -11,13 +11,14 @@
 
 namespace qvlox {
 
-// Never returns; it ends through ProgramExit (quit, Ctrl+C) or when the terminal runs out of
-// keys in tests. Run-time errors (RunError) of the drives, the printer and the clock are
-// answered inside, by the dialogue that met them. With peers in `club`, the duplicate check
-// and the F3 screen take in the other stations of the club. With a radio, the entry screen
-// follows its band and mode and each contact's frequency is stored.
-[[noreturn]] void run_log(Console& console, Platform& platform, const LogClub& club = {},
-                          const LogRadio& radio = {});
+// Returns the exit status (0) when the operator quits from the help menu, on a blank screen.
+// Ctrl+C and the signals that end the program end it through ProgramExit from any screen, and
+// in tests a terminal that runs out of keys ends it. Run-time errors (RunError) of the drives,
+// the printer and the clock are answered inside, by the dialogue that met them. With peers in
+// `club`, the duplicate check and the F3 screen take in the other stations of the club. With
+// a radio, the entry screen follows its band and mode and each contact's frequency is stored.
+int run_log(Console& console, Platform& platform, const LogClub& club = {},
+            const LogRadio& radio = {});
 
 // The title and the data drive question, for the list of every static screen.
 std::span<const NamedScreen> start_up_screens();

@@ -69,21 +69,21 @@ int run_program(const ReadOptions& read, const std::string& name, Program progra
   Console console(*terminal, *printer);
   // However the program ends in order, what it printed is a finished job; a run-time error
   // leaves the job unfinished.
+  int status = 0;
   try {
-    read.interactive(console, platform);
+    status = read.interactive(console, platform);
   } catch (const ProgramExit& exit) {
-    printer->end_job();
-    if (exit.status != 0) throw;  // a signal: the printer command is ended at once
-    printer->watch_while_waiting({});
-    terminal.reset();
-    finish_printout(*printer, name, command_result_counts);
-    throw;
+    if (exit.status != 0) {  // a signal: the printer command is ended at once
+      printer->end_job();
+      throw;
+    }
+    status = exit.status;  // Ctrl+C: the program ends as a quit ends it
   }
   printer->end_job();
   printer->watch_while_waiting({});
   terminal.reset();
   finish_printout(*printer, name, command_result_counts);
-  return 0;
+  return status;
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ struct ReadOptions {
   std::optional<std::string> answer;  // printed in place of a run
   // Set when the options ask for a job with no terminal; returns the exit status.
   std::function<int(Platform&)> job;
-  std::function<void(Console&, Platform&)> interactive;  // the program on its screens
+  // The program on its screens; returns the exit status when it ends by itself.
+  std::function<int(Console&, Platform&)> interactive;
 };
 
 // The name the program was started by, for its messages and usage: qvlox-log when installed,
@@ -47,15 +48,16 @@ int run_app(Program program, const std::string& name, const ReadOptions& read);
 
 // Reads the options (exit 2 with a one-line message and the usage when bad) and builds the
 // real platform. When the options ask for a job without a screen, `job` runs it and no
-// terminal is opened; otherwise the terminal is opened and `interactive` runs, which never
-// returns by itself. ProgramExit gives its status; a UsageError gives status 2; a RunError
+// terminal is opened; otherwise the terminal is opened and `interactive` runs: the status it
+// returns (log's quit) is the exit status, and so is that of a ProgramExit (Ctrl+C, a signal)
+// that ends it from a deeper wait. A UsageError gives status 2; a RunError
 // that escapes the program restores the terminal, writes its number and meaning to standard
 // error and gives status 1. Messages, usage and version name the program as it was started
 // (the last part of argv[0]).
 template <class ProgramOptions>
 int run_app(
     int argc, char** argv, Program program, const OptionReader<ProgramOptions>& reader,
-    const std::type_identity_t<std::function<void(const ProgramOptions&, Console&, Platform&)>>&
+    const std::type_identity_t<std::function<int(const ProgramOptions&, Console&, Platform&)>>&
         interactive,
     const std::type_identity_t<std::function<int(const ProgramOptions&, Platform&)>>& job = {}) {
   const std::string name = invoked_name(argc, argv, program);
@@ -75,7 +77,7 @@ int run_app(
     read.job = [&](Platform& platform) { return job(options, platform); };
   }
   read.interactive = [&](Console& console, Platform& platform) {
-    interactive(options, console, platform);
+    return interactive(options, console, platform);
   };
   return run_app(program, name, read);
 }

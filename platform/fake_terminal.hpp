@@ -1,7 +1,7 @@
 #pragma once
 // A terminal for tests: keys come from a script, the screen is kept as a grid of cells.
 // When the program asks for a key after the script has run out, read_key throws ScriptEnded,
-// which ends the run (the programs never return by themselves).
+// which ends the run (reporter never returns by itself, and log only when the operator quits).
 
 #include <chrono>
 #include <deque>

@@ -113,8 +113,9 @@ int run_batch(const qvlox::ReporterOptions& options, qvlox::Platform& platform) 
   return outcome.lacks_unreadable ? reporter::kStatusWrittenWithContactsLeftOut : 0;
 }
 
-void run_interactive(const qvlox::ReporterOptions& options, qvlox::Console& console,
-                     qvlox::Platform& platform) {
+// The menu has no exit of its own: the program ends by Ctrl+C or a signal.
+int run_interactive(const qvlox::ReporterOptions& options, qvlox::Console& console,
+                    qvlox::Platform& platform) {
   std::unique_ptr<qvlox::FolderPeerLogs> peers;
   qvlox::run_reporter(console, platform, club_settings(options, peers));
 }

@@ -18,7 +18,8 @@ namespace qvlox {
 // Never returns; it ends through ProgramExit (Ctrl+C) or a RunError that main reports. With
 // peers in `club`, the reports are of the club's log, and the peers left out are named
 // before the menu whenever that list changes.
-void run_reporter(Console& console, Platform& platform, const reporter::ClubSettings& club = {});
+[[noreturn]] void run_reporter(Console& console, Platform& platform,
+                               const reporter::ClubSettings& club = {});
 
 }  // namespace qvlox
 

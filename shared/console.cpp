@@ -185,11 +185,21 @@ std::string Console::next_key(std::chrono::milliseconds timeout) {
   return key;
 }
 
-void Console::end_on_break() {
-  // Drawing runs no hot key: a press still pending does not run on the way out.
+// The screen the program leaves behind: blank, in colours 7 on 0. Drawing runs no hot key: a
+// press still pending does not run on the way out.
+void Console::blank_for_exit() {
   set_color(7, 0);
   clear_screen();
+}
+
+void Console::end_on_break() {
+  blank_for_exit();
   throw ProgramExit{0};
+}
+
+void Console::run_hot_keys_or_end() {
+  run_pending_hot_keys();
+  if (quit_requested()) end_on_break();
 }
 
 void Console::run_pending_hot_keys() {
@@ -202,21 +212,29 @@ std::string Console::poll_key() {
 
 std::string Console::poll_key(std::chrono::milliseconds wait) {
   run_pending_hot_keys();
-  std::string key = next_key(wait);
-  run_pending_hot_keys();
+  std::string key;
+  if (!quit_requested()) {
+    key = next_key(wait);
+    run_pending_hot_keys();
+  }
+  if (quit_requested()) {
+    blank_for_exit();
+    return {};
+  }
   return key;
 }
 
 std::string Console::wait_key() {
   std::string key;
-  while (key.empty()) key = poll_key(kNoTimeout);
+  while (key.empty()) {
+    key = poll_key(kNoTimeout);
+    if (quit_requested()) end_on_break();
+  }
   return key;
 }
 
 void Console::discard_waiting_key() {
-  run_pending_hot_keys();
-  next_key(std::chrono::milliseconds(0));
-  run_pending_hot_keys();
+  poll_key(std::chrono::milliseconds(0));
 }
 
 void Console::hot_key_on(HotKey key) {
@@ -272,7 +290,7 @@ std::string Console::read_line(const LineField* field) {
 }
 
 std::string Console::input_line(std::string_view prompt, InputKind kind) {
-  run_pending_hot_keys();
+  run_hot_keys_or_end();
   for (;;) {
     write_item(Item(prompt));
     const std::string line = read_line(nullptr);
@@ -293,7 +311,7 @@ std::string Console::input_line(std::string_view prompt, InputKind kind) {
       }
     }
     if (value) {
-      run_pending_hot_keys();
+      run_hot_keys_or_end();
       return *value;
     }
     line_end();
@@ -307,10 +325,10 @@ float Console::input_number(std::string_view prompt) {
 }
 
 std::string Console::input_field(int row, int column, int width, std::string_view lead) {
-  run_pending_hot_keys();
+  run_hot_keys_or_end();
   const LineField field{row, column, width, lead};
   std::string line = read_line(&field);
-  run_pending_hot_keys();
+  run_hot_keys_or_end();
   return line;
 }
 

@@ -46,8 +46,14 @@ class Console {
   // Every key either program reads comes through one wait on the terminal, and the break key
   // (Ctrl+C) read there ends the program: ProgramExit with status 0, the screen blanked in
   // colours 7 on 0 first. Nothing is lost by that, as every change is on disk when it is made.
+  // A quit that a hot key's handler asks for (request_quit) is reported instead by poll_key
+  // and discard_waiting_key: from then on they blank the screen the same way and read no key,
+  // and the caller sees quit_requested(). The reads that must return a key or a line
+  // (wait_key, input_line, input_field) cannot report it: they end the program as the break
+  // key does.
 
-  // Returns a waiting key, or the empty string. When no key is waiting it blocks on the
+  // Returns a waiting key, or the empty string (always, once a quit is asked for). When no key
+  // is waiting it blocks on the
   // terminal for at most one short tick, so that a loop of polls uses no CPU while the
   // clock display can still tick each second.
   std::string poll_key();
@@ -79,12 +85,16 @@ class Console {
   // while not enabled) and remembered. Its handler runs at the points that read keys
   // (poll_key, input_line) and where a key is switched on, while the key is on and its handler
   // is not already running; never while the screen is drawn. A handler leaves by returning
-  // (its key on again), or the program ends through it (ProgramExit, or an error).
+  // (its key on again), having asked for the end of the program (request_quit) or not, or the
+  // program ends through it (ProgramExit, or an error).
   void install_hot_key(HotKey key, std::function<void()> handler) {
     hot_keys_.install_hot_key(key, std::move(handler));
   }
   void hot_key_on(HotKey key);
   void hot_key_stop(HotKey key) { hot_keys_.hot_key_stop(key); }
+  // The end of the program, asked for by a handler; no handler runs after it.
+  void request_quit() { hot_keys_.request_quit(); }
+  bool quit_requested() const { return hot_keys_.quit_requested(); }
 
   // --- state, for the programs and for tests ---
   const Grid& grid() const { return grid_; }
@@ -107,6 +117,10 @@ class Console {
   void run_pending_hot_keys();
   std::string next_key(std::chrono::milliseconds timeout);
   [[noreturn]] void end_on_break();
+  void blank_for_exit();
+  // A step boundary of a read that must return a key or a line: a quit asked for by then
+  // ends the program.
+  void run_hot_keys_or_end();
 
   void new_row();
   void put_char(std::uint8_t ch);

@@ -48,6 +48,7 @@ void HotKeys::run_pending() {
   for (bool ran = true; ran;) {
     ran = false;
     for (Entry& e : keys_) {
+      if (quit_requested_) return;
       if (e.state == State::on && e.pending && !e.running) {
         run(e);
         ran = true;

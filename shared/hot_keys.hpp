@@ -25,8 +25,14 @@ class HotKeys {
   // false for any other key, which the read returns.
   bool take(std::string_view key);
   // A step boundary: runs the handler of each key that is on and has a press waiting, until
-  // none is due. While a handler runs its own key counts as stopped.
+  // none is due. While a handler runs its own key counts as stopped. Once the end of the
+  // program is asked for, no handler runs.
   void run_pending();
+
+  // The end of the program, asked for by a handler (quit from the help menu): the key reads
+  // report it and read no further key.
+  void request_quit() { quit_requested_ = true; }
+  bool quit_requested() const { return quit_requested_; }
 
  private:
   enum class State { not_enabled, on, stopped };
@@ -41,6 +47,7 @@ class HotKeys {
   Entry& entry(HotKey key) { return keys_[static_cast<std::size_t>(key)]; }
 
   std::array<Entry, 3> keys_{};
+  bool quit_requested_ = false;
 };
 
 }  // namespace qvlox

@@ -1,6 +1,7 @@
 #pragma once
 // Run-time errors of disk, printer and clock, carrying the error numbers the programs show.
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,9 +64,15 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Thrown to end a program in order (quit, Ctrl+C): the terminal is restored by main.
-struct ProgramExit {
-  int status = 0;
+// Thrown to end a program at once, from however deep a wait (Ctrl+C, a signal, a quit asked
+// for where a key or a line must be returned): the terminal is restored by main. A quit the
+// entry loop sees at its key read is no exception: the program returns its status.
+class ProgramExit : public std::exception {
+ public:
+  explicit ProgramExit(int exit_status) : status(exit_status) {}
+  const char* what() const noexcept override { return "the program ends"; }
+
+  int status;
 };
 
 }  // namespace qvlox

@@ -133,6 +133,35 @@ TEST_F(ConsoleFixture, InputFieldShowsTheEndOfALongLineInsideTheField) {
   EXPECT_EQ(console.text_at(5, 1, 80), std::string(80, ' '));
 }
 
+// A console with F1 on and "text" in colours 14 on 1 at row 5, which the end of the program
+// must blank; F1's handler counts its runs and, with F1::quits, asks for the end.
+struct EndingConsole {
+  enum class F1 { runs, quits };
+  explicit EndingConsole(F1 f1) {
+    console.install_hot_key(HotKey::F1, [this, f1] {
+      ++runs;
+      if (f1 == F1::quits) console.request_quit();
+    });
+    console.hot_key_on(HotKey::F1);
+    console.set_color(14, 1);
+    console.put_at(5, 1, {"text"});
+  }
+  FakeTerminal terminal;
+  CapturePrinter printer;
+  Console console{terminal, printer};
+  int runs = 0;
+};
+
+// `read` ends the program with status 0 rather than return.
+void expect_exit_0(const std::function<void()>& read) {
+  try {
+    read();
+    ADD_FAILURE() << "the read returned";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 0);
+  }
+}
+
 TEST_F(ConsoleFixture, HotKeysNotEnabledOnAndStopped) {
   int runs = 0;
   console.install_hot_key(HotKey::F1, [&] { ++runs; });
@@ -230,26 +259,55 @@ TEST(ConsoleBreakKey, EndsTheProgramAtEveryKeyWait) {
   };
   for (const Wait& w : waits) {
     SCOPED_TRACE(w.name);
-    FakeTerminal terminal;
-    CapturePrinter printer;
-    Console console{terminal, printer};
-    int runs = 0;
-    console.install_hot_key(HotKey::F1, [&] { ++runs; });
-    console.hot_key_on(HotKey::F1);
-    console.set_color(14, 1);
-    console.put_at(5, 1, {"text"});
-    terminal.press(w.keys_before).press("Ctrl+C");
-    try {
-      w.wait(console);
-      ADD_FAILURE() << "the wait returned";
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.status, 0);
-    }
-    EXPECT_TRUE(terminal.script_done());
-    EXPECT_EQ(runs, 0);
+    EndingConsole ending(EndingConsole::F1::runs);
+    Console& console = ending.console;
+    ending.terminal.press(w.keys_before).press("Ctrl+C");
+    expect_exit_0([&] { w.wait(console); });
+    EXPECT_TRUE(ending.terminal.script_done());
+    EXPECT_EQ(ending.runs, 0);
     EXPECT_EQ(console.cell(5, 1), (Cell{' ', 7, 0}));
     console.put_at(6, 1, {"x"});  // the colours in force afterwards
     EXPECT_EQ(console.cell(6, 1), (Cell{'x', 7, 0}));
+  }
+}
+
+// A quit asked for by a hot key's handler: poll_key and discard_waiting_key report it and
+// read no further key; the reads that must return a key or a line end the program instead, as
+// the break key does. Either way the screen is left blank in colours 7 on 0.
+TEST(ConsoleQuit, AQuitIsReportedByThePollsAndEndsTheOtherReads) {
+  struct Read {
+    const char* name;
+    const char* keys_before;  // before the key that is never read
+    std::function<void(Console&)> read;
+    bool reported;
+  };
+  const std::vector<Read> reads = {
+      {"poll_key", "F1",
+       [](Console& c) {
+         EXPECT_EQ(c.poll_key(), "");
+         EXPECT_EQ(c.poll_key(), "");  // asked again, still nothing is read
+       },
+       true},
+      {"discard_waiting_key", "F1", [](Console& c) { c.discard_waiting_key(); }, true},
+      {"wait_key", "F1", [](Console& c) { c.wait_key(); }, false},
+      {"input_line", "F1 a Enter", [](Console& c) { c.input_line("? ", InputKind::raw_line); },
+       false},
+      {"input_field", "F1 a Enter", [](Console& c) { c.input_field(3, 2, 5); }, false},
+  };
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.name);
+    EndingConsole ending(EndingConsole::F1::quits);
+    Console& console = ending.console;
+    ending.terminal.press(r.keys_before).type("x");
+    if (r.reported) {
+      r.read(console);
+    } else {
+      expect_exit_0([&] { r.read(console); });
+    }
+    EXPECT_TRUE(console.quit_requested());
+    EXPECT_EQ(ending.runs, 1);
+    EXPECT_EQ(ending.terminal.unread_script(), "x");
+    EXPECT_EQ(console.cell(5, 1), (Cell{' ', 7, 0}));
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,38 @@ TEST(HelpMenu, QuitEndsTheProgramOnAClearedScreenWithTheLogOnDisk) {
   EXPECT_EQ(run.record('C', 2), contact_bytes("K2XYZ20 Mtr", "K2XYZ", "15 Jun 24", "14:03:00L",
                                               "20 Mtr", "CW", "57", "", " 2"));
   EXPECT_EQ(run.file(kSetupFile).substr(0, 10), fit_field("K1ABC", 10));
+}
+
+// Quit is the log's own end, not an exception: run_log returns status 0 on a blank screen,
+// whether the menu opened while idle or after the contact during which F1 was typed (it opens
+// as the entry fields open again); a key after the quit is never read.
+TEST(HelpMenu, QuitReturnsStatusZeroFromRunLog) {
+  struct QuitCase {
+    const char* name;
+    std::function<void(LogRun&)> reach_quit;
+    int records;
+  };
+  const std::vector<QuitCase> cases = {
+      {"while idle", [](LogRun& r) { r.term.wait(100ms).press("F1").type("q"); }, 0},
+      {"F1 typed during a contact",
+       [](LogRun& r) { r.term.wait(100ms).type("w1aw").press("F1 Enter Enter").type("q"); }, 1},
+  };
+  for (const QuitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogRun run;
+    run.new_log("SPRING SPRINT");
+    c.reach_quit(run);
+    run.term.type("x");
+    Platform platform = run.tp.platform();
+    run.ran = true;  // run here rather than through the kit, to see what run_log returns
+    int status = -1;
+    EXPECT_NO_THROW(status = run_log(run.console, platform));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(run.term.unread_script(), "x");
+    run.console.refresh();
+    for (int row = 1; row <= 24; ++row) EXPECT_EQ(run.row(row), blanks(80)) << "row " << row;
+    EXPECT_EQ(run.records('C'), c.records);
+  }
 }
 
 // A Field Day renamed into another contest gets the same-station question before the setup

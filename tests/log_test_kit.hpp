@@ -52,7 +52,7 @@ struct LogRun : ProgramRun<LogRun, FakeTerminal> {
   // expects it to; any other end fails the test.
   void run(std::source_location where = std::source_location::current()) {
     Platform platform = tp.platform();
-    run_program([&] { run_log(console, platform, club, radio); }, where);
+    run_program([&] { return run_log(console, platform, club, radio); }, where);
   }
 
   // Title, clock accepted, restore answered `restore`.

@@ -62,7 +62,7 @@ class ProgramRun {
 
   // Runs `program` until the script runs out, or until the program ends where the test
   // expects it to; any other end fails the test.
-  void run_program(const std::function<void()>& program, std::source_location where) {
+  void run_program(const std::function<int()>& program, std::source_location where) {
     ran = true;
     run_script(term, program, expected_exit, where);
   }

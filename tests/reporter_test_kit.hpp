@@ -51,7 +51,7 @@ class ReporterRun : public ProgramRun<ReporterRun, RecordingTerminal> {
   // Past the title and the printer check.
   FakeTerminal& start() { return term.press("Space Space"); }
   void run(std::source_location where = std::source_location::current()) {
-    run_program([this] { run_reporter(console, platform, club); }, where);
+    run_program([this]() -> int { run_reporter(console, platform, club); }, where);
   }
   // The printer bytes after the reset that start-up sends.
   std::string report_bytes() const {

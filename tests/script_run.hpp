@@ -1,8 +1,8 @@
 #pragma once
-// How a scripted whole-program run must end. The programs never return: a run ends when the
-// program asks for a key after the last one (the usual end of a test), or when the program
-// itself ends (quit, Ctrl+C), which a test must expect. Either way every key and check of the
-// script has been reached.
+// How a scripted whole-program run must end: when the program asks for a key after the last
+// one (the usual end of a test), or when the program itself ends (log's quit returns its
+// status, Ctrl+C ends it through ProgramExit), which a test must expect. Either way every key
+// and check of the script has been reached.
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -21,29 +21,31 @@ namespace qvlox::testing {
 // Runs `program` on the script of `terminal`. With `expected_exit` empty the program must still
 // be waiting for a key when the script runs out; with a status the program must end with that
 // status once it has read the whole script. Any other end fails the test at `where`.
-inline void run_script(const FakeTerminal& terminal, const std::function<void()>& program,
+inline void run_script(const FakeTerminal& terminal, const std::function<int()>& program,
                        std::optional<int> expected_exit, std::source_location where) {
+  const auto ended = [&](int status) {
+    if (!expected_exit) {
+      ADD_FAILURE_AT(where.file_name(), where.line())
+          << "the program ended (status " << status << ") and the test did not expect it; "
+          << "not reached: " << (terminal.script_done() ? "nothing" : terminal.unread_script());
+    } else if (status != *expected_exit) {
+      ADD_FAILURE_AT(where.file_name(), where.line())
+          << "the program ended with status " << status << ", not " << *expected_exit;
+    } else if (!terminal.script_done()) {
+      ADD_FAILURE_AT(where.file_name(), where.line())
+          << "the program ended before the end of its script; not reached: "
+          << terminal.unread_script();
+    }
+  };
   try {
-    program();
-    ADD_FAILURE_AT(where.file_name(), where.line()) << "the program returned";
+    ended(program());
   } catch (const ScriptEnded&) {
     if (expected_exit) {
       ADD_FAILURE_AT(where.file_name(), where.line())
           << "the script ran out and the program did not end";
     }
   } catch (const ProgramExit& exit) {
-    if (!expected_exit) {
-      ADD_FAILURE_AT(where.file_name(), where.line())
-          << "the program ended (status " << exit.status << ") and the test did not expect it; "
-          << "not reached: " << (terminal.script_done() ? "nothing" : terminal.unread_script());
-    } else if (exit.status != *expected_exit) {
-      ADD_FAILURE_AT(where.file_name(), where.line())
-          << "the program ended with status " << exit.status << ", not " << *expected_exit;
-    } else if (!terminal.script_done()) {
-      ADD_FAILURE_AT(where.file_name(), where.line())
-          << "the program ended before the end of its script; not reached: "
-          << terminal.unread_script();
-    }
+    ended(exit.status);
   }
 }
 
