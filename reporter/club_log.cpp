@@ -17,12 +17,7 @@ std::vector<ContactRecord> read_own_contacts(Drives& drives, std::vector<int>& d
   const std::string bytes =
       drives.read_records('A', kContactFile, kContactRecordLength, 1, kMaxContacts);
   ContactFileScan scan = scan_contact_records(bytes);
-  std::vector<ContactRecord> contacts;
-  contacts.reserve(static_cast<std::size_t>(scan.count));
-  for (int number = 1; number <= scan.count; ++number) {
-    contacts.push_back(decode_contact(std::string_view(bytes).substr(
-        static_cast<std::size_t>(number - 1) * kContactRecordLength, kContactRecordLength)));
-  }
+  std::vector<ContactRecord> contacts = decode_contacts(bytes, scan.count);
   if (torn != nullptr) {
     const std::size_t after = static_cast<std::size_t>(scan.count) * kContactRecordLength;
     *torn = after < bytes.size() &&

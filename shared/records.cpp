@@ -141,6 +141,16 @@ ContactFileScan scan_contact_records(std::string_view bytes, int limit) {
   return scan;
 }
 
+std::vector<ContactRecord> decode_contacts(std::string_view bytes, int count) {
+  std::vector<ContactRecord> contacts;
+  contacts.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  const auto length = static_cast<std::size_t>(kContactRecordLength);
+  for (std::size_t at = 0; std::ssize(contacts) < count; at += length) {
+    contacts.push_back(decode_contact(bytes.substr(std::min(at, bytes.size()), length)));
+  }
+  return contacts;
+}
+
 std::string drop_trailing_blanks(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0 && text[end - 1] == ' ') --end;

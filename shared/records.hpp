@@ -173,6 +173,9 @@ struct ContactFileScan {
 };
 // Reads at most `limit` records of `bytes` (a shorter last piece reads as zero-filled).
 ContactFileScan scan_contact_records(std::string_view bytes, int limit = kMaxContacts);
+// Records 1 to `count` of a contact file's `bytes` (a scan's count), each decoded as it is:
+// a damaged one too.
+std::vector<ContactRecord> decode_contacts(std::string_view bytes, int count);
 
 // The text without its trailing blanks, as the fields of a record are compared.
 std::string drop_trailing_blanks(std::string_view text);
