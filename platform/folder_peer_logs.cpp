@@ -13,95 +13,91 @@
 
 #include "platform/file_handle.hpp"
 #include "platform/peer_reader.hpp"
+#include "platform/read_outcome.hpp"
 #include "platform/read_up_to.hpp"
 #include "shared/radio_plan.hpp"
 
 namespace qvlox {
 namespace {
 
-// A folder or file of a peer that cannot be read, and why.
-struct Unreadable {
-  std::string problem;
-};
-
-[[noreturn]] void fail(const std::filesystem::path& path, int error) {
-  throw Unreadable{path.string() + ": " + std::strerror(error)};
+ReadProblem problem_of(const std::filesystem::path& path, int error) {
+  return ReadProblem{path.string() + ": " + std::strerror(error)};
 }
 
 // The whole bytes of a regular file up to `limit`, or nothing when it does not exist.
-std::optional<std::string> file_bytes(const std::filesystem::path& path, std::size_t limit) {
+ReadOutcome<std::optional<std::string>> file_bytes(const std::filesystem::path& path,
+                                                   std::size_t limit) {
   // Without blocking: a FIFO or a device in the file's place must not hold the program here.
   const FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) {
     if (errno == ENOENT) return std::nullopt;
-    fail(path, errno);
+    return problem_of(path, errno);
   }
   struct stat status {};
-  if (::fstat(file.get(), &status) != 0) fail(path, errno);
-  if (!S_ISREG(status.st_mode)) throw Unreadable{path.string() + ": not a regular file"};
+  if (::fstat(file.get(), &status) != 0) return problem_of(path, errno);
+  if (!S_ISREG(status.st_mode)) return ReadProblem{path.string() + ": not a regular file"};
   std::string bytes(std::min(static_cast<std::size_t>(status.st_size), limit), '\0');
   const ssize_t got = read_up_to(file.get(), bytes.data(), bytes.size(), 0);
-  if (got < 0) fail(path, errno);
+  if (got < 0) return problem_of(path, errno);
   bytes.resize(static_cast<std::size_t>(got));  // shortened while read: what is there
   return bytes;
 }
 
-std::optional<SetupRecord> setup_of(const std::filesystem::path& folder) {
-  const auto bytes = file_bytes(folder / kSetupFile, kSetupRecordLength);
-  if (!bytes || never_written(*bytes)) {
-    return std::nullopt;
-  }
-  return decode_setup(*bytes);
+ReadOutcome<std::optional<SetupRecord>> setup_of(const std::filesystem::path& folder) {
+  auto bytes = file_bytes(folder / kSetupFile, kSetupRecordLength);
+  if (!bytes.read()) return std::move(bytes.problem());
+  if (!bytes.value() || never_written(*bytes.value())) return std::nullopt;
+  return decode_setup(*bytes.value());
 }
 
-// The contacts of the whole records up to the end of the log.
 // The contacts to the last record that holds one, as the log's restore reads them: a damaged
 // record before it hides no contact after it.
-void read_contacts(const std::filesystem::path& folder, PeerLog& log) {
+std::optional<ReadProblem> read_contacts(const std::filesystem::path& folder, PeerLog& log) {
   constexpr auto kWholeLog = static_cast<std::size_t>(kMaxContacts) * kContactRecordLength;
-  const auto bytes = file_bytes(folder / kContactFile, kWholeLog);
-  if (!bytes) return;
+  auto bytes = file_bytes(folder / kContactFile, kWholeLog);
+  if (!bytes.read()) return std::move(bytes.problem());
+  if (!bytes.value()) return std::nullopt;
   // Whole records only: a last record still on its way holds no contact yet.
-  const std::string_view whole = std::string_view(*bytes).substr(
-      0, bytes->size() / kContactRecordLength * kContactRecordLength);
+  const std::string_view whole =
+      std::string_view(*bytes.value())
+          .substr(0, bytes.value()->size() / kContactRecordLength * kContactRecordLength);
   ContactFileScan scan = scan_contact_records(whole);
-  log.contacts.reserve(static_cast<std::size_t>(scan.count));
-  for (int n = 0; n < scan.count; ++n) {
-    log.contacts.push_back(decode_contact(
-        whole.substr(static_cast<std::size_t>(n) * kContactRecordLength, kContactRecordLength)));
-  }
+  log.contacts = decode_contacts(whole, scan.count);
   log.damaged = std::move(scan.damaged);
+  return std::nullopt;
 }
 
 // The records of the frequency file. Its frequencies are extra to the log: a file that cannot
 // be read is taken as none, and the log is read all the same.
 std::string frequencies_of(const std::filesystem::path& folder) {
   constexpr auto kWholeFile = static_cast<std::size_t>(kMaxContacts) * kFrequencyRecordLength;
-  try {
-    return file_bytes(folder / kFrequencyFile, kWholeFile).value_or("");
-  } catch (const Unreadable&) {
-    return {};
-  }
+  auto bytes = file_bytes(folder / kFrequencyFile, kWholeFile);
+  return bytes.read() ? std::move(bytes.value()).value_or("") : std::string();
+}
+
+// The folder's data files read into `log`; the problem of the first that cannot be read.
+std::optional<ReadProblem> read_folder(const std::filesystem::path& folder, PeerLog& log) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) return problem_of(folder, errno);
+  if (!S_ISDIR(status.st_mode)) return ReadProblem{folder.string() + ": not a folder"};
+  auto setup = setup_of(folder);
+  if (!setup.read()) return std::move(setup.problem());
+  log.setup = std::move(setup.value());
+  if (auto problem = read_contacts(folder, log)) return problem;
+  log.frequencies = frequencies_of(folder);
+  return std::nullopt;
 }
 
 }  // namespace
 
 PeerLog read_peer_log(const std::filesystem::path& folder, std::string station) {
   PeerLog log;
-  log.station = std::move(station);
-  try {
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0) fail(folder, errno);
-    if (!S_ISDIR(status.st_mode)) throw Unreadable{folder.string() + ": not a folder"};
-    log.setup = setup_of(folder);
-    read_contacts(folder, log);
-    log.frequencies = frequencies_of(folder);
-  } catch (const Unreadable& unreadable) {
-    log.problem = unreadable.problem;
-    log.setup.reset();
-    log.contacts.clear();
-    log.damaged.clear();
+  if (std::optional<ReadProblem> problem = read_folder(folder, log)) {
+    // What was read before the problem is not the station's log: the problem alone is.
+    log = PeerLog{};
+    log.problem = std::move(problem->text);
   }
+  log.station = std::move(station);
   return log;
 }
 

@@ -27,9 +27,6 @@
 namespace qvlox {
 namespace {
 
-// A data file of a peer that exists but cannot be read; the peer is unreachable.
-struct PeerUnreadable {};
-
 std::int64_t nanoseconds(const timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
@@ -41,17 +38,20 @@ std::chrono::system_clock::time_point time_point_of(std::int64_t ns) {
 }
 
 // Up to `length` bytes from `offset`, read into `buffer`; fewer when the file ends first.
-std::string_view read_into(int fd, std::int64_t offset, std::size_t length, std::string& buffer) {
+ReadOutcome<std::string_view> read_into(int fd, std::int64_t offset, std::size_t length,
+                                        std::string& buffer) {
   // The buffer only grows: a check that reuses it writes no bytes but those read.
   if (buffer.size() < length) buffer.resize(length);
   const ssize_t got = read_up_to(fd, buffer.data(), length, static_cast<off_t>(offset));
-  if (got < 0) throw PeerUnreadable{};
+  if (got < 0) return ReadProblem{};
   return std::string_view(buffer.data(), static_cast<std::size_t>(got));
 }
 
-std::string read_bytes(int fd, std::int64_t offset, std::size_t length) {
+ReadOutcome<std::string> read_bytes(int fd, std::int64_t offset, std::size_t length) {
   std::string bytes;
-  bytes.resize(read_into(fd, offset, length, bytes).size());
+  const ReadOutcome<std::string_view> got = read_into(fd, offset, length, bytes);
+  if (!got.read()) return ReadProblem{};
+  bytes.resize(got.value().size());
   return bytes;
 }
 
@@ -134,13 +134,14 @@ std::string station_name_for(const std::filesystem::path& folder) {
 PeerReader::PeerReader(std::filesystem::path folder, std::string name)
     : folder_(std::move(folder)), name_(std::move(name)) {}
 
-std::optional<PeerReader::FileStamp> PeerReader::stamp_of(const std::filesystem::path& file) {
+ReadOutcome<std::optional<PeerReader::FileStamp>> PeerReader::stamp_of(
+    const std::filesystem::path& file) {
   struct stat status {};
   if (::stat(file.c_str(), &status) != 0) {
     if (errno == ENOENT) return std::nullopt;
-    throw PeerUnreadable{};
+    return ReadProblem{};
   }
-  if (!S_ISREG(status.st_mode)) throw PeerUnreadable{};
+  if (!S_ISREG(status.st_mode)) return ReadProblem{};
   return FileStamp{static_cast<std::uint64_t>(status.st_dev),
                    static_cast<std::uint64_t>(status.st_ino),
                    static_cast<std::int64_t>(status.st_size), nanoseconds(status.st_mtim),
@@ -155,52 +156,54 @@ bool PeerReader::check(std::string_view contest_name) {
   if (::stat(folder_.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
     state_ = PeerState::unreachable;
   } else {
-    try {
-      // A setup that cannot be read leaves the contacts to be read: they still count.
-      try {
-        read_setup();
-        setup_readable_ = contest_name_.has_value();
-      } catch (const PeerUnreadable&) {
-        setup_stamp_.reset();
-        contest_name_.reset();
-        setup_readable_ = false;
-      }
-      read_status();
-      contacts_changed = read_contacts();
+    // A setup that cannot be read leaves the contacts to be read: they still count.
+    if (read_setup()) {
+      setup_stamp_.reset();
+      contest_name_.reset();
+      setup_readable_ = false;
+    } else {
+      setup_readable_ = contest_name_.has_value();
+    }
+    read_status();
+    if (const ReadOutcome<bool> contacts = read_contacts(); !contacts.read()) {
+      state_ = PeerState::unreachable;
+    } else {
+      contacts_changed = contacts.value();
       if (contest_name_) {
         state_ = same_contest(*contest_name_, contest_name) ? PeerState::following
                                                             : PeerState::other_contest;
       } else {
         state_ = log_.size() > 0 ? PeerState::setup_missing : PeerState::no_log;
       }
-    } catch (const PeerUnreadable&) {
-      state_ = PeerState::unreachable;
     }
   }
   return state_ != state_before || contacts_changed;
 }
 
-void PeerReader::read_setup() {
-  const std::optional<FileStamp> stamp = stamp_of(folder_ / kSetupFile);
-  if (stamp == setup_stamp_) return;
-  setup_stamp_ = stamp;
+std::optional<ReadProblem> PeerReader::read_setup() {
+  ReadOutcome<std::optional<FileStamp>> stamp = stamp_of(folder_ / kSetupFile);
+  if (!stamp.read()) return std::move(stamp.problem());
+  if (stamp.value() == setup_stamp_) return std::nullopt;
+  setup_stamp_ = stamp.value();
   contest_name_.reset();
-  if (!stamp) {
+  if (!setup_stamp_) {
     take_setup_year(std::nullopt);
-    return;
+    return std::nullopt;
   }
 
   // Without blocking: a FIFO put in the file's place between the look and the open.
   const FileHandle file(::open((folder_ / kSetupFile).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) throw PeerUnreadable{};
-  const std::string bytes = read_bytes(file.get(), 0, kSetupRecordLength);
-  if (never_written(bytes)) {
+  if (file.get() < 0) return ReadProblem{};
+  ReadOutcome<std::string> bytes = read_bytes(file.get(), 0, kSetupRecordLength);
+  if (!bytes.read()) return std::move(bytes.problem());
+  if (never_written(bytes.value())) {
     take_setup_year(std::nullopt);
-    return;
+    return std::nullopt;
   }
-  const SetupRecord setup = decode_setup(bytes);
+  const SetupRecord setup = decode_setup(bytes.value());
   contest_name_ = drop_trailing_blanks(setup.contest_name);
   take_setup_year(setup_year_of(setup));
+  return std::nullopt;
 }
 
 void PeerReader::take_setup_year(std::optional<int> year) {
@@ -233,9 +236,11 @@ bool PeerReader::held_file_unchanged() const {
          nanoseconds(status.st_mtim) == contact_stamp_->modified_ns;
 }
 
-bool PeerReader::read_contacts() {
+ReadOutcome<bool> PeerReader::read_contacts() {
   const std::filesystem::path path = folder_ / kContactFile;
-  const std::optional<FileStamp> stamp = stamp_of(path);
+  ReadOutcome<std::optional<FileStamp>> looked = stamp_of(path);
+  if (!looked.read()) return std::move(looked.problem());
+  const std::optional<FileStamp>& stamp = looked.value();
   if (stamp == contact_stamp_) return false;
   const std::size_t before = log_.size();
   if (!stamp) {
@@ -254,25 +259,28 @@ bool PeerReader::read_contacts() {
   FileHandle opened(same_file ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   const int fd = same_file ? contact_file_.get() : opened.get();
   struct stat status {};
-  if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) throw PeerUnreadable{};
+  if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return ReadProblem{};
   const FileStamp now{static_cast<std::uint64_t>(status.st_dev),
                       static_cast<std::uint64_t>(status.st_ino),
                       static_cast<std::int64_t>(status.st_size), nanoseconds(status.st_mtim)};
   const auto whole_records =
       static_cast<int>(std::min<std::int64_t>(now.size / kContactRecordLength, kMaxContacts));
   bool changed = false;
+  ReadOutcome<bool> taken = false;
   if (!needs_whole_file(now)) {
     // Grown in place: the records after those taken.
-    changed = take_records(fd, records_taken_, whole_records, false);
+    taken = take_records(fd, records_taken_, whole_records, false);
   } else if (!same_file && held_file_unchanged()) {
     // Replaced: what it holds as the file before held it is taken already.
-    changed = take_records(fd, 0, whole_records, true);
+    taken = take_records(fd, 0, whole_records, true);
   } else {
     changed = log_.size() > 0;
     log_.clear();
     records_taken_ = 0;
-    changed = take_records(fd, 0, whole_records, false) || changed;
+    taken = take_records(fd, 0, whole_records, false);
   }
+  if (!taken.read()) return std::move(taken.problem());
+  changed = taken.value() || changed;
   contact_stamp_ = now;
   if (!same_file) {
     FileCloser::instance().close_later(std::exchange(contact_file_, std::move(opened)));
@@ -281,26 +289,27 @@ bool PeerReader::read_contacts() {
   return changed;
 }
 
-bool PeerReader::take_records(int fd, int from, int to, bool compare) {
-  const std::string_view fresh =
-      to > from
-          ? read_into(fd, static_cast<std::int64_t>(from) * kContactRecordLength,
-                      static_cast<std::size_t>(to - from) * kRecordLength, new_records_buffer())
-          : std::string_view();
-  // The log runs to the last record that holds a contact, as a restore of the own log reads
-  // it (scan_contact_records); the records after it are not yet the log's.
-  int count = from + static_cast<int>(fresh.size() / kRecordLength);
-  while (count > from &&
-         !holds_contact(fresh.substr(static_cast<std::size_t>(count - 1 - from) * kRecordLength,
-                                     kRecordLength))) {
-    --count;
+ReadOutcome<bool> PeerReader::take_records(int fd, int from, int to, bool compare) {
+  std::string_view fresh;
+  if (to > from) {
+    const ReadOutcome<std::string_view> read =
+        read_into(fd, static_cast<std::int64_t>(from) * kContactRecordLength,
+                  static_cast<std::size_t>(to - from) * kRecordLength, new_records_buffer());
+    if (!read.read()) return ReadProblem{};
+    // Whole records only: a file cut shorter while read ends at its last whole record.
+    fresh = read.value().substr(0, read.value().size() / kRecordLength * kRecordLength);
   }
-  const std::string_view held =
-      compare && records_taken_ > 0
-          ? read_into(contact_file_.get(), 0,
-                      static_cast<std::size_t>(records_taken_) * kRecordLength,
-                      old_records_buffer())
-          : std::string_view();
+  // The log runs to the last record that holds a contact, as a restore of the own log reads
+  // it; the records after it are not yet the log's.
+  const int count = from + scan_contact_records(fresh).count;
+  std::string_view held;
+  if (compare && records_taken_ > 0) {
+    const ReadOutcome<std::string_view> read =
+        read_into(contact_file_.get(), 0, static_cast<std::size_t>(records_taken_) * kRecordLength,
+                  old_records_buffer());
+    if (!read.read()) return ReadProblem{};
+    held = read.value();
+  }
   const std::size_t held_records = held.size() / kRecordLength;
 
   bool changed = false;
@@ -344,14 +353,13 @@ void PeerReader::set_rule(const DupeRule& rule) {
   rule_ = rule;
   if (records_taken_ == 0) return;
   // Every key made again from the records of the file last read.
-  try {
-    if (!held_file_unchanged()) throw PeerUnreadable{};
+  if (held_file_unchanged()) {
     const int taken = records_taken_;
     log_.clear();
     records_taken_ = 0;
-    take_records(contact_file_.get(), 0, taken, false);
-    if (records_taken_ == taken) return;
-  } catch (const PeerUnreadable&) {
+    if (take_records(contact_file_.get(), 0, taken, false).read() && records_taken_ == taken) {
+      return;
+    }
   }
   // The file last read cannot give them: the next check reads the file whole.
   log_.clear();
@@ -362,15 +370,13 @@ void PeerReader::set_rule(const DupeRule& rule) {
 
 std::optional<ContactRecord> PeerReader::held_record(std::size_t number) const {
   if (number < 1 || number > log_.size() || contact_file_.get() < 0) return std::nullopt;
-  try {
-    const std::string bytes =
-        read_bytes(contact_file_.get(),
-                   static_cast<std::int64_t>(number - 1) * kContactRecordLength, kRecordLength);
-    if (bytes.size() != kRecordLength || !holds_contact(bytes)) return std::nullopt;
-    return decode_contact(bytes);
-  } catch (const PeerUnreadable&) {
+  const ReadOutcome<std::string> bytes =
+      read_bytes(contact_file_.get(), static_cast<std::int64_t>(number - 1) * kContactRecordLength,
+                 kRecordLength);
+  if (!bytes.read() || bytes.value().size() != kRecordLength || !holds_contact(bytes.value())) {
     return std::nullopt;
   }
+  return decode_contact(bytes.value());
 }
 
 std::optional<StationContact> PeerReader::last_contact() const {
@@ -408,24 +414,21 @@ void PeerReader::note_count(std::size_t before) {
 
 void PeerReader::read_status() {
   const std::filesystem::path path = folder_ / kStatusFile;
-  std::optional<FileStamp> stamp;
-  try {
-    stamp = stamp_of(path);
-  } catch (const PeerUnreadable&) {
-    return;  // the status is a help to the operator, never a reason to leave a peer out
-  }
+  const ReadOutcome<std::optional<FileStamp>> looked = stamp_of(path);
+  // A status that cannot be read is passed over: it is a help to the operator, never a reason
+  // to leave a peer out.
+  if (!looked.read()) return;
+  const std::optional<FileStamp>& stamp = looked.value();
   if (!stamp || stamp == status_stamp_) return;
   status_stamp_ = stamp;
   const FileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return;
   struct stat status {};
   if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return;
-  try {
-    const std::string bytes = read_bytes(file.get(), 0, kStatusRecordLength);
-    if (auto read = decode_status(bytes)) {
-      status_ = PeerStatus{std::move(*read), time_point_of(stamp->changed_ns)};
-    }
-  } catch (const PeerUnreadable&) {
+  const ReadOutcome<std::string> bytes = read_bytes(file.get(), 0, kStatusRecordLength);
+  if (!bytes.read()) return;
+  if (auto read = decode_status(bytes.value())) {
+    status_ = PeerStatus{std::move(*read), time_point_of(stamp->changed_ns)};
   }
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/file_handle.hpp"
+#include "platform/read_outcome.hpp"
 #include "shared/dupe_key.hpp"
 #include "shared/station_log.hpp"
 #include "shared/station_status.hpp"
@@ -109,12 +110,13 @@ class PeerReader {
     std::int64_t changed_ns = 0;  // the inode's change time: when the file was put in place
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
   };
-  // A read-only descriptor, closed when it goes.
-  static std::optional<FileStamp> stamp_of(const std::filesystem::path& file);
-  void read_setup();
+  // Its stamp; none when it does not exist, a problem when it is not a regular file or cannot
+  // be looked at.
+  static ReadOutcome<std::optional<FileStamp>> stamp_of(const std::filesystem::path& file);
+  std::optional<ReadProblem> read_setup();
   // The year of its setup, which its contacts' two-digit years are read against.
   void take_setup_year(std::optional<int> year);
-  bool read_contacts();  // true when the contacts changed
+  ReadOutcome<bool> read_contacts();  // true when the contacts changed
   void read_status();
   void note_count(std::size_t before);
   bool needs_whole_file(const FileStamp& now) const;
@@ -123,7 +125,7 @@ class PeerReader {
   // Takes records `from` to `to` (from 0) of the file `fd`; with `compare`, the records also
   // held before in the file last read are taken only where they differ from it. True when the
   // contacts changed.
-  bool take_records(int fd, int from, int to, bool compare);
+  ReadOutcome<bool> take_records(int fd, int from, int to, bool compare);
   // Record `number` (from 1) of the file last read.
   std::optional<ContactRecord> held_record(std::size_t number) const;
 
