@@ -10,6 +10,14 @@ std::int64_t system_local_milliseconds();
 
 struct ClockReading;
 
+// A local date and time placed by this machine's time zone and its summer-time rule on that
+// date.
+struct ZonedTime {
+  std::int64_t utc_seconds = 0;  // since 1970-01-01 00:00 UTC
+  int utc_offset_seconds = 0;    // east of UTC, summer time included
+};
+ZonedTime zoned_time_of_local(const ClockReading& local);
+
 // Seconds since 1970-01-01 00:00 UTC of a local date and time, by this machine's time zone
 // and its summer-time rule on that date.
 std::int64_t utc_seconds_of_local(const ClockReading& local);

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <ctime>
 #include <stdexcept>
 #include <tuple>
 
+#include "platform/system_time.hpp"
 #include "reporter/club_log.hpp"
 #include "reporter/export_names.hpp"
 #include "shared/clock.hpp"
@@ -161,17 +161,9 @@ ClockReading utc_of_local(const ClockReading& local, std::optional<int> utc_offs
     offset_used = *utc_offset_minutes;
     return date_time_of(as_if_utc - minutes{*utc_offset_minutes});
   }
-  std::tm parts{};
-  parts.tm_year = local.year - 1900;
-  parts.tm_mon = local.month - 1;
-  parts.tm_mday = local.day;
-  parts.tm_hour = local.hour;
-  parts.tm_min = local.minute;
-  parts.tm_sec = local.second;
-  parts.tm_isdst = -1;  // the zone's own rule for that date says whether summer time applies
-  const std::time_t instant = std::mktime(&parts);
-  offset_used = static_cast<int>(parts.tm_gmtoff / 60);
-  return date_time_of(sys_seconds{seconds{instant}});
+  const ZonedTime zoned = zoned_time_of_local(local);
+  offset_used = zoned.utc_offset_seconds / 60;
+  return date_time_of(sys_seconds{seconds{zoned.utc_seconds}});
 }
 
 ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
