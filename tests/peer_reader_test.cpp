@@ -260,6 +260,18 @@ TEST_F(PeerFollowing, MissingOrUnreadablePeersAreUnreachableAndComeBack) {
   EXPECT_TRUE(holds("N3ZZ"));
 }
 
+// The status file is a help to the operator: one that cannot be read (a folder in its place)
+// leaves the peer followed, its contacts counting.
+TEST_F(PeerFollowing, AStatusFileThatCannotBeReadLeavesThePeerFollowed) {
+  station.setup("FIELD DAY");
+  station.contact(1, "W1AW");
+  fs::create_directory(station.path() / kStatusFile);
+  EXPECT_TRUE(peers.refresh());
+  EXPECT_EQ(peer().state(), PeerState::following);
+  EXPECT_FALSE(peer().status());
+  EXPECT_TRUE(holds("W1AW"));
+}
+
 // Contacts without a setup still count (the setup may be what replication did not bring
 // back); a setup of another contest leaves them out.
 TEST_F(PeerFollowing, APeerOfAnotherContestIsLeftOutOneWithoutASetupCounts) {

@@ -209,12 +209,15 @@ TEST(ClubReportJob, PeersThatCannotBeTakenAreLeftOutWithALineEach) {
   fs::remove(club.folder("TENT7") / kContactFile);
   // A FIFO with no writer: an open that waited for one would never end.
   ASSERT_EQ(::mkfifo((club.folder("TENT7") / kContactFile).c_str(), 0644), 0);
+  club.write_peer("TENT8", field_day_setup(), tent3());
+  fs::remove(club.folder("TENT8") / kSetupFile);
+  fs::create_directory(club.folder("TENT8") / kSetupFile);
 
   std::string alone;
   ASSERT_EQ(club.report("A", {}, alone).status, 0);
   std::string printed;
-  const Outcome job =
-      club.report("A", club.peer_args({"TENT2", "TENT4", "TENT5", "TENT6", "TENT7"}), printed);
+  const Outcome job = club.report(
+      "A", club.peer_args({"TENT2", "TENT4", "TENT5", "TENT6", "TENT7", "TENT8"}), printed);
   // Stations whose files cannot be read are contacts left out; one of another contest, or
   // one that holds no log yet, are not.
   EXPECT_EQ(job.status, kWrittenWithContactsLeftOut) << job.err;
@@ -228,13 +231,27 @@ TEST(ClubReportJob, PeersThatCannotBeTakenAreLeftOutWithALineEach) {
                 (club.folder("TENT6") / kContactFile).string() +
                 ": not a regular file\n"
                 "reporter: peer TENT7 left out: " +
-                (club.folder("TENT7") / kContactFile).string() + ": not a regular file\n");
+                (club.folder("TENT7") / kContactFile).string() +
+                ": not a regular file\n"
+                "reporter: peer TENT8 left out: " +
+                (club.folder("TENT8") / kSetupFile).string() + ": not a regular file\n");
   EXPECT_EQ(printed, alone);
   EXPECT_FALSE(fs::exists(club.folder("TENT4")));  // nothing is made in the peers' places
   EXPECT_TRUE(fs::is_empty(club.folder("TENT5")));
   const Outcome readable = club.report("A", club.peer_args({"TENT2", "TENT5"}), printed);
   EXPECT_EQ(readable.status, 0) << readable.err;
   EXPECT_EQ(printed, alone);
+
+  // The frequencies are extra to a log: a frequency file that cannot be read leaves the
+  // station's contacts taken all the same.
+  club.write_peer("TENT3", field_day_setup(), tent3());
+  std::string with_tent3;
+  ASSERT_EQ(club.report("A", club.peer_args({"TENT3"}), with_tent3).status, 0);
+  fs::create_directory(club.folder("TENT3") / kFrequencyFile);
+  const Outcome without_frequencies = club.report("A", club.peer_args({"TENT3"}), printed);
+  EXPECT_EQ(without_frequencies.status, 0) << without_frequencies.err;
+  EXPECT_EQ(printed, with_tent3);
+  EXPECT_NE(printed, alone);
 }
 
 // Two stations log K1AB on 20 m CW in the same second. Whichever of them runs the reporter,
