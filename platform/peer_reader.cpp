@@ -301,7 +301,7 @@ ReadOutcome<bool> PeerReader::take_records(int fd, int from, int to, bool compar
   }
   // The log runs to the last record that holds a contact, as a restore of the own log reads
   // it; the records after it are not yet the log's.
-  const int count = from + scan_contact_records(fresh).count;
+  const int count = from + contact_log_count(fresh);
   std::string_view held;
   if (compare && records_taken_ > 0) {
     const ReadOutcome<std::string_view> read =

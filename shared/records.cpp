@@ -123,19 +123,24 @@ bool holds_contact(std::string_view contact_record_bytes) {
   return value > 0;  // NaN compares false
 }
 
+int contact_log_count(std::string_view bytes, int limit) {
+  const auto length = static_cast<std::size_t>(kContactRecordLength);
+  const auto pieces = static_cast<std::ptrdiff_t>((bytes.size() + length - 1) / length);
+  int count = static_cast<int>(std::clamp<std::ptrdiff_t>(pieces, 0, std::max(limit, 0)));
+  while (count > 0 &&
+         !holds_contact(bytes.substr(static_cast<std::size_t>(count - 1) * length, length))) {
+    --count;
+  }
+  return count;
+}
+
 ContactFileScan scan_contact_records(std::string_view bytes, int limit) {
   ContactFileScan scan;
-  std::vector<int> without_contact;
+  scan.count = contact_log_count(bytes, limit);
   const auto length = static_cast<std::size_t>(kContactRecordLength);
-  for (int number = 1; number <= limit; ++number) {
-    const std::size_t at = static_cast<std::size_t>(number - 1) * length;
-    if (at >= bytes.size()) break;
-    if (holds_contact(bytes.substr(at, length))) {
-      scan.count = number;
-      scan.damaged.insert(scan.damaged.end(), without_contact.begin(), without_contact.end());
-      without_contact.clear();
-    } else {
-      without_contact.push_back(number);
+  for (int number = 1; number < scan.count; ++number) {
+    if (!holds_contact(bytes.substr(static_cast<std::size_t>(number - 1) * length, length))) {
+      scan.damaged.push_back(number);
     }
   }
   return scan;

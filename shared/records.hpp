@@ -173,6 +173,9 @@ struct ContactFileScan {
 };
 // Reads at most `limit` records of `bytes` (a shorter last piece reads as zero-filled).
 ContactFileScan scan_contact_records(std::string_view bytes, int limit = kMaxContacts);
+// The scan's count alone, found from the end: a reader that takes only the records after
+// those it holds looks at no more than the last ones.
+int contact_log_count(std::string_view bytes, int limit = kMaxContacts);
 // Records 1 to `count` of a contact file's `bytes` (a scan's count), each decoded as it is:
 // a damaged one too.
 std::vector<ContactRecord> decode_contacts(std::string_view bytes, int count);
