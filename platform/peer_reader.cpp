@@ -289,6 +289,11 @@ ReadOutcome<bool> PeerReader::read_contacts() {
   return changed;
 }
 
+// The records are read as every data file is (read_up_to) and end where every reader of a
+// contact file ends the log (contact_log_count). What is its own: only the records after those
+// taken are read, into a buffer kept between checks; a replaced file is compared block by block
+// with the one held open; and each record leaves only its key's hash and its moment, where the
+// whole-file readers decode every record.
 ReadOutcome<bool> PeerReader::take_records(int fd, int from, int to, bool compare) {
   std::string_view fresh;
   if (to > from) {
