@@ -2,10 +2,10 @@
 
 #include <signal.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -22,6 +22,13 @@
 namespace qvlox {
 
 namespace {
+
+// Standard output and standard error are written with stdio rather than iostreams: a program
+// that names std::cout or std::cerr builds the iostreams' locale and its facets at start,
+// some 300 KiB of the C++ library's pages that log would carry for the whole contest.
+void write_text(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
 
 // The end of the printout once the terminal is restored: the printer may go on taking what
 // waits for it (see PrinterTarget::finish); the operator is told what the program waits for.
@@ -97,20 +104,20 @@ std::string invoked_name(int argc, char** argv, Program program) {
 int run_app(Program program, const std::string& name, const ReadOptions& read) {
   if (read.options == nullptr) {
     print_message(name, read.error);
-    std::cerr << "\n" << read.usage;
+    write_text(stderr, "\n" + read.usage);
     return 2;
   }
   const Options& options = *read.options;
   if (options.show_help) {
-    std::cout << read.usage;
+    write_text(stdout, read.usage);
     return 0;
   }
   if (options.show_version) {
-    std::cout << name << " (qvlox) " << kQvloxVersion << "\n";
+    write_text(stdout, name + " (qvlox) " + std::string(kQvloxVersion) + "\n");
     return 0;
   }
   if (read.answer) {
-    std::cout << *read.answer;
+    write_text(stdout, *read.answer);
     return 0;
   }
   if (const auto conflict = club_folder_conflict(options, program)) {
@@ -143,7 +150,7 @@ int run_app(Program program, const std::string& name, const ReadOptions& read) {
 }
 
 void print_message(std::string_view name, std::string_view message) {
-  std::cerr << escape_control_bytes(name) << ": " << escape_control_bytes(message) << "\n";
+  write_text(stderr, escape_control_bytes(name) + ": " + escape_control_bytes(message) + "\n");
 }
 
 }  // namespace qvlox
