@@ -187,7 +187,13 @@ std::optional<std::string> FolderDrives::read_whole_file(const fs::path& file_pa
     if (errno == ENOENT) return std::nullopt;
     raise_errno(errno, file_path);
   }
+  // Read into room for the file as it stands: a log of 4000 contacts grown by doubling would
+  // take half as much again, and for a while both the old and the new room.
   std::string bytes;
+  struct stat status {};
+  if (::fstat(handle.get(), &status) == 0 && status.st_size > 0) {
+    bytes.reserve(static_cast<std::size_t>(status.st_size));
+  }
   char buffer[1 << 16];
   for (;;) {
     const ssize_t got = ::read(handle.get(), buffer, sizeof buffer);
