@@ -128,6 +128,29 @@ void write_field_day_record(LogProgram& p) {
                                  encode(p.field_day));
 }
 
+// The duplicate keys of the saved contacts on the restore drive, counted on the screen. The
+// log is read to the end of the file: a damaged record in it hides none of the contacts after
+// it, and the next contact is stored after the last of them. The file's bytes are let go here,
+// before the restore reads the log's files again to hold them.
+ContactFileScan restore_dupe_keys(LogProgram& p) {
+  const std::string contacts = p.platform.drives.read_records(
+      kRestoreDrive, kContactFile, kContactRecordLength, 1, kMaxContacts);
+  ContactFileScan scan = scan_contact_records(contacts);
+  p.dupe_keys.clear();
+  for (int number = 1; number <= scan.count; ++number) {
+    const std::string_view bytes = std::string_view(contacts).substr(
+        static_cast<std::size_t>(number - 1) * kContactRecordLength, kContactRecordLength);
+    // A damaged record keeps its place in the count, with a key no call sign matches.
+    if (holds_contact(bytes)) {
+      p.dupe_keys.add(stored_dupe_key(bytes), deleted_entry(decode_contact(bytes)));
+    } else {
+      p.dupe_keys.add(std::string());
+    }
+    p.console.put_at(11, 35, {text_form(static_cast<float>(number))});
+  }
+  return scan;
+}
+
 }  // namespace
 
 void write_contact(LogProgram& p) {
@@ -210,24 +233,8 @@ RestoreOutcome restore_log(LogProgram& p) {
     return RestoreOutcome::no_saved_log;
   }
 
-  // The log is read to the end of the file: a damaged record in it hides none of the
-  // contacts after it, and the next contact is stored after the last of them.
   const int torn_bytes = drives.cut_torn_tail(kRestoreDrive, kContactFile, kContactRecordLength);
-  const std::string contacts =
-      drives.read_records(kRestoreDrive, kContactFile, kContactRecordLength, 1, kMaxContacts);
-  const ContactFileScan scan = scan_contact_records(contacts);
-  p.dupe_keys.clear();
-  for (int number = 1; number <= scan.count; ++number) {
-    const std::string_view bytes = std::string_view(contacts).substr(
-        static_cast<std::size_t>(number - 1) * kContactRecordLength, kContactRecordLength);
-    // A damaged record keeps its place in the count, with a key no call sign matches.
-    if (holds_contact(bytes)) {
-      p.dupe_keys.add(stored_dupe_key(bytes), deleted_entry(decode_contact(bytes)));
-    } else {
-      p.dupe_keys.add(std::string());
-    }
-    c.put_at(11, 35, {text_form(static_cast<float>(number))});
-  }
+  const ContactFileScan scan = restore_dupe_keys(p);
   p.restored_count = static_cast<int>(p.dupe_keys.size());
   p.contact_count = p.restored_count;
   show_total(p);
