@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "platform/file_handle.hpp"
 #include "platform/read_up_to.hpp"
@@ -175,33 +178,36 @@ void FolderDrives::hold_log(char drive, std::string_view setup_file,
   const fs::path folder_path = folder(drive);
   HeldLog held{std::string(setup_file), {}};
   for (std::string_view name : log_files) {
-    held.files.emplace(std::string(name), read_whole_file(folder_path / std::string(name)));
+    held.files.emplace(std::string(name), read_file_digest(folder_path / std::string(name)));
   }
   held_[drive_index(drive)] = std::move(held);
 }
 
-std::optional<std::string> FolderDrives::read_whole_file(const fs::path& file_path) {
+FolderDrives::FileDigest FolderDrives::digest_of(int fd) {
+  // Each block's hash is folded into the one before, so that blocks in another order differ.
+  FileDigest digest{0, 0xcbf29ce484222325};
+  char block[1 << 16];
+  for (;;) {
+    const ssize_t got = read_up_to(fd, block, sizeof block, static_cast<off_t>(digest.size));
+    if (got < 0) return FileDigest{};
+    if (got == 0) return digest;
+    const std::uint64_t hash =
+        std::hash<std::string_view>{}(std::string_view(block, static_cast<std::size_t>(got)));
+    digest.hash ^= hash + 0x9e3779b97f4a7c15 + (digest.hash << 6) + (digest.hash >> 2);
+    digest.size += got;
+  }
+}
+
+std::optional<FolderDrives::FileDigest> FolderDrives::read_file_digest(const fs::path& file_path) {
   bool created = false;
   FileHandle handle(open_data_file(file_path, O_RDONLY, false, created));
   if (handle.get() < 0) {
     if (errno == ENOENT) return std::nullopt;
     raise_errno(errno, file_path);
   }
-  // Read into room for the file as it stands: a log of 4000 contacts grown by doubling would
-  // take half as much again, and for a while both the old and the new room.
-  std::string bytes;
-  struct stat status {};
-  if (::fstat(handle.get(), &status) == 0 && status.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(status.st_size));
-  }
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(handle.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) raise_errno(errno, file_path);
-    if (got == 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
+  const FileDigest digest = digest_of(handle.get());
+  if (digest.size < 0) raise_errno(errno, file_path);
+  return digest;
 }
 
 void FolderDrives::keep_claim(char drive, const fs::path& folder_path) {
@@ -214,7 +220,7 @@ void FolderDrives::keep_claim(char drive, const fs::path& folder_path) {
   }
   if (const auto& held = held_[drive_index(drive)]) {
     for (const auto& [name, known] : held->files) {
-      if (read_whole_file(folder_path / name) != known) {
+      if (read_file_digest(folder_path / name) != known) {
         throw RunError(error_number::disk_not_ready, folder_path.string() +
                                                          ": came back as a new folder whose " +
                                                          name + " differs from the log's");
@@ -224,16 +230,13 @@ void FolderDrives::keep_claim(char drive, const fs::path& folder_path) {
   lock = std::move(renewed);
 }
 
-void FolderDrives::note_written(char drive, std::string_view file, off_t offset,
-                                std::string_view bytes) {
+void FolderDrives::note_written(char drive, std::string_view file, int fd) {
   auto& held = held_[drive_index(drive)];
   if (!held) return;
   const auto known = held->files.find(file);
   if (known == held->files.end()) return;
-  std::string& content = known->second ? *known->second : known->second.emplace();
-  const auto end = static_cast<std::size_t>(offset) + bytes.size();
-  if (content.size() < end) content.resize(end, '\0');
-  content.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
+  // A file that cannot be read back now is one no folder that comes back matches.
+  known->second = digest_of(fd);
 }
 
 std::string FolderDrives::read_record(char drive, std::string_view file, int length, int number) {
@@ -292,7 +295,7 @@ void FolderDrives::write(char drive, std::string_view file, int length, int numb
     cut_back(handle.get(), length_before);
     raise_errno(err, file_path);
   }
-  note_written(drive, file, offset, record);
+  note_written(drive, file, handle.get());
   if (following) last_added_[drive_index(drive)].emplace(std::string(file), number);
   if (handle.close() != 0) raise_errno(errno, file_path);
 }
@@ -372,9 +375,7 @@ int FolderDrives::cut_torn_tail(char drive, std::string_view file, int length) {
   }
   if (auto& held = held_[drive_index(drive)]) {
     const auto known = held->files.find(file);
-    if (known != held->files.end() && known->second) {
-      known->second->resize(static_cast<std::size_t>(size - torn));
-    }
+    if (known != held->files.end() && known->second) known->second = digest_of(handle.get());
   }
   if (handle.close() != 0) raise_errno(errno, file_path);
   return static_cast<int>(torn);

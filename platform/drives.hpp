@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -68,17 +69,27 @@ class FolderDrives : public Drives {
   // and for a drive that holds a log it must hold the log's files as this program knows them
   // (error 71 when they differ).
   void keep_claim(char drive, const std::filesystem::path& folder);
-  // The whole of a data file, or no value when it is not there.
-  std::optional<std::string> read_whole_file(const std::filesystem::path& path);
+  // What a held file is known by: its size and a hash of its bytes, read in blocks. A log of
+  // 4000 contacts is known by these 16 bytes rather than by a copy of its 348,000.
+  struct FileDigest {
+    std::int64_t size = -1;  // -1: the file could not be read
+    std::uint64_t hash = 0;
+    friend bool operator==(const FileDigest&, const FileDigest&) = default;
+  };
+  // The digest of an open file from its start; a size of -1 when a read fails (errno set).
+  static FileDigest digest_of(int fd);
+  // The digest of a data file, or no value when it is not there.
+  std::optional<FileDigest> read_file_digest(const std::filesystem::path& path);
 
-  // A log held on a drive: its setup file's name, and its files' bytes as this program last
-  // read or wrote them (no value for a file that is not there).
+  // A log held on a drive: its setup file's name, and its files as this program last read or
+  // wrote them (no value for a file that is not there).
   struct HeldLog {
     std::string setup_file;
-    std::map<std::string, std::optional<std::string>, std::less<>> files;
+    std::map<std::string, std::optional<FileDigest>, std::less<>> files;
   };
   void refuse_if_only_read() const;
-  void note_written(char drive, std::string_view file, off_t offset, std::string_view bytes);
+  // The held file `file` is now as the open file `fd` holds it after this program's write.
+  void note_written(char drive, std::string_view file, int fd);
   // A new contact's record holds none yet, unless this program added that very contact there
   // last; else error 71.
   void check_record_is_free(char drive, int fd, std::string_view file, int length, int number,

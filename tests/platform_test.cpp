@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -169,6 +170,55 @@ TEST(Drives, HeldLogIsNeverStartedAgain) {
     test.write_file('C', kContactFile, contacts);
     drives.add_record('C', kContactFile, 4, 3, "CCCC");
     EXPECT_EQ(test.file_bytes('C', kContactFile), "AAAABBBBCCCC");
+  }
+}
+
+// A folder that comes back at the drive's path as a copy is written again only when it holds
+// the log's files byte for byte as this program left them: the bytes it read when it took the
+// log and the record it stored since, all of them, far past the first 64 KiB.
+TEST(Drives, FolderComingBackMustHoldTheHeldFilesByteForByte) {
+  constexpr int kLength = 87;
+  constexpr int kRecords = 1600;  // two blocks of 64 KiB and more
+  struct Case {
+    const char* name;
+    std::function<void(std::string& contacts)> change;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"the same bytes", [](std::string&) {}, 0},
+      {"a byte of the last record stored",
+       [](std::string& contacts) { contacts[contacts.size() - 3] ^= 1; }, 71},
+      {"a byte in the second block", [](std::string& contacts) { contacts[70000] ^= 1; }, 71},
+      {"the first two blocks swapped",
+       [](std::string& contacts) {
+         std::swap_ranges(contacts.begin(), contacts.begin() + 65536, contacts.begin() + 65536);
+       },
+       71},
+      {"the last record stored left out",
+       [](std::string& contacts) { contacts.resize(contacts.size() - kLength); }, 71},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlatform test;
+    FolderDrives& drives = test.folder_drives;
+    const fs::path folder = drives.named_folder('C');
+    ASSERT_TRUE(drives.claim('C').granted);
+    drives.write_record('C', kSetupFile, 8, 1, "SETUP");
+    std::string contacts;
+    for (int i = 1; i <= kRecords; ++i) {
+      contacts += ("W" + std::to_string(i) + std::string(kLength, ' ')).substr(0, kLength);
+    }
+    test.write_file('C', kContactFile, contacts);
+    drives.hold_log('C', kSetupFile, kLogFiles);
+    drives.add_record('C', kContactFile, kLength, kRecords + 1, "NEW");
+
+    std::string left = test.file_bytes('C', kContactFile);
+    fs::rename(folder, test.home / "away");
+    fs::create_directories(folder);
+    fs::copy_file(test.home / "away" / std::string(kSetupFile), folder / std::string(kSetupFile));
+    c.change(left);
+    test.write_file('C', kContactFile, left);
+    EXPECT_EQ(error_of([&] { drives.write_record('C', kSetupFile, 8, 1, "SETUP"); }), c.error);
   }
 }
 
