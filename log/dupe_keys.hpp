@@ -1,17 +1,15 @@
 #pragma once
 // The duplicate keys of the contacts in the log, with a hash index beside them so that a check
-// costs the same at 4000 contacts as at 4. The index counts the contacts holding each key: a
-// corrected contact gives up its old key, which stays worked before while another holds it.
-// A key is held as the contact file keeps it, its first 18 characters, in place: no key takes
-// a block of the heap of its own.
+// costs the same at 4000 contacts as at 4. A corrected contact gives up its old key, which
+// stays worked before while another contact holds it. A key is held as the contact file keeps
+// it, its first 18 characters, in place, and the index holds contact numbers: 4000 contacts
+// take some 110 KB.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "shared/records.hpp"
@@ -45,19 +43,24 @@ class DupeKeys {
     std::array<char, kWidth> bytes_{};
     std::uint8_t size_ = 0;
   };
-  struct KeyHash {
-    std::size_t operator()(const Key& key) const noexcept {
-      return std::hash<std::string_view>{}(key.view());
-    }
-  };
   struct Held {
     Key key;
     bool deleted = false;
   };
-  void release(const Key& key);
+  static std::size_t hash_of(const Key& key);
+  // The slot of the index that holds `key`, or the empty slot it would take.
+  std::size_t slot_of(const Key& key) const;
+  // Contact `index` (from 0) holds a key the index may not have yet.
+  void index_key(std::size_t index);
+  // Contact `index` gives up its key: the index takes another contact holding it, or drops it.
+  void unindex_key(std::size_t index);
+  void erase_slot(std::size_t slot);
 
   std::vector<Held> contacts_;
-  std::unordered_map<Key, int, KeyHash> holders_;
+  // Linear probing over the keys: each slot holds one contact (index + 1) holding a key, 0 an
+  // empty slot; at most half of the slots are taken.
+  std::vector<std::uint32_t> slots_;
+  std::size_t keys_ = 0;
   std::size_t deleted_ = 0;
 };
 
