@@ -92,9 +92,11 @@ bool clock_screen(LogProgram& p) {
   put_in(c, kDayRow, kValueColumn + 4, colour::kReverse, s.day_name);
   c.put_at(kPromptRow, 1, {"Please note that only a 24 hour clock is used."});
   c.put_at(9, 1, {"Are these correct (Y or N) ?"});
+  // The first look for a key does not wait, so that the time shows as the screen opens (a key
+  // typed ahead is still taken first); the later ones sleep until the next second.
   std::string key;
-  for (;;) {
-    key = c.poll_key(until_next_second(p));
+  for (bool opening = true;; opening = false) {
+    key = c.poll_key(opening ? std::chrono::milliseconds(0) : until_next_second(p));
     if (!key.empty()) break;
     put_in(c, kTimeRow, kValueColumn, colour::kReverse,
            " " + p.platform.clock.now().time_text() + " " + s.zone_text + " ");

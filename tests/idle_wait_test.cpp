@@ -66,19 +66,24 @@ TEST(IdleWait, KeyWaitsSleepUntilTheKeyUnlessThePrinterHasWork) {
   }
 }
 
-// The clock question shows the running time: it sleeps until each turn of the second, which
-// the programs' clock (set to 14:03:00.250 here) makes at 750 ms, then every 1000 ms.
-TEST(IdleWait, TheClockScreenWakesAtEachSecond) {
+// The clock question shows the running time: the time is there as the screen opens, then it
+// sleeps until each turn of the second, which the programs' clock (set to 14:03:00.250 here)
+// makes at 750 ms, then every 1000 ms. Each sleep notes the time field as it stood when the
+// sleep began.
+TEST(IdleWait, TheClockScreenShowsTheTimeAtOnceThenWakesAtEachSecond) {
   LogRun r;
   r.tp.advance(250);
   std::vector<milliseconds> sleeps;
+  std::vector<std::string> shown;
   r.term.on_idle = [&](milliseconds passed) {
     sleeps.push_back(passed);
+    shown.push_back(r.term.text_at(3, 23, 8));
     r.tp.advance(passed.count());
   };
   r.term.press("Space").wait(milliseconds(2750)).then([&] {
-    EXPECT_EQ(sleeps, (std::vector<milliseconds>{milliseconds(750), milliseconds(1000),
-                                                 milliseconds(1000)}));
+    EXPECT_EQ(sleeps, (std::vector<milliseconds>{milliseconds(0), milliseconds(750),
+                                                 milliseconds(1000), milliseconds(1000)}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"        ", "14:03:00", "14:03:01", "14:03:02"}));
     EXPECT_EQ(r.term.text_at(3, 23, 8), "14:03:03");
   });
   r.run();
