@@ -29,6 +29,7 @@
 #include "platform/test_platform.hpp"
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
+#include "tests/loopback.hpp"
 #include "tests/record_builder.hpp"
 
 namespace {
@@ -82,19 +83,6 @@ void write_club(const fs::path& home) {
   }
 }
 
-int connect_to(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 bool send_all(int fd, const std::string& bytes) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
@@ -107,7 +95,7 @@ bool send_all(int fd, const std::string& bytes) {
 
 // One GET over a connection of its own, read to its end within 5 s; the whole reply.
 std::string get(int port, const std::string& path) {
-  const int fd = connect_to(port);
+  const int fd = qvlox::testing::connect_to_loopback(port);
   if (fd < 0) return {};
   std::string reply;
   if (send_all(fd, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")) {
@@ -241,7 +229,7 @@ int main() {
   std::vector<Stream> streams(kStreams);
   const auto streams_asked = Clock::now();
   for (Stream& stream : streams) {
-    stream.fd = connect_to(port);
+    stream.fd = qvlox::testing::connect_to_loopback(port);
     if (stream.fd < 0 || !send_all(stream.fd, "GET /events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) {
       std::printf("board_load: an event stream could not be opened\n");
       end_board();

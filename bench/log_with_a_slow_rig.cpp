@@ -27,6 +27,7 @@
 #include "bench/log_on_pty.hpp"
 #include "bench/pty_session.hpp"
 #include "platform/rig_control.hpp"
+#include "tests/loopback.hpp"
 
 namespace {
 
@@ -35,31 +36,13 @@ using namespace qvlox::bench;
 
 constexpr auto kSlowAnswer = std::chrono::seconds(2);
 
+// A socket listening on 127.0.0.1 at a port the system picked; the benchmark ends when there
+// is none.
 int listen_on_loopback(int& port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-      ::listen(fd, 8) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+  const int fd = testing::listen_on_loopback(port);
+  if (fd < 0) {
     std::fprintf(stderr, "FAILED: no port on 127.0.0.1\n");
     std::exit(1);
-  }
-  port = ntohs(address.sin_port);
-  return fd;
-}
-
-int connect_to(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
   }
   return fd;
 }
@@ -78,7 +61,7 @@ class Rigctld {
       _exit(127);
     }
     const auto deadline = Timer::now() + std::chrono::seconds(10);
-    for (int fd = -1; (fd = connect_to(port_)) < 0;) {
+    for (int fd = -1; (fd = testing::connect_to_loopback(port_)) < 0;) {
       if (Timer::now() > deadline) {
         std::fprintf(stderr, "FAILED: rigctld never listened\n");
         std::exit(1);
@@ -124,7 +107,7 @@ int start_slow_radio(int rigctld_port) {
     for (;;) {
       const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) return;
-      const int radio = connect_to(rigctld_port);
+      const int radio = testing::connect_to_loopback(rigctld_port);
       if (radio < 0) {
         ::close(client);
         continue;

@@ -24,6 +24,8 @@
 
 #include "shared/radio_plan.hpp"
 #include "shared/records.hpp"
+#include "tests/log_in_tmux.hpp"
+#include "tests/loopback.hpp"
 #include "tests/processes.hpp"
 #include "tests/tmux_terminal.hpp"
 
@@ -32,11 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string file_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Polls `done` until it holds or the deadline passes.
 bool eventually(const std::function<bool()>& done) {
@@ -48,32 +45,10 @@ bool eventually(const std::function<bool()>& done) {
   return true;
 }
 
-// A socket listening on 127.0.0.1 at a port the system picked; -1 when it failed.
-int listen_on_loopback(int& port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd, 8) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  port = ntohs(address.sin_port);
-  return fd;
-}
-
 bool accepts_connections(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
+  const int fd = connect_to_loopback(port);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0;
 }
 
 // Hamlib's dummy radio served by rigctld on 127.0.0.1; its log (-vvvv) names every question
@@ -140,20 +115,6 @@ class Rigctld {
   int port_ = 0;
 };
 
-// The contact total of the contest screen; -1 when it is not showing.
-int shown_total(const std::string& screen) {
-  const std::size_t label = screen.find("Total  Contacts");
-  if (label == std::string::npos) return -1;
-  const std::size_t line = screen.find('\n', label);
-  // The panel: between the last two double bars of the line.
-  const std::size_t end = screen.rfind("\u2551", screen.find('\n', line + 1));
-  std::string digits;
-  for (std::size_t i = screen.rfind("\u2551", end - 1); i < end; ++i) {
-    if (screen[i] >= '0' && screen[i] <= '9') digits += screen[i];
-  }
-  return digits.empty() ? -1 : std::stoi(digits);
-}
-
 class RigControl : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -171,24 +132,8 @@ class RigControl : public ::testing::Test {
 
   // A new log on drive A: with RST as its one exchange, chosen on 20 m CW at the menus.
   void set_up_new_log(const std::string& options = "") {
-    terminal_.start("log", "xterm-256color", "C.UTF-8", rig_option() + " " + options);
-    ASSERT_TRUE(terminal_.wait_for("ZEPHYRQUILLBINDER"));
-    terminal_.send_keys("Space");
-    ASSERT_TRUE(terminal_.wait_for("Are these correct"));
-    terminal_.send_keys("y n a");
-    ASSERT_TRUE(terminal_.wait_for("Insert a blank formatted"));
-    terminal_.send_keys("x");
-    ASSERT_TRUE(terminal_.wait_for("printout while making contacts"));
-    terminal_.send_keys("n k1abc Enter");
-    ASSERT_TRUE(terminal_.wait_for("Enter the name of the contest"));
-    terminal_.send_keys("sprint Enter");
-    ASSERT_TRUE(terminal_.wait_for("2nd piece"));
-    terminal_.send_keys("rst Enter");
-    ASSERT_TRUE(terminal_.wait_for("3rd piece"));
-    terminal_.send_keys("Enter");
-    ASSERT_TRUE(terminal_.wait_for("same station"));
-    terminal_.send_keys("y j 2");
-    ASSERT_TRUE(terminal_.wait_for("CALL SIGN:"));
+    ASSERT_TRUE(log_.start(rig_option() + " " + options));
+    ASSERT_TRUE(log_.set_up_new_log());
   }
 
   // A contact with the RST Enter gives, once the screen counts it.
@@ -236,7 +181,8 @@ class RigControl : public ::testing::Test {
   }
 
   int port_ = 0;
-  TmuxTerminal terminal_;
+  TmuxLog log_;
+  TmuxTerminal& terminal_ = log_.terminal();
   Rigctld rigctld_{terminal_.dir() / "rigctld.log"};
 };
 
