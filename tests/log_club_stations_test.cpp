@@ -47,15 +47,7 @@ class Tent {
 
   // A new Field Day log on drive C, 20 m CW, waiting for a call sign.
   void set_up() {
-    ASSERT_TRUE(terminal_.wait_for("ZEPHYRQUILLBINDER"));
-    terminal_.send_keys("Space");
-    ASSERT_TRUE(terminal_.wait_for("Are these correct"));
-    terminal_.send_keys("y n c n");
-    ASSERT_TRUE(terminal_.wait_for("Enter your call sign"));
-    terminal_.send_keys("w1abc Enter");
-    ASSERT_TRUE(terminal_.wait_for("Enter the name of the contest"));
-    terminal_.send_keys("'field day' Enter j 2");
-    ASSERT_TRUE(terminal_.wait_for("Fn3, Stations"));
+    ASSERT_TRUE(testing::set_up_field_day_on_c(terminal_, "w1abc", "Fn3, Stations"));
   }
 
   int contacts() const {

@@ -36,6 +36,17 @@ inline int shown_total(const std::string& screen) {
   return digits.empty() ? -1 : std::stoi(digits);
 }
 
+// From log's title: a new Field Day log on drive C: under the call sign `call`, on 20 m CW;
+// true once the contest screen shows `shows`.
+inline bool set_up_field_day_on_c(const TmuxTerminal& terminal, const std::string& call,
+                                  const std::string& shows = "Fn1, Help") {
+  return terminal.converse({{"ZEPHYRQUILLBINDER", "Space"},
+                            {"Are these correct", "y n c n"},
+                            {"Enter your call sign", call + " Enter"},
+                            {"Enter the name of the contest", "'field day' Enter j 2"}}) &&
+         terminal.wait_for(shows);
+}
+
 class TmuxLog {
  public:
   TmuxTerminal& terminal() { return terminal_; }

@@ -30,6 +30,7 @@
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
 #include "shared/station_status.hpp"
+#include "tests/log_in_tmux.hpp"
 #include "tests/tmux_terminal.hpp"
 
 namespace qvlox {
@@ -38,6 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
+using testing::file_bytes;
 
 const fs::path kClubScript = fs::path(QVLOX_SOURCE_DIR) / "tools" / "syncthing-club";
 
@@ -104,11 +106,6 @@ std::optional<SteadyClock::duration> wait_until(const std::function<bool()>& don
     if (SteadyClock::now() - start > limit) return std::nullopt;
     std::this_thread::sleep_for(50ms);
   }
-}
-
-std::string file_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // One station: its drive folder, its peers folder and its own Syncthing.
@@ -204,15 +201,7 @@ class LogAtStation {
 
   // A new Field Day log on drive C, 20 m CW, waiting for a call sign.
   void set_up() {
-    ASSERT_TRUE(terminal_.wait_for("ZEPHYRQUILLBINDER"));
-    terminal_.send_keys("Space");
-    ASSERT_TRUE(terminal_.wait_for("Are these correct"));
-    terminal_.send_keys("y n c n");
-    ASSERT_TRUE(terminal_.wait_for("Enter your call sign"));
-    terminal_.send_keys("w1" + self_.name() + " Enter");
-    ASSERT_TRUE(terminal_.wait_for("Enter the name of the contest"));
-    terminal_.send_keys("'field day' Enter j 2");
-    ASSERT_TRUE(terminal_.wait_for("Fn3, Stations"));
+    ASSERT_TRUE(testing::set_up_field_day_on_c(terminal_, "w1" + self_.name(), "Fn3, Stations"));
   }
 
   // The contacts stored on the station's drive.

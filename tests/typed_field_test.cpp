@@ -182,11 +182,9 @@ class PastedField : public ::testing::Test {
 
 TEST_F(PastedField, LongPasteShowsOnlyInItsFieldInSetupAndContactEntry) {
   terminal_.start("log", "xterm-256color", "C.UTF-8");
-  ASSERT_TRUE(terminal_.wait_for("ZEPHYRQUILLBINDER"));
-  terminal_.send_keys("Space");
-  ASSERT_TRUE(terminal_.wait_for("Are these correct"));
-  terminal_.send_keys("y n c n");
-  ASSERT_TRUE(terminal_.wait_for("Enter your call sign"));
+  ASSERT_TRUE(
+      terminal_.converse({{"ZEPHYRQUILLBINDER", "Space"}, {"Are these correct", "y n c n"}}) &&
+      terminal_.wait_for("Enter your call sign"));
   {
     SCOPED_TRACE("the own call sign of the setup");
     // The bracket at column 34; the message row is blanked after every answer.
@@ -194,15 +192,11 @@ TEST_F(PastedField, LongPasteShowsOnlyInItsFieldInSetupAndContactEntry) {
   }
   if (HasFatalFailure()) return;
   terminal_.send_keys("k1abc Enter");
-  ASSERT_TRUE(terminal_.wait_for("Enter the name of the contest"));
-  terminal_.send_keys("sprint Enter");
-  ASSERT_TRUE(terminal_.wait_for("2nd piece"));
-  terminal_.send_keys("rst Enter");
-  ASSERT_TRUE(terminal_.wait_for("3rd piece"));
-  terminal_.send_keys("Enter");
-  ASSERT_TRUE(terminal_.wait_for("same station"));
-  terminal_.send_keys("y j 2");
-  ASSERT_TRUE(terminal_.wait_for("Fn1, Help"));
+  ASSERT_TRUE(terminal_.converse({{"Enter the name of the contest", "sprint Enter"},
+                                  {"2nd piece", "rst Enter"},
+                                  {"3rd piece", "Enter"},
+                                  {"same station", "y j 2"}}) &&
+              terminal_.wait_for("Fn1, Help"));
   {
     SCOPED_TRACE("the call sign of a contact");
     // The first key starts the contact and is kept beside the line; while the line is typed

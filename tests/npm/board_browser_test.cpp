@@ -20,6 +20,7 @@
 
 #include "shared/records.hpp"
 #include "tests/board_test_kit.hpp"
+#include "tests/log_in_tmux.hpp"
 #include "tests/tmux_terminal.hpp"
 
 namespace qvlox::testing {
@@ -189,13 +190,7 @@ class TentInTmux {
                     "--drive 'C=" + folder_.string() + "' --station " + name);
   }
   // A new Field Day log on drive C, 20 m CW, waiting for a call sign.
-  bool set_up() {
-    return terminal_.converse({{"ZEPHYRQUILLBINDER", "Space"},
-                               {"Are these correct", "y n c n"},
-                               {"Enter your call sign", "w1aw Enter"},
-                               {"Enter the name of the contest", "'field day' Enter j 2"}}) &&
-           terminal_.wait_for("Fn1, Help");
-  }
+  bool set_up() { return set_up_field_day_on_c(terminal_, "w1aw"); }
   std::uintmax_t contact_bytes() const {
     std::error_code error;
     const auto size = fs::file_size(folder_ / kContactFile, error);
