@@ -64,17 +64,11 @@ std::string set_report(ReporterGiven& given, const std::string& value) {
   return {};
 }
 
-// An export to the file `value`.
-template <ReporterAction export_action>
-std::string set_export(ReporterGiven& given, const std::string& value) {
-  given.options.action = export_action;
-  given.options.output = value;
-  return {};
-}
-
-// The summary: a PDF for a name ending in .pdf, else text ("-" standard output).
-std::string set_summary(ReporterGiven& given, const std::string& value) {
-  given.options.action = ReporterAction::summary;
+// An action that writes the file `value` ("-" standard output): an export, or the summary (a
+// PDF for a name ending in .pdf, else text).
+template <ReporterAction file_action>
+std::string set_output(ReporterGiven& given, const std::string& value) {
+  given.options.action = file_action;
   given.options.output = value;
   return {};
 }
@@ -269,14 +263,14 @@ const OptionTable<ReporterRule>& reporter_table() {
     t.add({"--copies", "N", "with --report: print N copies (default 1)"},
           {Goes::with_report, set_copies, {}});
     t.add({"--cabrillo", "FILE", "write the log as a Cabrillo 3.0 file (- for standard output)"},
-          action(set_export<ReporterAction::cabrillo>));
+          action(set_output<ReporterAction::cabrillo>));
     t.add({"--adif", "FILE", "write the log as an ADIF 3.1 file (- for standard output)"},
-          action(set_export<ReporterAction::adif>));
+          action(set_output<ReporterAction::adif>));
     t.add({"--summary", "FILE",
            "write the contest summary (the Field Day entry's numbers):\n"
            "a PDF for a name ending in .pdf, else text (- for\n"
            "standard output)"},
-          action(set_summary));
+          action(set_output<ReporterAction::summary>));
     t.add({"--utc-offset", "+HH:MM",
            "the UTC offset of the contacts logged in local time\n"
            "(default: this machine's time zone on each contact's date)",
