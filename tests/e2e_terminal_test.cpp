@@ -100,6 +100,15 @@ class TerminalEndToEnd : public ::testing::Test {
     EXPECT_FALSE(testing::process_running(command)) << "the printer command outlived reporter";
   }
 
+  // log past its title and the clock check, then `answers` (send-keys words) to the first
+  // questions of its setup.
+  void past_the_title(const std::string& answers) {
+    wait_for("ZEPHYRQUILLBINDER");
+    tmux("send-keys -t qv Space");
+    wait_for("Are these correct");
+    tmux("send-keys -t qv " + answers);
+  }
+
   // log from the call sign question of a new log to the contest screen: K1ABC's sprint with
   // an RST exchange, on 20 m CW.
   void sprint_to_contest_screen() {
@@ -415,10 +424,7 @@ TEST(ProgramOptions, NoTerminalIsAClearError) {
 // with the terminal restored and the setup on disk.
 TEST_F(TerminalEndToEnd, LogHelpMenuQuitEndsWithTheTerminalRestored) {
   start("log");
-  wait_for("ZEPHYRQUILLBINDER");
-  tmux("send-keys -t qv Space");
-  wait_for("Are these correct");
-  tmux("send-keys -t qv y n c n");
+  past_the_title("y n c n");
   sprint_to_contest_screen();
   tmux("send-keys -t qv F1");
   // The menu's last line drawn, its title with it.
@@ -514,10 +520,7 @@ TEST_F(TerminalEndToEnd, PrinterCommandEndsWithTheProgram) {
 TEST_F(TerminalEndToEnd, LogNamedPipePrinterWithoutAReaderShowsTheDeviceFault) {
   printer_pipe();
   start("log", "--printer \"$0/printer.fifo\" --printer-timeout 0.5");
-  wait_for("ZEPHYRQUILLBINDER");
-  tmux("send-keys -t qv Space");
-  wait_for("Are these correct");
-  tmux("send-keys -t qv y n c y");
+  past_the_title("y n c y");
   wait_for("Turn on the printer and align the paper.");
   tmux("send-keys -t qv Space");
   wait_for("Turn the printer on ...");
@@ -532,10 +535,7 @@ TEST_F(TerminalEndToEnd, LogNamedPipePrinterWhoseReaderHasGoneShowsTheDeviceFaul
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
   start("log", "--printer \"$0/printer.fifo\"");
-  wait_for("ZEPHYRQUILLBINDER");
-  tmux("send-keys -t qv Space");
-  wait_for("Are these correct");
-  tmux("send-keys -t qv y n c y");
+  past_the_title("y n c y");
   wait_for("Turn on the printer and align the paper.");
   tmux("send-keys -t qv Space");
   EXPECT_EQ(read_bytes(reader, 2), "\x1b@");
@@ -557,10 +557,7 @@ TEST_F(TerminalEndToEnd, LogNamedPipePrinterWhoseReaderHasGoneShowsTheDeviceFaul
 TEST_F(TerminalEndToEnd, LogPrintoutToAPdfIsWrittenWhenLogEnds) {
   const fs::path pdf = dir_ / "log.pdf";
   start("log", "--printer \"$0/log.pdf\" --paper a4");
-  wait_for("ZEPHYRQUILLBINDER");
-  tmux("send-keys -t qv Space");
-  wait_for("Are these correct");
-  tmux("send-keys -t qv y n c y");
+  past_the_title("y n c y");
   wait_for("Press ANY KEY when done");
   tmux("send-keys -t qv Space");
   sprint_to_contest_screen();
