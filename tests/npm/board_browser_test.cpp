@@ -10,10 +10,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -44,41 +47,46 @@ std::string between(const std::string& text, const std::string& before, const st
   return text.substr(from, text.find(after, from) - from);
 }
 
-// The elements `tag` in `html` (no nesting of the same tag), each its inside.
-std::vector<std::string> elements(const std::string& html, const std::string& tag) {
+// The first element of one of `tags` in `html` from `at` (no nesting of the same tag): its
+// inside, and where its end tag starts; none when no whole one is left.
+std::optional<std::pair<std::string, std::size_t>> next_element(
+    const std::string& html, std::initializer_list<std::string_view> tags, std::size_t at) {
+  std::size_t start = std::string::npos;
+  std::string_view tag;
+  for (const std::string_view t : tags) {
+    const std::size_t found = html.find("<" + std::string(t), at);
+    if (found < start) {
+      start = found;
+      tag = t;
+    }
+  }
+  if (start == std::string::npos) return std::nullopt;
+  const std::size_t inside = html.find('>', start) + 1;
+  const std::size_t end = html.find("</" + std::string(tag) + ">", inside);
+  if (inside == 0 || end == std::string::npos) return std::nullopt;
+  return std::pair{html.substr(inside, end - inside), end};
+}
+
+// The elements `tag` in `html`, each its inside.
+std::vector<std::string> elements(const std::string& html, std::string_view tag) {
   std::vector<std::string> found;
-  std::size_t at = 0;
-  for (;;) {
-    at = html.find("<" + tag, at);
-    if (at == std::string::npos) break;
-    const std::size_t inside = html.find('>', at) + 1;
-    const std::size_t end = html.find("</" + tag + ">", inside);
-    if (inside == 0 || end == std::string::npos) break;
-    found.push_back(html.substr(inside, end - inside));
-    at = end;
+  for (std::size_t at = 0; const auto element = next_element(html, {tag}, at);) {
+    found.push_back(element->first);
+    at = element->second;
   }
   return found;
 }
 
-// The cells (th or td) of each row of the table `id` in a page as Chromium serializes it.
+// The cells (th or td, in the order they stand) of each row of the table `id` in a page as
+// Chromium serializes it.
 std::vector<std::vector<std::string>> table_rows(const std::string& dom, const std::string& id) {
   const std::string table = between(dom, "<table id=\"" + id + "\">", "</table>");
   std::vector<std::vector<std::string>> rows;
   for (const std::string& row : elements(table, "tr")) {
     std::vector<std::string>& cells = rows.emplace_back();
-    // Cells are th or td; taken in the order they stand.
-    std::size_t at = 0;
-    for (;;) {
-      const std::size_t th = row.find("<th", at);
-      const std::size_t td = row.find("<td", at);
-      const std::size_t start = std::min(th, td);
-      if (start == std::string::npos) break;
-      const std::string tag = start == th ? "th" : "td";
-      const std::size_t inside = row.find('>', start) + 1;
-      const std::size_t end = row.find("</" + tag + ">", inside);
-      if (inside == 0 || end == std::string::npos) break;
-      cells.push_back(row.substr(inside, end - inside));
-      at = end;
+    for (std::size_t at = 0; const auto cell = next_element(row, {"th", "td"}, at);) {
+      cells.push_back(cell->first);
+      at = cell->second;
     }
   }
   return rows;
