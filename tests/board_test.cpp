@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 using testing::Club;
 using testing::contact_bytes;
 using testing::curl;
+using testing::EventStream;
 using testing::exported_score;
 using testing::FieldDayStation;
 using testing::http_status;
@@ -118,27 +119,12 @@ TEST(Board, ARequestBeforeTheFirstReadingWaitsForIt) {
 TEST(Board, AContactWrittenInAPeersFolderReachesAnOpenEventStream) {
   Club club;
   RunningBoard board(club);
-  const fs::path events = club.path("events.txt");
-  const std::string command =
-      "curl -s -N --max-time 20 " + board.url() + "/events >" + quoted(events) + " 2>&1 & echo $!";
-  const pid_t curl_pid = std::stoi(run_command(command).out);
-  const auto text = [&] {
-    std::ifstream in(events);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  const auto wait_for = [&](const std::string& what, std::chrono::milliseconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (text().find(what) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-  };
-  ASSERT_TRUE(wait_for("event: board", std::chrono::seconds(5))) << text();
-  EXPECT_EQ(text().find("W9NEW"), std::string::npos);
+  EventStream stream(board, club.path("events.txt"));
+  ASSERT_TRUE(stream.wait_for("event: board", std::chrono::seconds(5))) << stream.text();
+  EXPECT_EQ(stream.text().find("W9NEW"), std::string::npos);
   club.tent2.contact("W9NEW", "80 Mtr", "CW", "21:00:00Z", "WI");
-  EXPECT_TRUE(wait_for("W9NEW", std::chrono::seconds(2))) << text();
-  kill(curl_pid, SIGTERM);
+  EXPECT_TRUE(stream.wait_for("W9NEW", std::chrono::seconds(2))) << stream.text();
+  stream.stop();
   // The folders that did not change come from what the board kept of them, whole.
   const nlohmann::json summary = nlohmann::json::parse(curl(board.url() + "/summary.json"));
   EXPECT_EQ(summary.at("contacts"), 7);
@@ -154,20 +140,8 @@ TEST(Board, AContactWrittenInAPeersFolderReachesAnOpenEventStream) {
 TEST(Board, AStationWritingWithoutAPauseStillReachesAnOpenEventStream) {
   Club club;
   RunningBoard board(club);
-  const fs::path events = club.path("events.txt");
-  const std::string command =
-      "curl -s -N --max-time 20 " + board.url() + "/events >" + quoted(events) + " 2>&1 & echo $!";
-  const pid_t curl_pid = std::stoi(run_command(command).out);
-  const auto boards = [&] {
-    std::ifstream in(events);
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    int count = 0;
-    for (std::size_t at = text.find("event: board"); at != std::string::npos;
-         at = text.find("event: board", at + 1)) {
-      ++count;
-    }
-    return count;
-  };
+  EventStream stream(board, club.path("events.txt"));
+  const auto boards = [&] { return stream.count("event: board"); };
   const auto first_by = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (boards() == 0 && std::chrono::steady_clock::now() < first_by) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -179,7 +153,6 @@ TEST(Board, AStationWritingWithoutAPauseStillReachesAnOpenEventStream) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
   EXPECT_GE(boards(), 3);
-  kill(curl_pid, SIGTERM);
 }
 
 TEST(Board, RefusesOtherMethodsOtherPathsAndOversizedRequestsAndGoesOn) {
@@ -275,14 +248,11 @@ TEST(Board, ManyConnectionsAtOnceAreHeldForTheBoard) {
 TEST(Board, SigtermEndsItWhileAnEventStreamIsOpen) {
   Club club;
   RunningBoard board(club);
-  const std::string command =
-      "curl -s -N --max-time 20 " + board.url() + "/events >/dev/null 2>&1 & echo $!";
-  const pid_t curl_pid = std::stoi(run_command(command).out);
+  const EventStream stream(board, "/dev/null");
   ASSERT_EQ(http_status(board.url() + "/"), 200);
   kill(board.pid(), SIGTERM);
   const int status = board.ended_within(std::chrono::seconds(3));
   EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  kill(curl_pid, SIGTERM);
 }
 
 // A grey page as pdftoppm writes it (binary PGM, 8 bits).

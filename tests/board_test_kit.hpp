@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -149,6 +150,56 @@ class RunningBoard {
   pid_t pid_ = -1;
   std::string url_;
   bool ended_ = false;
+};
+
+// curl holding the board's event stream (/events) open, what comes written to `into`; ended
+// when this ends.
+class EventStream {
+ public:
+  EventStream(const RunningBoard& board, std::filesystem::path into) : into_(std::move(into)) {
+    pid_ = std::stoi("0" + run_command("curl -s -N --max-time 20 " + board.url() + "/events >" +
+                                       quoted(into_) + " 2>&1 & echo $!")
+                               .out);
+    EXPECT_GT(pid_, 0) << "curl did not start";
+  }
+  ~EventStream() { stop(); }
+  EventStream(const EventStream&) = delete;
+  EventStream& operator=(const EventStream&) = delete;
+
+  void stop() {
+    if (pid_ > 0) kill(pid_, SIGTERM);
+    pid_ = 0;
+  }
+
+  // Everything the stream has brought so far.
+  std::string text() const {
+    std::ifstream in(into_);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // How many times `what` came, so far.
+  int count(std::string_view what) const {
+    const std::string all = text();
+    int count = 0;
+    for (std::size_t at = all.find(what); at != std::string::npos; at = all.find(what, at + 1)) {
+      ++count;
+    }
+    return count;
+  }
+
+  // Waits up to `patience` for `what` to come; whether it did.
+  bool wait_for(std::string_view what, std::chrono::milliseconds patience) const {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (text().find(what) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
+ private:
+  std::filesystem::path into_;
+  pid_t pid_ = 0;
 };
 
 inline std::string curl(const std::string& arguments) {
