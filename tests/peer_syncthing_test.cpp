@@ -244,6 +244,17 @@ double seconds(SteadyClock::duration duration) {
   return std::chrono::duration<double>(duration).count();
 }
 
+// The lines of the club's stations file for `stations`, added to `lines`: each station's name,
+// its Syncthing device id and its address.
+void add_station_lines(const std::vector<Station*>& stations, std::string& lines) {
+  for (const Station* station : stations) {
+    const CommandResult id =
+        run_command({kClubScript.string(), "--device-id", "--home", station->home().string()});
+    ASSERT_EQ(id.status, 0) << station->name();
+    lines += station->name() + " " + trimmed(id.output) + " " + station->address() + "\n";
+  }
+}
+
 TEST(PeerSyncthing, ContactsReachEveryStationAndAStoppedOneCatchesUp) {
   ASSERT_EQ(run_command({"syncthing", "--version"}).status, 0)
       << "syncthing is not installed: tools/deps installs it";
@@ -255,12 +266,7 @@ TEST(PeerSyncthing, ContactsReachEveryStationAndAStoppedOneCatchesUp) {
   const std::vector<Station*> all{&s1, &s2, &s3};
 
   std::string stations_file;
-  for (Station* station : all) {
-    const CommandResult id =
-        run_command({kClubScript.string(), "--device-id", "--home", station->home().string()});
-    ASSERT_EQ(id.status, 0);
-    stations_file += station->name() + " " + trimmed(id.output) + " " + station->address() + "\n";
-  }
+  ASSERT_NO_FATAL_FAILURE(add_station_lines(all, stations_file));
   const fs::path stations = tp.home / "stations";
   std::ofstream(stations) << "# the club\n" << stations_file;
   for (Station* station : all) {
@@ -593,12 +599,7 @@ TEST(SyncthingClub, RunsInTheBackgroundAndReplicasKeepWhatTheirStationDeleted) {
   }};
 
   std::string stations_file;
-  for (Station* station : all) {
-    const CommandResult id =
-        run_command({kClubScript.string(), "--device-id", "--home", station->home().string()});
-    ASSERT_EQ(id.status, 0);
-    stations_file += station->name() + " " + trimmed(id.output) + " " + station->address() + "\n";
-  }
+  ASSERT_NO_FATAL_FAILURE(add_station_lines(all, stations_file));
   const fs::path stations = tp.home / "stations";
   std::ofstream(stations) << stations_file;
   for (Station* station : all) {
