@@ -36,6 +36,16 @@ inline int shown_total(const std::string& screen) {
   return digits.empty() ? -1 : std::stoi(digits);
 }
 
+// From the contest name question of a new log's setup: a sprint with RST as its one exchange,
+// the same-station rule on, then 20 m CW; true once the contest screen shows `shows`.
+inline bool set_up_sprint(const TmuxTerminal& terminal, const std::string& shows = "CALL SIGN:") {
+  return terminal.converse({{"Enter the name of the contest", "sprint Enter"},
+                            {"2nd piece", "rst Enter"},
+                            {"3rd piece", "Enter"},
+                            {"same station", "y j 2"}}) &&
+         terminal.wait_for(shows);
+}
+
 // From log's title: a new Field Day log on drive C: under the call sign `call`, on 20 m CW;
 // true once the contest screen shows `shows`.
 inline bool set_up_field_day_on_c(const TmuxTerminal& terminal, const std::string& call,
@@ -77,11 +87,7 @@ class TmuxLog {
       }
     }
     terminal_.send_keys("n k1abc Enter");
-    return terminal_.converse({{"Enter the name of the contest", "sprint Enter"},
-                               {"2nd piece", "rst Enter"},
-                               {"3rd piece", "Enter"},
-                               {"same station", "y j 2"}}) &&
-           terminal_.wait_for("CALL SIGN:");
+    return set_up_sprint(terminal_);
   }
 
   // After start: the restore of drive A: up to its "Press any key" after the disk prompt.

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "shared/records.hpp"
+#include "tests/log_in_tmux.hpp"
 #include "tests/tmux_terminal.hpp"
 
 namespace qvlox::testing {
@@ -148,17 +149,7 @@ TEST_P(TerminalTypes, KeysBoxLinesColoursAndResizeOnARealTerminal) {
 
   // A new log on drive C, 20 m CW: the contest screen.
   t.send_keys("y n c n");
-  ASSERT_TRUE(t.wait_for("Enter your call sign"));
-  t.send_keys("k1abc Enter");
-  ASSERT_TRUE(t.wait_for("Enter the name of the contest"));
-  t.send_keys("sprint Enter");
-  ASSERT_TRUE(t.wait_for("2nd piece"));
-  t.send_keys("rst Enter");
-  ASSERT_TRUE(t.wait_for("3rd piece"));
-  t.send_keys("Enter");
-  ASSERT_TRUE(t.wait_for("same station"));
-  t.send_keys("y j 2");
-  ASSERT_TRUE(t.wait_for("CALL SIGN:"));
+  ASSERT_TRUE(t.converse({{"Enter your call sign", "k1abc Enter"}}) && testing::set_up_sprint(t));
   shown = t.shown();
   for (const BoxCell& box : kContestFrame) expect_box(shown, box);
   for (int column = 2; column <= 79; ++column) {

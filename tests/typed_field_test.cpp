@@ -16,6 +16,7 @@
 
 #include "shared/console.hpp"
 #include "shared/records.hpp"
+#include "tests/log_in_tmux.hpp"
 #include "tests/tmux_terminal.hpp"
 
 namespace qvlox {
@@ -192,11 +193,7 @@ TEST_F(PastedField, LongPasteShowsOnlyInItsFieldInSetupAndContactEntry) {
   }
   if (HasFatalFailure()) return;
   terminal_.send_keys("k1abc Enter");
-  ASSERT_TRUE(terminal_.converse({{"Enter the name of the contest", "sprint Enter"},
-                                  {"2nd piece", "rst Enter"},
-                                  {"3rd piece", "Enter"},
-                                  {"same station", "y j 2"}}) &&
-              terminal_.wait_for("Fn1, Help"));
+  ASSERT_TRUE(testing::set_up_sprint(terminal_, "Fn1, Help"));
   {
     SCOPED_TRACE("the call sign of a contact");
     // The first key starts the contact and is kept beside the line; while the line is typed
