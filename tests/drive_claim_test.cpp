@@ -131,10 +131,7 @@ TEST(DriveClaim, TwoLogProcessesOnOneDriveFolder) {
   ASSERT_TRUE(testing::have_tmux()) << "tmux is not installed: tools/deps installs it";
   testing::TmuxTerminal first;
   first.start("log", "xterm-256color", "C.UTF-8");
-  ASSERT_TRUE(first.wait_for("ZEPHYRQUILLBINDER"));
-  first.send_keys("Space");
-  ASSERT_TRUE(first.wait_for("Are these correct"));
-  first.send_keys("y n c");
+  ASSERT_TRUE(first.converse({{"ZEPHYRQUILLBINDER", "Space"}, {"Are these correct", "y n c"}}));
   ASSERT_TRUE(first.wait_for("printout while making contacts"));
   const long first_pid = first.program_pid();
   ASSERT_GT(first_pid, 0);
@@ -143,12 +140,9 @@ TEST(DriveClaim, TwoLogProcessesOnOneDriveFolder) {
   testing::TmuxTerminal second;
   second.start("log", "xterm-256color", "C.UTF-8",
                "--drive 'A=" + folder + "' --drive 'C=" + folder + "'");
-  ASSERT_TRUE(second.wait_for("ZEPHYRQUILLBINDER"));
-  second.send_keys("Space");
-  ASSERT_TRUE(second.wait_for("Are these correct"));
-  second.send_keys("y y");
-  ASSERT_TRUE(second.wait_for("Insert the data disk in Drive A:"));
-  second.send_keys("Space");
+  ASSERT_TRUE(second.converse({{"ZEPHYRQUILLBINDER", "Space"},
+                               {"Are these correct", "y y"},
+                               {"Insert the data disk in Drive A:", "Space"}}));
   ASSERT_TRUE(second.wait_for("Drive A: is in use by another log."));
   EXPECT_NE(second.screen().find("It is held by process " + std::to_string(first_pid) + "."),
             std::string::npos)

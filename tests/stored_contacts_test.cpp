@@ -46,6 +46,19 @@ void copy_back(const fs::path& from, const fs::path& to) {
 }
 
 // A log of three contacts on drive A: in `folder`, made by the real program, which is ended.
+// A new log of `log` on `folder` with the contacts W1AA, W1AB and W1AC; the folder is then
+// moved to <folder>.away while the log runs, and copied back to its path.
+void log_then_copy_back(TmuxLog& log, const fs::path& folder) {
+  fs::create_directories(folder);
+  ASSERT_TRUE(log.start(drive_option(folder)));
+  ASSERT_TRUE(log.set_up_new_log());
+  for (const std::string call : {"W1AA", "W1AB", "W1AC"}) ASSERT_TRUE(log.log_contact(call));
+  fs::path away = folder;
+  away += ".away";
+  fs::rename(folder, away);
+  copy_back(away, folder);
+}
+
 void make_log_of(const fs::path& folder, const std::vector<std::string>& calls) {
   TmuxLog maker;
   fs::create_directories(folder);
@@ -70,12 +83,7 @@ class StoredContacts : public ::testing::Test {
 TEST_F(StoredContacts, AFolderCopiedBackUnderALogIsClaimedAgainBeforeItsNextWrite) {
   TmuxLog first;
   const fs::path folder = first.home() / "X";
-  fs::create_directories(folder);
-  ASSERT_TRUE(first.start(drive_option(folder)));
-  ASSERT_TRUE(first.set_up_new_log());
-  for (const std::string call : {"W1AA", "W1AB", "W1AC"}) ASSERT_TRUE(first.log_contact(call));
-  fs::rename(folder, first.home() / "X.away");
-  copy_back(first.home() / "X.away", folder);
+  ASSERT_NO_FATAL_FAILURE(log_then_copy_back(first, folder));
 
   TmuxLog second;
   ASSERT_TRUE(second.start(drive_option(folder)));
@@ -109,12 +117,7 @@ TEST_F(StoredContacts, AFolderCopiedBackUnderALogIsClaimedAgainBeforeItsNextWrit
 TEST_F(StoredContacts, AFaithfulCopyIsTakenOverAndHeldAgainstASecondLog) {
   TmuxLog first;
   const fs::path folder = first.home() / "X";
-  fs::create_directories(folder);
-  ASSERT_TRUE(first.start(drive_option(folder)));
-  ASSERT_TRUE(first.set_up_new_log());
-  for (const std::string call : {"W1AA", "W1AB", "W1AC"}) ASSERT_TRUE(first.log_contact(call));
-  fs::rename(folder, first.home() / "X.away");
-  copy_back(first.home() / "X.away", folder);
+  ASSERT_NO_FATAL_FAILURE(log_then_copy_back(first, folder));
   ASSERT_TRUE(first.log_contact("W1AD"));
   EXPECT_EQ(calls_in(folder), (std::vector<std::string>{"W1AA", "W1AB", "W1AC", "W1AD"}));
 
@@ -253,12 +256,9 @@ TEST_F(StoredContacts, AFifoInAContactFilesPlaceIsNotADataFile) {
 
   TmuxTerminal reporter;
   reporter.start("reporter", "xterm-256color", "C.UTF-8", drive_option(folder));
-  ASSERT_TRUE(reporter.wait_for("PRINT PROGRAM"));
-  reporter.send_keys("Space");
-  ASSERT_TRUE(reporter.wait_for("Make sure the printer is on"));
-  reporter.send_keys("Space");
-  ASSERT_TRUE(reporter.wait_for("Make your selection here"));
-  reporter.send_keys("a");
+  ASSERT_TRUE(reporter.converse({{"PRINT PROGRAM", "Space"},
+                                 {"Make sure the printer is on", "Space"},
+                                 {"Make your selection here", "a"}}));
   ASSERT_TRUE(reporter.wait_for("ENDED status=1"));
   EXPECT_NE(
       reporter.screen().find((folder / std::string(kContactFile)).string() + ": not a data file"),
