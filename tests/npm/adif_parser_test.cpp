@@ -40,15 +40,21 @@ fs::path write_tent2(const TestPlatform& tp, const std::string& aa1a_band) {
   return tent2;
 }
 
+// W1XYZ's Field Day log on drive A: of `tp`, exported as ADIF to `file` with its local times
+// in the Eastern zone, at a fixed moment; its unreadable contact is left out.
+void export_field_day_log(TestPlatform& tp, const fs::path& file) {
+  write_log(tp, field_day_setup(), field_day_contacts());
+  const Outcome job = run_reporter_job(tp, {"--adif", file.string()},
+                                       {std::string(kEasternZone), "SOURCE_DATE_EPOCH=1719100800"});
+  ASSERT_EQ(job.status, kWrittenWithContactsLeftOut) << job.err;
+}
+
 TEST(AdifParser, ReadsBackEveryRecordAndField) {
   ASSERT_TRUE(fs::exists(fs::path(QVLOX_NPM_DIR) / "node_modules" / "adif-parser-ts"))
       << "adif-parser-ts is not installed in " << QVLOX_NPM_DIR;
   TestPlatform tp;
-  write_log(tp, field_day_setup(), field_day_contacts());
   const fs::path file = tp.home / "w1xyz.adi";
-  const Outcome job = run_reporter_job(tp, {"--adif", file.string()},
-                                       {std::string(kEasternZone), "SOURCE_DATE_EPOCH=1719100800"});
-  ASSERT_EQ(job.status, kWrittenWithContactsLeftOut) << job.err;
+  ASSERT_NO_FATAL_FAILURE(export_field_day_log(tp, file));
 
   const fs::path parsed = tp.home / "parsed.txt";
   const std::string command = "node " + shell_quoted(QVLOX_ADIF_READER) + " " +
@@ -138,11 +144,8 @@ const AdifRecord kHeader = {{"ADIF_VER", "3.1.4"},
 TEST(Tcadif, ReadsEveryFieldOfAFieldDayLog) {
   ASSERT_TRUE(fs::exists(fs::path(QVLOX_NPM_DIR) / "node_modules" / "tcadif"));
   TestPlatform tp;
-  write_log(tp, field_day_setup(), field_day_contacts());
   const fs::path file = tp.home / "w1xyz.adi";
-  const Outcome job = run_reporter_job(tp, {"--adif", file.string()},
-                                       {std::string(kEasternZone), "SOURCE_DATE_EPOCH=1719100800"});
-  ASSERT_EQ(job.status, kWrittenWithContactsLeftOut) << job.err;
+  ASSERT_NO_FATAL_FAILURE(export_field_day_log(tp, file));
   EXPECT_EQ(tcadif_lines(tp, file), tcadif_expected(kHeader, field_day_adif_records()));
 }
 
