@@ -130,24 +130,37 @@ void write_field_day_record(LogProgram& p) {
 
 // The duplicate keys of the saved contacts on the restore drive, counted on the screen. The
 // log is read to the end of the file: a damaged record in it hides none of the contacts after
-// it, and the next contact is stored after the last of them. The file's bytes are let go here,
-// before the restore reads the log's files again to hold them.
+// it, and the next contact is stored after the last of them. The file is read a piece at a
+// time, so that its bytes are never held whole beside the keys built from them.
 ContactFileScan restore_dupe_keys(LogProgram& p) {
-  const std::string contacts = p.platform.drives.read_records(
-      kRestoreDrive, kContactFile, kContactRecordLength, 1, kMaxContacts);
-  ContactFileScan scan = scan_contact_records(contacts);
+  ContactFileScan scan;
   p.dupe_keys.clear();
-  for (int number = 1; number <= scan.count; ++number) {
-    const std::string_view bytes = std::string_view(contacts).substr(
-        static_cast<std::size_t>(number - 1) * kContactRecordLength, kContactRecordLength);
-    // A damaged record keeps its place in the count, with a key no call sign matches.
-    if (holds_contact(bytes)) {
+  int number = 0;
+  // Records read since the last contact that hold none: damaged ones once a contact follows
+  // them, past the end of the log when none does.
+  int without_contact = 0;
+  const auto take = [&](std::string_view records) {
+    for (std::size_t at = 0; at < records.size(); at += kContactRecordLength) {
+      ++number;
+      const std::string_view bytes = records.substr(at, kContactRecordLength);
+      if (!holds_contact(bytes)) {
+        ++without_contact;
+        continue;
+      }
+      // A damaged record keeps its place in the count, with a key no call sign matches.
+      for (int damaged = number - without_contact; damaged < number; ++damaged) {
+        scan.damaged.push_back(damaged);
+        p.dupe_keys.add(std::string());
+        p.console.put_at(11, 35, {text_form(static_cast<float>(damaged))});
+      }
+      without_contact = 0;
       p.dupe_keys.add(stored_dupe_key(bytes), deleted_entry(decode_contact(bytes)));
-    } else {
-      p.dupe_keys.add(std::string());
+      p.console.put_at(11, 35, {text_form(static_cast<float>(number))});
+      scan.count = number;
     }
-    p.console.put_at(11, 35, {text_form(static_cast<float>(number))});
-  }
+  };
+  p.platform.drives.read_records_in_pieces(kRestoreDrive, kContactFile, kContactRecordLength, 1,
+                                           kMaxContacts, kRestorePieceRecords, take);
   return scan;
 }
 

@@ -13,6 +13,9 @@ namespace qvlox {
 
 // The restore reads drive A:, and a restored log is written there.
 inline constexpr char kRestoreDrive = 'A';
+// Contact records the restore reads at a time: some 22,000 bytes of a file of up to 348,000,
+// so that the file is never held whole beside the keys built from it.
+inline constexpr int kRestorePieceRecords = 256;
 
 // Stores the contact in p.entry as record contact_count + 1 of the contact file on the data
 // drive.

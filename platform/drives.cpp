@@ -55,14 +55,6 @@ int write_at(int fd, std::string_view bytes, off_t offset) {
   return 0;
 }
 
-// Reads all of `bytes` at `offset`, zero bytes past the end; the errno of the failure, or 0.
-int read_at(int fd, std::string& bytes, off_t offset) {
-  const ssize_t done = read_up_to(fd, bytes.data(), bytes.size(), offset);
-  if (done < 0) return errno;
-  std::fill(bytes.begin() + done, bytes.end(), '\0');
-  return 0;
-}
-
 // After a failed write: whatever the write added to the file goes again, so that no torn
 // record is left at its end.
 void cut_back(int fd, off_t length_before) {
@@ -243,22 +235,59 @@ std::string FolderDrives::read_record(char drive, std::string_view file, int len
   return read_records(drive, file, length, number, 1);
 }
 
-std::string FolderDrives::read_records(char drive, std::string_view file, int length, int first,
-                                       int count) {
-  const fs::path folder_path = folder(drive);
-  const fs::path file_path = folder_path / std::string(file);
+FileHandle FolderDrives::open_for_reading(char drive, const fs::path& folder_path,
+                                          const fs::path& file_path) {
   // A missing file is created empty, unless the drive holds a log: there it has gone. On a
   // write-protected drive the creation fails, and that is the error to report.
   bool created = false;
   FileHandle handle(
       open_data_file(file_path, O_RDONLY, !held_[drive_index(drive)] && !read_only_, created));
-  std::string records(static_cast<std::size_t>(length) * static_cast<std::size_t>(count), '\0');
-  if (handle.get() < 0 && errno == ENOENT && read_only_) return records;
+  if (handle.get() < 0 && errno == ENOENT && read_only_) return handle;
   if (handle.get() < 0) raise_errno(errno, file_path);
   if (created) sync_folder(folder_path);
+  return handle;
+}
+
+ssize_t FolderDrives::read_file(int fd, char* into, std::size_t length, off_t offset) {
+  return read_up_to(fd, into, length, offset);
+}
+
+int FolderDrives::read_at(int fd, std::string& bytes, off_t offset) {
+  const ssize_t done = read_file(fd, bytes.data(), bytes.size(), offset);
+  if (done < 0) return errno;
+  std::fill(bytes.begin() + done, bytes.end(), '\0');
+  return 0;
+}
+
+std::string FolderDrives::read_records(char drive, std::string_view file, int length, int first,
+                                       int count) {
+  const fs::path folder_path = folder(drive);
+  const fs::path file_path = folder_path / std::string(file);
+  const FileHandle handle = open_for_reading(drive, folder_path, file_path);
+  std::string records(static_cast<std::size_t>(length) * static_cast<std::size_t>(count), '\0');
+  if (handle.get() < 0) return records;
   const int err = read_at(handle.get(), records, record_offset(length, first));
   if (err != 0) raise_errno(err, file_path);
   return records;
+}
+
+void FolderDrives::read_records_in_pieces(char drive, std::string_view file, int length, int first,
+                                          int count, int piece,
+                                          const std::function<void(std::string_view)>& take) {
+  const fs::path folder_path = folder(drive);
+  const fs::path file_path = folder_path / std::string(file);
+  const FileHandle handle = open_for_reading(drive, folder_path, file_path);
+  piece = std::max(piece, 1);
+  std::string records;
+  for (int done = 0; done < count; done += piece) {
+    const int records_now = std::min(piece, count - done);
+    records.assign(static_cast<std::size_t>(length) * static_cast<std::size_t>(records_now), '\0');
+    if (handle.get() >= 0) {
+      const int err = read_at(handle.get(), records, record_offset(length, first + done));
+      if (err != 0) raise_errno(err, file_path);
+    }
+    take(records);
+  }
 }
 
 void FolderDrives::write_record(char drive, std::string_view file, int length, int number,

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/file_handle.hpp"
 #include "platform/folder_lock.hpp"
 #include "shared/platform.hpp"
 
@@ -36,6 +38,9 @@ class FolderDrives : public Drives {
   std::string read_record(char drive, std::string_view file, int length, int number) override;
   std::string read_records(char drive, std::string_view file, int length, int first,
                            int count) override;
+  void read_records_in_pieces(char drive, std::string_view file, int length, int first, int count,
+                              int piece,
+                              const std::function<void(std::string_view)>& take) override;
   void write_record(char drive, std::string_view file, int length, int number,
                     std::string_view bytes) override;
   void add_record(char drive, std::string_view file, int length, int number,
@@ -53,11 +58,19 @@ class FolderDrives : public Drives {
   // (mode 0644 when creating); `sync_folder` makes a folder's entries durable.
   virtual int open_file(const std::filesystem::path& path, int flags);
   virtual void sync_folder(const std::filesystem::path& folder);
+  // pread(2) until `length` bytes are in or the file ends: the count read, or -1 with errno.
+  virtual ssize_t read_file(int fd, char* into, std::size_t length, off_t offset);
 
  private:
   // Opens a data file for `access`, creating it when missing and `may_create`; `created`
   // tells whether it was. -1 with errno set on failure.
   int open_data_file(const std::filesystem::path& path, int access, bool may_create, bool& created);
+  // A data file opened for reading records, as every read opens it; no handle when it is
+  // missing on drives only read (it reads as zero bytes).
+  FileHandle open_for_reading(char drive, const std::filesystem::path& folder,
+                              const std::filesystem::path& file_path);
+  // Reads all of `bytes` at `offset`, zero bytes past the end; the errno of the failure, or 0.
+  int read_at(int fd, std::string& bytes, off_t offset);
   void write(char drive, std::string_view file, int length, int number, std::string_view bytes,
              bool following);
   // For a drive that holds a log: the setup file is there and, for a `following` record,

@@ -56,6 +56,14 @@ int TestFolderDrives::open_file(const fs::path& path, int flags) {
   return FolderDrives::open_file(path, flags);
 }
 
+ssize_t TestFolderDrives::read_file(int fd, char* into, std::size_t length, off_t offset) {
+  if (read_error != 0 && offset + static_cast<off_t>(length) > unreadable_from) {
+    errno = read_error;
+    return -1;
+  }
+  return FolderDrives::read_file(fd, into, length, offset);
+}
+
 void TestFolderDrives::sync_folder(const fs::path& folder) {
   synced_folders.push_back(folder);
   FolderDrives::sync_folder(folder);

@@ -29,7 +29,9 @@ class CapturePrinter : public Printer {
 // FolderDrives that fail as a real disk would: while `refuse_writing` is an errno value, every
 // open that would write or create a file fails with it (EROFS for a write-protected disk, EPERM
 // for an immutable file); while `write_error` is non-zero every record write raises that error
-// number (61 disk full, 70 write protected, 71 not ready). The folders synced are noted.
+// number (61 disk full, 70 write protected, 71 not ready); while `read_error` is an errno value,
+// a read of a data file that reaches byte `unreadable_from` or beyond fails with it, as a bad
+// block does. The folders synced are noted.
 class TestFolderDrives : public FolderDrives {
  public:
   using FolderDrives::FolderDrives;
@@ -39,11 +41,14 @@ class TestFolderDrives : public FolderDrives {
                   std::string_view bytes) override;
   int refuse_writing = 0;
   int write_error = 0;
+  int read_error = 0;
+  off_t unreadable_from = 0;
   std::vector<std::filesystem::path> synced_folders;
 
  protected:
   int open_file(const std::filesystem::path& path, int flags) override;
   void sync_folder(const std::filesystem::path& folder) override;
+  ssize_t read_file(int fd, char* into, std::size_t length, off_t offset) override;
 };
 
 // Everything a whole-program test needs besides the terminal. The clock starts at

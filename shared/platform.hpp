@@ -3,6 +3,7 @@
 // drives and printers live in platform/, test ones in platform/test_platform.hpp; the clock
 // is built here on a time source the platform gives.
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,12 @@ class Drives {
   // one by one.
   virtual std::string read_records(char drive, std::string_view file, int length, int first,
                                    int count) = 0;
+  // The same records from one opening of the file, handed to `take` in order in pieces of at
+  // most `piece` records, so that only one piece is held at a time. A read that fails raises
+  // its error after the pieces before it were taken.
+  virtual void read_records_in_pieces(char drive, std::string_view file, int length, int first,
+                                      int count, int piece,
+                                      const std::function<void(std::string_view)>& take) = 0;
   // Writes record `number`; durable on disk before returning.
   virtual void write_record(char drive, std::string_view file, int length, int number,
                             std::string_view bytes) = 0;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -68,6 +71,101 @@ TEST(LogRestore, ManyDamagedRecordsAreNamedOnOneLine) {
   });
   run.term.press("Space").type("j").type("2");
   run.run();
+}
+
+// The restore reads the contact file a piece at a time: damaged records and the end of the
+// log at the edge of a piece read as they do anywhere else.
+TEST(LogRestore, RecordsAtTheEdgeOfAPieceReadAsAnywhereElse) {
+  constexpr int kEdge = kRestorePieceRecords;
+  struct Case {
+    const char* name;
+    int contacts;             // records written
+    std::vector<int> zeroed;  // records that hold no contact
+    int torn_bytes;           // of a further record, cut short
+    int total;                // the log restored
+    const char* repairs;      // row 9 of the repairs screen; "" when there is none
+  };
+  const std::vector<Case> cases = {
+      {"damaged on both sides of the edge",
+       kEdge + 44,
+       {kEdge, kEdge + 1},
+       0,
+       kEdge + 44,
+       "Drive A: holds 2 damaged contact records: numbers 256, 257."},
+      {"damaged from within the first piece to the second",
+       kEdge + 2,
+       {kEdge - 3, kEdge - 2, kEdge - 1, kEdge, kEdge + 1},
+       0,
+       kEdge + 2,
+       "Drive A: holds 5 damaged contact records: numbers 253, 254, 255, 256, 257."},
+      {"the log ends at the edge, empty records after it", kEdge + 44,
+       [] {
+         std::vector<int> after;
+         for (int n = kEdge + 1; n <= kEdge + 44; ++n) after.push_back(n);
+         return after;
+       }(),
+       0, kEdge, ""},
+      {"the log ends at the edge, a torn record after it", kEdge, {}, 40, kEdge, ""},
+      {"the log ends at the second edge", 2 * kEdge, {}, 0, 2 * kEdge, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogRun run;
+    std::string bytes = contact_file(c.contacts);
+    for (const int number : c.zeroed) {
+      bytes.replace(static_cast<std::size_t>(number - 1) * kContactRecordLength,
+                    kContactRecordLength, std::string(kContactRecordLength, '\0'));
+    }
+    bytes += contact_file(c.contacts + 1).substr(bytes.size(), c.torn_bytes);
+    run.tp.write_file('A', kContactFile, bytes);
+    run.tp.write_file('A', kSetupFile, setup_bytes("SPRINT", "RST", "", "Y"));
+    run.start(true).term.press("Space");
+    if (*c.repairs != '\0' || c.torn_bytes > 0) {
+      run.term.then([&] {
+        const std::string row = drop_trailing_blanks(run.screen(9, 1, 80));
+        EXPECT_EQ(row.substr(std::min(row.find_first_not_of(' '), row.size())), c.repairs);
+        if (c.torn_bytes > 0) {
+          EXPECT_NE(run.screen(15, 1, 80).find("A torn last record of 40 bytes"),
+                    std::string::npos);
+        }
+      });
+      run.term.press("Space");
+    }
+    run.term.type("j").type("2");
+    // The contact after the damaged ones, and the log's last, are worked before.
+    const int last_call = c.zeroed.empty() || c.total == kEdge ? c.total : c.zeroed.back() + 1;
+    run.term.line(long_call_of(last_call));
+    run.term.then([&] { EXPECT_EQ(run.screen(12, 63, 17), "  WORKED BEFORE  "); });
+    run.contact("k9zz", "");
+    run.run();
+    EXPECT_EQ(run.record('A', c.total + 1).substr(0, 4), "K9ZZ");
+    EXPECT_EQ(drop_trailing_blanks(run.record('A', c.total + 1).substr(82, 5)),
+              " " + std::to_string(c.total + 1));
+  }
+}
+
+// A drive that fails in the middle of the contact file (a bad block past the first piece) is
+// the error it gives, and nothing of the half-read log stays: once it reads again the whole
+// log is restored.
+TEST(LogRestore, ABadBlockPastTheFirstPieceShowsTheErrorAndAsksAgain) {
+  LogRun run;
+  run.tp.write_file('A', kContactFile, contact_file(kRestorePieceRecords + 44));
+  run.tp.write_file('A', kSetupFile, setup_bytes("SPRINT", "RST", "", "Y"));
+  run.tp.drives.read_error = EIO;
+  run.tp.drives.unreadable_from =
+      static_cast<off_t>(kRestorePieceRecords + 10) * kContactRecordLength;
+  run.start(true).term.press("Space").then([&] {
+    EXPECT_EQ(run.screen(20, 1, 16), "Error number 57 ");
+    run.tp.drives.read_error = 0;
+  });
+  run.term.press("Space").then(
+      [&] { EXPECT_EQ(run.screen(10, 21, 39), "Are you RESTORing the memory (Y or N) ?"); });
+  run.term.type("y").press("Space").type("j").type("2").then(
+      [&] { EXPECT_EQ(run.screen(7, 69, 4), " 300"); });
+  run.contact("k9zz", "");
+  run.run();
+  EXPECT_EQ(run.records('A'), kRestorePieceRecords + 45);
+  EXPECT_EQ(run.screen(7, 69, 4), " 301");
 }
 
 TEST(LogRestore, TotalColumnFollowsItsLength) {
