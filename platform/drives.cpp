@@ -175,19 +175,27 @@ void FolderDrives::hold_log(char drive, std::string_view setup_file,
   held_[drive_index(drive)] = std::move(held);
 }
 
-FolderDrives::FileDigest FolderDrives::digest_of(int fd) {
-  // Each block's hash is folded into the one before, so that blocks in another order differ.
-  FileDigest digest{0, 0xcbf29ce484222325};
-  char block[1 << 16];
+FolderDrives::FileDigest FolderDrives::digest_of(int fd, FileDigest known,
+                                                 std::int64_t changed_from) {
+  // Only whole blocks before the change are kept: a short last block may have grown.
+  FileDigest digest = std::move(known);
+  const std::int64_t unchanged = std::max<std::int64_t>(0, std::min(changed_from, digest.size));
+  const auto kept_blocks = static_cast<std::size_t>(unchanged / FileDigest::kBlockSize);
+  digest.block_hashes.resize(std::min(digest.block_hashes.size(), kept_blocks));
+  digest.size = static_cast<std::int64_t>(digest.block_hashes.size()) * FileDigest::kBlockSize;
+  std::vector<char> block(static_cast<std::size_t>(FileDigest::kBlockSize));
   for (;;) {
-    const ssize_t got = read_up_to(fd, block, sizeof block, static_cast<off_t>(digest.size));
+    const ssize_t got = read_up_to(fd, block.data(), block.size(), static_cast<off_t>(digest.size));
     if (got < 0) return FileDigest{};
     if (got == 0) return digest;
-    const std::uint64_t hash =
-        std::hash<std::string_view>{}(std::string_view(block, static_cast<std::size_t>(got)));
-    digest.hash ^= hash + 0x9e3779b97f4a7c15 + (digest.hash << 6) + (digest.hash >> 2);
+    digest.block_hashes.push_back(std::hash<std::string_view>{}(
+        std::string_view(block.data(), static_cast<std::size_t>(got))));
     digest.size += got;
   }
+}
+
+FolderDrives::FileDigest FolderDrives::digest_of(int fd) {
+  return digest_of(fd, FileDigest{}, 0);
 }
 
 std::optional<FolderDrives::FileDigest> FolderDrives::read_file_digest(const fs::path& file_path) {
@@ -222,13 +230,15 @@ void FolderDrives::keep_claim(char drive, const fs::path& folder_path) {
   lock = std::move(renewed);
 }
 
-void FolderDrives::note_written(char drive, std::string_view file, int fd) {
+void FolderDrives::note_written(char drive, std::string_view file, int fd,
+                                std::int64_t changed_from) {
   auto& held = held_[drive_index(drive)];
   if (!held) return;
   const auto known = held->files.find(file);
   if (known == held->files.end()) return;
   // A file that cannot be read back now is one no folder that comes back matches.
-  known->second = digest_of(fd);
+  known->second =
+      known->second ? digest_of(fd, std::move(*known->second), changed_from) : digest_of(fd);
 }
 
 std::string FolderDrives::read_record(char drive, std::string_view file, int length, int number) {
@@ -324,7 +334,7 @@ void FolderDrives::write(char drive, std::string_view file, int length, int numb
     cut_back(handle.get(), length_before);
     raise_errno(err, file_path);
   }
-  note_written(drive, file, handle.get());
+  note_written(drive, file, handle.get(), offset);
   if (following) last_added_[drive_index(drive)].emplace(std::string(file), number);
   if (handle.close() != 0) raise_errno(errno, file_path);
 }
@@ -402,10 +412,7 @@ int FolderDrives::cut_torn_tail(char drive, std::string_view file, int length) {
   if (::ftruncate(handle.get(), size - torn) != 0 || ::fsync(handle.get()) != 0) {
     raise_errno(errno, file_path);
   }
-  if (auto& held = held_[drive_index(drive)]) {
-    const auto known = held->files.find(file);
-    if (known != held->files.end() && known->second) known->second = digest_of(handle.get());
-  }
+  note_written(drive, file, handle.get(), size - torn);
   if (handle.close() != 0) raise_errno(errno, file_path);
   return static_cast<int>(torn);
 }

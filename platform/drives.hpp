@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/file_handle.hpp"
 #include "platform/folder_lock.hpp"
@@ -82,14 +83,19 @@ class FolderDrives : public Drives {
   // and for a drive that holds a log it must hold the log's files as this program knows them
   // (error 71 when they differ).
   void keep_claim(char drive, const std::filesystem::path& folder);
-  // What a held file is known by: its size and a hash of its bytes, read in blocks. A log of
-  // 4000 contacts is known by these 16 bytes rather than by a copy of its 348,000.
+  // What a held file is known by: its size and a hash of each block of its bytes. A log of
+  // 4000 contacts is known by some 80 bytes rather than by a copy of its 348,000, and a write
+  // hashes again only the blocks from the one it wrote into.
   struct FileDigest {
+    static constexpr std::int64_t kBlockSize = std::int64_t{1} << 16;
     std::int64_t size = -1;  // -1: the file could not be read
-    std::uint64_t hash = 0;
+    std::vector<std::uint64_t> block_hashes;
     friend bool operator==(const FileDigest&, const FileDigest&) = default;
   };
-  // The digest of an open file from its start; a size of -1 when a read fails (errno set).
+  // The digest of an open file: `known`'s blocks before the one holding byte `changed_from`
+  // are kept, the rest are read and hashed again. A size of -1 when a read fails (errno set).
+  static FileDigest digest_of(int fd, FileDigest known, std::int64_t changed_from);
+  // The same from the file's start.
   static FileDigest digest_of(int fd);
   // The digest of a data file, or no value when it is not there.
   std::optional<FileDigest> read_file_digest(const std::filesystem::path& path);
@@ -101,8 +107,9 @@ class FolderDrives : public Drives {
     std::map<std::string, std::optional<FileDigest>, std::less<>> files;
   };
   void refuse_if_only_read() const;
-  // The held file `file` is now as the open file `fd` holds it after this program's write.
-  void note_written(char drive, std::string_view file, int fd);
+  // The held file `file` is now as the open file `fd` holds it after this program changed it
+  // from byte `changed_from` on.
+  void note_written(char drive, std::string_view file, int fd, std::int64_t changed_from);
   // A new contact's record holds none yet, unless this program added that very contact there
   // last; else error 71.
   void check_record_is_free(char drive, int fd, std::string_view file, int length, int number,

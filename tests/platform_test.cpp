@@ -175,7 +175,8 @@ TEST(Drives, HeldLogIsNeverStartedAgain) {
 
 // A folder that comes back at the drive's path as a copy is written again only when it holds
 // the log's files byte for byte as this program left them: the bytes it read when it took the
-// log and the record it stored since, all of them, far past the first 64 KiB.
+// log, the record it stored since and the one it corrected, all of them, far past the first
+// 64 KiB.
 TEST(Drives, FolderComingBackMustHoldTheHeldFilesByteForByte) {
   constexpr int kLength = 87;
   constexpr int kRecords = 1600;  // two blocks of 64 KiB and more
@@ -189,6 +190,8 @@ TEST(Drives, FolderComingBackMustHoldTheHeldFilesByteForByte) {
       {"a byte of the last record stored",
        [](std::string& contacts) { contacts[contacts.size() - 3] ^= 1; }, 71},
       {"a byte in the second block", [](std::string& contacts) { contacts[70000] ^= 1; }, 71},
+      {"a byte of the record corrected", [](std::string& contacts) { contacts[kLength + 1] ^= 1; },
+       71},
       {"the first two blocks swapped",
        [](std::string& contacts) {
          std::swap_ranges(contacts.begin(), contacts.begin() + 65536, contacts.begin() + 65536);
@@ -211,6 +214,7 @@ TEST(Drives, FolderComingBackMustHoldTheHeldFilesByteForByte) {
     test.write_file('C', kContactFile, contacts);
     drives.hold_log('C', kSetupFile, kLogFiles);
     drives.add_record('C', kContactFile, kLength, kRecords + 1, "NEW");
+    drives.write_record('C', kContactFile, kLength, 2, "CORRECTED");
 
     std::string left = test.file_bytes('C', kContactFile);
     fs::rename(folder, test.home / "away");
