@@ -15,6 +15,7 @@
 #include "reporter/export_log.hpp"
 #include "shared/radio_plan.hpp"
 #include "shared/records.hpp"
+#include "shared/stored_contact.hpp"
 
 namespace qvlox::board {
 namespace {
@@ -68,12 +69,6 @@ std::vector<FolderId> folder_ids(const fs::path& folder) {
   return {{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)}};
 }
 
-std::string trimmed(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return std::string(text);
-}
-
 }  // namespace
 
 CachedPeerLogs::CachedPeerLogs(std::vector<fs::path> folders, std::optional<fs::path> peers_folder,
@@ -107,7 +102,13 @@ std::vector<PeerLog> CachedPeerLogs::read() {
       ++reread_;
       PeerLog log = read_peer_log(folder, name);
       Cached& kept_now = kept[folder];
-      kept_now = Cached{std::move(stamp), log.station, log.problem, log.setup, {}, log.frequencies};
+      kept_now = Cached{.stamp = std::move(stamp),
+                        .station = log.station,
+                        .problem = log.problem,
+                        .setup = log.setup,
+                        .contacts = {},
+                        .damaged = log.damaged,
+                        .frequencies = log.frequencies};
       kept_now.contacts.reserve(log.contacts.size() * kContactRecordLength);
       for (const ContactRecord& contact : log.contacts) kept_now.contacts += encode(contact);
       logs.push_back(std::move(log));
@@ -118,12 +119,10 @@ std::vector<PeerLog> CachedPeerLogs::read() {
     log.station = kept_now.station;
     log.problem = kept_now.problem;
     log.setup = kept_now.setup;
+    log.damaged = kept_now.damaged;
     log.frequencies = kept_now.frequencies;
-    log.contacts.reserve(kept_now.contacts.size() / kContactRecordLength);
-    for (std::size_t at = 0; at < kept_now.contacts.size(); at += kContactRecordLength) {
-      log.contacts.push_back(
-          decode_contact(std::string_view(kept_now.contacts).substr(at, kContactRecordLength)));
-    }
+    log.contacts = decode_contacts(
+        kept_now.contacts, static_cast<int>(kept_now.contacts.size() / kContactRecordLength));
   }
   cache_ = std::move(kept);
   return logs;

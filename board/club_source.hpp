@@ -44,6 +44,7 @@ class CachedPeerLogs : public PeerLogs {
     std::string problem;
     std::optional<SetupRecord> setup;
     std::string contacts;  // the records, encoded one after the other
+    std::vector<int> damaged;
     std::string frequencies;
   };
   std::vector<std::filesystem::path> folders_;

@@ -135,6 +135,39 @@ TEST(Board, AContactWrittenInAPeersFolderReachesAnOpenEventStream) {
   EXPECT_EQ(worked, (std::vector<std::string>{"CT", "EMA", "ENY", "NNY", "EPA", "WI"}));
 }
 
+// A peer's damaged record stays left out in the readings that take that peer from what the
+// board kept of it, not only in the first.
+TEST(Board, APeersDamagedRecordStaysLeftOutWhenThePeerIsTakenFromMemory) {
+  Club club;
+  club.tent2.contact("N3XYZ", "15 Mtr", "CW", "20:30:00Z", "WI");
+  const fs::path tent2_contacts = club.path("peers") / "TENT2" / std::string(kContactFile);
+  std::string bytes;
+  {
+    std::ifstream in(tent2_contacts, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  bytes.replace(kContactRecordLength, kContactRecordLength, kContactRecordLength, '\0');
+  std::ofstream(tent2_contacts, std::ios::binary) << bytes;
+  RunningBoard board(club);
+  const auto station_counts = [&] {
+    const nlohmann::json summary = nlohmann::json::parse(curl(board.url() + "/summary.json"));
+    std::vector<int> counts;
+    for (const auto& station : summary.at("stations")) counts.push_back(station.at("contacts"));
+    counts.push_back(summary.at("contacts"));
+    return counts;
+  };
+  const std::string damaged = "record 2 of TENT2 is damaged (it holds no contact)";
+  EXPECT_EQ(station_counts(), (std::vector<int>{3, 1, 2, 6}));
+  EXPECT_NE(curl(board.url() + "/").find(damaged), std::string::npos);
+  EventStream stream(board, club.path("events.txt"));
+  ASSERT_TRUE(stream.wait_for("event: board", std::chrono::seconds(5))) << stream.text();
+  club.hostile.contact("W9NEW", "80 Mtr", "CW", "21:00:00Z", "WI");
+  ASSERT_TRUE(stream.wait_for("W9NEW", std::chrono::seconds(2))) << stream.text();
+  stream.stop();
+  EXPECT_EQ(station_counts(), (std::vector<int>{3, 2, 2, 7}));
+  EXPECT_NE(curl(board.url() + "/").find(damaged), std::string::npos);
+}
+
 // A station that writes more often than the board waits for a pause (a contest's worth of
 // writes in a burst, or many stations at once) still has its contacts shown while it writes.
 TEST(Board, AStationWritingWithoutAPauseStillReachesAnOpenEventStream) {
