@@ -235,12 +235,12 @@ std::string board_html(const ClubView& view) {
   return out;
 }
 
-std::string page_html(const ClubView& view) {
+std::string page_html(std::string_view board) {
   return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
          "<title>Club scoreboard</title>"
          "<noscript><meta http-equiv=\"refresh\" content=\"30\"></noscript><style>" +
-         std::string(kStyle) + "</style></head><body><main id=\"board\">" + board_html(view) +
+         std::string(kStyle) + "</style></head><body><main id=\"board\">" + std::string(board) +
          "</main><script src=\"/board.js\"></script></body></html>\n";
 }
 

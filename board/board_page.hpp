@@ -4,14 +4,16 @@
 // drawn here; nothing on the page comes from anywhere else.
 
 #include <string>
+#include <string_view>
 
 #include "board/club_source.hpp"
 
 namespace qvlox::board {
 
-// The whole page: without JavaScript it reloads itself every 30 seconds; with it, the script
-// at /board.js replaces the board's part on each update from /events.
-std::string page_html(const ClubView& view);
+// The whole page around `board` (what board_html made): without JavaScript it reloads itself
+// every 30 seconds; with it, the script at /board.js replaces the board's piece on each update
+// from /events.
+std::string page_html(std::string_view board);
 // The board's part of the page (the inside of <main id="board">).
 std::string board_html(const ClubView& view);
 std::string summary_json(const ClubView& view);

@@ -28,7 +28,7 @@ std::shared_ptr<const Served> served_of(const ClubView& view, std::uint64_t vers
   auto served = std::make_shared<Served>();
   served->version = version;
   served->board = board_html(view);
-  served->page = page_html(view);
+  served->page = page_html(served->board);
   served->json = summary_json(view);
   return served;
 }
