@@ -53,11 +53,6 @@ std::optional<std::chrono::milliseconds> timeout_from(const std::string& text) {
   return std::chrono::milliseconds(std::max(1LL, std::llround(seconds * 1000)));
 }
 
-std::string bad_timeout(const std::string& value, const std::string& where) {
-  return "bad value " + in_quotes(value) + " for " + where +
-         ": give a number of seconds above 0, at most 3600";
-}
-
 std::string set_home(GivenOptions& given, const std::string& value) {
   given.home = value;
   return {};
@@ -289,7 +284,10 @@ std::string read_environment(GivenOptions& given, const GetEnv& getenv) {
   }
   if (given.printer_timeout) {
     const auto timeout = timeout_from(*given.printer_timeout);
-    if (!timeout) return bad_timeout(*given.printer_timeout, timeout_source);
+    if (!timeout) {
+      return bad_value(*given.printer_timeout, timeout_source,
+                       "give a number of seconds above 0, at most 3600");
+    }
     options.printer_timeout = *timeout;
   }
 

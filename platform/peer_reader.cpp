@@ -212,6 +212,11 @@ void PeerReader::take_setup_year(std::optional<int> year) {
   // The moments of the contacts held were read against the year before: they are read again,
   // from the whole file, by the reading of the contacts that follows.
   if (records_taken_ == 0) return;
+  forget_contacts();
+}
+
+// Nothing of the contact file is held: the next reading takes it whole.
+void PeerReader::forget_contacts() {
   log_.clear();
   records_taken_ = 0;
   contact_stamp_.reset();
@@ -246,10 +251,7 @@ ReadOutcome<bool> PeerReader::read_contacts() {
   if (!stamp) {
     // No contact file: a log set up and not yet written to, or a new log whose older files
     // were moved aside.
-    contact_stamp_.reset();
-    FileCloser::instance().close_later(std::move(contact_file_));
-    log_.clear();
-    records_taken_ = 0;
+    forget_contacts();
     note_count(before);
     return before > 0;
   }
@@ -367,10 +369,7 @@ void PeerReader::set_rule(const DupeRule& rule) {
     }
   }
   // The file last read cannot give them: the next check reads the file whole.
-  log_.clear();
-  records_taken_ = 0;
-  contact_stamp_.reset();
-  FileCloser::instance().close_later(std::move(contact_file_));
+  forget_contacts();
 }
 
 std::optional<ContactRecord> PeerReader::held_record(std::size_t number) const {

@@ -80,7 +80,7 @@ class PeerReader {
   const std::string& name() const { return name_; }
   const std::filesystem::path& folder() const { return folder_; }
   PeerState state() const { return state_; }
-  // The contacts read so far, in record order.
+  // Its records read so far (key hashes and moments, damaged ones counted), in record order.
   const StationLog& log() const { return log_; }
   // Its latest contact, read from the file last read; none when there is none or it cannot be
   // read.
@@ -116,6 +116,7 @@ class PeerReader {
   std::optional<ReadProblem> read_setup();
   // The year of its setup, which its contacts' two-digit years are read against.
   void take_setup_year(std::optional<int> year);
+  void forget_contacts();
   ReadOutcome<bool> read_contacts();  // true when the contacts changed
   void read_status();
   void note_count(std::size_t before);
