@@ -1,6 +1,6 @@
 #pragma once
-// The small pieces every dialogue of the logging program is made of: the key wait, the
-// "Press any key" prompt, the flashed messages, coloured texts and the bracketed field.
+// The small pieces every dialogue of the logging program is made of: the key wait and the
+// clock's next second, the "Press any key" prompt, the flashed messages and coloured texts.
 
 #include <chrono>
 #include <string>

@@ -2,7 +2,7 @@
 // A printer target whose name ends in ".pdf": the PDF of the run's whole printout, rewritten
 // at the end of every job (each report or copy, and the program's end), so that the file
 // holds every page printed so far, in order. The printer target hands the printout to
-// qvlox-prn2pdf, which draws it; the programs themselves never load the drawing library.
+// qvlox-prn2pdf, which draws it; the printing programs never load the drawing library for it.
 
 #include <string_view>
 

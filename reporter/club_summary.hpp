@@ -58,7 +58,8 @@ struct ClubSummary {
   std::optional<FieldDayRecord> bonuses;  // the Field Day items, when the log has them
   std::optional<long> claimed_score;
 
-  // From the hour of the first contact to the hour of the last, none left out.
+  // Each hour to the hour of the last contact, none left out: from the first contact's hour,
+  // or the last kMostHours hours when the contacts span more.
   std::vector<HourCount> hours;
   int last_hour_rate = 0;  // contacts in the 60 minutes before `now`
 
