@@ -8,12 +8,6 @@
 namespace qvlox::board {
 namespace {
 
-void append_escaped_byte(std::string& out, unsigned char byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "\\x%02x", byte);
-  out += text;
-}
-
 // The length of the valid UTF-8 sequence at the start of `bytes`, or 0.
 std::size_t utf8_sequence(std::string_view bytes) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
@@ -43,15 +37,8 @@ std::size_t utf8_sequence(std::string_view bytes) {
 }  // namespace
 
 std::string utf8_of_field(std::string_view cp437) {
-  std::string out;
-  for (const char byte : cp437) {
-    if (is_control_byte(byte)) {
-      append_escaped_byte(out, static_cast<unsigned char>(byte));
-    } else {
-      out += cp437_to_utf8(std::string_view(&byte, 1));
-    }
-  }
-  return out;
+  // The escapes are plain ASCII, which code page 437 shares.
+  return cp437_to_utf8(escape_control_bytes(cp437));
 }
 
 std::string utf8_of_name(std::string_view bytes) {
@@ -62,7 +49,7 @@ std::string utf8_of_name(std::string_view bytes) {
       out += "\xEF\xBF\xBD";
       bytes.remove_prefix(1);
     } else if (length == 1 && is_control_byte(bytes[0])) {
-      append_escaped_byte(out, static_cast<unsigned char>(bytes[0]));
+      out += escape_control_bytes(bytes.substr(0, 1));
       bytes.remove_prefix(1);
     } else {
       out.append(bytes.substr(0, length));
