@@ -278,7 +278,7 @@ void move_old_log_aside(LogProgram& p) {
   if (!present(kContactFile)) return;
   const std::string contacts =
       drives.read_records(drive, kContactFile, kContactRecordLength, 1, kMaxContacts);
-  if (scan_contact_records(contacts).count == 0) return;
+  if (contact_log_count(contacts) == 0) return;
   std::vector<std::string> files;
   for (std::string_view name : {kContactFile, kSetupFile, kFieldDayFile, kFrequencyFile}) {
     if (present(name)) files.emplace_back(name);
