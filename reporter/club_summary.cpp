@@ -109,7 +109,10 @@ ClubSummary summarize(const ExportLog& log, std::string_view own_station,
   for (const ExportContact& contact : log.contacts) {
     const std::size_t row = band_row(summary.bands, contact.band);
     const std::size_t column = mode_column(summary.modes, contact.mode);
-    grow(summary.counts, summary.points, summary.bands.size(), summary.modes.size());
+    // A band or mode outside the tables widens the grids.
+    if (row >= summary.counts.size() || column >= summary.counts[row].size()) {
+      grow(summary.counts, summary.points, summary.bands.size(), summary.modes.size());
+    }
     ++summary.counts[row][column];
     ++summary.contacts;
     if (counts_in_export(contact)) {
