@@ -1,10 +1,12 @@
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "log/log_options.hpp"
 #include "log/start_up.hpp"
 #include "platform/app.hpp"
+#include "platform/output_guard.hpp"
 #include "platform/peer_reader.hpp"
 #include "platform/rig_control.hpp"
 
@@ -40,10 +42,16 @@ std::optional<std::string> rig_models(const qvlox::LogOptions& options) {
   return qvlox::rig_models_text();
 }
 
+// The printer file, which is written while the contest runs.
+std::vector<std::string> log_outputs(const qvlox::LogOptions& options) {
+  return qvlox::printer_outputs(options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace qvlox;
-  const OptionReader<LogOptions> reader{parse_log_options, log_usage, nullptr, rig_models};
+  const OptionReader<LogOptions> reader{parse_log_options, log_usage, nullptr, rig_models,
+                                        log_outputs};
   return run_app(argc, argv, Program::log, reader, run_log_with_options);
 }

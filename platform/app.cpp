@@ -13,6 +13,7 @@
 #include "platform/drives.hpp"
 #include "platform/ncurses_terminal.hpp"
 #include "platform/options.hpp"
+#include "platform/output_guard.hpp"
 #include "platform/printer_target.hpp"
 #include "platform/system_time.hpp"
 #include "shared/run_error.hpp"
@@ -123,6 +124,13 @@ int run_app(Program program, const std::string& name, const ReadOptions& read) {
   if (const auto conflict = club_folder_conflict(options, program)) {
     print_message(name, *conflict);
     return 2;
+  }
+  const OutputGuard guard(options);
+  for (const std::string& output : read.outputs) {
+    if (const auto reason = guard.refusal(output)) {
+      print_message(name, output_refused(output, *reason));
+      return 2;
+    }
   }
 
   // A printer whose reader has gone is a device fault reported by write (EPIPE), never

@@ -26,6 +26,8 @@ struct OptionReader {
   bool (*asks_for_job)(const ProgramOptions& options) = nullptr;
   // A text the options ask for in place of a run (log's --rig list); null: none.
   std::optional<std::string> (*answer)(const ProgramOptions& options) = nullptr;
+  // The files the run writes (its printer file, an export); null: none.
+  std::vector<std::string> (*outputs)(const ProgramOptions& options) = nullptr;
 };
 
 // What run_app needs of the options once read, whatever the program.
@@ -34,6 +36,7 @@ struct ReadOptions {
   const Options* options = nullptr;   // the common part
   std::string usage;                  // --help's text
   std::optional<std::string> answer;  // printed in place of a run
+  std::vector<std::string> outputs;   // the files the run writes
   // Set when the options ask for a job with no terminal; returns the exit status.
   std::function<int(Platform&)> job;
   // The program on its screens; returns the exit status when it ends by itself.
@@ -47,12 +50,13 @@ std::string invoked_name(int argc, char** argv, Program program);
 int run_app(Program program, const std::string& name, const ReadOptions& read);
 
 // Reads the options (exit 2 with a one-line message and the usage when bad) and builds the
-// real platform. When the options ask for a job without a screen, `job` runs it and no
-// terminal is opened; otherwise the terminal is opened and `interactive` runs: the status it
-// returns (log's quit) is the exit status, and so is that of a ProgramExit (Ctrl+C, a signal)
-// that ends it from a deeper wait. A UsageError gives status 2; a RunError
-// that escapes the program restores the terminal, writes its number and meaning to standard
-// error and gives status 1. Messages, usage and version name the program as it was started
+// real platform. An output that is, or would be, a data file of the run's drives or peers is
+// refused with status 2 before anything is read or written (OutputGuard). When the options ask for
+// a job without a screen, `job` runs it and no terminal is opened; otherwise the terminal is opened
+// and `interactive` runs: the status it returns (log's quit) is the exit status, and so is that of
+// a ProgramExit (Ctrl+C, a signal) that ends it from a deeper wait. A UsageError gives status 2; a
+// RunError that escapes the program restores the terminal, writes its number and meaning to
+// standard error and gives status 1. Messages, usage and version name the program as it was started
 // (the last part of argv[0]).
 template <class ProgramOptions>
 int run_app(
@@ -73,6 +77,7 @@ int run_app(
   const ProgramOptions& options = *parsed.options;
   read.options = &options;
   if (reader.answer) read.answer = reader.answer(options);
+  if (reader.outputs) read.outputs = reader.outputs(options);
   if (job && reader.asks_for_job && reader.asks_for_job(options)) {
     read.job = [&](Platform& platform) { return job(options, platform); };
   }

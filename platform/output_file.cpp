@@ -33,26 +33,6 @@ std::string temporary_prefix(const fs::path& target) {
   return "." + target.filename().string() + std::string(kTemporaryMark);
 }
 
-// The file a dangling symbolic link names, links followed; the path itself when it is no link.
-// Sets `err` on a loop or a read failure.
-fs::path end_of_links(fs::path path, int& err) {
-  for (int followed = 0; followed < kMaxLinks; ++followed) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    std::string link(static_cast<std::size_t>(PATH_MAX), '\0');
-    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-    if (n < 0) {
-      err = errno;
-      return path;
-    }
-    link.resize(static_cast<std::size_t>(n));
-    const fs::path next(link);
-    path = next.is_absolute() ? next : path.parent_path() / next;
-  }
-  err = ELOOP;
-  return path;
-}
-
 // Removes the temporary files of `target` whose writer is gone: a live writer holds the lock of
 // its file, so a file whose lock can be had belongs to a run that ended before its rename.
 void remove_stale_temporaries(const fs::path& folder, const fs::path& target) {
@@ -96,6 +76,24 @@ fs::path folder_of(const fs::path& path) {
 }
 
 }  // namespace
+
+fs::path end_of_links(fs::path path, int& err) {
+  for (int followed = 0; followed < kMaxLinks; ++followed) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string link(static_cast<std::size_t>(PATH_MAX), '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n < 0) {
+      err = errno;
+      return path;
+    }
+    link.resize(static_cast<std::size_t>(n));
+    const fs::path next(link);
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  err = ELOOP;
+  return path;
+}
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
   if (path == "-") {

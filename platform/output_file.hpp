@@ -10,6 +10,7 @@
 // The temporary file is locked while its writer lives. Before it makes its own, a writer
 // removes the temporary files of the same output whose writer is gone (a killed run).
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -53,6 +54,11 @@ class OutputFile {
   bool in_place_ = false;
   bool standard_output_ = false;
 };
+
+// The file `path` names once its symbolic links are followed, there or not (a dangling link
+// ends at the name it gives); `path` itself when it is no link. Sets `err` on a loop or a read
+// failure.
+std::filesystem::path end_of_links(std::filesystem::path path, int& err);
 
 // Writes `bytes` to `path` as an OutputFile. Throws OutputError.
 void write_whole_file(const std::string& path, std::string_view bytes);

@@ -11,6 +11,7 @@
 #include "platform/drives.hpp"
 #include "platform/folder_peer_logs.hpp"
 #include "platform/output_file.hpp"
+#include "platform/output_guard.hpp"
 #include "platform/peer_reader.hpp"
 #include "reporter/club_summary.hpp"
 #include "reporter/report_batch.hpp"
@@ -124,10 +125,21 @@ bool asks_for_job(const qvlox::ReporterOptions& options) {
   return options.action != qvlox::ReporterAction::menu;
 }
 
+// The export or summary of a job that writes one, else the printer file.
+std::vector<std::string> reporter_outputs(const qvlox::ReporterOptions& options) {
+  using qvlox::ReporterAction;
+  if (options.action == ReporterAction::cabrillo || options.action == ReporterAction::adif ||
+      options.action == ReporterAction::summary) {
+    return {options.output};
+  }
+  return qvlox::printer_outputs(options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace qvlox;
-  const OptionReader<ReporterOptions> reader{parse_reporter_options, reporter_usage, asks_for_job};
+  const OptionReader<ReporterOptions> reader{parse_reporter_options, reporter_usage, asks_for_job,
+                                             nullptr, reporter_outputs};
   return run_app(argc, argv, Program::reporter, reader, run_interactive, run_batch);
 }
