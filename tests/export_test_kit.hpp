@@ -49,11 +49,12 @@ struct Outcome {
   std::string err;
 };
 
-// Runs build/reporter with `--home <tp.home>` and `args` as cron would: no terminal (standard
+// Runs build/`program` with `--home <tp.home>` and `args` as cron would: no terminal (standard
 // input from /dev/null, output to files) and an environment of PATH, HOME and `environment`
 // alone, so no TERM. The sanitizers' settings of the test run are passed on.
-inline Outcome run_reporter_job(TestPlatform& tp, const std::vector<std::string>& args,
-                                const std::vector<std::string>& environment = {"TZ=UTC0"}) {
+inline Outcome run_program_job(TestPlatform& tp, std::string_view program,
+                               const std::vector<std::string>& args,
+                               const std::vector<std::string>& environment = {"TZ=UTC0"}) {
   const fs::path out = tp.home / "run.out";
   const fs::path err = tp.home / "run.err";
   // A deadline, so that a program that hangs fails the test instead of holding it up.
@@ -65,7 +66,7 @@ inline Outcome run_reporter_job(TestPlatform& tp, const std::vector<std::string>
     }
   }
   for (const std::string& variable : environment) command += " " + shell_quoted(variable);
-  command += " " + shell_quoted(std::string(QVLOX_BINARY_DIR) + "/reporter");
+  command += " " + shell_quoted(std::string(QVLOX_BINARY_DIR) + "/" + std::string(program));
   command += " --home " + shell_quoted(tp.home.string());
   for (const std::string& arg : args) command += " " + shell_quoted(arg);
   command += " <" + shell_quoted("/dev/null") + " >" + shell_quoted(out.string()) + " 2>" +
@@ -75,6 +76,11 @@ inline Outcome run_reporter_job(TestPlatform& tp, const std::vector<std::string>
   fs::remove(out);
   fs::remove(err);
   return outcome;
+}
+
+inline Outcome run_reporter_job(TestPlatform& tp, const std::vector<std::string>& args,
+                                const std::vector<std::string>& environment = {"TZ=UTC0"}) {
+  return run_program_job(tp, "reporter", args, environment);
 }
 
 // The Field Day log of W1XYZ: contacts on HF, VHF and an extra band, in every fixed mode but
