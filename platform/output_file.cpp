@@ -77,6 +77,12 @@ fs::path folder_of(const fs::path& path) {
 
 }  // namespace
 
+int write_permission(const std::string& path, const struct stat& info) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
+  return 0;
+}
+
 fs::path end_of_links(fs::path path, int& err) {
   for (int followed = 0; followed < kMaxLinks; ++followed) {
     struct stat info {};
@@ -121,6 +127,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     if (real == nullptr) fail(errno);
     target_ = real;
     ::free(real);
+    if (const int refused = write_permission(target_, info)) fail(refused);
     mode = info.st_mode & 07777;
   } else {
     target_ = end_of_links(path, err).string();

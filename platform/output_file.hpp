@@ -2,13 +2,16 @@
 // A file written whole: readers see the old file or the complete new one, never a part.
 //
 // A regular file (new, or one that is there) is written to a hidden temporary file beside it,
-// synced and renamed over it; a file that is replaced keeps its permission bits. A symbolic
-// link is followed to its target, which is written, never the link. An output that is there
-// and is not a regular file (a device, a FIFO) is written in place, never renamed over; one
-// that takes no byte for 10 seconds is an error. "-" is standard output.
+// synced and renamed over it; a file that is replaced keeps its permission bits, and one the
+// user may not write is not replaced (write_permission). A symbolic link is followed to its
+// target, which is written, never the link. An output that is there and is not a regular file
+// (a device, a FIFO) is written in place, never renamed over; one that takes no byte for 10
+// seconds is an error. "-" is standard output.
 //
 // The temporary file is locked while its writer lives. Before it makes its own, a writer
 // removes the temporary files of the same output whose writer is gone (a killed run).
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -54,6 +57,13 @@ class OutputFile {
   bool in_place_ = false;
   bool standard_output_ = false;
 };
+
+// Whether the user may write the existing file `path` (its status `info`): 0, or the errno
+// that refuses it. As for any write, the system decides (permission bits, access lists, a
+// read-only mount); and a file with no write permission for anyone is refused to a
+// privileged user too, whom the system would let write it: it was made read-only on purpose,
+// and replacing it by a rename would not even ask.
+int write_permission(const std::string& path, const struct stat& info);
 
 // The file `path` names once its symbolic links are followed, there or not (a dangling link
 // ends at the name it gives); `path` itself when it is no link. Sets `err` on a loop or a read

@@ -23,6 +23,7 @@
 
 #include "pdf/pdf_printer.hpp"
 #include "pdf/printed_pages.hpp"
+#include "platform/output_file.hpp"
 #include "shared/run_error.hpp"
 
 namespace qvlox {
@@ -449,6 +450,17 @@ class FilePrinter : public QueuedPrinter {
       const int fd = ::open(
           path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
       if (fd >= 0) {
+        // A file that is there is appended to only when the user may write it, as an output
+        // is replaced (a privileged user is not let past a file made read-only).
+        struct stat status {};
+        const int refused = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+                                ? write_permission(path_, status)
+                                : 0;
+        if (refused != 0) {
+          ::close(fd);
+          note_fault("cannot open", refused);
+          return false;
+        }
         adopt(fd);
         return true;
       }
