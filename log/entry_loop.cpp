@@ -202,7 +202,7 @@ void count_and_print(LogProgram& p) {
     print_contact(p);
   } catch (const RunError& error) {
     // The contact is on disk from its first write; finish counting it on a fresh screen.
-    error_recovery(p, error.number());
+    error_recovery(p, error.number(), error.detail());
     sum_mode_totals(p.tallies);
     redraw_contest_screen(p);
     stop_hot_keys(c);

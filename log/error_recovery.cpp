@@ -8,6 +8,7 @@
 #include "shared/run_error.hpp"
 #include "shared/screen_kit.hpp"
 #include "shared/screen_spans.hpp"
+#include "shared/untrusted_text.hpp"
 
 namespace qvlox {
 namespace {
@@ -28,10 +29,13 @@ constexpr NamedScreen kScreens[] = {{"error box", kErrorBoxSpans}};
 
 // Below the box: the error's number, or the printer's advice written over it.
 constexpr int kMessageRow = 20;
+// The printer target's own words for a printer fault, two rows below, as wide as the screen.
+constexpr int kDetailRow = kMessageRow + 2;
+constexpr std::size_t kDetailWidth = 80;
 
 }  // namespace
 
-void show_error_box(LogProgram& p, int error_number) {
+void show_error_box(LogProgram& p, int error_number, std::string_view detail) {
   Console& c = p.console;
   c.set_color(7, 0);
   c.clear_screen();
@@ -47,12 +51,17 @@ void show_error_box(LogProgram& p, int error_number) {
                {std::to_string(lines) + (lines == 1 ? " line waits" : " lines wait") +
                 " for the printer."});
     }
+    // Below that, what the printer target said: its path and the cause, where no turning on
+    // mends it (a folder, a folder that is not there).
+    if (!detail.empty()) {
+      c.put_at(kDetailRow, 1, {printable_field(detail).substr(0, kDetailWidth)});
+    }
   }
   press_any_key(p);
 }
 
-void error_recovery(LogProgram& p, int error_number) {
-  show_error_box(p, error_number);
+void error_recovery(LogProgram& p, int error_number, std::string_view detail) {
+  show_error_box(p, error_number, detail);
   if (error_number == error_number::device_fault) ask_printout(p);
 }
 

@@ -3,6 +3,7 @@
 // key press, and for a printer fault the printout question again.
 
 #include <span>
+#include <string_view>
 
 #include "log/state.hpp"
 #include "shared/run_error.hpp"
@@ -11,13 +12,14 @@
 namespace qvlox {
 
 // The error box with the error number ("Turn the printer on ..." for a printer fault, and
-// beneath it how many printed lines still wait for the printer), then a key press.
-void show_error_box(LogProgram& p, int error_number);
+// beneath it how many printed lines still wait for the printer, and `detail`, the printer
+// target's words for the fault), then a key press.
+void show_error_box(LogProgram& p, int error_number, std::string_view detail = {});
 // The error box, and for a printer fault (25) the printout question again. The caller goes
 // on from where the error leaves it (the clock screen starts again after 5; the entry loop
 // draws the contest screen again). An empty blank disk (53) never comes here: the blank-disk
 // dialogue goes on to the printout question.
-void error_recovery(LogProgram& p, int error_number);
+void error_recovery(LogProgram& p, int error_number, std::string_view detail = {});
 
 // Runs `attempt` again until it ends without a run-time error, after `answer` has been given
 // each error's number; returns what the attempt returned.

@@ -144,7 +144,15 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     std::string name =
         (folder / (temporary_prefix(target) + std::string(kTemporaryPattern))).string();
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0) fail(errno);
+    if (fd_ < 0) {
+      err = errno;
+      if (err != ENOENT) fail(err);
+      // The folder it goes into is missing: named, and the link's end when a link led there.
+      const std::string link = target_ == path_ ? "" : "it is a link to " + target_ + ", and ";
+      throw OutputError(
+          "cannot write " + path_ + ": " + link + "the folder " + folder.string() + " is not there",
+          err);
+    }
     temporary_ = name;
     // Locked while this writer lives. A run that removed the file between its making and the
     // lock leaves it without a name: then another is made.

@@ -8,7 +8,6 @@
 #include "pdf/pdf_printer.hpp"
 #include "pdf/printout_pdf.hpp"
 #include "platform/app.hpp"
-#include "platform/drives.hpp"
 #include "platform/folder_peer_logs.hpp"
 #include "platform/output_file.hpp"
 #include "platform/output_guard.hpp"
@@ -75,14 +74,11 @@ int write_summary(const qvlox::ReporterOptions& options, qvlox::Platform& platfo
   if (!never_written(bonus_bytes)) bonuses = decode_field_day(bonus_bytes);
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   const reporter::ClubSummary summary = reporter::summarize(log, club.own_station, bonuses, now);
-  try {
-    if (is_pdf_target(options.output)) {
-      reporter::write_summary_pdf(summary, options.output, options.paper);
-    } else {
-      write_whole_file(options.output, reporter::summary_text(summary));
-    }
-  } catch (const OutputError& error) {
-    throw RunError(error_number_for_errno(error.error()), error.what());
+  // A file that cannot be written is named with its cause, and the program ends with status 1.
+  if (is_pdf_target(options.output)) {
+    reporter::write_summary_pdf(summary, options.output, options.paper);
+  } else {
+    write_whole_file(options.output, reporter::summary_text(summary));
   }
   // As the exports do: the records left out named once the file is written, and status 3.
   report_messages(log.messages);
@@ -105,11 +101,7 @@ int run_batch(const qvlox::ReporterOptions& options, qvlox::Platform& platform) 
       options.action == ReporterAction::cabrillo ? ExportFormat::cabrillo : ExportFormat::adif;
   const reporter::ExportOutcome outcome =
       reporter::export_log(format, options.exports, platform.drives, creation_time(), club);
-  try {
-    write_whole_file(options.output, outcome.bytes);
-  } catch (const OutputError& error) {
-    throw RunError(error_number_for_errno(error.error()), error.what());
-  }
+  write_whole_file(options.output, outcome.bytes);
   report_messages(outcome.messages);
   return outcome.lacks_unreadable ? reporter::kStatusWrittenWithContactsLeftOut : 0;
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -205,6 +206,39 @@ TEST(Printing, APrinterFaultSaysHowManyLinesWait) {
     run.term.press("Space").type("n");
     run.run();
   }
+}
+
+// A printer file that no turning on mends: beneath the printer's message, the error box says
+// what the printer target said, its path and the cause.
+TEST(Printing, APrinterFileThatCannotBeOpenedIsNamedWithItsCause) {
+  LogRun run;
+  const std::filesystem::path folder = run.tp.home / "printouts";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path missing = run.tp.home / "gone" / "PRINTER.PRN";
+  struct Case {
+    std::filesystem::path path;
+    std::string cause;
+    std::string call;
+  };
+  const std::vector<Case> cases = {{folder, "cannot open: Is a directory", "w1aw"},
+                                   {missing, "cannot open: No such file or directory", "n2xx"}};
+  run.new_log("SPRING SPRINT", "RST", "", "Y", Printout::on);
+  std::vector<std::unique_ptr<PrinterTarget>> targets;
+  for (const auto& [path, cause, call] : cases) {
+    targets.push_back(open_printer_target(path.string()));
+    run.term.then([&run, target = targets.back().get()] { run.tp.printer.through = target; });
+    run.term.wait(100ms).line(call).press("Enter").then([&run, path, cause] {
+      EXPECT_EQ(run.shown(20, 1, 23), "Turn the printer on ...");
+      const std::string said = "printer " + path.string() + ": " + cause;
+      EXPECT_EQ(run.row(22), (said + blanks(80)).substr(0, 80));
+    });
+    // Printing goes on, into the capture alone.
+    run.term.press("Space")
+        .then([&run] { run.tp.printer.through = nullptr; })
+        .type("y")
+        .press("Space");
+  }
+  run.run();
 }
 
 // A printer command that takes one byte a second, as a slow serial printer would: the

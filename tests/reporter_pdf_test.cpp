@@ -130,7 +130,7 @@ TEST_F(ReporterPdf, PdfThatCannotBeWrittenIsAPrinterFault) {
   } catch (const RunError& error) {
     EXPECT_EQ(error.number(), 25);
     EXPECT_EQ(error.detail(), "PDF printer: cannot write " + (folder / "report.pdf").string() +
-                                  ": No such file or directory");
+                                  ": the folder " + folder.string() + " is not there");
   }
   EXPECT_TRUE(r.term.was_shown("Printing Selection A"));
   EXPECT_FALSE(r.term.was_shown("Do you wish another copy"));
