@@ -120,5 +120,55 @@ TEST(OutputRefusal, NoOutputIsOrReachesADataFileOfADriveOrPeer) {
   EXPECT_NE(file_text(a / "K1ABC.ADI").find("<EOH>"), std::string::npos);
 }
 
+// An output that cannot be written is named with its cause in words, and nothing is changed.
+// A file no one may write is kept, also for root, whom the system would let write it.
+TEST(OutputRefusal, AnOutputThatCannotBeWrittenIsNamedWithItsCause) {
+  TestPlatform tp;
+  write_log(tp, sprint_setup(), sprint_contacts());
+  const fs::path kept = tp.home / "kept.log";
+  write_text(kept, "the log as sent");
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const fs::path link = tp.home / "link.log";
+  fs::create_symlink("kept.log", link);
+  const fs::path folder = tp.home / "exports";
+  fs::create_directories(folder);
+  const fs::path dangling = tp.home / "next.adi";
+  fs::create_symlink(tp.home / "gone" / "next.adi", dangling);
+  const std::string no_folder = (tp.home / "gone" / "x.log").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"--cabrillo", kept.string(), "--sent=599 MA"},
+       "reporter: cannot write " + kept.string() + ": Permission denied\n"},
+      {{"--adif", link.string()},
+       "reporter: cannot write " + link.string() + ": Permission denied\n"},
+      {{"--summary", kept.string()},
+       "reporter: cannot write " + kept.string() + ": Permission denied\n"},
+      {{"--adif", folder.string()},
+       "reporter: cannot write " + folder.string() + ": Is a directory\n"},
+      {{"--summary", no_folder},
+       "reporter: cannot write " + no_folder + ": the folder " + (tp.home / "gone").string() +
+           " is not there\n"},
+      {{"--adif", dangling.string()},
+       "reporter: cannot write " + dangling.string() + ": it is a link to " +
+           (tp.home / "gone" / "next.adi").string() + ", and the folder " +
+           (tp.home / "gone").string() + " is not there\n"},
+      {{"--report", "A", "--printer", link.string()},
+       "reporter: error 25: device fault (printer off or not ready)\nreporter: printer " +
+           link.string() + ": cannot open: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const Outcome job = run_reporter_job(tp, c.args);
+    EXPECT_EQ(job.status, 1);
+    EXPECT_EQ(job.err, c.err);
+    EXPECT_EQ(file_text(kept), "the log as sent");
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_FALSE(fs::exists(tp.home / "gone"));
+  }
+}
+
 }  // namespace
 }  // namespace qvlox::testing
