@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -13,6 +15,9 @@
 
 #include "pdf/paper.hpp"
 #include "pdf/printout_pdf.hpp"
+#include "platform/options.hpp"
+#include "platform/output_file.hpp"
+#include "platform/output_guard.hpp"
 #include "shared/version.hpp"
 
 namespace {
@@ -70,6 +75,28 @@ bool is_same_file(const std::string& in, const std::string& out) {
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Why the PDF may not be written at `out`: it would be a log's data file. That of a drive or
+// peer folder the environment gives (QVLOX_HOME and its defaults, QVLOX_DRIVE_A to
+// QVLOX_DRIVE_D, QVLOX_PEERS, QVLOX_PEERS_DIR), or any file a data file's name, wherever it
+// is: the converter is not told the drives of the program that runs it, and no PDF is named so.
+std::optional<std::string> refusal_of_output(const std::string& out) {
+  if (out != "-") {
+    int ignored = 0;
+    const std::filesystem::path end = qvlox::end_of_links(out, ignored);
+    if (qvlox::is_data_file_name(end.filename().string())) {
+      return end == std::filesystem::path(out)
+                 ? "it is named as a log's data file"
+                 : "it is a link to " + end.string() + ", named as a log's data file";
+    }
+  }
+  qvlox::Options options;
+  qvlox::GivenOptions given(options);
+  if (!qvlox::read_environment(given, [](const char* name) { return std::getenv(name); }).empty()) {
+    return std::nullopt;  // no data home: no drive folder to keep
+  }
+  return qvlox::OutputGuard(options).refusal(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +136,10 @@ int main(int argc, char** argv) {
     std::cerr << kProgram << ": " << files[1] << " is the printout " << files[0]
               << " itself; nothing written\n";
     return 1;
+  }
+  if (const std::optional<std::string> reason = refusal_of_output(files[1])) {
+    std::cerr << kProgram << ": " << qvlox::output_refused(files[1], *reason) << "\n";
+    return 2;
   }
   std::string why;
   const std::optional<std::string> printout = read_file(files[0], why);
