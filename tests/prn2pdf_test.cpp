@@ -257,7 +257,7 @@ TEST_F(Prn2Pdf, RefusalsAndFailuresLeaveTheFolderAsItWas) {
        "qvlox-prn2pdf: " + (dir_ / "RESET.PRN").string() + " prints no page; nothing written"},
       {in + " " + quoted(dir_ / "no-such-folder" / "new.pdf"), 1,
        "qvlox-prn2pdf: cannot write " + (dir_ / "no-such-folder" / "new.pdf").string() +
-           ": No such file or directory"},
+           ": the folder " + (dir_ / "no-such-folder").string() + " is not there"},
       {in + " " + quoted(dir_ / "folder.pdf"), 1,
        "qvlox-prn2pdf: cannot write " + (dir_ / "folder.pdf").string() + ": Is a directory"},
   };
@@ -270,6 +270,48 @@ TEST_F(Prn2Pdf, RefusalsAndFailuresLeaveTheFolderAsItWas) {
     if (c.status == 2) {
       EXPECT_NE(result.out.find("Usage: qvlox-prn2pdf"), std::string::npos);
     }
+    EXPECT_EQ(folder_contents(), before);
+  }
+}
+
+// The PDF is never a log's data file: not one of a drive or peer folder of the environment,
+// by its name, a link or a hard link, and not a file named as one anywhere, since the program
+// that runs the converter may have its drives elsewhere. A file no one may write is kept.
+TEST_F(Prn2Pdf, ThePdfIsNeverALogsDataFileOrAFileKeptReadOnly) {
+  const fs::path drive = dir_ / "home" / "A";
+  fs::create_directories(drive);
+  write(drive / "QVLOX.DTA", "the log");
+  fs::create_symlink(drive / "QVLOX.DTA", dir_ / "log.pdf");
+  fs::create_hard_link(drive / "QVLOX.DTA", dir_ / "hard.pdf");
+  write(dir_ / "kept.pdf", "kept");
+  fs::permissions(dir_ / "kept.pdf", fs::perms::owner_read);
+  const std::string environment = "env -u QVLOX_DRIVE_A QVLOX_HOME=" + quoted(dir_ / "home") + " ";
+  const std::string in = quoted(dir_ / "PRINTER.PRN") + " ";
+  struct Case {
+    fs::path out;
+    int status;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {drive / "QVLOX.DTA", 2, "it is named as a log's data file; nothing was written"},
+      {dir_ / "elsewhere" / "qvlox-1.dta", 2,
+       "it is named as a log's data file; nothing was written"},
+      {dir_ / "log.pdf", 2,
+       "it is a link to " + (drive / "QVLOX.DTA").string() +
+           ", named as a log's data file; nothing was written"},
+      {dir_ / "hard.pdf", 2,
+       "it is the data file " + (drive / "QVLOX.DTA").string() +
+           " of drive A:; nothing was written"},
+      {dir_ / "kept.pdf", 1, "Permission denied"},
+  };
+  const auto before = folder_contents();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    const CommandResult result =
+        run_command(environment + std::string(QVLOX_BINARY_DIR) + "/qvlox-prn2pdf " + in +
+                    quoted(c.out) + " 2>&1 >/dev/null");
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, "qvlox-prn2pdf: cannot write " + c.out.string() + ": " + c.reason + "\n");
     EXPECT_EQ(folder_contents(), before);
   }
 }
