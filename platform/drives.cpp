@@ -281,6 +281,20 @@ std::string FolderDrives::read_records(char drive, std::string_view file, int le
   return records;
 }
 
+std::string FolderDrives::read_stored_records(char drive, std::string_view file, int length,
+                                              int first, int count) {
+  const fs::path folder_path = folder(drive);
+  const fs::path file_path = folder_path / std::string(file);
+  const FileHandle handle = open_for_reading(drive, folder_path, file_path);
+  if (handle.get() < 0) return {};
+  std::string records(static_cast<std::size_t>(length) * static_cast<std::size_t>(count), '\0');
+  const ssize_t done =
+      read_file(handle.get(), records.data(), records.size(), record_offset(length, first));
+  if (done < 0) raise_errno(errno, file_path);
+  records.resize(static_cast<std::size_t>(done));
+  return records;
+}
+
 void FolderDrives::read_records_in_pieces(char drive, std::string_view file, int length, int first,
                                           int count, int piece,
                                           const std::function<void(std::string_view)>& take) {

@@ -39,6 +39,8 @@ class FolderDrives : public Drives {
   std::string read_record(char drive, std::string_view file, int length, int number) override;
   std::string read_records(char drive, std::string_view file, int length, int first,
                            int count) override;
+  std::string read_stored_records(char drive, std::string_view file, int length, int first,
+                                  int count) override;
   void read_records_in_pieces(char drive, std::string_view file, int length, int first, int count,
                               int piece,
                               const std::function<void(std::string_view)>& take) override;

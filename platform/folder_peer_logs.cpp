@@ -57,12 +57,9 @@ std::optional<ReadProblem> read_contacts(const std::filesystem::path& folder, Pe
   auto bytes = file_bytes(folder / kContactFile, kWholeLog);
   if (!bytes.read()) return std::move(bytes.problem());
   if (!bytes.value()) return std::nullopt;
-  // Whole records only: a last record still on its way holds no contact yet.
-  const std::string_view whole =
-      std::string_view(*bytes.value())
-          .substr(0, bytes.value()->size() / kContactRecordLength * kContactRecordLength);
-  ContactFileScan scan = scan_contact_records(whole);
-  log.contacts = decode_contacts(whole, scan.count);
+  // A last record still on its way (cut short) holds no contact yet: the scan ends before it.
+  ContactFileScan scan = scan_contact_records(*bytes.value());
+  log.contacts = decode_contacts(*bytes.value(), scan.count);
   log.damaged = std::move(scan.damaged);
   return std::nullopt;
 }

@@ -13,17 +13,25 @@
 
 namespace qvlox::reporter {
 
-std::vector<ContactRecord> read_own_contacts(Drives& drives, std::vector<int>& damaged, int* torn) {
+std::vector<ContactRecord> read_own_contacts(Drives& drives, std::vector<int>& damaged,
+                                             std::optional<TornRecord>* torn) {
+  // As the file holds them: the log ends before a last record cut short, whatever its bytes.
   const std::string bytes =
-      drives.read_records('A', kContactFile, kContactRecordLength, 1, kMaxContacts);
+      drives.read_stored_records('A', kContactFile, kContactRecordLength, 1, kMaxContacts);
   ContactFileScan scan = scan_contact_records(bytes);
   std::vector<ContactRecord> contacts = decode_contacts(bytes, scan.count);
   if (torn != nullptr) {
-    const std::size_t after = static_cast<std::size_t>(scan.count) * kContactRecordLength;
-    *torn = after < bytes.size() &&
-                    !never_written(std::string_view(bytes).substr(after, kContactRecordLength))
-                ? 1
-                : 0;
+    const std::string_view stored = bytes;
+    const std::size_t length = kContactRecordLength;
+    // The record after the log; when that holds nothing, the file's last one cut short.
+    std::size_t at = std::min(static_cast<std::size_t>(scan.count) * length, stored.size());
+    if (never_written(stored.substr(at, length)) && stored.size() % length != 0) {
+      at = stored.size() / length * length;
+    }
+    const std::string_view record = stored.substr(at, length);
+    *torn = never_written(record) ? std::nullopt
+                                  : std::optional<TornRecord>({static_cast<int>(at / length) + 1,
+                                                               static_cast<int>(record.size())});
   }
   damaged = std::move(scan.damaged);
   return contacts;
@@ -38,9 +46,14 @@ bool StationContacts::is_damaged(int number) const {
   return std::binary_search(damaged.begin(), damaged.end(), number);
 }
 
-std::string torn_record_line(int number) {
-  return "record " + std::to_string(number) + " of drive A: is cut short (its end was never " +
-         "written) and is left out";
+std::string torn_record_line(const TornRecord& torn) {
+  const std::string record = "record " + std::to_string(torn.number) + " of drive A: is ";
+  if (torn.bytes >= kContactRecordLength) {
+    return record + "cut short (its end was never written) and is left out";
+  }
+  // In the words of the log's restore, which cuts such a record off.
+  return record + "a torn last record of " + std::to_string(torn.bytes) +
+         (torn.bytes == 1 ? " byte" : " bytes") + " (its end was never written) and is left out";
 }
 
 std::string read_own_frequencies(Drives& drives) {

@@ -40,17 +40,25 @@ struct StationContacts {
   std::optional<ContactFrequency> frequency_of(int number) const;
 };
 
+// A record after the last contact of drive A: that holds bytes but no contact: its number
+// and how many bytes of it the file holds (kContactRecordLength when it is whole).
+struct TornRecord {
+  int number = 0;
+  int bytes = 0;
+};
+
 // The contacts of drive A: to the end of its log, in one read: records 1 to the last that
-// holds a contact, in record order. A damaged record among them (one that holds none) keeps
-// its place, decoded as it is, and its number goes to `damaged`. When `torn` is given it is
-// set to 1 when the record after the last contact holds bytes but no contact number (a record
-// cut short, its end never written), else to 0.
+// holds a contact, in record order; a last record the file holds only part of never counts.
+// A damaged record among them (one that holds none) keeps its place, decoded as it is, and its
+// number goes to `damaged`. When `torn` is given it is set to the record after the last
+// contact when that holds bytes (else to the file's last record cut short, when that does):
+// a record whose end was never written.
 std::vector<ContactRecord> read_own_contacts(Drives& drives, std::vector<int>& damaged,
-                                             int* torn = nullptr);
+                                             std::optional<TornRecord>* torn = nullptr);
 // The line that names a damaged record left out, of drive A: or of the peer `station`.
 std::string damaged_record_line(int number, const std::string& station = {});
-// The line that names the last record of drive A: left out as cut short.
-std::string torn_record_line(int number);
+// The line that names a last record of drive A: left out as cut short.
+std::string torn_record_line(const TornRecord& torn);
 // The records of drive A:'s frequency file; empty (and no file made) when it has none or
 // it cannot be read.
 std::string read_own_frequencies(Drives& drives);

@@ -190,17 +190,16 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
 
   std::vector<int> damaged;
   // A last record cut short holds no contact to export, and counts as one that cannot be read.
-  int torn = 0;
+  std::optional<TornRecord> torn;
   std::vector<StationContacts> stations{{club.own_station,
                                          read_own_contacts(drives, damaged, &torn),
                                          setup.operator_call, read_own_frequencies(drives)}};
   for (const int number : damaged) log.messages.push_back(damaged_record_line(number));
   stations.front().damaged = std::move(damaged);
-  if (torn != 0) {
-    log.messages.push_back(
-        torn_record_line(static_cast<int>(stations.front().contacts.size()) + 1));
+  if (torn) {
+    log.messages.push_back(torn_record_line(*torn));
+    ++log.unreadable;
   }
-  log.unreadable += torn;
   const bool of_club = club.peers != nullptr;
   if (of_club) {
     LeftOut peers_out = add_peer_stations(stations, setup, *club.peers);

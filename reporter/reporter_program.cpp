@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -181,13 +182,13 @@ LeftOut load_log(ReportSession& session, Console* screen, Platform& platform,
   }
 
   std::vector<int> damaged;
-  int torn = 0;
+  std::optional<TornRecord> torn;
   std::vector<ContactRecord> own = read_own_contacts(platform.drives, damaged, &torn);
   LeftOut left_out;
-  left_out.lines.reserve(damaged.size() + static_cast<std::size_t>(torn));
+  left_out.lines.reserve(damaged.size() + 1);
   for (const int number : damaged) left_out.lines.push_back(damaged_record_line(number));
-  if (torn != 0) left_out.lines.push_back(torn_record_line(static_cast<int>(own.size()) + 1));
-  left_out.unreadable = static_cast<int>(damaged.size()) + torn;
+  if (torn) left_out.lines.push_back(torn_record_line(*torn));
+  left_out.unreadable = static_cast<int>(damaged.size()) + (torn ? 1 : 0);
   // A damaged record has nothing to print: it is named instead.
   for (auto number = damaged.rbegin(); number != damaged.rend(); ++number) {
     own.erase(own.begin() + (*number - 1));

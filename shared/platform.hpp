@@ -30,6 +30,10 @@ class Drives {
   // one by one.
   virtual std::string read_records(char drive, std::string_view file, int length, int first,
                                    int count) = 0;
+  // The same records as the file holds them: the read ends where the file ends, so a last
+  // record cut short comes back as short as it is there, and nothing is filled in after it.
+  virtual std::string read_stored_records(char drive, std::string_view file, int length, int first,
+                                          int count) = 0;
   // The same records from one opening of the file, handed to `take` in order in pieces of at
   // most `piece` records, so that only one piece is held at a time. A read that fails raises
   // its error after the pieces before it were taken.

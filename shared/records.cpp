@@ -125,8 +125,8 @@ bool holds_contact(std::string_view contact_record_bytes) {
 
 int contact_log_count(std::string_view bytes, int limit) {
   const auto length = static_cast<std::size_t>(kContactRecordLength);
-  const auto pieces = static_cast<std::ptrdiff_t>((bytes.size() + length - 1) / length);
-  int count = static_cast<int>(std::clamp<std::ptrdiff_t>(pieces, 0, std::max(limit, 0)));
+  const auto whole = static_cast<std::ptrdiff_t>(bytes.size() / length);
+  int count = static_cast<int>(std::clamp<std::ptrdiff_t>(whole, 0, std::max(limit, 0)));
   while (count > 0 &&
          !holds_contact(bytes.substr(static_cast<std::size_t>(count - 1) * length, length))) {
     --count;

@@ -171,7 +171,9 @@ struct ContactFileScan {
   int count = 0;
   std::vector<int> damaged;  // record numbers, ascending
 };
-// Reads at most `limit` records of `bytes` (a shorter last piece reads as zero-filled).
+// Reads at most `limit` whole records of `bytes`, the file's bytes as it holds them. A shorter
+// last piece is a record whose write never ended (a torn tail): it is never part of the log,
+// whatever its bytes, so every reader ends the log where the restore, which cuts it off, does.
 ContactFileScan scan_contact_records(std::string_view bytes, int limit = kMaxContacts);
 // The scan's count alone, found from the end: a reader that takes only the records after
 // those it holds looks at no more than the last ones.

@@ -178,6 +178,69 @@ TEST(ReporterReportJob, ADamagedRecordIsNamedAndTheContactsAfterItAreKept) {
   EXPECT_NE(summary.out.find("Claimed score: "), std::string::npos) << summary.out;
 }
 
+// A contact file cut off at any length ends the log at its last whole record, whatever the
+// bytes of the part after it: the report, the export and the summary leave that part out and
+// name it, and the restore of the log cuts it off and goes on after the same contacts. A tail
+// of 83 to 86 bytes holds the number field's first bytes, which read as a number above 0.
+TEST(ReporterReportJob, ATornLastRecordOfAnyLengthIsLeftOutAsTheRestoreCutsIt) {
+  const std::vector<Contact> contacts = sprint_contacts();
+  const std::string whole = log_bytes(contacts, KeyOf::call_band_and_mode);
+  const std::size_t three = static_cast<std::size_t>(3) * kContactRecordLength;
+  const std::string fourth_call = contacts[3].call_sign;
+  for (const int tail : {0, 1, 40, 82, 83, 84, 85, 86, 87}) {
+    SCOPED_TRACE("a tail of " + std::to_string(tail) + " bytes");
+    const bool torn = tail > 0 && tail < kContactRecordLength;
+    const int kept = torn || tail == 0 ? 3 : 4;
+    const std::string bytes = whole.substr(0, three + static_cast<std::size_t>(tail));
+    TestPlatform tp;
+    write_log(tp, sprint_setup(), {});
+    tp.write_file('A', kContactFile, bytes);
+    const std::string named = torn ? "reporter: record 4 of drive A: is a torn last record of " +
+                                         std::to_string(tail) + (tail == 1 ? " byte" : " bytes") +
+                                         " (its end was never written) and is left out\n"
+                                   : "";
+    const int status = torn ? kWrittenWithContactsLeftOut : 0;
+
+    const Outcome adif = run_reporter_job(tp, {"--adif=-"});
+    EXPECT_EQ(adif.status, status) << adif.err;
+    EXPECT_EQ(adif.err, named + "reporter: " + std::to_string(kept) + " contacts written, " +
+                            (torn ? "1 left out: 0 deleted, 1 unreadable, 0 on a band or mode "
+                                    "ADIF has no name for\n"
+                                  : "none left out\n"));
+
+    const fs::path printer = tp.home / "batch.prn";
+    const Outcome report = run_reporter_job(tp, {"--report", "I", "--printer", printer.string()});
+    EXPECT_EQ(report.status, status) << report.err;
+    EXPECT_EQ(report.err, named);
+    const std::string printed = file_text(printer);
+    EXPECT_EQ(printed.find('\0'), std::string::npos) << "a zero byte printed";
+    EXPECT_EQ(printed.find(fourth_call) != std::string::npos, kept == 4) << printed;
+
+    const Outcome summary = run_reporter_job(tp, {"--summary", "-"});
+    EXPECT_EQ(summary.status, status) << summary.err;
+    EXPECT_EQ(summary.err, named);
+
+    // The restore counts as many, names the tail it cuts off, and stores the next after them.
+    LogRun run;
+    run.tp.write_file('A', kSetupFile, encode(sprint_setup()));
+    run.tp.write_file('A', kContactFile, bytes);
+    run.start(true).term.press("Space");
+    if (torn) {
+      run.term.then([&] {
+        EXPECT_NE(run.screen(15, 1, 80).find("A torn last record of " + std::to_string(tail)),
+                  std::string::npos);
+      });
+      run.term.press("Space");
+    }
+    run.term.type("j").type("2");
+    run.term.then([&] { EXPECT_EQ(run.screen(7, 70, 2), " " + std::to_string(kept)); });
+    run.contact("k9zz", "599", "ct");
+    run.run();
+    EXPECT_EQ(run.records('A'), kept + 1);
+    EXPECT_EQ(run.record('A', kept + 1).substr(18, 4), "K9ZZ");
+  }
+}
+
 TEST(ReporterReportJob, ALetterTheMenuDoesNotOfferIsRefused) {
   for (const char* letter : {"K", "o", "AB", "1"}) {
     SCOPED_TRACE(letter);
@@ -910,8 +973,8 @@ TEST(ReporterExports, DamagedFilesAndSettingsAreReportedWhole) {
   const Outcome cut = run_reporter_job(torn, {"--adif=-"});
   EXPECT_EQ(cut.status, kWrittenWithContactsLeftOut) << cut.err;
   EXPECT_EQ(cut.err,
-            "reporter: record 3 of drive A: is cut short (its end was never written) and is left "
-            "out\n"
+            "reporter: record 3 of drive A: is a torn last record of 40 bytes (its end was never "
+            "written) and is left out\n"
             "reporter: 2 contacts written, 1 left out: 0 deleted, 1 unreadable, 0 on a band or "
             "mode ADIF has no name for\n");
 
