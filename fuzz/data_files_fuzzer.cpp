@@ -15,8 +15,9 @@
 //
 // A fault is a crash, a sanitizer report, an exception other than the ways a run ends (the
 // script running out, the program's own exit, and a run-time error, which the real programs
-// report on standard error), or a correction that changes any byte of the contact file but
-// those of its fields and the key they make.
+// report on standard error), a correction that changes any byte of the contact file but
+// those of its fields and the key they make, or a log whose end reporter and the restore of
+// log find at different records.
 
 #include <sys/stat.h>
 
@@ -34,10 +35,13 @@
 #include <string_view>
 #include <vector>
 
+#include "log/log_files.hpp"
 #include "log/start_up.hpp"
+#include "log/state.hpp"
 #include "platform/fake_terminal.hpp"
 #include "platform/peer_reader.hpp"
 #include "platform/test_platform.hpp"
+#include "reporter/club_log.hpp"
 #include "reporter/report_batch.hpp"
 #include "reporter/report_session.hpp"
 #include "reporter/reporter_program.hpp"
@@ -132,6 +136,26 @@ void run_reporter_on(const FuzzInput& input) {
   Platform platform = tp.platform();
   run_to_the_end([&] { run_reporter(console, platform); });
   export_drive_a(tp);
+}
+
+// reporter and the restore of log end the log at the same record: reporter's contacts (its
+// damaged records among them, as they keep their places) are as many as the restore counts.
+void check_log_end(const FuzzInput& input) {
+  TestPlatform tp;
+  write_drive_a(tp, input);
+  std::vector<int> damaged;
+  const auto read = static_cast<int>(reporter::read_own_contacts(tp.drives, damaged).size());
+  FakeTerminal term;
+  Console console(term, tp.printer);
+  term.press("Space Space");  // the disk prompt, and the screen of repairs when there is one
+  Platform platform = tp.platform();
+  LogProgram p(console, platform);
+  RestoreOutcome outcome = RestoreOutcome::no_saved_log;
+  run_to_the_end([&] { outcome = restore_log(p); });
+  if (outcome != RestoreOutcome::restored || p.restored_count == read) return;
+  std::fprintf(stderr, "reporter reads %d contacts of a %zu-byte contact file, the restore %d\n",
+               read, input.contact_file.size(), p.restored_count);
+  std::abort();
 }
 
 // A script given stage by stage: each stage adds its keys when the program has read every key
@@ -327,6 +351,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const qvlox::FuzzInput input =
       qvlox::split_input(std::string_view(reinterpret_cast<const char*>(data), size));
+  qvlox::check_log_end(input);
   qvlox::run_reporter_on(input);
   qvlox::run_log_on(input);
   return 0;
