@@ -10,15 +10,21 @@
 #include "shared/band_mode_tables.hpp"
 #include "shared/console.hpp"
 #include "shared/dupe_key.hpp"
+#include "shared/items.hpp"
 #include "shared/keys.hpp"
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
+#include "shared/terminal.hpp"
 
 namespace qvlox {
 namespace {
 
 const std::string kTitle = std::string(30, ' ') + "CORRECT AN ENTRY" + std::string(33, ' ');
 constexpr std::string_view kDottedLabel = "          ..................: ";
+// The row of the question for an item's new value, and the row below the empty one after it,
+// where an empty call sign asks whether to delete the entry.
+constexpr int kCallQuestionRow = 18;
+constexpr int kEmptyCallRow = 20;
 
 // The contact number typed, or 0 when it is refused: it must start with a digit and name a
 // record of the log (1 to 4000).
@@ -75,6 +81,39 @@ std::string choose_for_record(LogProgram& p, const SessionMenu& choice) {
   return picked;
 }
 
+// The deletion question of item H: true, and the entry's fields blanked, on "Y".
+bool delete_entry(Console& c, ContactRecord& record) {
+  const std::string sure = keys::upper_case(
+      c.input_line("Are you sure you want to delete this entry ? (Y or N) ", InputKind::text_item));
+  if (sure != "Y") return false;
+  for (std::string* field : {&record.call_sign, &record.band, &record.mode, &record.time,
+                             &record.exchange_2, &record.exchange_3}) {
+    field->clear();
+  }
+  return true;
+}
+
+// The new call sign, under contact entry's form test: a refused one gets a beep and the
+// question again, on its row cleared. An empty answer deletes the entry, as item H does, once
+// the operator confirms it; true when the record was changed.
+bool change_call_sign(Console& c, ContactRecord& record) {
+  for (;;) {
+    const std::string call =
+        keys::upper_case(c.input_line("What should the new CALL SIGN be ?", InputKind::text_item));
+    if (call.empty()) {
+      c.move_cursor(kEmptyCallRow, 1);
+      return delete_entry(c, record);
+    }
+    if (call_sign_fault(call) == CallSignFault::none) {
+      record.call_sign = call;
+      return true;
+    }
+    c.beep();
+    c.put_at(kCallQuestionRow, 1, {spaces(kColumns - 1)});
+    c.move_cursor(kCallQuestionRow, 1);
+  }
+}
+
 // The item question and its change; true when the record was changed.
 bool change_item(LogProgram& p, ContactRecord& record) {
   Console& c = p.console;
@@ -86,11 +125,7 @@ bool change_item(LogProgram& p, ContactRecord& record) {
         keys::upper_case(c.input_line("Which item do you wish to change ? ", InputKind::text_item));
     c.put_text({}, true);
     c.put_text({}, true);
-    if (item == "A") {
-      record.call_sign = keys::upper_case(
-          c.input_line("What should the new CALL SIGN be ?", InputKind::text_item));
-      return true;
-    }
+    if (item == "A") return change_call_sign(c, record);
     if (item == "B") {
       record.band = band_stamp(choose_for_record(p, kBandMenu));
       return true;
@@ -112,16 +147,7 @@ bool change_item(LogProgram& p, ContactRecord& record) {
       return true;
     }
     if (item == "G") return false;
-    if (item == "H") {
-      const std::string sure = keys::upper_case(c.input_line(
-          "Are you sure you want to delete this entry ? (Y or N) ", InputKind::text_item));
-      if (sure != "Y") return false;
-      for (std::string* field : {&record.call_sign, &record.band, &record.mode, &record.time,
-                                 &record.exchange_2, &record.exchange_3}) {
-        field->clear();
-      }
-      return true;
-    }
+    if (item == "H") return delete_entry(c, record);
     c.beep();
   }
 }

@@ -3,6 +3,7 @@
 #include "log/contest_places.hpp"
 #include "shared/console.hpp"
 #include "shared/keys.hpp"
+#include "shared/records.hpp"
 
 namespace qvlox {
 namespace {
@@ -73,6 +74,17 @@ std::string blanks_for_nul(std::string_view field) {
 
 bool has_call_digit(std::string_view call) {
   return call.size() >= 3 && (is_digit(call[1]) || is_digit(call[2]));
+}
+
+CallSignFault call_sign_fault(std::string_view call) {
+  if (call.size() < 4) return CallSignFault::malformed;
+  if (call.size() > static_cast<std::size_t>(kContactCallSign.width)) {
+    return CallSignFault::too_long;
+  }
+  if (!has_call_digit(call) || call.find(' ') != std::string_view::npos) {
+    return CallSignFault::malformed;
+  }
+  return CallSignFault::none;
 }
 
 }  // namespace qvlox

@@ -50,4 +50,11 @@ std::string blanks_for_nul(std::string_view field);
 // separately by the callers, who answer the two faults differently).
 bool has_call_digit(std::string_view call);
 
+// What the form test of a call sign finds wrong with it, as contact entry answers it; the
+// correction of a call sign applies the same test.
+enum class CallSignFault { none, malformed, too_long };
+// A call sign has 4 to 10 characters, a digit in position 2 or 3, and no blank: no station's
+// call holds one, and the exports, whose fields blanks part, would read it as two.
+CallSignFault call_sign_fault(std::string_view call);
+
 }  // namespace qvlox

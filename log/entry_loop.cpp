@@ -118,20 +118,18 @@ void clear_overlong(Console& c, const EntryField& field) {
 
 // The form test of the call sign; false after its message.
 bool validate_call(Console& c, const std::string& call) {
-  if (call.size() < 4) {
-    flash_message(c, kBadCallSign);
-    return false;
+  switch (call_sign_fault(call)) {
+    case CallSignFault::none:
+      return true;
+    case CallSignFault::too_long:
+      flash_message(c, kTooLong);
+      clear_overlong(c, kCallSignField);
+      return false;
+    case CallSignFault::malformed:
+      break;
   }
-  if (static_cast<int>(call.size()) > kCallSignField.width) {
-    flash_message(c, kTooLong);
-    clear_overlong(c, kCallSignField);
-    return false;
-  }
-  if (!has_call_digit(call)) {
-    flash_message(c, kBadCallSign);
-    return false;
-  }
-  return true;
+  flash_message(c, kBadCallSign);
+  return false;
 }
 
 struct ExchangeItem {

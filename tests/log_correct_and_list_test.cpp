@@ -201,6 +201,39 @@ TEST(CorrectEntry, AMenuPassOfACorrectionLeavesTheExtraLabelAsItSetIt) {
   }
 }
 
+// A new call sign gets contact entry's form test: one with a blank, too short, without its
+// digit or too long beeps, and the question is asked again on its row cleared. An empty one
+// asks the deletion question, and deletes the entry as item H does on "Y" alone.
+TEST(CorrectEntry, ANewCallSignPassesContactEntrysTestAndAnEmptyOneDeletes) {
+  LogRun run;
+  run.new_log("SPRING SPRINT", "RST");
+  run.contact_after_idle("w1aw");
+  run.contact_after_idle("k2aa");
+  run.term.wait(100ms).press("F1").type("c").line("1").line("a");
+  int bells = 0;
+  run.term.then([&] { bells = run.term.bells(); });
+  for (const char* refused : {"aa1 zz", "k1a", "kab1", "w1abcdefghi"}) {
+    run.term.line(refused).then([&run, &bells, refused] {
+      SCOPED_TRACE(refused);
+      EXPECT_EQ(run.term.bells(), ++bells);
+      EXPECT_EQ(run.shown(18, 1, 79), fit_field("What should the new CALL SIGN be ?", 79));
+      EXPECT_EQ(run.term.cursor_row(), 18);
+      EXPECT_EQ(run.term.cursor_column(), 35);
+    });
+  }
+  run.term.line("w9zz");
+  run.term.line("2").line("a").line("").then([&] {
+    EXPECT_EQ(run.shown(20, 1, 54), "Are you sure you want to delete this entry ? (Y or N) ");
+  });
+  run.term.line("n");
+  run.term.then([&] { EXPECT_EQ(run.record('C', 2).substr(18, 10), fit_field("K2AA", 10)); });
+  run.term.line("2").line("a").line("").line("y").line("q");
+  run.run();
+  EXPECT_EQ(run.record('C', 1).substr(0, 28), fit_field("W9ZZ20 Mtr", 18) + fit_field("W9ZZ", 10));
+  std::string deleted = contact_bytes("K2AA20 Mtr", "", "15 Jun 24", "", "", "", "", "", " 2");
+  EXPECT_EQ(run.record('C', 2), deleted);
+}
+
 // A number beyond the last contact shows an empty entry; a change writes that record, which
 // no reader counts as a contact, and a later contact takes its place.
 TEST(CorrectEntry, ANumberBeyondTheLastContactWritesARecordNoReaderCounts) {

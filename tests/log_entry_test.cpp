@@ -91,7 +91,7 @@ TEST(LogEntry, MalformedCallSignsAreRefusedWithTheirMessage) {
   const Refusal cases[] = {
       {"k1a", "  BAD CALL SIGN  "},  {"kab1", "  BAD CALL SIGN  "},
       {"abcd", "  BAD CALL SIGN  "}, {"w1abcdefghi", "    TOO  LONG    "},
-      {"", "    TRY AGAIN    "},
+      {"", "    TRY AGAIN    "},     {"aa1 zz", "  BAD CALL SIGN  "},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.call);
