@@ -242,6 +242,13 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
         ++log.deleted;
         continue;
       }
+      // A call is one field of a QSO line, and no station's call holds a blank.
+      if (const std::string call = trimmed(record.call_sign); call.find(' ') != std::string::npos) {
+        ++log.unreadable;
+        log.messages.push_back(contact_label(named) + " left out: its call sign \"" + call +
+                               "\" holds a blank");
+        continue;
+      }
       const StoredContact read = read_stored_contact(record, log.year);
       if (const std::string why = unreadable_stamp(read, record); !why.empty()) {
         ++log.unreadable;

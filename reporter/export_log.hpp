@@ -44,11 +44,12 @@ struct ExportLog {
 
   // In time order (UTC), station by station among equal times, then by contact number.
   std::vector<ExportContact> contacts;
-  int deleted = 0;     // entries blanked out by a correction
-  int unreadable = 0;  // records holding control bytes or a date or time that cannot be read, a
-                       // time without a zone letter and none to take, a last one cut short
-  int damaged = 0;     // records of drive A: that hold no contact
-  int repeats = 0;     // left out by --drop-dupes
+  int deleted = 0;           // entries blanked out by a correction
+  int unreadable = 0;        // records holding control bytes, a call sign with a blank or a date or
+                             // time that cannot be read, a time without a zone letter and none to
+                             // take, a last one cut short
+  int damaged = 0;           // records of drive A: that hold no contact
+  int repeats = 0;           // left out by --drop-dupes
   int peers_unreadable = 0;  // stations left out because their files cannot be read
   // For standard error: a line for each damaged or cut-short record of drive A:, for each peer
   // left out, and then in station and record order for each record that cannot be read and

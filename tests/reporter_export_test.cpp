@@ -461,6 +461,33 @@ TEST(ReporterCabrillo, EachLogFollowsTheCabrilloRules) {
   }
 }
 
+// A call sign with a blank, as a correction once stored it, would be two fields of a QSO
+// line: both exports name that contact and leave it out, and write the others.
+TEST(ReporterExports, ACallSignWithABlankIsNamedAndLeftOut) {
+  std::vector<Contact> contacts = sprint_contacts();
+  contacts[1].call_sign = "AA1 ZZ";
+  TestPlatform tp;
+  write_log(tp, sprint_setup(), contacts);
+  const std::string named =
+      "reporter: contact 2 left out: its call sign \"AA1 ZZ\" holds a blank\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--cabrillo=-", "--sent=599 MA"},
+        std::vector<std::string>{"--adif=-"}}) {
+    SCOPED_TRACE(args.front());
+    const Outcome job = run_reporter_job(tp, args);
+    EXPECT_EQ(job.status, kWrittenWithContactsLeftOut) << job.err;
+    EXPECT_EQ(job.err.substr(0, named.size()), named) << job.err;
+    EXPECT_NE(job.err.find("4 contacts written, 1 left out: 0 deleted, 1 unreadable"),
+              std::string::npos)
+        << job.err;
+    EXPECT_EQ(job.out.find("AA1"), std::string::npos) << job.out;
+    EXPECT_NE(job.out.find("W1AW"), std::string::npos) << job.out;
+    if (args.front() == "--cabrillo=-") {
+      EXPECT_EQ(cabrillo_faults(job.out), std::vector<std::string>{}) << job.out;
+    }
+  }
+}
+
 // The checker itself finds each fault it looks for.
 TEST(ReporterCabrillo, TheRulesCheckerFindsEachFault) {
   const std::string head = "START-OF-LOG: 3.0\r\nCONTEST: ARRL-FD\r\nCALLSIGN: W1XYZ\r\n";
