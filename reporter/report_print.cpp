@@ -397,13 +397,15 @@ void print_copy(ReportSession& session, PrinterStream& printer, Console* screen)
   session.report_lines = 0;
 }
 
-void print_report(ReportSession& session, PrinterStream& printer, Console& console) {
+void print_report(ReportSession& session, PrinterStream& printer, Console& console,
+                  std::span<const std::string> left_out) {
   for (;;) {
     print_copy(session, printer, &console);
     console.clear_screen();
     constexpr std::string_view kAnotherCopy =
         "Do you wish another copy of the same report? (Y or N)";
     console.put_at(10, centred_column(kAnotherCopy), {kAnotherCopy});
+    put_lines(console, left_out, 13, 21);
     if (read_choice(console) != "Y") return;
   }
 }

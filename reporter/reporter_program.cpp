@@ -16,6 +16,7 @@
 #include "reporter/reporter_program.hpp"
 #include "shared/keys.hpp"
 #include "shared/product.hpp"
+#include "shared/records.hpp"
 #include "shared/screen_kit.hpp"
 #include "shared/stored_contact.hpp"
 
@@ -224,25 +225,43 @@ std::vector<std::string> peers_left_out(Platform& platform, const ClubSettings& 
   return add_peer_stations(taken, own_setup(platform.drives), *club.peers).lines;
 }
 
-void show_peers_left_out(Console& console, std::span<const std::string> lines) {
-  constexpr int kFirstRow = 8;
-  constexpr int kLastRow = 19;  // the row after it says how many more there are
+namespace {
+
+// A line in rows of at most `width` characters, broken at a blank where the row has one.
+std::vector<std::string_view> rows_of(std::string_view line, std::size_t width) {
+  std::vector<std::string_view> rows;
+  while (line.size() > width) {
+    const std::size_t blank = line.rfind(' ', width);
+    const bool at_blank = blank != std::string_view::npos && blank > 0;
+    const std::size_t cut = at_blank ? blank : width;
+    rows.push_back(line.substr(0, cut));
+    line.remove_prefix(at_blank ? cut + 1 : cut);
+  }
+  rows.push_back(line);
+  return rows;
+}
+
+}  // namespace
+
+void put_lines(Console& console, std::span<const std::string> lines, int first_row, int last_row) {
   constexpr std::size_t kWidth = 76;
+  int row = first_row;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // A long line (a folder's path, a sentence) goes on over the rows below it.
+    const std::vector<std::string_view> rows = rows_of(lines[i], kWidth);
+    if (row + static_cast<int>(rows.size()) - 1 > last_row) {
+      console.put_at(last_row + 1, 3, {"... and", static_cast<int>(lines.size() - i), "more"});
+      break;
+    }
+    for (const std::string_view part : rows) console.put_at(row++, 3, {part});
+  }
+}
+
+void show_peers_left_out(Console& console, std::span<const std::string> lines) {
   console.clear_screen();
   console.set_color(7, 0);
   console.put_at(6, 20, {"SOME STATIONS ARE LEFT OUT OF THE REPORTS"});
-  int row = kFirstRow;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    // A long line (a folder's path) goes on over the rows below it.
-    const int rows = static_cast<int>((std::max<std::size_t>(lines[i].size(), 1) - 1) / kWidth) + 1;
-    if (row + rows - 1 > kLastRow) {
-      console.put_at(kLastRow + 1, 3, {"... and", static_cast<int>(lines.size() - i), "more"});
-      break;
-    }
-    for (int part = 0; part < rows; ++part) {
-      console.put_at(row++, 3, {std::string_view(lines[i]).substr(part * kWidth, kWidth)});
-    }
-  }
+  put_lines(console, lines, 8, 19);
   continue_prompt(console);
 }
 
@@ -256,9 +275,13 @@ void restart_reporter(Console& console, PrinterStream& printer, Platform& platfo
   ReportSession session;
   show_menu(session, console);
   // A peer left out now and not before is named before the next menu.
-  load_log(session, &console, platform, club);
+  LeftOut left_out = load_log(session, &console, platform, club);
+  // What --report says on standard error, said beside the copy question.
+  if (never_written(platform.drives.read_record('A', kSetupFile, kSetupRecordLength, 1))) {
+    left_out.lines.insert(left_out.lines.begin(), "Drive A: holds no saved log.");
+  }
   sort_keys(session, &console);
-  print_report(session, printer, console);
+  print_report(session, printer, console, left_out.lines);
 }
 
 }  // namespace reporter

@@ -37,6 +37,9 @@ LeftOut load_log(ReportSession& session, Console* screen, Platform& platform,
                  const ClubSettings& club = {});
 // The lines of the peers of `club` that would be left out of a report now.
 std::vector<std::string> peers_left_out(Platform& platform, const ClubSettings& club);
+// `lines` from column 3 of `first_row` on, a line longer than the screen's room over the rows
+// below it; those that do not fit by `last_row` are counted on the row after it.
+void put_lines(Console& console, std::span<const std::string> lines, int first_row, int last_row);
 // The peers left out, one line each, then a key.
 void show_peers_left_out(Console& console, std::span<const std::string> lines);
 // One pass of the cycle: fresh state, menu, load, sort, print.

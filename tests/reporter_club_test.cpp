@@ -591,10 +591,13 @@ TEST(ClubReportMenu, NamesThePeersLeftOutBeforeTheMenu) {
       .then([&] {
         EXPECT_EQ(r.term.text_at(6, 20, 41), "SOME STATIONS ARE LEFT OUT OF THE REPORTS");
         EXPECT_EQ(drop_trailing_blanks(r.term.row_text(8)), "  " + tent2_line);
-        // A line longer than the screen goes on in the row below.
+        // A line longer than the screen goes on in the row below, from its last blank that
+        // fits.
         ASSERT_GT(tent3_line.size(), 76u);
-        EXPECT_EQ(r.term.row_text(9), "  " + tent3_line.substr(0, 76) + "  ");
-        EXPECT_EQ(drop_trailing_blanks(r.term.row_text(10)), "  " + tent3_line.substr(76));
+        const std::size_t blank = tent3_line.rfind(' ', 76);
+        ASSERT_NE(blank, std::string::npos);
+        EXPECT_EQ(drop_trailing_blanks(r.term.row_text(9)), "  " + tent3_line.substr(0, blank));
+        EXPECT_EQ(drop_trailing_blanks(r.term.row_text(10)), "  " + tent3_line.substr(blank + 1));
       })
       .press("Space a n")
       .then([&] {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <source_location>
@@ -614,6 +615,48 @@ TEST(ReporterPrint, NoContactsGiveOneFormFeed) {
     });
     r.run();
     EXPECT_EQ(r.report_bytes(), "\f");
+  }
+}
+
+// What a report lacks is said below the copy question, as --report says it on standard error:
+// a drive A: without a saved log, and the damaged and torn records left out. The printout
+// and every cell the screen had are as before; without anything to say the rows stay empty.
+TEST(ReporterPrint, TheCopyQuestionNamesAMissingLogAndTheRecordsLeftOut) {
+  struct Case {
+    const char* name;
+    std::function<void(ReporterRun&)> files;
+    std::vector<std::string> rows;  // from row 13
+  };
+  std::string damaged = log_bytes({Contact{}, Contact{}, Contact{}});
+  damaged.replace(kContactRecordLength, kContactRecordLength,
+                  std::string(kContactRecordLength, '\0'));
+  damaged += log_bytes({Contact{}, Contact{}, Contact{}, Contact{}}).substr(damaged.size(), 85);
+  const std::vector<Case> cases = {
+      {"no saved log",
+       [](ReporterRun& r) { r.tp.write_file('A', kSetupFile, ""); },
+       {"Drive A: holds no saved log."}},
+      {"a damaged record and a torn one",
+       [&](ReporterRun& r) { r.tp.write_file('A', kContactFile, damaged); },
+       {"record 2 of drive A: is damaged (it holds no contact) and is left out",
+        "record 4 of drive A: is a torn last record of 85 bytes (its end was never",
+        "written) and is left out"}},
+      {"a sound log", [](ReporterRun& r) { r.write_log({Contact{}}); }, {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReporterRun r;
+    c.files(r);
+    r.start().press("I").then([&] {
+      EXPECT_EQ(r.term.text_at(10, 14, 53),
+                "Do you wish another copy of the same report? (Y or N)");
+      EXPECT_EQ(r.term.row_text(12), std::string(80, ' '));
+      for (std::size_t i = 0; i < c.rows.size(); ++i) {
+        EXPECT_EQ(drop_trailing_blanks(r.term.row_text(13 + static_cast<int>(i))),
+                  c.rows[i].empty() ? "" : "  " + c.rows[i]);
+      }
+    });
+    r.term.press("N");
+    r.run();
   }
 }
 
