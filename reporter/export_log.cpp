@@ -178,13 +178,13 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
   log.contest_name = trimmed(setup.contest_name);
   log.exch2_name = trimmed(setup.exch2_name);
   log.exch3_name = trimmed(setup.exch3_name);
-  const std::optional<int> year = setup_year_of(setup);
-  if (!year) {
+  log.year = setup_year_of(setup);
+  if (!log.year) {
     // Escaped here: a zero byte would end the message's text where it stands.
-    throw std::runtime_error("the year \"" + escape_control_bytes(setup.year) +
-                             "\" of the setup cannot be read; nothing was written");
+    log.messages.push_back("the year \"" + escape_control_bytes(setup.year) +
+                           "\" of the setup cannot be read; each contact is dated by its own "
+                           "date's year");
   }
-  log.year = *year;
   log.points = point_schedule_of(setup);
   log.multiplier = setup.multiplier;
 

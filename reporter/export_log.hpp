@@ -38,7 +38,7 @@ struct ExportLog {
   std::string contest_name;
   std::string exch2_name;
   std::string exch3_name;
-  int year = 0;
+  std::optional<int> year;  // none when the setup's cannot be read
   PointSchedule points;
   float multiplier = 1;
 
@@ -51,7 +51,8 @@ struct ExportLog {
   int damaged = 0;           // records of drive A: that hold no contact
   int repeats = 0;           // left out by --drop-dupes
   int peers_unreadable = 0;  // stations left out because their files cannot be read
-  // For standard error: a line for each damaged or cut-short record of drive A:, for each peer
+  // For standard error: a line for a setup year that cannot be read, for each damaged or
+  // cut-short record of drive A:, for each peer
   // left out, and then in station and record order for each record that cannot be read and
   // each time that took its zone from its station's other contacts.
   std::vector<std::string> messages;
@@ -68,8 +69,9 @@ struct ExportLog {
 // `utc_offset_minutes`, or by this machine's time zone (TZ honoured) for their date when it
 // is empty. A time stored without a zone letter (a correction typed as its prompt shows it)
 // takes the zone of its station's other contacts. A record that cannot be read is left out
-// and named. A log that is not there, or a setup year that cannot be read, is a
-// std::runtime_error saying so.
+// and named. A setup year that cannot be read is named, and each contact then dated by the
+// two-digit year of its own date alone. A log that is not there is a std::runtime_error saying
+// so.
 ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
                           const ClubSettings& club = {});
 

@@ -976,9 +976,10 @@ TEST(ReporterExports, StaleTemporaryFilesOfTheOutputAreRemoved) {
   EXPECT_NE(file_text(file).find("<EOH>"), std::string::npos);
 }
 
-// A setup or a last record that is damaged: the message shows every byte, and a record cut
-// short is counted as one that cannot be read. SOURCE_DATE_EPOCH outside 1970 to 9999 is
-// refused. The summary says "1 repeat" in the singular.
+// A setup or a last record that is damaged: the message shows every byte, a setup year that
+// cannot be read leaves each contact the year of its own date, and a record cut short is
+// counted as one that cannot be read. SOURCE_DATE_EPOCH outside 1970 to 9999 is refused. The
+// summary says "1 repeat" in the singular.
 TEST(ReporterExports, DamagedFilesAndSettingsAreReportedWhole) {
   TestPlatform damaged;
   SetupRecord setup = sprint_setup();
@@ -987,10 +988,17 @@ TEST(ReporterExports, DamagedFilesAndSettingsAreReportedWhole) {
       "4",
       4);
   write_log(damaged, setup, sprint_contacts());
+  const std::string year_line =
+      "reporter: the year \"20\\x004\" of the setup cannot be read; each contact is dated by "
+      "its own date's year\n";
   const Outcome year = run_reporter_job(damaged, {"--adif=-"});
-  EXPECT_EQ(year.status, 1);
-  EXPECT_EQ(year.err,
-            "reporter: the year \"20\\x004\" of the setup cannot be read; nothing was written\n");
+  EXPECT_EQ(year.status, 0) << year.err;
+  EXPECT_EQ(year.err, year_line + "reporter: 5 contacts written, none left out\n");
+  EXPECT_NE(year.out.find("<QSO_DATE:8>20240115"), std::string::npos) << year.out;
+  EXPECT_NE(year.out.find("<QSO_DATE:8>20240715"), std::string::npos) << year.out;
+  const Outcome summary = run_reporter_job(damaged, {"--summary=-"});
+  EXPECT_EQ(summary.status, 0) << summary.err;
+  EXPECT_EQ(summary.err, year_line);
 
   TestPlatform torn;
   write_log(torn, sprint_setup(), {});

@@ -93,13 +93,13 @@ TEST(UntrustedText, ReporterEscapesPeerTextOnStandardErrorAndPrintsQuestionMarks
 }
 
 // The setup year is read by an export; one that is not a year is named on standard error.
-TEST(UntrustedText, ReporterEscapesTheSetupYearOfItsErrorMessage) {
+TEST(UntrustedText, ReporterEscapesTheSetupYearOfItsMessage) {
   TestPlatform tp;
   SetupRecord setup = field_day_setup();
   setup.year = "2" + kEsc + "[J";
   write_log(tp, setup, {{"W1AW", "20 Mtr", "CW", "22 Jun 24", "18:10:00Z", "2A", "CT"}});
-  const Outcome job = run_reporter_job(tp, {"--cabrillo", "-"});
-  EXPECT_EQ(job.status, 1);
+  const Outcome job = run_reporter_job(tp, {"--cabrillo", "-", "--class=2A", "--section=CT"});
+  EXPECT_EQ(job.status, 0) << job.err;
   EXPECT_EQ(stray_controls(job.err), "") << job.err;
   EXPECT_NE(job.err.find("\"2\\x1b[J\""), std::string::npos) << job.err;
 }
