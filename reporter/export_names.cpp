@@ -115,7 +115,7 @@ std::optional<BandNames> band_names(std::string_view stamped_band) {
 
 std::string_view cabrillo_mode(std::string_view stamped_mode, bool field_day) {
   if (stamped_mode == "VOICE" || is_voice_mode(stamped_mode)) return "PH";
-  if (stamped_mode == "CW") return "CW";
+  if (stamped_mode == "CW" || stamped_mode == "CODE") return "CW";
   if (!field_day && stamped_mode == "RTTY") return "RY";
   return "DG";
 }

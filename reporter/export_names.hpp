@@ -18,7 +18,8 @@ struct BandNames {
 std::optional<BandNames> band_names(std::string_view stamped_band);
 
 // The Cabrillo mode of a stamped mode: PH for VOICE and the extra modes that name a voice
-// mode (PH, SSB, USB, LSB, AM, FM), CW, and for the rest RY or DG (Field Day: DG).
+// mode (PH, SSB, USB, LSB, AM, FM), CW (and an extra mode named CODE, as the grid heads CW), and
+// for the rest RY or DG (Field Day: DG).
 std::string_view cabrillo_mode(std::string_view stamped_mode, bool field_day);
 
 // Whether an extra mode names a voice mode.
