@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "reporter/claimed_score.hpp"
+
 namespace qvlox {
 
 namespace {
@@ -30,6 +32,15 @@ std::string set_listen(BoardOptions& options, const std::string& value) {
   return {};
 }
 
+std::string set_power_multiplier(BoardOptions& options, const std::string& value) {
+  const auto multiplier = whole_number(value);
+  if (!multiplier || !reporter::is_power_multiplier(*multiplier)) {
+    return bad_value(value, "--power-multiplier", "give 5 (QRP), 2 (100 W or less) or 1 (more)");
+  }
+  options.power_multiplier = static_cast<int>(*multiplier);
+  return {};
+}
+
 const OptionTable<BoardRule>& board_table() {
   static const OptionTable<BoardRule> table = [] {
     OptionTable<BoardRule> t(
@@ -41,6 +52,10 @@ const OptionTable<BoardRule>& board_table() {
            "serve the board on this address and port (default\n"
            "127.0.0.1:8073; 0.0.0.0:8073 for the site's network)"},
           set_listen);
+    t.add({"--power-multiplier", "N",
+           "Field Day: the power multiplier of the score claimed, in\n"
+           "place of the log's: 5 (QRP), 2 (100 W or less) or 1 (more)"},
+          set_power_multiplier);
     t.add(info_options());
     return t;
   }();

@@ -1,7 +1,9 @@
 #pragma once
 // qvlox-board's command line: the options of the drives, the peers and the station, and
-// --listen ADDR:PORT. The board prints nothing, so it has no printer options.
+// --listen ADDR:PORT and --power-multiplier N. The board prints nothing, so it has no printer
+// options.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,8 @@ struct BoardOptions : Options {
   // The address and port it serves on.
   std::string listen_host = "127.0.0.1";
   int listen_port = 8073;
+  // The Field Day power multiplier of the score claimed, in place of the log's.
+  std::optional<int> power_multiplier;
 };
 
 OptionsResult<BoardOptions> parse_board_options(const std::vector<std::string>& args,

@@ -77,8 +77,14 @@ void score_section(std::string& out, const ClubView& view) {
          "</span> contacts &middot; <span id=\"rate\">" + std::to_string(s.last_hour_rate) +
          "</span> in the last 60 minutes &middot; multiplier " + number(s.multiplier) +
          " &middot; bonus " + number(s.bonus_points) + "</p>";
-  for (const std::string& line : s.left_out) {
-    out += "<p class=\"problem\">" + html_escaped(utf8_of_name(line)) + "</p>";
+  if (!s.score_refused.empty()) {
+    out += "<p class=\"problem\" id=\"score-refused\">No score to claim: " +
+           html_escaped(utf8_of_name(s.score_refused)) + "</p>";
+  }
+  for (const auto* lines : {&s.left_out, &s.score_notes}) {
+    for (const std::string& line : *lines) {
+      out += "<p class=\"problem\">" + html_escaped(utf8_of_name(line)) + "</p>";
+    }
   }
   out += "<p class=\"off\">Read " + utc_text(view.made) + "</p></section>";
 }
@@ -278,6 +284,9 @@ std::string summary_json(const ClubView& view) {
     out += ",\"field_day\":" + std::string(s.field_day ? "true" : "false");
     out += ",\"claimed_score\":" +
            (s.claimed_score ? std::to_string(*s.claimed_score) : std::string("null"));
+    out +=
+        ",\"score_refused\":" +
+        (s.score_refused.empty() ? std::string("null") : json_text(utf8_of_name(s.score_refused)));
     out += ",\"contacts\":" + std::to_string(s.contacts);
     out += ",\"counted\":" + std::to_string(s.counted);
     out += ",\"contact_points\":" + json_number(s.contact_points);

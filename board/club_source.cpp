@@ -136,12 +136,13 @@ fs::path own_folder_of(const Options& options) {
 
 }  // namespace
 
-ClubSource::ClubSource(const Options& options)
+ClubSource::ClubSource(const BoardOptions& options)
     : drives_(options.home),
       own_folder_(own_folder_of(options)),
       own_station_(options.station.empty() ? station_name_for(own_folder_) : options.station),
       peers_(options.peers, options.peers_folder, own_folder_),
-      peers_folder_(options.peers_folder) {
+      peers_folder_(options.peers_folder),
+      power_multiplier_(options.power_multiplier) {
   drives_.only_read();
   for (std::size_t d = 0; d < options.drives.size(); ++d) {
     if (options.drives[d]) drives_.map(static_cast<char>('A' + d), *options.drives[d]);
@@ -154,6 +155,7 @@ ClubView ClubSource::read(sys_seconds now) {
   reporter::ClubSettings club;
   club.peers = &peers_;
   club.own_station = own_station_;
+  club.power_multiplier = power_multiplier_;
   try {
     const reporter::ExportLog log = reporter::read_export_log(drives_, std::nullopt, club);
     std::optional<FieldDayRecord> bonuses;

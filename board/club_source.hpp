@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "board/board_options.hpp"
 #include "platform/drives.hpp"
-#include "platform/options.hpp"
 #include "reporter/club_summary.hpp"
 #include "shared/peer_logs.hpp"
 #include "shared/station_status.hpp"
@@ -77,7 +77,7 @@ struct ClubView {
 
 class ClubSource {
  public:
-  explicit ClubSource(const Options& options);
+  explicit ClubSource(const BoardOptions& options);
   ClubView read(std::chrono::sys_seconds now);
   // Every folder whose changes the board follows: drive A:'s, the peers', the peers folder.
   std::vector<std::filesystem::path> watched_folders() const;
@@ -88,6 +88,7 @@ class ClubSource {
   std::string own_station_;
   CachedPeerLogs peers_;
   std::optional<std::filesystem::path> peers_folder_;
+  std::optional<int> power_multiplier_;
 };
 
 }  // namespace qvlox::board

@@ -112,14 +112,18 @@ ExportFile adif_file(const ExportLog& log, const ExportSettings& settings, std::
 
 std::string export_summary(const ExportLog& log, const ExportFile& file,
                            std::string_view format_name) {
-  const int unnamed = static_cast<int>(file.notes.size());
-  const int left_out = log.deleted + log.unreadable + unnamed + log.repeats + log.damaged;
+  const int unnamed = static_cast<int>(file.notes.size()) - file.not_field_day_bands;
+  const int left_out =
+      log.deleted + log.unreadable + unnamed + log.repeats + log.damaged + file.not_field_day_bands;
   std::string line =
       std::to_string(file.written) + (file.written == 1 ? " contact" : " contacts") + " written, ";
   if (left_out == 0) return line + "none left out";
   line += std::to_string(left_out) + " left out: " + std::to_string(log.deleted) + " deleted, " +
           std::to_string(log.unreadable) + " unreadable, " + std::to_string(unnamed) +
           " on a band or mode " + std::string(format_name) + " has no name for";
+  if (file.not_field_day_bands > 0) {
+    line += ", " + std::to_string(file.not_field_day_bands) + " on a band Field Day does not score";
+  }
   if (log.repeats > 0) {
     line += ", " + std::to_string(log.repeats) + (log.repeats == 1 ? " repeat" : " repeats") +
             " of a key";

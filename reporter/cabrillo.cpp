@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "reporter/claimed_score.hpp"
 #include "reporter/club_summary.hpp"
 #include "reporter/export_files.hpp"
 #include "reporter/export_names.hpp"
@@ -83,12 +84,15 @@ std::string local_time_note(const std::vector<const ExportContact*>& written) {
   return note + ")";
 }
 
-std::string claimed_score(const ExportLog& log, const ExportSettings& settings,
-                          const std::vector<const ExportContact*>& written) {
+// As given, or the score of the contacts written; a score the log's values cannot give is a
+// UsageError, and a Field Day log's point values that differ from the rules a remark.
+std::string claimed_score_text(const ExportLog& log, const ExportSettings& settings,
+                               const std::vector<const ExportContact*>& written, ExportFile& file) {
   if (settings.claimed_score) return std::to_string(*settings.claimed_score);
-  // Every contact written counts once, with the setup's point value of its mode.
-  const std::optional<long> score = computed_score(log, written);
-  return score ? std::to_string(*score) : std::string();
+  const ClaimedScore claim = claimed_score(log, written);
+  if (!claim.refused.empty()) throw UsageError(claim.refused + "; or give --claimed-score");
+  if (!claim.schedule_note.empty()) file.remarks.push_back(claim.schedule_note);
+  return claim.score ? std::to_string(*claim.score) : std::string();
 }
 
 // A received exchange item as one word of the QSO line; "-" for an item the contact lacks.
@@ -181,6 +185,12 @@ ExportFile cabrillo_file(const ExportLog& log, const ExportSettings& settings) {
   std::vector<const ExportContact*> written;
   for (const ExportContact& contact : log.contacts) {
     const auto band = band_names(contact.band);
+    if (field_day && !is_field_day_band(contact.band)) {
+      file.notes.push_back(contact_label(contact) + " left out: " + cp437_to_ascii(contact.band) +
+                           " is not a Field Day band");
+      ++file.not_field_day_bands;
+      continue;
+    }
     if (!counts_in_export(contact)) {
       file.notes.push_back(contact_label(contact) + " left out: Cabrillo has no band for \"" +
                            cp437_to_ascii(contact.band) + "\"");
@@ -216,7 +226,7 @@ ExportFile cabrillo_file(const ExportLog& log, const ExportSettings& settings) {
   add_given(out, "CATEGORY-STATION", settings.category_station);
   add_given(out, "CATEGORY-TRANSMITTER", settings.category_transmitter);
   add_given(out, "CATEGORY-POWER", settings.category_power);
-  add_given(out, "CLAIMED-SCORE", claimed_score(log, settings, written));
+  add_given(out, "CLAIMED-SCORE", claimed_score_text(log, settings, written, file));
   add_given(out, "CLUB", settings.club);
   add_given(out, "NAME", settings.name);
   add_given(out, "EMAIL", settings.email);

@@ -6,10 +6,12 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "reporter/claimed_score.hpp"
 #include "reporter/report_sort.hpp"
 #include "shared/contact_order.hpp"
 #include "shared/contest_name.hpp"
 #include "shared/run_error.hpp"
+#include "shared/stored_contact.hpp"
 
 namespace qvlox::reporter {
 
@@ -148,7 +150,12 @@ std::vector<bool> earliest_of_each_key(std::span<const StationContacts> stations
   for (const std::size_t at : order) {
     const ContactRecord& record = *places[at].record;
     if (drop_trailing_blanks(record.call_sign).empty()) continue;
-    kept[at] = keys_seen.insert(contact_dupe_key(rule, record)).second;
+    // Only a Field Day's rule holds the mode: there a call counts once per mode group.
+    const std::string key =
+        rule.with_mode
+            ? field_day_key(trimmed(record.call_sign), trimmed(record.band), trimmed(record.mode))
+            : contact_dupe_key(rule, record);
+    kept[at] = keys_seen.insert(key).second;
   }
   return kept;
 }

@@ -77,7 +77,8 @@ std::vector<ContactRecord> merge_station_contacts(std::span<const StationContact
 DupeRule dupe_rule_of(const SetupRecord& setup);
 
 // For each contact of the stations' merged table, whether it stays when the repeats of a
-// duplicate key (made by `rule`) are left out: of the contacts sharing a key only the earliest
+// duplicate key (made by `rule`; at a Field Day the call, band and mode group, whole, as the
+// score counts them) are left out: of the contacts sharing a key only the earliest
 // by date and time stays (a two-digit year read against `setup_year`, the year of drive A:'s
 // setup); among equal times the one of the station first by name, then the
 // lowest contact number, so that every station keeps the same one. A deleted entry (no call

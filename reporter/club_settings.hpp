@@ -1,6 +1,7 @@
 #pragma once
 // Which log the reports and exports are of: drive A:'s alone, or the club's.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ struct ClubSettings {
   PeerLogs* peers = nullptr;  // the other stations; none: drive A:'s log alone
   std::string own_station;    // the name of drive A:'s station, for the messages about its contacts
   bool drop_dupes = false;    // leave out every repeat of a key after its earliest contact
+  std::optional<int> power_multiplier;  // in place of the Field Day log's own
 };
 
 // What a report or an export leaves out, for standard error.

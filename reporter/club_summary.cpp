@@ -1,11 +1,11 @@
 #include "reporter/club_summary.hpp"
 
 #include <algorithm>
-#include <cmath>
 
+#include "reporter/claimed_score.hpp"
 #include "reporter/export_names.hpp"
 #include "shared/band_mode_tables.hpp"
-#include "shared/score.hpp"
+#include "shared/cp437.hpp"
 #include "shared/sections.hpp"
 
 namespace qvlox::reporter {
@@ -57,16 +57,6 @@ int score_column(const ExportLog& log, const ExportContact& contact) {
   return mode_column_of_stamp(contact.mode);
 }
 
-std::optional<long> computed_score(const ExportLog& log,
-                                   std::span<const ExportContact* const> counted) {
-  if (log.is_cq_contest()) return std::nullopt;
-  ModeTotals totals{};
-  for (const ExportContact* contact : counted) {
-    totals[static_cast<std::size_t>(score_column(log, *contact))] += 1;
-  }
-  return std::lround(contest_score(log.points, log.multiplier, totals));
-}
-
 std::vector<std::string_view> section_list() {
   std::vector<std::string_view> sections;
   std::string_view rest = kSections;
@@ -106,6 +96,7 @@ ClubSummary summarize(const ExportLog& log, std::string_view own_station,
   const std::vector<std::string_view> sections = section_list();
   std::vector<bool> section_worked(sections.size(), false);
   std::vector<const ExportContact*> counted;
+  std::vector<std::pair<std::size_t, std::size_t>> cells;  // the grid cell of each counted
   for (const ExportContact& contact : log.contacts) {
     const std::size_t row = band_row(summary.bands, contact.band);
     const std::size_t column = mode_column(summary.modes, contact.mode);
@@ -115,11 +106,13 @@ ClubSummary summarize(const ExportLog& log, std::string_view own_station,
     }
     ++summary.counts[row][column];
     ++summary.contacts;
-    if (counts_in_export(contact)) {
+    if (summary.field_day && !is_field_day_band(contact.band)) {
+      ++summary.not_field_day_bands;
+      summary.score_notes.push_back(contact_label(contact) + " scores no points: " +
+                                    cp437_to_ascii(contact.band) + " is not a Field Day band");
+    } else if (counts_in_export(contact)) {
       counted.push_back(&contact);
-      const auto value = log.points.per_mode[static_cast<std::size_t>(score_column(log, contact))];
-      summary.points[row][column] += value;
-      summary.contact_points += value;
+      cells.push_back({row, column});
     }
 
     const std::string name = contact.station.empty() ? std::string(own_station) : contact.station;
@@ -140,7 +133,15 @@ ClubSummary summarize(const ExportLog& log, std::string_view own_station,
     }
   }
   summary.counted = static_cast<int>(counted.size());
-  summary.claimed_score = computed_score(log, counted);
+  const ClaimedScore claim = claimed_score(log, counted);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    summary.points[cells[i].first][cells[i].second] += claim.points[i];
+  }
+  summary.contact_points = claim.contact_points;
+  summary.repeats = claim.repeats;
+  summary.claimed_score = claim.score;
+  summary.score_refused = claim.refused;
+  if (!claim.schedule_note.empty()) summary.score_notes.push_back(claim.schedule_note);
   for (std::size_t i = 0; i < sections.size(); ++i) {
     if (section_worked[i]) summary.sections_worked.emplace_back(sections[i]);
   }

@@ -22,11 +22,6 @@ bool counts_in_export(const ExportContact& contact);
 // an extra mode named as a voice mode is a phone contact, as its QSO line says.
 int score_column(const ExportLog& log, const ExportContact& contact);
 
-// The score claimed for `counted`: bonus + multiplier x the points of each contact, rounded;
-// nothing for a CQ contest, whose log shows no score.
-std::optional<long> computed_score(const ExportLog& log,
-                                   std::span<const ExportContact* const> counted);
-
 struct HourCount {
   std::chrono::sys_seconds start;  // UTC, on the hour
   int contacts = 0;
@@ -50,13 +45,19 @@ struct ClubSummary {
   std::vector<std::string> modes;
   std::vector<std::vector<int>> counts;
   std::vector<std::vector<double>> points;
-  int contacts = 0;                       // every contact of the log
-  int counted = 0;                        // of them, those the export writes and the score counts
+  int contacts = 0;             // every contact of the log
+  int counted = 0;              // of them, those the export writes and the score counts
+  int not_field_day_bands = 0;  // Field Day: contacts on bands the rules do not score
+  int repeats = 0;  // Field Day: counted contacts of a call counted before on its band and group
   double contact_points = 0;              // their points before the multiplier
   float multiplier = 1;                   // the power multiplier at a Field Day
   float bonus_points = 0;                 // as the setup holds them
   std::optional<FieldDayRecord> bonuses;  // the Field Day items, when the log has them
-  std::optional<long> claimed_score;
+  std::optional<long long> claimed_score;
+  std::string score_refused;  // why there is no score to claim, when the log's values give none
+  // For standard error: the contacts on bands a Field Day does not score, and how the log's
+  // point values differ from the Field Day rules.
+  std::vector<std::string> score_notes;
 
   // Each hour to the hour of the last contact, none left out: from the first contact's hour,
   // or the last kMostHours hours when the contacts span more.

@@ -16,14 +16,15 @@ struct ExportFile {
   std::string bytes;
   int written = 0;                 // contacts in the file
   std::vector<std::string> notes;  // one line per contact left out for its band or mode
+  int not_field_day_bands = 0;     // of them, those on a band a Field Day does not score
   // One line per exchange item written other than stored: inner blanks removed, or empty.
   std::vector<std::string> remarks;
 };
 
 // CR LF lines from START-OF-LOG to END-OF-LOG. A Field Day log without the class and section
 // sent, another contest's log without the exchange sent (or with more or fewer items than the
-// log's exchange), or a contest name that is no Cabrillo CONTEST without --contest, is a
-// UsageError.
+// log's exchange), a contest name that is no Cabrillo CONTEST without --contest, or a score to
+// claim that the log's values cannot give without --claimed-score, is a UsageError.
 ExportFile cabrillo_file(const ExportLog& log, const ExportSettings& settings);
 
 // A header created at `created` (UTC), then one record per contact.

@@ -187,6 +187,10 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
   }
   log.points = point_schedule_of(setup);
   log.multiplier = setup.multiplier;
+  if (club.power_multiplier) {
+    log.multiplier = static_cast<float>(*club.power_multiplier);
+    log.multiplier_given = true;
+  }
 
   std::vector<int> damaged;
   // A last record cut short holds no contact to export, and counts as one that cannot be read.

@@ -40,7 +40,8 @@ struct ExportLog {
   std::string exch3_name;
   std::optional<int> year;  // none when the setup's cannot be read
   PointSchedule points;
-  float multiplier = 1;
+  float multiplier = 1;           // the setup's, or the one --power-multiplier gives
+  bool multiplier_given = false;  // by --power-multiplier
 
   // In time order (UTC), station by station among equal times, then by contact number.
   std::vector<ExportContact> contacts;
@@ -70,8 +71,8 @@ struct ExportLog {
 // is empty. A time stored without a zone letter (a correction typed as its prompt shows it)
 // takes the zone of its station's other contacts. A record that cannot be read is left out
 // and named. A setup year that cannot be read is named, and each contact then dated by the
-// two-digit year of its own date alone. A log that is not there is a std::runtime_error saying
-// so.
+// two-digit year of its own date alone. The multiplier is the one `club` gives, when it gives
+// one. A log that is not there is a std::runtime_error saying so.
 ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
                           const ClubSettings& club = {});
 

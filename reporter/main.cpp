@@ -46,6 +46,7 @@ qvlox::reporter::ClubSettings club_settings(const qvlox::ReporterOptions& option
   using namespace qvlox;
   reporter::ClubSettings club;
   club.drop_dupes = options.drop_dupes;
+  club.power_multiplier = options.power_multiplier;
   club.own_station = options.station;
   if (club.own_station.empty()) {
     club.own_station = station_name_for(options.drives[0].value_or(options.home / "A"));
@@ -74,6 +75,7 @@ int write_summary(const qvlox::ReporterOptions& options, qvlox::Platform& platfo
   if (!never_written(bonus_bytes)) bonuses = decode_field_day(bonus_bytes);
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   const reporter::ClubSummary summary = reporter::summarize(log, club.own_station, bonuses, now);
+  if (!summary.score_refused.empty()) throw UsageError(summary.score_refused);
   // A file that cannot be written is named with its cause, and the program ends with status 1.
   if (is_pdf_target(options.output)) {
     reporter::write_summary_pdf(summary, options.output, options.paper);
@@ -82,7 +84,10 @@ int write_summary(const qvlox::ReporterOptions& options, qvlox::Platform& platfo
   }
   // As the exports do: the records left out named once the file is written, and status 3.
   report_messages(log.messages);
-  return log.lacks_unreadable() ? reporter::kStatusWrittenWithContactsLeftOut : 0;
+  report_messages(summary.score_notes);
+  return log.lacks_unreadable() || summary.not_field_day_bands > 0
+             ? reporter::kStatusWrittenWithContactsLeftOut
+             : 0;
 }
 
 int run_batch(const qvlox::ReporterOptions& options, qvlox::Platform& platform) {

@@ -24,7 +24,8 @@ enum class ExportFormat { cabrillo, adif };
 struct ExportOutcome {
   std::string bytes;
   std::vector<std::string> messages;  // for standard error: the contacts left out, a summary
-  // Records or stations of the log that cannot be read are not in the file.
+  // Records or stations of the log that cannot be read, or Field Day contacts on a band the
+  // rules do not score, are not in the file.
   bool lacks_unreadable = false;
 };
 

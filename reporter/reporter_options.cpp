@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "reporter/claimed_score.hpp"
 #include "shared/keys.hpp"
 #include "shared/sections.hpp"
 
@@ -55,6 +56,15 @@ std::string set_text(ReporterGiven& given, const TextSetting& setting, std::stri
 
 std::string drop_dupes(ReporterGiven& given, const std::string&) {
   given.options.drop_dupes = true;
+  return {};
+}
+
+std::string set_power_multiplier(ReporterGiven& given, const std::string& value) {
+  const auto multiplier = whole_number(value);
+  if (!multiplier || !reporter::is_power_multiplier(*multiplier)) {
+    return bad_value(value, "--power-multiplier", "give 5 (QRP), 2 (100 W or less) or 1 (more)");
+  }
+  given.options.power_multiplier = static_cast<int>(*multiplier);
   return {};
 }
 
@@ -271,6 +281,11 @@ const OptionTable<ReporterRule>& reporter_table() {
            "a PDF for a name ending in .pdf, else text (- for\n"
            "standard output)"},
           action(set_output<ReporterAction::summary>));
+    t.add({"--power-multiplier", "N",
+           "with --cabrillo or --summary of a Field Day log: the power\n"
+           "multiplier of the score claimed, in place of the log's: 5\n"
+           "(QRP), 2 (100 W or less) or 1 (more)"},
+          {Goes::anywhere, set_power_multiplier, {}});
     t.add({"--utc-offset", "+HH:MM",
            "the UTC offset of the contacts logged in local time\n"
            "(default: this machine's time zone on each contact's date)",

@@ -2,6 +2,7 @@
 // reporter's command line: the common options, --drop-dupes, and the options that make it run
 // without a screen: --report, --cabrillo, --adif and theirs, and --summary.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,8 @@ enum class ReporterAction { menu, report, cabrillo, adif, summary };
 struct ReporterOptions : Options {
   // Every repeat of a duplicate key after its earliest contact is left out.
   bool drop_dupes = false;
+  // The Field Day power multiplier of the score claimed, in place of the log's.
+  std::optional<int> power_multiplier;
   ReporterAction action = ReporterAction::menu;
   std::string report_letter;  // --report, as given
   int copies = 1;             // --copies

@@ -19,6 +19,11 @@ std::string padded(std::string text, std::size_t width, bool right = false) {
                : text + std::string(width - text.size(), ' ');
 }
 
+// "1 contact", "3 contacts"
+std::string contacts(int n) {
+  return std::to_string(n) + (n == 1 ? " contact" : " contacts");
+}
+
 std::string hour_text(std::chrono::sys_seconds start) {
   using namespace std::chrono;
   const sys_days day = floor<days>(start);
@@ -51,9 +56,18 @@ std::string summary_text(const ClubSummary& s) {
   }
   out += padded("Total", 18) + padded(std::to_string(s.contacts), 10, true) +
          padded(number(s.contact_points), 10, true) + "\n";
-  if (s.counted != s.contacts) {
-    out += std::to_string(s.contacts - s.counted) +
-           " contacts on a band the Cabrillo export has no name for score no points\n";
+  if (const int unnamed = s.contacts - s.counted - s.not_field_day_bands; unnamed > 0) {
+    out += contacts(unnamed) + " on a band the Cabrillo export has no name for score" +
+           (unnamed == 1 ? "s" : "") + " no points\n";
+  }
+  if (s.not_field_day_bands > 0) {
+    out += contacts(s.not_field_day_bands) + " on 60, 30, 17 or 12 m score" +
+           (s.not_field_day_bands == 1 ? "s" : "") + " no points: not Field Day bands\n";
+  }
+  if (s.repeats > 0) {
+    out += std::to_string(s.repeats) + (s.repeats == 1 ? " repeat" : " repeats") +
+           " of a call on a band and mode group (phone, CW, digital) score" +
+           (s.repeats == 1 ? "s" : "") + " no points\n";
   }
   out += "\n";
 

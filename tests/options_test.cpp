@@ -256,6 +256,7 @@ std::string describe_job(const OptionsResult<ReporterOptions>& result) {
   for (const std::string& line : x.soapbox) out << " soapbox=" << line;
   if (x.voice_mode != "SSB") out << " voice=" << x.voice_mode;
   if (o.drop_dupes) out << " drop-dupes";
+  if (o.power_multiplier) out << " power-multiplier=" << *o.power_multiplier;
   return out.str();
 }
 
@@ -317,6 +318,9 @@ TEST(Options, ReporterJobsWithoutAScreen) {
       {"UTC offsets: the widest", {"--adif=-", "--utc-offset=-14:00"}, "adif=- offset=-840"},
       {"repeats dropped, in the menu or a job", {"--drop-dupes"}, "menu drop-dupes"},
       {"repeats dropped from an export", {"--adif=-", "--drop-dupes"}, "adif=- drop-dupes"},
+      {"the Field Day power multiplier of the score",
+       {"--summary=-", "--power-multiplier", "5"},
+       "summary=- power-multiplier=5"},
       // Refused: one line naming what is wrong.
       {"two jobs", {"--report=A", "--adif=x"}, "error: give only one of --report, --cabrillo"},
       {"copies without a report", {"--copies=2"}, "error: option --copies needs --report"},
@@ -338,6 +342,13 @@ TEST(Options, ReporterJobsWithoutAScreen) {
       {"a power category Cabrillo lacks",
        {"--cabrillo=x", "--category-power=medium"},
        "error: bad value \"medium\" for --category-power"},
+      {"a power multiplier the Field Day rules do not give",
+       {"--cabrillo=x", "--power-multiplier=3"},
+       "error: bad value \"3\" for --power-multiplier: give 5 (QRP), 2 (100 W or less) or 1 "
+       "(more)"},
+      {"a power multiplier of a fraction",
+       {"--summary=x", "--power-multiplier=2.5"},
+       "error: bad value \"2.5\" for --power-multiplier"},
       {"a negative score",
        {"--cabrillo=x", "--claimed-score=-5"},
        "error: bad value \"-5\" for --claimed-score: give a whole number, 0 or more"},
@@ -489,7 +500,8 @@ TEST(Options, UsageNamesEveryOptionAndFitsTheScreen) {
                                                   "--email",
                                                   "--operators",
                                                   "--soapbox",
-                                                  "--drop-dupes"};
+                                                  "--drop-dupes",
+                                                  "--power-multiplier"};
   for (Program program : {Program::log, Program::reporter}) {
     const std::string usage = program == Program::log ? log_usage() : reporter_usage();
     const std::string name(program_name(program));

@@ -442,14 +442,16 @@ TEST(ClubExportJob, CabrilloHoldsEveryStationsQsosInTimeOrder) {
   std::vector<std::string> args = club.peer_args({"TENT2", "TENT3"});
   args.insert(args.end(), cabrillo.begin(), cabrillo.end());
 
-  // Bonus 300 and multiplier 2 over 6 CW QSOs of 2 points and 3 phone QSOs of 1.
+  // Each call counts once per band and mode group, whichever station logged it: K1AB on 20 m
+  // CW at 18:04 and 18:10 counts once, and so does W1AW on 40 m phone at 17:00 and 18:20. So
+  // bonus 300 + multiplier 2 x (5 CW x 2 + 2 phone x 1) = 324, as with the repeats dropped.
   const Outcome all = run_reporter_job(club.tp, args);
   EXPECT_EQ(all.status, 0) << all.err;
   EXPECT_EQ(all.err,
             "reporter: contact 4 of TENT2 left out: Cabrillo has no band for \"3 Mtr\"\n"
             "reporter: 9 contacts written, 1 left out: 0 deleted, 0 unreadable, 1 on a band or "
             "mode Cabrillo has no name for\n");
-  expect_lines(all.out, lines("330", {}));
+  expect_lines(all.out, lines("324", {}));
 
   // Without the repeats at 18:10 and 18:20: 5 CW QSOs and 2 phone.
   args.push_back("--drop-dupes");
