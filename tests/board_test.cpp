@@ -95,6 +95,46 @@ TEST(Board, SummaryJsonParsesAndClaimsTheExportsScore) {
   EXPECT_EQ(worked, (std::vector<std::string>{"CT", "EMA", "ENY", "NNY", "EPA"}));
 }
 
+// The board claims the score of the Field Day rules, as the Cabrillo export does: a call
+// another station worked again on its band and mode counts once. A power multiplier the rules
+// do not give leaves no score to claim, and the page says why, until --power-multiplier
+// gives one.
+TEST(Board, ClaimsTheFieldDayScoreOfTheRules) {
+  Club club;
+  club.tent2.contact("K1ABC", "20 Mtr", "CW", "20:30:00Z", "EMA");
+  {
+    // CW: K1ABC 20 m, N1XYZ 15 m, the hostile call 10 m; phone: K2DEF 40 m, K3GHI 20 m;
+    // digital: N2XYZ 15 m. 3 x 2 + 2 x 1 + 1 x 2 = 10, x 2 = 20, + 300 bonus = 320.
+    RunningBoard board(club);
+    const nlohmann::json summary = nlohmann::json::parse(curl(board.url() + "/summary.json"));
+    EXPECT_EQ(summary.at("claimed_score"), 320);
+    EXPECT_EQ(std::to_string(summary.at("claimed_score").get<long>()), exported_score(club));
+    EXPECT_EQ(summary.at("contact_points"), 10);
+  }
+
+  SetupRecord setup = testing::club_setup();
+  setup.multiplier = 3;
+  std::ofstream(club.path("TENT1") / kSetupFile, std::ios::binary | std::ios::trunc)
+      << encode(setup);
+  const std::string refused =
+      "the log&#39;s power multiplier 3 is not one of the Field Day rules: give "
+      "--power-multiplier 5 (QRP), 2 (100 W or less) or 1 (more)";
+  {
+    RunningBoard board(club);
+    const std::string page = curl(board.url() + "/");
+    EXPECT_NE(page.find("id=\"claimed-score\">&ndash;<"), std::string::npos) << page;
+    EXPECT_NE(page.find("No score to claim: " + refused), std::string::npos) << page;
+    const nlohmann::json summary = nlohmann::json::parse(curl(board.url() + "/summary.json"));
+    EXPECT_TRUE(summary.at("claimed_score").is_null());
+    EXPECT_EQ(summary.at("contacts"), 7);
+  }
+  // 10 x 5 + 300 = 350.
+  RunningBoard board(club, "--power-multiplier 5");
+  const nlohmann::json summary = nlohmann::json::parse(curl(board.url() + "/summary.json"));
+  EXPECT_EQ(summary.at("claimed_score"), 350);
+  EXPECT_TRUE(summary.at("score_refused").is_null());
+}
+
 // A request that comes while the folders are still being read the first time waits for that
 // reading: the club's 48,006 contacts, never an empty board.
 TEST(Board, ARequestBeforeTheFirstReadingWaitsForIt) {
