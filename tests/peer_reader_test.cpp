@@ -260,6 +260,31 @@ TEST_F(PeerFollowing, MissingOrUnreadablePeersAreUnreachableAndComeBack) {
   EXPECT_TRUE(holds("N3ZZ"));
 }
 
+// A peers folder that goes away while the log runs (a replica unmounted) and comes back: the
+// stations read stay, and one that came meanwhile is taken.
+TEST_F(PeerFollowing, APeersFolderThatGoesAwayAndComesBackIsFollowedStill) {
+  PeerSet club({}, peers_folder);
+  club.set_contest("FIELD DAY", dupe_rule(true, ""));
+  station.setup("FIELD DAY");
+  station.contact(1, "W1AW");
+  club.refresh();
+  ASSERT_EQ(club.peers().size(), 1u);
+
+  fs::rename(peers_folder, tp.home / "away");
+  club.refresh();
+  EXPECT_EQ(club.peers()[0].state(), PeerState::unreachable);
+  EXPECT_TRUE(club.find(key_of("W1AW", "20 Mtr") + "CW"));
+
+  fs::rename(tp.home / "away", peers_folder);
+  StationFolder station2(peers_folder / "STATION2");
+  station2.setup("FIELD DAY");
+  station2.contact(1, "K2XY");
+  EXPECT_TRUE(club.refresh());
+  ASSERT_EQ(club.peers().size(), 2u);
+  EXPECT_EQ(club.peers()[0].state(), PeerState::following);
+  EXPECT_TRUE(club.find(key_of("K2XY", "20 Mtr") + "CW"));
+}
+
 // The status file is a help to the operator: one that cannot be read (a folder in its place)
 // leaves the peer followed, its contacts counting.
 TEST_F(PeerFollowing, AStatusFileThatCannotBeReadLeavesThePeerFollowed) {
