@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -57,6 +59,19 @@ std::vector<std::string> own_names(const Options& options, Program program) {
 }  // namespace
 
 std::optional<std::string> club_folder_conflict(const Options& options, Program program) {
+  // Checked once, at the start: a peers folder that goes away later, as a replicated folder
+  // may, is followed as it comes back.
+  if (options.peers_folder) {
+    struct stat status {};
+    const std::string folder = options.peers_folder->string();
+    if (::stat(folder.c_str(), &status) != 0) {
+      return "the peers folder " + folder + " cannot be read: " + std::strerror(errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+      return "the peers folder " + folder +
+             " is not a folder: give the folder that holds the other stations' folders";
+    }
+  }
   const std::vector<NamedFolder> own = own_folders(options, program);
   const std::vector<std::string> names = own_names(options, program);
   for (std::size_t i = 0; i < options.peers.size(); ++i) {

@@ -1,7 +1,8 @@
 #pragma once
-// The folders of a club as the options give them: a station's own drive folder is never also
-// one of its peers, no folder is two peers, and no peer bears this station's name. Each would
-// count contacts twice or name one station for another.
+// The folders of a club as the options give them: the peers folder is a folder, a station's
+// own drive folder is never also one of its peers, no folder is two peers, and no peer bears
+// this station's name. Each would leave stations out, count contacts twice or name one station
+// for another.
 
 #include <optional>
 #include <string>

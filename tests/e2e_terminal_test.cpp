@@ -359,8 +359,9 @@ struct Outcome {
 
 Outcome run_binary(const std::string& program, const std::string& args) {
   std::string base = fs::temp_directory_path() / ("qvlox-app-" + std::to_string(getpid()));
-  std::string command = std::string(QVLOX_BINARY_DIR) + "/" + program + " " + args + " >" + base +
-                        ".out 2>" + base + ".err </dev/null";
+  // A deadline, so that a program that goes on running (a board that serves) fails the test.
+  std::string command = "timeout 60 " + std::string(QVLOX_BINARY_DIR) + "/" + program + " " + args +
+                        " >" + base + ".out 2>" + base + ".err </dev/null";
   int raw = std::system(command.c_str());
   auto slurp = [](const std::string& path) {
     std::ifstream in(path);
@@ -409,6 +410,25 @@ TEST(ProgramOptions, ALogsOwnDriveFolderAsAPeerIsRefused) {
   EXPECT_EQ(outcome.err, "log: the peer folder " + (home / "." / "TENT1").string() +
                              " is the folder of drive C:, " + drive.string() +
                              ": a station is not its own peer\n");
+}
+
+// A peers folder that is a file is refused by every program that takes one, before the
+// terminal is opened or the board serves: else the other stations would be left out unsaid.
+TEST(ProgramOptions, APeersFolderThatIsAFileIsRefusedByEveryProgram) {
+  const fs::path home = fs::temp_directory_path() / ("qvlox-peers-" + std::to_string(getpid()));
+  fs::create_directories(home);
+  const fs::path file = home / "peers";
+  std::ofstream(file) << "TENT2\n";
+  for (const char* program : {"log", "reporter", "qvlox-board"}) {
+    SCOPED_TRACE(program);
+    const Outcome outcome =
+        run_binary(program, "--home " + home.string() + " --peers " + file.string());
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, std::string(program) + ": the peers folder " + file.string() +
+                               " is not a folder: give the folder that holds the other "
+                               "stations' folders\n");
+  }
+  fs::remove_all(home);
 }
 
 // Without a terminal a program says so and ends, instead of drawing into a pipe.

@@ -354,6 +354,49 @@ TEST(ClubFolders, ADriveGivenAsAPeerOrAPeerGivenTwiceIsRefused) {
   }
 }
 
+// A peers folder that is missing (a typo), a file or a FIFO would leave every other station
+// out: whether given as --peers or QVLOX_PEERS_DIR, it is refused before anything is read.
+TEST(ClubFolders, APeersFolderThatIsNoFolderIsRefused) {
+  Club club;
+  write_three_tents(club, field_day_setup());
+  const fs::path peers = club.tp.home / "peers";
+  const fs::path file = club.tp.home / "peers.txt";
+  write_text(file, "TENT2\n");
+  const fs::path fifo = club.tp.home / "peers.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path typo = club.tp.home / "peer";
+  const std::string not_a_folder =
+      " is not a folder: give the folder that holds the other stations' folders\n";
+  const std::pair<fs::path, std::string> cases[] = {
+      {typo, "reporter: the peers folder " + typo.string() +
+                 " cannot be read: No such file or directory\n"},
+      {file, "reporter: the peers folder " + file.string() + not_a_folder},
+      {fifo, "reporter: the peers folder " + fifo.string() + not_a_folder},
+  };
+  for (const auto& [folder, err] : cases) {
+    SCOPED_TRACE(folder.string());
+    for (const bool by_variable : {false, true}) {
+      std::vector<std::string> args = {"--adif", (club.tp.home / "club.adi").string()};
+      std::vector<std::string> environment = {"TZ=UTC0"};
+      if (by_variable) {
+        environment.push_back("QVLOX_PEERS_DIR=" + folder.string());
+      } else {
+        args.insert(args.end(), {"--peers", folder.string()});
+      }
+      const Outcome job = run_reporter_job(club.tp, args, environment);
+      EXPECT_EQ(job.status, 2);
+      EXPECT_EQ(job.err, err);
+      EXPECT_FALSE(fs::exists(club.tp.home / "club.adi"));
+    }
+  }
+  // A link to the folder is the folder.
+  const fs::path link = club.tp.home / "link-to-peers";
+  fs::create_directory_symlink(peers, link);
+  const Outcome job = run_reporter_job(club.tp, {"--adif", "-", "--peers", link.string()});
+  EXPECT_EQ(job.status, 0) << job.err;
+  EXPECT_NE(job.out.find("<CALL:4>ZZ9Z"), std::string::npos) << job.out;
+}
+
 // The printed line that holds "PAGE" and the page number: after the call sign's line.
 std::vector<std::string> page_lines(const std::string& printed) {
   std::vector<std::string> lines;
