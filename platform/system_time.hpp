@@ -2,6 +2,7 @@
 // The system's time source for the programs' clock.
 
 #include <cstdint>
+#include <optional>
 
 namespace qvlox {
 
@@ -17,6 +18,15 @@ struct ZonedTime {
   int utc_offset_seconds = 0;    // east of UTC, summer time included
 };
 ZonedTime zoned_time_of_local(const ClockReading& local);
+
+// The readings of a local date and time by this machine's time zone: that of
+// zoned_time_of_local alone, or in the hour that a change back to winter time repeats, the
+// earlier pass of that hour and the later one.
+struct LocalReadings {
+  ZonedTime first;
+  std::optional<ZonedTime> second;
+};
+LocalReadings zoned_times_of_local(const ClockReading& local);
 
 // Seconds since 1970-01-01 00:00 UTC of a local date and time, by this machine's time zone
 // and its summer-time rule on that date.

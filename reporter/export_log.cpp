@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <tuple>
 
@@ -88,11 +90,21 @@ std::string unreadable_stamp(const StoredContact& read, const ContactRecord& rec
   return {};
 }
 
+// A contact whose local time the repeated hour of a change back to winter time gives twice:
+// it stands at `index` of the log's contacts, placed in the earlier pass for now.
+struct RepeatedHourContact {
+  std::size_t index = 0;
+  ClockReading local;
+  ClockReading later_utc;
+  int later_offset_minutes = 0;
+};
+
 // The contact of `record`, which `contact` names already, read as `read` (its date and time
-// both can be), with `zone` for the time when it carries none.
+// both can be), with `zone` for the time when it carries none. `twice` receives the later
+// pass of a local time that the zone gives twice.
 ExportContact export_contact(ExportContact contact, const ContactRecord& record,
                              const StoredContact& read, std::optional<int> utc_offset_minutes,
-                             char zone_for_none) {
+                             char zone_for_none, std::optional<RepeatedHourContact>& twice) {
   contact.call_sign = trimmed(record.call_sign);
   contact.band = read.band;
   contact.mode = read.mode;
@@ -110,9 +122,97 @@ ExportContact export_contact(ExportContact contact, const ContactRecord& record,
   contact.utc = stamped;
   if (zone == 'L') {
     contact.logged_local = true;
-    contact.utc = utc_of_local(stamped, utc_offset_minutes, contact.utc_offset_minutes);
+    const UtcOfLocal utc = utc_of_local(stamped, utc_offset_minutes);
+    contact.utc = utc.utc;
+    contact.utc_offset_minutes = utc.offset_minutes;
+    if (utc.later_utc) twice = {0, stamped, *utc.later_utc, utc.later_offset_minutes};
   }
   return contact;
+}
+
+std::int64_t seconds_of(const ClockReading& t) {
+  using namespace std::chrono;
+  const sys_seconds instant = sys_days{year{t.year} / t.month / t.day} + hours{t.hour} +
+                              minutes{t.minute} + seconds{t.second};
+  return instant.time_since_epoch().count();
+}
+
+// "01:30:00 on 2026-11-01"
+std::string local_text(const ClockReading& t) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d on %04d-%02d-%02d", t.hour, t.minute, t.second,
+                t.year, t.month, t.day);
+  return text;
+}
+
+// Places each contact of `twice` (in contact number order, all of one station whose contacts
+// start at `first` of the log's) in the pass of its repeated hour that its station's order
+// leaves: a station logs its contacts in time order, so the passes of each run of such contacts
+// must keep that order between the contacts around it. A contact that both passes or neither
+// leave placed is taken out of the log and named.
+void place_in_repeated_hours(ExportLog& log, std::size_t first,
+                             const std::vector<RepeatedHourContact>& twice) {
+  std::vector<std::size_t> unplaced;
+  for (std::size_t begin = 0; begin < twice.size();) {
+    // A run: contacts one after another in the log, in one repeated hour.
+    const std::int64_t run_start = seconds_of(log.contacts[twice[begin].index].utc);
+    const std::int64_t repeat = seconds_of(twice[begin].later_utc) - run_start;
+    std::size_t end = begin + 1;
+    while (end < twice.size() && twice[end].index == twice[end - 1].index + 1 &&
+           std::abs(seconds_of(log.contacts[twice[end].index].utc) - run_start) < repeat) {
+      ++end;
+    }
+    const std::size_t before = twice[begin].index;
+    const std::size_t after = twice[end - 1].index + 1;
+    const auto bound = [&](std::size_t at) -> std::optional<std::int64_t> {
+      if (at < first || at >= log.contacts.size()) return std::nullopt;
+      const bool also_twice =
+          std::any_of(twice.begin(), twice.end(), [at](const auto& c) { return c.index == at; });
+      if (also_twice) return std::nullopt;
+      return seconds_of(log.contacts[at].utc);
+    };
+    const std::optional<std::int64_t> earliest = before > first ? bound(before - 1) : std::nullopt;
+    const std::optional<std::int64_t> latest = bound(after);
+    // The splits that keep the order: the run's first `split` contacts in the earlier pass,
+    // the others in the later.
+    const std::size_t count = end - begin;
+    std::optional<std::size_t> fewest;
+    std::optional<std::size_t> most;
+    for (std::size_t split = 0; split <= count; ++split) {
+      std::optional<std::int64_t> last = earliest;
+      bool in_order = true;
+      for (std::size_t i = 0; i < count && in_order; ++i) {
+        const RepeatedHourContact& contact = twice[begin + i];
+        const std::int64_t at =
+            i < split ? seconds_of(log.contacts[contact.index].utc) : seconds_of(contact.later_utc);
+        in_order = !last || *last <= at;
+        last = at;
+      }
+      if (in_order && latest && last && *last > *latest) in_order = false;
+      if (!in_order) continue;
+      if (!fewest) fewest = split;
+      most = split;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const RepeatedHourContact& contact = twice[begin + i];
+      if (fewest && *fewest > i) continue;  // the earlier pass, where it stands
+      if (most && *most <= i) {
+        log.contacts[contact.index].utc = contact.later_utc;
+        log.contacts[contact.index].utc_offset_minutes = contact.later_offset_minutes;
+        continue;
+      }
+      unplaced.push_back(contact.index);
+      ++log.unreadable;
+      log.messages.push_back(contact_label(log.contacts[contact.index]) +
+                             " left out: its local time " + local_text(contact.local) +
+                             " comes twice as the clocks go back, and the contacts logged "
+                             "around it do not tell which: give --utc-offset");
+    }
+    begin = end;
+  }
+  for (auto at = unplaced.rbegin(); at != unplaced.rend(); ++at) {
+    log.contacts.erase(log.contacts.begin() + static_cast<std::ptrdiff_t>(*at));
+  }
 }
 
 // The order of every export: UTC date and time, then station, then contact number. A log
@@ -151,19 +251,23 @@ bool ExportLog::is_cq_contest() const {
   return is_cq_contest_name(contest_name);
 }
 
-ClockReading utc_of_local(const ClockReading& local, std::optional<int> utc_offset_minutes,
-                          int& offset_used) {
+UtcOfLocal utc_of_local(const ClockReading& local, std::optional<int> utc_offset_minutes) {
   using namespace std::chrono;
+  UtcOfLocal result;
   if (utc_offset_minutes) {
-    const sys_seconds as_if_utc =
-        sys_days{std::chrono::year{local.year} / local.month / local.day} + hours{local.hour} +
-        minutes{local.minute} + seconds{local.second};
-    offset_used = *utc_offset_minutes;
-    return date_time_of(as_if_utc - minutes{*utc_offset_minutes});
+    const sys_seconds as_if_utc{seconds{seconds_of(local)}};
+    result.offset_minutes = *utc_offset_minutes;
+    result.utc = date_time_of(as_if_utc - minutes{*utc_offset_minutes});
+    return result;
   }
-  const ZonedTime zoned = zoned_time_of_local(local);
-  offset_used = zoned.utc_offset_seconds / 60;
-  return date_time_of(sys_seconds{seconds{zoned.utc_seconds}});
+  const LocalReadings zoned = zoned_times_of_local(local);
+  result.offset_minutes = zoned.first.utc_offset_seconds / 60;
+  result.utc = date_time_of(sys_seconds{seconds{zoned.first.utc_seconds}});
+  if (zoned.second) {
+    result.later_offset_minutes = zoned.second->utc_offset_seconds / 60;
+    result.later_utc = date_time_of(sys_seconds{seconds{zoned.second->utc_seconds}});
+  }
+  return result;
 }
 
 ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
@@ -225,6 +329,8 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
     named.station = of_club ? station.station : std::string();
     named.own_call = trimmed(station.operator_call);
     std::vector<std::optional<char>> zones;  // of the station's records, once one lacks a zone
+    const std::size_t station_first = log.contacts.size();
+    std::vector<RepeatedHourContact> twice;
     for (const ContactRecord& record : station.contacts) {
       ++named.number;
       if (station.is_damaged(named.number)) {
@@ -278,9 +384,15 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
       if (named.frequency && !frequency_in_band(named.frequency->hertz, record.band)) {
         named.frequency.reset();
       }
+      std::optional<RepeatedHourContact> repeated;
       log.contacts.push_back(
-          export_contact(named, record, read, utc_offset_minutes, zone_for_none));
+          export_contact(named, record, read, utc_offset_minutes, zone_for_none, repeated));
+      if (repeated) {
+        repeated->index = log.contacts.size() - 1;
+        twice.push_back(*repeated);
+      }
     }
+    place_in_repeated_hours(log, station_first, twice);
     std::vector<ContactRecord>().swap(station.contacts);
     std::string().swap(station.frequencies);
   }

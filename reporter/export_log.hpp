@@ -48,7 +48,8 @@ struct ExportLog {
   int deleted = 0;           // entries blanked out by a correction
   int unreadable = 0;        // records holding control bytes, a call sign with a blank or a date or
                              // time that cannot be read, a time without a zone letter and none to
-                             // take, a last one cut short
+                             // take, a local time of a repeated hour that cannot be placed, a last
+                             // one cut short
   int damaged = 0;           // records of drive A: that hold no contact
   int repeats = 0;           // left out by --drop-dupes
   int peers_unreadable = 0;  // stations left out because their files cannot be read
@@ -68,9 +69,11 @@ struct ExportLog {
 // Reads the setup and the contacts of drive A:, and with peers in `club` every other station's
 // contacts of the same contest. Contacts stamped "L" are converted to UTC at
 // `utc_offset_minutes`, or by this machine's time zone (TZ honoured) for their date when it
-// is empty. A time stored without a zone letter (a correction typed as its prompt shows it)
-// takes the zone of its station's other contacts. A record that cannot be read is left out
-// and named. A setup year that cannot be read is named, and each contact then dated by the
+// is empty; a time of the hour that a change back to winter time repeats is placed in the pass
+// that its station's contacts before and after it leave, and left out and named when they
+// leave both or neither. A time stored without a zone letter (a correction typed as its prompt
+// shows it) takes the zone of its station's other contacts. A record that cannot be read is left
+// out and named. A setup year that cannot be read is named, and each contact then dated by the
 // two-digit year of its own date alone. The multiplier is the one `club` gives, when it gives
 // one. A log that is not there is a std::runtime_error saying so.
 ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
@@ -79,8 +82,14 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
 // "contact 12", or "contact 12 of TENT2" in a club's log.
 std::string contact_label(const ExportContact& contact);
 
-// The UTC time of a local date and time, and the offset used, in minutes east of UTC.
-ClockReading utc_of_local(const ClockReading& local, std::optional<int> utc_offset_minutes,
-                          int& offset_used);
+// A local date and time in UTC, and the offset used, in minutes east of UTC; in the hour that
+// a change back to winter time repeats (by this machine's time zone), its later pass too.
+struct UtcOfLocal {
+  ClockReading utc;
+  int offset_minutes = 0;
+  std::optional<ClockReading> later_utc;
+  int later_offset_minutes = 0;
+};
+UtcOfLocal utc_of_local(const ClockReading& local, std::optional<int> utc_offset_minutes);
 
 }  // namespace qvlox::reporter

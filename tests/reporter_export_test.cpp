@@ -699,6 +699,67 @@ TEST(ReporterCabrillo, LocalTimesFollowTheZoneOrTheGivenOffset) {
   }
 }
 
+// Local times of the hour that the change back to winter time repeats (01:00 to 02:00 in New
+// York on 1 November 2026): the station's contacts before and after place each in its pass,
+// so the file keeps the order they were logged in; one they cannot place is named and left out.
+TEST(ReporterCabrillo, LocalTimesOfTheRepeatedHourTakeThePassTheirOrderGives) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> contacts;  // call, time stored
+    std::vector<std::string> written;                           // "CALL HHMM" in the file's order
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"both passes logged one after the other",
+       {{"W1AA", "00:50:00L"},
+        {"W1AB", "01:20:00L"},
+        {"W1AC", "01:50:00L"},
+        {"W1AD", "01:10:00L"},
+        {"W1AE", "01:40:00L"},
+        {"W1AF", "02:10:00L"}},
+       {"W1AA 0450", "W1AB 0520", "W1AC 0550", "W1AD 0610", "W1AE 0640", "W1AF 0710"},
+       "reporter: 6 contacts written, none left out\n"},
+      {"the contact after it leaves the earlier pass",
+       {{"W1AA", "01:30:00L"}, {"W1AB", "05:45:00Z"}},
+       {"W1AA 0530", "W1AB 0545"},
+       "reporter: 2 contacts written, none left out\n"},
+      {"the contact before it leaves the later pass",
+       {{"W1AA", "06:05:00Z"}, {"W1AB", "01:20:00L"}},
+       {"W1AA 0605", "W1AB 0620"},
+       "reporter: 2 contacts written, none left out\n"},
+      {"nothing tells",
+       {{"W1AA", "00:50:00L"}, {"W1AB", "01:30:00L"}, {"W1AC", "02:10:00L"}},
+       {"W1AA 0450", "W1AC 0710"},
+       "reporter: contact 2 left out: its local time 01:30:00 on 2026-11-01 comes twice as the "
+       "clocks go back, and the contacts logged around it do not tell which: give --utc-offset\n"
+       "reporter: 2 contacts written, 1 left out: 0 deleted, 1 unreadable, 0 on a band or mode "
+       "Cabrillo has no name for\n"},
+  };
+  SetupRecord setup = sprint_setup();
+  setup.year = "2026";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlatform tp;
+    std::vector<Contact> contacts;
+    contacts.reserve(c.contacts.size());
+    for (const auto& [call, time] : c.contacts) {
+      contacts.push_back({call, "20 Mtr", "CW", "01 Nov 26", time, "599", "CT"});
+    }
+    write_log(tp, setup, contacts);
+    const Outcome job =
+        run_reporter_job(tp, {"--cabrillo=-", "--sent=599 MA"}, {"TZ=America/New_York"});
+    EXPECT_EQ(job.status, c.written.size() == c.contacts.size() ? 0 : kWrittenWithContactsLeftOut);
+    EXPECT_EQ(job.err, c.err) << job.err;
+    std::vector<std::string> written;
+    for (const std::string& line : crlf_lines(job.out)) {
+      std::istringstream fields(line);
+      std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
+      if (words.size() == 11 && words[0] == "QSO:") written.push_back(words[8] + " " + words[4]);
+    }
+    EXPECT_EQ(written, c.written) << job.out;
+  }
+}
+
 TEST(ReporterCabrillo, ClaimedScoreOfCqContestsOnlyWhenGiven) {
   TestPlatform tp;
   write_log(tp, sprint_setup("CQ WW DX"), sprint_contacts());
