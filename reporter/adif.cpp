@@ -57,7 +57,11 @@ ExportFile adif_file(const ExportLog& log, const ExportSettings& settings, std::
   add_header(file.bytes, created);
   for (const ExportContact& contact : log.contacts) {
     const auto band = band_names(contact.band);
-    const auto mode = adif_mode(contact.mode, settings.voice_mode);
+    // A voice contact takes the voice mode its radio gave, the one of the options without.
+    const std::string_view radio_voice =
+        contact.frequency ? adif_voice_mode_of_radio(contact.frequency->mode) : "";
+    const auto mode =
+        adif_mode(contact.mode, radio_voice.empty() ? settings.voice_mode : radio_voice);
     if (!band || band->adif.empty() || !mode) {
       const bool band_named = band && !band->adif.empty();
       file.notes.push_back(contact_label(contact) + " left out: ADIF has no " +

@@ -37,6 +37,21 @@ struct ModeName {
 // The extra modes that name a voice mode: phone contacts, whatever the operator called them.
 constexpr std::array<std::string_view, 6> kVoiceModes{"PH", "SSB", "USB", "LSB", "AM", "FM"};
 
+struct VoiceOfRadio {
+  std::string_view radio_mode;  // Hamlib's name
+  std::string_view adif_mode;
+};
+
+// The radio's voice modes as ADIF names them (DSB has no ADIF mode of its own).
+constexpr std::array<VoiceOfRadio, 6> kVoiceOfRadio{{
+    {"USB", "SSB"},
+    {"LSB", "SSB"},
+    {"AM", "AM"},
+    {"SAM", "AM"},
+    {"FM", "FM"},
+    {"WFM", "FM"},
+}};
+
 // The fixed modes; VOICE is set apart, its ADIF mode being the operator's choice.
 constexpr std::array<ModeName, 6> kFixedModes{{
     {"CW", {"CW", ""}},
@@ -158,6 +173,13 @@ std::string adif_frequency(std::int64_t hertz) {
   std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(hertz / 1000000),
                 static_cast<long long>(hertz % 1000000));
   return text;
+}
+
+std::string_view adif_voice_mode_of_radio(std::string_view radio_mode) {
+  for (const VoiceOfRadio& voice : kVoiceOfRadio) {
+    if (voice.radio_mode == radio_mode) return voice.adif_mode;
+  }
+  return {};
 }
 
 std::string_view adif_submode_of_radio(std::string_view adif_mode, std::string_view radio_mode) {

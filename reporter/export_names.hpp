@@ -34,6 +34,10 @@ struct AdifMode {
 // a mode or a submode is written as ADIF names it. Nothing for any other mode.
 std::optional<AdifMode> adif_mode(std::string_view stamped_mode, std::string_view voice_mode);
 
+// The ADIF MODE of a voice contact whose radio gave `radio_mode` (Hamlib's name): SSB for USB
+// and LSB, AM, FM; empty for a mode that names no voice mode.
+std::string_view adif_voice_mode_of_radio(std::string_view radio_mode);
+
 // Whether a frequency in Hz lies in the band a contact is stamped with (as stored, blanks
 // around it allowed). A contact whose band was corrected away from its radio's frequency
 // goes out as one without a frequency.

@@ -291,7 +291,9 @@ const OptionTable<ReporterRule>& reporter_table() {
            "(default: this machine's time zone on each contact's date)",
            kUtcOffsetColumn, kExportHeading},
           export_rule(set_utc_offset));
-    t.add({"--voice-mode", "MODE", "ADIF: the MODE of VOICE contacts: SSB (default), FM or AM"},
+    t.add({"--voice-mode", "MODE",
+           "ADIF: the MODE of VOICE contacts whose radio gave none:\n"
+           "SSB (default), FM or AM"},
           export_text(&X::voice_mode, true, "SSB FM AM"));
     t.add({"--class", "CLASS", "Field Day: the class sent (Cabrillo needs it), such as 2A"},
           export_rule(set_class));

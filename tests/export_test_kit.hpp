@@ -163,24 +163,28 @@ struct RadioContact {
   std::string radio_mode;  // as the frequency file keeps it
   std::string cabrillo;    // frequency field and mode
   std::string adif_freq;   // empty: no FREQ
+  std::string adif_mode;
   std::string adif_submode;
 };
 
 // Contacts of the sprint log with their radio's frequency: kHz on HF, band codes above, the
-// radio's USB or LSB as the submode of SSB, a contact whose band was corrected away from its
-// frequency, one without a frequency and one after the end of the frequency file.
+// radio's USB or LSB as the submode of SSB and its FM or AM as the mode, a contact whose band
+// was corrected away from its frequency, ones without a frequency and one after the end of the
+// frequency file.
 inline std::vector<RadioContact> radio_contacts() {
   return {
-      {"40 Mtr", "CW", 7030000, "CW", "7030 CW", "7.030000", ""},
-      {"20 Mtr", "VOICE", 14250000, "USB", "14250 PH", "14.250000", "USB"},
-      {"80 Mtr", "VOICE", 3850000, "LSB", "3850 PH", "3.850000", "LSB"},
-      {" 2 Mtr", "VOICE", 146520000, "FM", "144 PH", "146.520000", ""},
-      {"17 Mtr", "FT8", 18100000, "PKTUSB", "18100 DG", "18.100000", ""},
-      {"10 Mtr", "CW", 28000500, "CW", "28000 CW", "28.000500", ""},
-      {"1.2 Mtr", "VOICE", 222100000, "USB", "222 PH", "222.100000", "USB"},
-      {"20 Mtr", "CW", 7025000, "CW", "14000 CW", "", ""},
-      {"15 Mtr", "CW", 0, "", "21000 CW", "", ""},
-      {"12 Mtr", "CW", 0, "", "24890 CW", "", ""},  // after the last frequency record
+      {"40 Mtr", "CW", 7030000, "CW", "7030 CW", "7.030000", "CW", ""},
+      {"20 Mtr", "VOICE", 14250000, "USB", "14250 PH", "14.250000", "SSB", "USB"},
+      {"80 Mtr", "VOICE", 3850000, "LSB", "3850 PH", "3.850000", "SSB", "LSB"},
+      {" 2 Mtr", "VOICE", 146520000, "FM", "144 PH", "146.520000", "FM", ""},
+      {"17 Mtr", "FT8", 18100000, "PKTUSB", "18100 DG", "18.100000", "FT8", ""},
+      {"10 Mtr", "CW", 28000500, "CW", "28000 CW", "28.000500", "CW", ""},
+      {"1.2 Mtr", "VOICE", 222100000, "USB", "222 PH", "222.100000", "SSB", "USB"},
+      {"10 Mtr", "VOICE", 29000000, "AM", "29000 PH", "29.000000", "AM", ""},
+      {"40 Mtr", "VOICE", 0, "", "7000 PH", "", "SSB", ""},
+      {"20 Mtr", "CW", 7025000, "CW", "14000 CW", "", "CW", ""},
+      {"15 Mtr", "CW", 0, "", "21000 CW", "", "CW", ""},
+      {"12 Mtr", "CW", 0, "", "24890 CW", "", "CW", ""},  // after the last frequency record
   };
 }
 

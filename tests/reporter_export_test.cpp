@@ -1283,8 +1283,9 @@ TEST(ReporterExports, BandsAndModesByEachFormatsNames) {
 }
 
 // Each contact logged with a radio goes out with its frequency: Cabrillo its kHz on HF, ADIF
-// FREQ in MHz and the radio's USB or LSB as SUBMODE of SSB. A contact without one, or whose
-// band no longer holds it, goes out as before. A peer's frequencies travel with its folder.
+// FREQ in MHz, the radio's USB or LSB as SUBMODE of SSB and its FM or AM as the MODE of a
+// voice contact. A contact without one, or whose band no longer holds it, goes out as before.
+// A peer's frequencies travel with its folder.
 TEST(ReporterExports, EachContactGoesOutWithItsRadiosFrequency) {
   TestPlatform tp;
   const std::vector<RadioContact> contacts = radio_contacts();
@@ -1319,6 +1320,7 @@ TEST(ReporterExports, EachContactGoesOutWithItsRadiosFrequency) {
     std::map<std::string, std::string> fields(records.records[i].begin(), records.records[i].end());
     EXPECT_EQ(fields["CALL"], call);
     EXPECT_EQ(fields["FREQ"], c.adif_freq);
+    EXPECT_EQ(fields["MODE"], c.adif_mode);
     EXPECT_EQ(fields["SUBMODE"], c.adif_submode);
   }
   EXPECT_NE(cabrillo.out.find("\r\nQSO: 7040 CW 2024-07-15 1400 K1ABC 599 MA N2ZZ 599 NY\r\n"),
@@ -1328,16 +1330,18 @@ TEST(ReporterExports, EachContactGoesOutWithItsRadiosFrequency) {
                                           records.records.back().end());
   EXPECT_EQ(peer["FREQ"], "7.040000");
 
-  // USB is a submode of SSB alone: a voice contact written as FM has none.
+  // --voice-mode names the mode of the voice contacts whose radio gave none.
   const Outcome fm = run_reporter_job(tp, {"--adif=-", "--voice-mode=fm"});
   ASSERT_EQ(fm.status, 0) << fm.err;
   const AdifFile fm_records = read_adif(fm.out);
-  ASSERT_GT(fm_records.records.size(), 1u);
-  std::map<std::string, std::string> usb(fm_records.records[1].begin(),
-                                         fm_records.records[1].end());
-  EXPECT_EQ(usb["MODE"], "FM");
-  EXPECT_EQ(usb["SUBMODE"], "");
-  EXPECT_EQ(usb["FREQ"], "14.250000");
+  ASSERT_EQ(fm_records.records.size(), contacts.size());
+  for (std::size_t i = 0; i < contacts.size(); ++i) {
+    SCOPED_TRACE(contacts[i].band + " " + contacts[i].mode + " with --voice-mode=fm");
+    std::map<std::string, std::string> fields(fm_records.records[i].begin(),
+                                              fm_records.records[i].end());
+    const bool unnamed = contacts[i].mode == "VOICE" && contacts[i].radio_mode.empty();
+    EXPECT_EQ(fields["MODE"], unnamed ? "FM" : contacts[i].adif_mode);
+  }
 }
 
 }  // namespace
