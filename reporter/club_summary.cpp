@@ -49,7 +49,8 @@ StationCount& station_of(std::vector<StationCount>& stations, const std::string&
 
 bool counts_in_export(const ExportContact& contact) {
   const auto band = band_names(contact.band);
-  return band && !band->cabrillo.empty();
+  // A band Cabrillo has no name for (60 m) is written by its frequency when the radio gave it.
+  return band && (!band->cabrillo.empty() || is_kilohertz_frequency(contact.frequency));
 }
 
 int score_column(const ExportLog& log, const ExportContact& contact) {

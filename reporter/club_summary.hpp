@@ -15,7 +15,8 @@
 
 namespace qvlox::reporter {
 
-// Whether the Cabrillo export writes `contact`: its band has a Cabrillo name.
+// Whether the Cabrillo export writes `contact`: its band has a Cabrillo name, or its radio's
+// frequency is one Cabrillo writes in kHz.
 bool counts_in_export(const ExportContact& contact);
 
 // The point-value column (0 = VOICE ... 7 = the extra mode) a contact scores in. At a Field Day

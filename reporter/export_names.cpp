@@ -162,6 +162,10 @@ bool frequency_in_band(std::int64_t hertz, std::string_view stamped_band) {
   return names && stamped && names->stamp == stamped->stamp;
 }
 
+bool is_kilohertz_frequency(const std::optional<ContactFrequency>& frequency) {
+  return frequency && frequency->hertz < kHighestKilohertzBand;
+}
+
 std::string cabrillo_frequency(const BandNames& names, std::optional<std::int64_t> hertz) {
   if (!hertz || *hertz >= kHighestKilohertzBand) return std::string(names.cabrillo);
   // Whole kHz, cut rather than rounded, so that a frequency at a band's top edge stays in it.

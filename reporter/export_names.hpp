@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/radio_plan.hpp"
+
 namespace qvlox::reporter {
 
 struct BandNames {
@@ -42,6 +44,9 @@ std::string_view adif_voice_mode_of_radio(std::string_view radio_mode);
 // around it allowed). A contact whose band was corrected away from its radio's frequency
 // goes out as one without a frequency.
 bool frequency_in_band(std::int64_t hertz, std::string_view stamped_band);
+
+// Whether a contact's frequency is one the Cabrillo frequency field gives in kHz (below 30 MHz).
+bool is_kilohertz_frequency(const std::optional<ContactFrequency>& frequency);
 
 // The Cabrillo frequency field of a contact on a band of `names` with a frequency from its
 // radio: its kHz on the bands below 30 MHz, the band's own field elsewhere.

@@ -168,7 +168,8 @@ struct RadioContact {
 };
 
 // Contacts of the sprint log with their radio's frequency: kHz on HF, band codes above, the
-// radio's USB or LSB as the submode of SSB and its FM or AM as the mode, a contact whose band
+// radio's USB or LSB as the submode of SSB and its FM or AM as the mode, 60 m by its kHz (the
+// band Cabrillo has no name for), a contact whose band
 // was corrected away from its frequency, ones without a frequency and one after the end of the
 // frequency file.
 inline std::vector<RadioContact> radio_contacts() {
@@ -181,6 +182,7 @@ inline std::vector<RadioContact> radio_contacts() {
       {"10 Mtr", "CW", 28000500, "CW", "28000 CW", "28.000500", "CW", ""},
       {"1.2 Mtr", "VOICE", 222100000, "USB", "222 PH", "222.100000", "SSB", "USB"},
       {"10 Mtr", "VOICE", 29000000, "AM", "29000 PH", "29.000000", "AM", ""},
+      {"60 Mtr", "CW", 5357000, "CW", "5357 CW", "5.357000", "CW", ""},
       {"40 Mtr", "VOICE", 0, "", "7000 PH", "", "SSB", ""},
       {"20 Mtr", "CW", 7025000, "CW", "14000 CW", "", "CW", ""},
       {"15 Mtr", "CW", 0, "", "21000 CW", "", "CW", ""},
