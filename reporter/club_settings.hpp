@@ -24,8 +24,8 @@ struct LeftOut {
   int unreadable = 0;
 };
 
-// The exit status of a job without a screen that was done, but without records or stations
-// of the log that cannot be read.
+// The exit status of a job without a screen that was done, but without some of the log's
+// contacts: records or stations that cannot be read, or contacts an export cannot take.
 inline constexpr int kStatusWrittenWithContactsLeftOut = 3;
 
 }  // namespace qvlox::reporter

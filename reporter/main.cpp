@@ -108,7 +108,7 @@ int run_batch(const qvlox::ReporterOptions& options, qvlox::Platform& platform) 
       reporter::export_log(format, options.exports, platform.drives, creation_time(), club);
   write_whole_file(options.output, outcome.bytes);
   report_messages(outcome.messages);
-  return outcome.lacks_unreadable ? reporter::kStatusWrittenWithContactsLeftOut : 0;
+  return outcome.leaves_contacts_out ? reporter::kStatusWrittenWithContactsLeftOut : 0;
 }
 
 // The menu has no exit of its own: the program ends by Ctrl+C or a signal.

@@ -45,7 +45,7 @@ ExportOutcome export_log(ExportFormat format, const ExportSettings& settings, Dr
   ExportFile file = cabrillo ? cabrillo_file(log, settings) : adif_file(log, settings, now);
   const std::string summary = export_summary(log, file, cabrillo ? "Cabrillo" : "ADIF");
   ExportOutcome outcome{std::move(file.bytes), std::move(log.messages),
-                        log.lacks_unreadable() || file.not_field_day_bands > 0};
+                        log.lacks_unreadable() || !file.notes.empty()};
   outcome.messages.insert(outcome.messages.end(), file.notes.begin(), file.notes.end());
   outcome.messages.insert(outcome.messages.end(), file.remarks.begin(), file.remarks.end());
   outcome.messages.push_back(summary);

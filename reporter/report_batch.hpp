@@ -24,9 +24,10 @@ enum class ExportFormat { cabrillo, adif };
 struct ExportOutcome {
   std::string bytes;
   std::vector<std::string> messages;  // for standard error: the contacts left out, a summary
-  // Records or stations of the log that cannot be read, or Field Day contacts on a band the
-  // rules do not score, are not in the file.
-  bool lacks_unreadable = false;
+  // Contacts of the log are not in the file: records or stations that cannot be read, or
+  // contacts the format cannot take (a band or mode it has no name for, a band Field Day does
+  // not score).
+  bool leaves_contacts_out = false;
 };
 
 // The log of drive A: (or of the club, with peers) as a whole file of `format`, and what to

@@ -489,7 +489,7 @@ TEST(ClubExportJob, CabrilloHoldsEveryStationsQsosInTimeOrder) {
   // CW at 18:04 and 18:10 counts once, and so does W1AW on 40 m phone at 17:00 and 18:20. So
   // bonus 300 + multiplier 2 x (5 CW x 2 + 2 phone x 1) = 324, as with the repeats dropped.
   const Outcome all = run_reporter_job(club.tp, args);
-  EXPECT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(all.status, kWrittenWithContactsLeftOut) << all.err;
   EXPECT_EQ(all.err,
             "reporter: contact 4 of TENT2 left out: Cabrillo has no band for \"3 Mtr\"\n"
             "reporter: 9 contacts written, 1 left out: 0 deleted, 0 unreadable, 1 on a band or "
@@ -499,7 +499,7 @@ TEST(ClubExportJob, CabrilloHoldsEveryStationsQsosInTimeOrder) {
   // Without the repeats at 18:10 and 18:20: 5 CW QSOs and 2 phone.
   args.push_back("--drop-dupes");
   const Outcome dropped = run_reporter_job(club.tp, args);
-  EXPECT_EQ(dropped.status, 0) << dropped.err;
+  EXPECT_EQ(dropped.status, kWrittenWithContactsLeftOut) << dropped.err;
   EXPECT_EQ(dropped.err,
             "reporter: contact 4 of TENT2 left out: Cabrillo has no band for \"3 Mtr\"\n"
             "reporter: 7 contacts written, 3 left out: 0 deleted, 0 unreadable, 1 on a band or "

@@ -1233,6 +1233,7 @@ TEST(ReporterExports, BandsAndModesByEachFormatsNames) {
       {"122 GHz", "FM", "122G PH", "2.5mm", "FM", ""},
       {"134 GHz", "USB", "134G PH", "2mm", "SSB", "USB"},
       {"241 GHz", "CW", "241G CW", "1mm", "CW", ""},
+      {"20 Mtr", "DATA", "14000 DG", "20m", "", ""},  // the radio's data modes, by default
       {"5 GHz", "CW", "", "", "", ""},
   };
   TestPlatform tp;
@@ -1242,10 +1243,11 @@ TEST(ReporterExports, BandsAndModesByEachFormatsNames) {
     contacts.push_back({"W1AW", c.band, c.mode, "15 Jul 24", "13:00:00Z", "599", "CT"});
   }
   write_log(tp, sprint_setup(), contacts);
+  // Each format leaves contacts out: the file is written, with status 3.
   const Outcome cabrillo = run_reporter_job(tp, {"--cabrillo=-", "--sent=599 MA"});
-  EXPECT_EQ(cabrillo.status, 0) << cabrillo.err;
+  EXPECT_EQ(cabrillo.status, kWrittenWithContactsLeftOut) << cabrillo.err;
   const Outcome adif = run_reporter_job(tp, {"--adif=-"});
-  EXPECT_EQ(adif.status, 0) << adif.err;
+  EXPECT_EQ(adif.status, kWrittenWithContactsLeftOut) << adif.err;
   const AdifFile records = read_adif(adif.out);
   EXPECT_EQ(records.error, "");
 
