@@ -93,12 +93,11 @@ std::string set_copies(ReporterGiven& given, const std::string& value) {
 }
 
 // "+HH:MM", "-HHMM", "+H" and the like, at most 14 hours either way, as minutes east of UTC.
+// The sign is required: "4" could be either side of UTC.
 std::optional<int> utc_offset_minutes(std::string_view text) {
-  int sign = 1;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    sign = text[0] == '-' ? -1 : 1;
-    text.remove_prefix(1);
-  }
+  if (text.empty() || (text[0] != '+' && text[0] != '-')) return std::nullopt;
+  const int sign = text[0] == '-' ? -1 : 1;
+  text.remove_prefix(1);
   std::string_view hours = text;
   std::string_view minutes = "0";
   if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
@@ -123,7 +122,10 @@ std::optional<int> utc_offset_minutes(std::string_view text) {
 
 std::string set_utc_offset(ReporterGiven& given, const std::string& value) {
   const auto minutes = utc_offset_minutes(value);
-  if (!minutes) return bad_value(value, "--utc-offset", "give +HH:MM or -HH:MM, up to 14 hours");
+  if (!minutes) {
+    return bad_value(value, "--utc-offset",
+                     "give +HH:MM east of UTC or -HH:MM west of it, up to 14 hours");
+  }
   given.options.exports.utc_offset_minutes = *minutes;
   return {};
 }
