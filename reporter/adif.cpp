@@ -38,7 +38,8 @@ void add_header(std::string& out, std::time_t created) {
   const std::string timestamp =
       digits("%04d%02d%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday) + " " +
       digits("%02d%02d%02d", utc.tm_hour, utc.tm_min, utc.tm_sec);
-  out += "ADIF export of a qvlox log\r\n";
+  // Not "ADIF ..." first: file(1) and mail filters take a file that begins so for AAC audio.
+  out += "Log exported by qvlox as ADIF\r\n";
   add_field(out, "ADIF_VER", kAdifVersion);
   add_field(out, "PROGRAMID", "qvlox");
   add_field(out, "PROGRAMVERSION", kQvloxVersion);

@@ -25,6 +25,7 @@
 #include "tests/export_test_kit.hpp"
 #include "tests/log_test_kit.hpp"
 #include "tests/pdf_test_kit.hpp"
+#include "tests/processes.hpp"
 
 namespace qvlox::testing {
 namespace {
@@ -1159,6 +1160,9 @@ TEST(ReporterAdif, FieldDayFieldByField) {
             "mode ADIF has no name for\n");
   const std::string text = file_text(file);
   EXPECT_NE(text[0], '<');  // header text first, so readers see a header
+  // Text that file(1) and mail filters take for text, not for audio ("MPEG ADIF").
+  const CommandResult type = run_command("file -b --mime-type " + shell_quoted(file.string()));
+  EXPECT_EQ(type.out, "text/plain\n");
   const AdifFile adif = read_adif(text);
   EXPECT_EQ(adif.error, "");
   const AdifRecord header = {{"ADIF_VER", "3.1.4"},

@@ -63,7 +63,7 @@ TEST(AdifParser, ReadsBackEveryRecordAndField) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
   // The parser gives the text before the first field as TEXT.
-  const AdifRecord header = {{"TEXT", "ADIF export of a qvlox log"},
+  const AdifRecord header = {{"TEXT", "Log exported by qvlox as ADIF"},
                              {"ADIF_VER", "3.1.4"},
                              {"PROGRAMID", "qvlox"},
                              {"PROGRAMVERSION", "4.0"},
