@@ -61,7 +61,12 @@ std::string set_home(GivenOptions& given, const std::string& value) {
 std::string set_drive(GivenOptions& given, const std::string& value) {
   int drive = value.size() >= 3 && value[1] == '=' ? drive_index(value[0]) : -1;
   if (drive < 0) return bad_value(value, "--drive", "give X=DIR with X one of A, B, C, D");
-  given.drives[static_cast<std::size_t>(drive)] = value.substr(2);
+  std::optional<std::filesystem::path>& folder = given.drives[static_cast<std::size_t>(drive)];
+  if (folder) {
+    return std::string("option --drive is given twice for drive ") + kDrives[drive] +
+           ": give each drive once";
+  }
+  folder = value.substr(2);
   return {};
 }
 
@@ -114,9 +119,13 @@ constexpr std::array<CommonOption, 2> kPlaceOptions{{
       "(default $QVLOX_HOME, else $XDG_DATA_HOME/qvlox,\n"
       "else ~/.local/share/qvlox)"},
      set_home},
-    {{"--drive", "X=DIR",
+    {{"--drive",
+      "X=DIR",
       "drive X is the folder DIR, which must exist (repeatable;\n"
-      "default $QVLOX_DRIVE_X)"},
+      "default $QVLOX_DRIVE_X)",
+      kHelpColumn,
+      {},
+      true},
      set_drive},
 }};
 
@@ -135,10 +144,14 @@ constexpr std::array<CommonOption, 3> kPrinterOptions{{
 }};
 
 constexpr std::array<CommonOption, 3> kClubOptions{{
-    {{"--peer", "DIR",
+    {{"--peer",
+      "DIR",
       "a folder holding another station's data files, named by\n"
       "the folder's name (repeatable; default $QVLOX_PEERS, a\n"
-      "colon-separated list)"},
+      "colon-separated list)",
+      kHelpColumn,
+      {},
+      true},
      add_peer},
     {{"--peers", "DIR",
       "a folder whose subfolders hold the other stations' data\n"
@@ -220,6 +233,7 @@ std::optional<std::string> env_value(const GetEnv& getenv, const char* name) {
 std::string read_arguments(
     const std::vector<std::string>& args, const OptionList& list,
     const std::function<std::string(std::size_t, const std::string&)>& take) {
+  std::vector<bool> given(list.entries.size(), false);  // the options met so far
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg.rfind("--", 0) != 0 || arg.size() == 2) return "unexpected argument " + in_quotes(arg);
@@ -233,6 +247,8 @@ std::string read_arguments(
                      [&name](const OptionEntry& entry) { return entry.name == name; });
     if (found == list.entries.end()) return "unknown option " + in_quotes(name);
     const auto index = static_cast<std::size_t>(found - list.entries.begin());
+    if (given[index] && !found->repeatable) return "option " + name + " is given twice";
+    given[index] = true;
     if (found->value.empty()) {
       if (value) return "option " + name + " takes no value";
       value.emplace();

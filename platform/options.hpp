@@ -68,6 +68,7 @@ struct OptionEntry {
   std::string_view help;
   std::size_t column = kHelpColumn;  // where its first help line starts, when the name fits
   std::string_view before = {};      // lines --help writes before the option
+  bool repeatable = false;           // may be given more than once; else a second is refused
 };
 
 // A program's options in --help's order, and the text --help ends with.
@@ -136,7 +137,8 @@ class OptionTable {
 };
 
 // The first step: reads the command line against `list`, calling `take` with each option's
-// index and value ("" for a switch) in the order given. Returns the first error, or "".
+// index and value ("" for a switch) in the order given. An option given twice that is not
+// repeatable is an error. Returns the first error, or "".
 std::string read_arguments(const std::vector<std::string>& args, const OptionList& list,
                            const std::function<std::string(std::size_t, const std::string&)>& take);
 

@@ -148,11 +148,20 @@ int words_in(std::string_view text) {
 // The exchange sent, checked against the log's: as many items as the log receives.
 std::string sent_exchange(const ExportLog& log, const ExportSettings& settings, int items) {
   if (log.is_field_day()) {
+    if (!settings.sent.empty()) {
+      throw UsageError(
+          "--sent is for contests other than Field Day: a Field Day log sends the class and "
+          "section given with --class and --section");
+    }
     if (settings.my_class.empty() || settings.my_section.empty()) {
       throw UsageError(
           "a Field Day log needs the class and section sent: give --class and --section");
     }
     return exchange({settings.my_class, settings.my_section});
+  }
+  if (!settings.my_class.empty() || !settings.my_section.empty()) {
+    throw UsageError(
+        "--class and --section are for a Field Day log: give the exchange sent with --sent");
   }
   const std::string names =
       items == 1 ? cp437_to_ascii(log.exch2_name)

@@ -14,13 +14,15 @@ namespace {
 // What reporter's command line gave of its own options.
 struct ReporterGiven {
   ReporterOptions& options;
-  std::string action_option;  // the option that chose the action
-  std::string report_option;  // the last option given that goes with --report
-  std::string export_option;  // the last option given that goes with --cabrillo or --adif
+  std::string action_option;    // the option that chose the action
+  std::string report_option;    // the last option given that goes with --report
+  std::string export_option;    // the last option given that goes with --cabrillo or --adif
+  std::string cabrillo_option;  // the last option given that goes with --cabrillo alone
+  std::string adif_option;      // the last option given that goes with --adif alone
 };
 
 // Which action an option belongs to.
-enum class Goes { anywhere, with_report, with_export, is_action };
+enum class Goes { anywhere, with_report, with_export, with_cabrillo, with_adif, is_action };
 
 // Stores an option's value; an error text, empty when the value is taken.
 using Apply = std::string (*)(ReporterGiven& given, const std::string& value);
@@ -211,7 +213,9 @@ std::string take(ReporterGiven& given, const ReporterRule& rule, const OptionEnt
                  const std::string& value) {
   const std::string name(entry.name);
   // A line break in a value would start a line of its own in an exported file.
-  if (rule.goes == Goes::with_export && has_control_character(value)) {
+  const bool exported = rule.goes == Goes::with_export || rule.goes == Goes::with_cabrillo ||
+                        rule.goes == Goes::with_adif;
+  if (exported && has_control_character(value)) {
     return "option " + name + " takes no control characters";
   }
   switch (rule.goes) {
@@ -229,6 +233,12 @@ std::string take(ReporterGiven& given, const ReporterRule& rule, const OptionEnt
     case Goes::with_export:
       given.export_option = name;
       break;
+    case Goes::with_cabrillo:
+      given.cabrillo_option = name;
+      break;
+    case Goes::with_adif:
+      given.adif_option = name;
+      break;
   }
   return rule.apply ? rule.apply(given, value) : set_text(given, rule.setting, entry.name, value);
 }
@@ -238,11 +248,12 @@ using X = ExportSettings;
 ReporterRule action(Apply apply) {
   return {Goes::is_action, apply, {}};
 }
-ReporterRule export_rule(Apply apply) {
-  return {Goes::with_export, apply, {}};
+ReporterRule export_rule(Apply apply, Goes goes = Goes::with_cabrillo) {
+  return {goes, apply, {}};
 }
-ReporterRule export_text(std::string X::*field, bool upper, std::string_view choices = {}) {
-  return {Goes::with_export, nullptr, {field, upper, choices}};
+ReporterRule export_text(std::string X::*field, bool upper, std::string_view choices = {},
+                         Goes goes = Goes::with_cabrillo) {
+  return {goes, nullptr, {field, upper, choices}};
 }
 
 constexpr std::string_view kJobsHeading =
@@ -292,11 +303,11 @@ const OptionTable<ReporterRule>& reporter_table() {
            "the UTC offset of the contacts logged in local time\n"
            "(default: this machine's time zone on each contact's date)",
            kUtcOffsetColumn, kExportHeading},
-          export_rule(set_utc_offset));
+          export_rule(set_utc_offset, Goes::with_export));
     t.add({"--voice-mode", "MODE",
            "ADIF: the MODE of VOICE contacts whose radio gave none:\n"
            "SSB (default), FM or AM"},
-          export_text(&X::voice_mode, true, "SSB FM AM"));
+          export_text(&X::voice_mode, true, "SSB FM AM", Goes::with_adif));
     t.add({"--class", "CLASS", "Field Day: the class sent (Cabrillo needs it), such as 2A"},
           export_rule(set_class));
     t.add({"--section", "SECT", "Field Day: the ARRL or RAC section sent (Cabrillo needs it)"},
@@ -327,7 +338,8 @@ const OptionTable<ReporterRule>& reporter_table() {
     t.add({"--email", "TEXT", ""}, export_text(&X::email, false));
     t.add({"--operators", "\"CALL CALL ...\"", "CLUB:, NAME:, EMAIL:, OPERATORS:"},
           export_text(&X::operators, true));
-    t.add({"--soapbox", "TEXT", "a SOAPBOX: line (repeatable)"}, export_rule(add_soapbox));
+    t.add({"--soapbox", "TEXT", "a SOAPBOX: line (repeatable)", kHelpColumn, {}, true},
+          export_rule(add_soapbox));
     return t;
   }();
   return table;
@@ -338,7 +350,7 @@ const OptionTable<ReporterRule>& reporter_table() {
 OptionsResult<ReporterOptions> parse_reporter_options(const std::vector<std::string>& args,
                                                       const GetEnv& getenv) {
   ReporterOptions options;
-  ReporterGiven own{options, {}, {}, {}};
+  ReporterGiven own{options, {}, {}, {}, {}, {}};
   // An option that goes with an action the command line did not choose.
   const auto check_given = [&own] {
     const ReporterAction action = own.options.action;
@@ -348,6 +360,13 @@ OptionsResult<ReporterOptions> parse_reporter_options(const std::vector<std::str
     if (!own.export_option.empty() && action != ReporterAction::cabrillo &&
         action != ReporterAction::adif) {
       return "option " + own.export_option + " needs --cabrillo or --adif";
+    }
+    // An option the file chosen has no place for would be dropped without a word.
+    if (!own.cabrillo_option.empty() && action != ReporterAction::cabrillo) {
+      return "option " + own.cabrillo_option + " needs --cabrillo";
+    }
+    if (!own.adif_option.empty() && action != ReporterAction::adif) {
+      return "option " + own.adif_option + " needs --adif";
     }
     return std::string();
   };

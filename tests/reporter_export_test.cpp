@@ -354,6 +354,49 @@ TEST(ReporterCabrillo, FieldDayNeedsTheClassAndSectionSent) {
   }
 }
 
+// An option the log's contest or the file has no use for, or one given twice, would be
+// dropped without a word: each is refused with status 2 and nothing is written.
+TEST(ReporterCabrillo, AnOptionThatDoesNothingOrIsGivenTwiceIsRefused) {
+  struct Case {
+    const char* name;
+    bool field_day;
+    std::vector<std::string> args;  // after --cabrillo FILE
+    std::string err;                // the first line of standard error
+  };
+  const std::vector<Case> cases = {
+      {"the exchange sent of a Field Day log",
+       true,
+       {"--class=2A", "--section=CT", "--sent=2A CT"},
+       "reporter: --sent is for contests other than Field Day: a Field Day log sends the class "
+       "and section given with --class and --section"},
+      {"a class and section of another contest",
+       false,
+       {"--sent=599 MA", "--section=CT"},
+       "reporter: --class and --section are for a Field Day log: give the exchange sent with "
+       "--sent"},
+      {"a second file", true, {"--cabrillo=b.log"}, "reporter: option --cabrillo is given twice"},
+      {"the ADIF voice mode",
+       false,
+       {"--voice-mode=FM"},
+       "reporter: option --voice-mode needs --adif"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlatform tp;
+    if (c.field_day) {
+      write_log(tp, field_day_setup(), field_day_contacts());
+    } else {
+      write_log(tp, sprint_setup(), sprint_contacts());
+    }
+    std::vector<std::string> args = {"--cabrillo", (tp.home / "a.log").string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome job = run_reporter_job(tp, args);
+    EXPECT_EQ(job.status, 2);
+    EXPECT_EQ(job.err.substr(0, job.err.find('\n')), c.err);
+    EXPECT_FALSE(fs::exists(tp.home / "a.log"));
+  }
+}
+
 TEST(ReporterCabrillo, OtherContestsWithEveryHeaderOption) {
   TestPlatform tp;
   write_log(tp, sprint_setup(), sprint_contacts());
@@ -850,7 +893,9 @@ TEST(ReporterExports, AnUnreadableDateOrTimeIsLeftOutAndTheRestWritten) {
       write_text(file, "the old file");
 
       for (const std::string& output : {file.string(), std::string("-")}) {
-        const Outcome job = run_reporter_job(tp, {format, output, "--sent=599 MA"});
+        std::vector<std::string> args = {format, output};
+        if (format == std::string("--cabrillo")) args.push_back("--sent=599 MA");
+        const Outcome job = run_reporter_job(tp, args);
         EXPECT_EQ(job.status, kWrittenWithContactsLeftOut) << job.err;
         EXPECT_EQ(job.err.substr(0, job.err.find('\n') + 1),
                   "reporter: contact 2 left out: " + c.message + "\n");
