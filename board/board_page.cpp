@@ -73,10 +73,10 @@ void score_section(std::string& out, const ClubView& view) {
   out += "<h1>" + field(s.contest_name) + " &middot; " + field(s.operator_call) + "</h1>";
   out += "<div>Claimed score</div><div class=\"score\" id=\"claimed-score\">" +
          (s.claimed_score ? std::to_string(*s.claimed_score) : std::string("&ndash;")) + "</div>";
-  out += "<p><span id=\"contacts\">" + std::to_string(s.contacts) +
-         "</span> contacts &middot; <span id=\"rate\">" + std::to_string(s.last_hour_rate) +
-         "</span> in the last 60 minutes &middot; multiplier " + number(s.multiplier) +
-         " &middot; bonus " + number(s.bonus_points) + "</p>";
+  out += "<p><span id=\"contacts\">" + std::to_string(s.contacts) + "</span>" +
+         (s.contacts == 1 ? " contact" : " contacts") + " &middot; <span id=\"rate\">" +
+         std::to_string(s.last_hour_rate) + "</span> in the last 60 minutes &middot; multiplier " +
+         number(s.multiplier) + " &middot; bonus " + number(s.bonus_points) + "</p>";
   if (!s.score_refused.empty()) {
     out += "<p class=\"problem\" id=\"score-refused\">No score to claim: " +
            html_escaped(utf8_of_name(s.score_refused)) + "</p>";

@@ -159,9 +159,11 @@ void FolderDrives::check_held_log(char drive, const fs::path& folder_path, std::
   const fs::path file_path = folder_path / std::string(file);
   if (::stat(file_path.c_str(), &status) != 0) raise_errno(errno, file_path);
   if (status.st_size < record_offset(length, number)) {
-    throw RunError(error_number::disk_not_ready,
-                   file_path.string() + ": holds fewer than the " + std::to_string(number - 1) +
-                       " records before record " + std::to_string(number));
+    const int before = number - 1;
+    throw RunError(error_number::disk_not_ready, file_path.string() + ": holds fewer than the " +
+                                                     std::to_string(before) +
+                                                     (before == 1 ? " record" : " records") +
+                                                     " before record " + std::to_string(number));
   }
 }
 

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "board/board_page.hpp"
+#include "board/club_source.hpp"
 #include "platform/drives.hpp"
 #include "shared/records.hpp"
 #include "shared/station_status.hpp"
@@ -74,6 +76,20 @@ TEST(Board, ThePageShowsTheClubWithTheHostileTextsAsText) {
   EXPECT_EQ(page.find("href=\"http"), std::string::npos);
   // The last contacts, newest first.
   EXPECT_LT(page.find("N2XYZ"), page.find("K1ABC"));
+}
+
+// The count of the club's contacts in the singular for one.
+TEST(Board, OneContactIsSaidAsOne) {
+  board::ClubView view;
+  view.summary.emplace();
+  for (const int contacts : {1, 2}) {
+    view.summary->contacts = contacts;
+    const std::string html = board::board_html(view);
+    EXPECT_NE(html.find("<span id=\"contacts\">" + std::to_string(contacts) + "</span> " +
+                        (contacts == 1 ? "contact" : "contacts") + " &middot;"),
+              std::string::npos)
+        << html;
+  }
 }
 
 TEST(Board, SummaryJsonParsesAndClaimsTheExportsScore) {

@@ -114,6 +114,29 @@ TEST(Drives, MissingMappedFolderIsNotReadyAndReadOnlyIsProtected) {
   }
 }
 
+// A contact file cut short before the next contact names the records it should hold.
+TEST(Drives, AContactFileCutShortNamesTheRecordsItLacks) {
+  for (const int held : {1, 2}) {
+    TestPlatform test;
+    FolderDrives& drives = test.folder_drives;
+    drives.write_record('C', kSetupFile, 8, 1, "SETUP");
+    drives.hold_log('C', kSetupFile, kLogFiles);
+    for (int number = 1; number <= held; ++number) {
+      drives.add_record('C', kContactFile, 4, number, "AAAA");
+    }
+    const fs::path file = drives.named_folder('C') / std::string(kContactFile);
+    fs::resize_file(file, 2);
+    try {
+      drives.add_record('C', kContactFile, 4, held + 1, "BBBB");
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.detail(), file.string() + ": holds fewer than the " +
+                                    (held == 1 ? "1 record" : "2 records") + " before record " +
+                                    std::to_string(held + 1));
+    }
+  }
+}
+
 // Once a drive holds a log, a folder, setup file or contact file that has gone away is a
 // drive that is not ready: nothing is made again, and the same files serve once they are back.
 // The next contact needs every record before it; a rewrite in place (a correction beyond the

@@ -242,6 +242,22 @@ TEST(ReporterReportJob, ATornLastRecordOfAnyLengthIsLeftOutAsTheRestoreCutsIt) {
   }
 }
 
+// A count of one is said in the singular: the summary's contact on a band without a Cabrillo
+// name (3 Mtr), the export's line for a file of one contact.
+TEST(ReporterSummary, OneContactIsSaidAsOne) {
+  TestPlatform tp;
+  write_log(tp, field_day_setup(), field_day_contacts());
+  const Outcome summary = run_reporter_job(tp, {"--summary", "-"});
+  EXPECT_NE(summary.out.find(
+                "\n1 contact on a band the Cabrillo export has no name for scores no points\n"),
+            std::string::npos)
+      << summary.out;
+
+  write_log(tp, sprint_setup(), {sprint_contacts().front()});
+  const Outcome adif = run_reporter_job(tp, {"--adif", "-"});
+  EXPECT_EQ(adif.err, "reporter: 1 contact written, none left out\n");
+}
+
 TEST(ReporterReportJob, ALetterTheMenuDoesNotOfferIsRefused) {
   for (const char* letter : {"K", "o", "AB", "1"}) {
     SCOPED_TRACE(letter);
