@@ -258,6 +258,28 @@ TEST(ReporterSummary, OneContactIsSaidAsOne) {
   EXPECT_EQ(adif.err, "reporter: 1 contact written, none left out\n");
 }
 
+// The README's first contest: the drive its step 3 chooses (A: a key at its blank-disk prompt)
+// is the one reporter reads, so its step 9 finds the contacts logged.
+TEST(FirstContest, TheReadmesDriveIsTheOneReporterReads) {
+  const std::string readme = file_text(fs::path(QVLOX_SOURCE_DIR) / "README.md");
+  constexpr std::string_view kStep = "Choose the data drive ";
+  const std::size_t step = readme.find(kStep);
+  ASSERT_NE(step, std::string::npos);
+  std::size_t at = step + kStep.size();
+  if (readme[at] == '(') ++at;
+  const std::string drive = readme.substr(at, 1);
+  ASSERT_NE(std::string_view("ABCD").find(drive), std::string_view::npos) << drive;
+  LogRun r;
+  r.start().term.type(drive).press("Space");  // past the blank-disk prompt
+  r.setup("w1aw", "field day");
+  r.term.type("j").type("2");
+  r.contact("k1abc", "2a", "ct");
+  r.run();
+  const Outcome adif = run_reporter_job(r.tp, {"--adif", "-"});
+  EXPECT_EQ(adif.status, 0) << adif.err;
+  EXPECT_NE(adif.out.find("<CALL:5>K1ABC "), std::string::npos) << adif.err;
+}
+
 TEST(ReporterReportJob, ALetterTheMenuDoesNotOfferIsRefused) {
   for (const char* letter : {"K", "o", "AB", "1"}) {
     SCOPED_TRACE(letter);
