@@ -17,12 +17,23 @@ struct ReporterGiven {
   std::string action_option;    // the option that chose the action
   std::string report_option;    // the last option given that goes with --report
   std::string export_option;    // the last option given that goes with --cabrillo or --adif
+  std::string dated_option;     // the last option given for the contacts' times: not --report
+  std::string score_option;     // the last option given for the claimed score
   std::string cabrillo_option;  // the last option given that goes with --cabrillo alone
   std::string adif_option;      // the last option given that goes with --adif alone
 };
 
 // Which action an option belongs to.
-enum class Goes { anywhere, with_report, with_export, with_cabrillo, with_adif, is_action };
+enum class Goes {
+  anywhere,
+  with_report,
+  with_export,
+  with_dated,  // a job that brings the contacts' times to UTC: an export or the summary
+  with_score,  // a job that claims a score: Cabrillo or the summary
+  with_cabrillo,
+  with_adif,
+  is_action
+};
 
 // Stores an option's value; an error text, empty when the value is taken.
 using Apply = std::string (*)(ReporterGiven& given, const std::string& value);
@@ -213,8 +224,8 @@ std::string take(ReporterGiven& given, const ReporterRule& rule, const OptionEnt
                  const std::string& value) {
   const std::string name(entry.name);
   // A line break in a value would start a line of its own in an exported file.
-  const bool exported = rule.goes == Goes::with_export || rule.goes == Goes::with_cabrillo ||
-                        rule.goes == Goes::with_adif;
+  const bool exported = rule.goes == Goes::with_export || rule.goes == Goes::with_dated ||
+                        rule.goes == Goes::with_cabrillo || rule.goes == Goes::with_adif;
   if (exported && has_control_character(value)) {
     return "option " + name + " takes no control characters";
   }
@@ -232,6 +243,12 @@ std::string take(ReporterGiven& given, const ReporterRule& rule, const OptionEnt
       break;
     case Goes::with_export:
       given.export_option = name;
+      break;
+    case Goes::with_dated:
+      given.dated_option = name;
+      break;
+    case Goes::with_score:
+      given.score_option = name;
       break;
     case Goes::with_cabrillo:
       given.cabrillo_option = name;
@@ -298,12 +315,13 @@ const OptionTable<ReporterRule>& reporter_table() {
            "with --cabrillo or --summary of a Field Day log: the power\n"
            "multiplier of the score claimed, in place of the log's: 5\n"
            "(QRP), 2 (100 W or less) or 1 (more)"},
-          {Goes::anywhere, set_power_multiplier, {}});
+          {Goes::with_score, set_power_multiplier, {}});
     t.add({"--utc-offset", "+HH:MM",
-           "the UTC offset of the contacts logged in local time\n"
-           "(default: this machine's time zone on each contact's date)",
+           "the UTC offset of the contacts logged in local time, also\n"
+           "for --summary (default: this machine's time zone on each\n"
+           "contact's date)",
            kUtcOffsetColumn, kExportHeading},
-          export_rule(set_utc_offset, Goes::with_export));
+          export_rule(set_utc_offset, Goes::with_dated));
     t.add({"--voice-mode", "MODE",
            "ADIF: the MODE of VOICE contacts whose radio gave none:\n"
            "SSB (default), FM or AM"},
@@ -350,7 +368,7 @@ const OptionTable<ReporterRule>& reporter_table() {
 OptionsResult<ReporterOptions> parse_reporter_options(const std::vector<std::string>& args,
                                                       const GetEnv& getenv) {
   ReporterOptions options;
-  ReporterGiven own{options, {}, {}, {}, {}, {}};
+  ReporterGiven own{options, {}, {}, {}, {}, {}, {}, {}};
   // An option that goes with an action the command line did not choose.
   const auto check_given = [&own] {
     const ReporterAction action = own.options.action;
@@ -360,6 +378,14 @@ OptionsResult<ReporterOptions> parse_reporter_options(const std::vector<std::str
     if (!own.export_option.empty() && action != ReporterAction::cabrillo &&
         action != ReporterAction::adif) {
       return "option " + own.export_option + " needs --cabrillo or --adif";
+    }
+    if (!own.dated_option.empty() && action != ReporterAction::cabrillo &&
+        action != ReporterAction::adif && action != ReporterAction::summary) {
+      return "option " + own.dated_option + " needs --cabrillo, --adif or --summary";
+    }
+    if (!own.score_option.empty() && action != ReporterAction::cabrillo &&
+        action != ReporterAction::summary) {
+      return "option " + own.score_option + " needs --cabrillo or --summary";
     }
     // An option the file chosen has no place for would be dropped without a word.
     if (!own.cabrillo_option.empty() && action != ReporterAction::cabrillo) {
