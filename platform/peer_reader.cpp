@@ -168,7 +168,8 @@ bool PeerReader::check(std::string_view contest_name) {
     if (const ReadOutcome<bool> contacts = read_contacts(); !contacts.read()) {
       state_ = PeerState::unreachable;
     } else {
-      contacts_changed = contacts.value();
+      // Counted after both files: a setup gone with the contacts forgets them on its own.
+      contacts_changed = note_count() || contacts.value();
       if (contest_name_) {
         state_ = same_contest(*contest_name_, contest_name) ? PeerState::following
                                                             : PeerState::other_contest;
@@ -252,7 +253,6 @@ ReadOutcome<bool> PeerReader::read_contacts() {
     // No contact file: a log set up and not yet written to, or a new log whose older files
     // were moved aside.
     forget_contacts();
-    note_count(before);
     return before > 0;
   }
 
@@ -287,7 +287,6 @@ ReadOutcome<bool> PeerReader::read_contacts() {
   if (!same_file) {
     FileCloser::instance().close_later(std::exchange(contact_file_, std::move(opened)));
   }
-  note_count(before);
   return changed;
 }
 
@@ -402,18 +401,40 @@ std::optional<PeerMatch> PeerReader::earliest(std::string_view key) const {
   return std::nullopt;
 }
 
-void PeerReader::note_count(std::size_t before) {
+bool PeerReader::note_count() {
+  const std::size_t before = counted_;
   const std::size_t after = log_.size();
+  counted_ = after;
   if (after < before) {
     // A drop after a drop: what it had before the first is what is missing.
     const std::size_t had = loss_ ? std::max(loss_->had, before) : before;
-    loss_ = PeerLoss{!contact_stamp_, had, after, ++losses_};
+    loss_ = PeerLoss{log_gone(), had, after, ++losses_};
   } else if (loss_ && after >= loss_->had) {
     loss_.reset();  // back to what it had: nothing is missing any more
   } else if (loss_) {
     loss_->has = after;
-    loss_->gone = !contact_stamp_;
+    loss_->gone = log_gone();
   }
+  return after != before;
+}
+
+bool PeerReader::log_gone() const {
+  if (contact_stamp_) return false;
+  // A new log moves the older one into an OLD- folder beside its files: that log was replaced.
+  bool set_aside = false;
+  if (DIR* dir = ::opendir(folder_.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      struct stat status {};
+      if (name.starts_with(kSetAsidePrefix) && ::stat((folder_ / name).c_str(), &status) == 0 &&
+          S_ISDIR(status.st_mode)) {
+        set_aside = true;
+        break;
+      }
+    }
+    ::closedir(dir);
+  }
+  return !set_aside;
 }
 
 void PeerReader::read_status() {

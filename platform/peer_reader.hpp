@@ -41,7 +41,7 @@ enum class PeerState {
 
 // A drop in a peer's count of contacts: its log was replaced by a shorter one, or went away.
 struct PeerLoss {
-  bool gone = false;    // no contact file any more
+  bool gone = false;    // no contact file any more, and no older log set aside beside it
   std::size_t had = 0;  // the contacts before the drop
   std::size_t has = 0;  // the contacts after it
   int event = 0;        // counts the drops of this peer, from 1
@@ -119,7 +119,10 @@ class PeerReader {
   void forget_contacts();
   ReadOutcome<bool> read_contacts();  // true when the contacts changed
   void read_status();
-  void note_count(std::size_t before);
+  // Notes a drop in the count of contacts since the last count; true when the count changed.
+  bool note_count();
+  // Whether the contact file is gone with no older log set aside in the folder.
+  bool log_gone() const;
   bool needs_whole_file(const FileStamp& now) const;
   // Whether the file held open is still as it was last read.
   bool held_file_unchanged() const;
@@ -144,6 +147,7 @@ class PeerReader {
   bool setup_readable_ = false;
   std::optional<FileStamp> status_stamp_;
   std::optional<PeerStatus> status_;
+  std::size_t counted_ = 0;  // the contacts at the last count
   std::optional<PeerLoss> loss_;
   int losses_ = 0;
 };

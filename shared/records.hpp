@@ -15,6 +15,8 @@ inline constexpr std::string_view kFieldDayFile = "QVLOX-2.DTA";
 
 // The files of a log, as a drive that holds one keeps them.
 inline constexpr std::array<std::string_view, 3> kLogFiles{kContactFile, kSetupFile, kFieldDayFile};
+// How the folder begins that a new log moves an older one into, beside the drive's files.
+inline constexpr std::string_view kSetAsidePrefix = "OLD-";
 
 inline constexpr int kContactRecordLength = 87;
 inline constexpr int kSetupRecordLength = 106;

@@ -418,6 +418,43 @@ TEST(LogClub, APeerWhoseContactsDropIsNotedOnF3AndWarnedOnceOnRow24) {
   EXPECT_EQ(r.records('C'), 4);
 }
 
+// A peer that starts a new log sets its older one aside: its setup and contacts go into an
+// OLD- folder at once. Row 24 and F3 say the log was replaced and what it had, the old log's
+// calls are no longer worked before, and the new log's first contact warns no more.
+TEST(LogClub, APeerWhoseLogIsSetAsideIsWarnedAsReplaced) {
+  ClubRun club;
+  StationFolder& station1 = club.station1;
+  station1.setup("FIELD DAY", "", "2024");
+  for (int n = 1; n <= 3; ++n) station1.contact(n, call_of(n));
+  LogRun& r = club.run;
+  r.new_log("field day", "", "", "");
+  r.contact("k5aa", "1a", "ct");
+  r.term.then([&] {
+    EXPECT_EQ(r.shown(24, 1, 13), kStationsPrompt);
+    station1.set_aside();
+  });
+  r.contact("k5ab", "1a", "ct");
+  r.term.then(
+      [&] { EXPECT_EQ(r.row(24), fit_field("STATION1: log replaced: had 3, has 0 now", 80)); });
+  r.term.press("F3").then([&] {
+    EXPECT_EQ(r.shown(4, 1, 21), "STATION1            0");
+    EXPECT_EQ(r.shown(4, 58, 22), fit_field("log replaced: had 3", 22));
+  });
+  r.term.press("Space").then([&] {
+    station1.setup("FIELD DAY", "", "2024");
+    station1.contact(1, "K2BB");
+  });
+  r.contact(call_of(1), "1a", "ct");  // the set-aside log's call: no longer worked before
+  r.term.then([&] { EXPECT_EQ(r.shown(24, 1, 13), kStationsPrompt); });
+  r.term.press("F3").then([&] {
+    EXPECT_EQ(r.shown(4, 1, 21), "STATION1            1");
+    EXPECT_EQ(r.shown(4, 58, 22), fit_field("log replaced: had 3", 22));
+  });
+  r.term.press("Space");
+  r.run();
+  EXPECT_EQ(r.records('C'), 3);
+}
+
 // A contact stored with its call sign blank: the entry a correction deleted, which keeps its
 // key, its date and its number.
 std::string deleted_record(int number, std::string_view key) {

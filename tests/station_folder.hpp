@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/drives.hpp"
+#include "shared/radio_plan.hpp"
 #include "shared/records.hpp"
 #include "tests/record_builder.hpp"
 
@@ -22,10 +23,12 @@ class StationFolder {
     drives_.map('A', path_);
   }
 
-  void setup(std::string_view contest, std::string_view rule = "Y") {
+  // A setup with a `year`, as a log writes it, or with none, as a damaged one reads.
+  void setup(std::string_view contest, std::string_view rule = "Y", std::string_view year = "") {
     SetupRecord record;
     record.operator_call = "K1ABC";
     record.contest_name = std::string(contest);
+    record.year = std::string(year);
     record.same_station_rule = std::string(rule);
     record.multiplier = 1;
     drives_.write_record('A', kSetupFile, kSetupRecordLength, 1, encode(record));
@@ -58,6 +61,17 @@ class StationFolder {
   }
   void write_contacts(const std::string& bytes) {
     std::ofstream(path_ / kContactFile, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  // Moves the data files into a new folder `name` beside them, as a new log sets an older
+  // one aside; the folder is returned.
+  std::filesystem::path set_aside(std::string_view name = "OLD-20240615-190000") {
+    const std::filesystem::path folder = path_ / name;
+    std::filesystem::create_directory(folder);
+    for (const std::string_view file : {kContactFile, kSetupFile, kFieldDayFile, kFrequencyFile}) {
+      if (std::filesystem::exists(path_ / file))
+        std::filesystem::rename(path_ / file, folder / file);
+    }
+    return folder;
   }
   const std::filesystem::path& path() const { return path_; }
 
