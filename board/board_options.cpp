@@ -41,6 +41,11 @@ std::string set_power_multiplier(BoardOptions& options, const std::string& value
   return {};
 }
 
+std::string include_set_aside(BoardOptions& options, const std::string&) {
+  options.include_set_aside = true;
+  return {};
+}
+
 const OptionTable<BoardRule>& board_table() {
   static const OptionTable<BoardRule> table = [] {
     OptionTable<BoardRule> t(
@@ -56,6 +61,10 @@ const OptionTable<BoardRule>& board_table() {
            "Field Day: the power multiplier of the score claimed, in\n"
            "place of the log's: 5 (QRP), 2 (100 W or less) or 1 (more)"},
           set_power_multiplier);
+    t.add({"--include-set-aside", "",
+           "take in the logs of the contest that a new log set aside\n"
+           "(OLD- folders) at drive A: and the peers"},
+          include_set_aside);
     t.add(info_options());
     return t;
   }();

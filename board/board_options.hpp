@@ -18,6 +18,8 @@ struct BoardOptions : Options {
   int listen_port = 8073;
   // The Field Day power multiplier of the score claimed, in place of the log's.
   std::optional<int> power_multiplier;
+  // The logs of the contest set aside by a new log count in the club's log.
+  bool include_set_aside = false;
 };
 
 OptionsResult<BoardOptions> parse_board_options(const std::vector<std::string>& args,

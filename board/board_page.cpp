@@ -279,6 +279,16 @@ std::string summary_json(const ClubView& view) {
   out += "]";
   if (view.summary) {
     const ClubSummary& s = *view.summary;
+    out += ",\"set_aside\":[";
+    for (std::size_t i = 0; i < s.set_aside.size(); ++i) {
+      const reporter::SetAsideLog& log = s.set_aside[i];
+      if (i > 0) out += ',';
+      out += "{\"station\":" + json_text(utf8_of_name(log.station)) +
+             ",\"folder\":" + json_text(utf8_of_name(log.folder)) +
+             ",\"contacts\":" + std::to_string(log.contacts) +
+             ",\"taken_in\":" + (log.taken_in ? "true" : "false") + "}";
+    }
+    out += "]";
     out += ",\"contest\":" + json_text(utf8_of_field(s.contest_name));
     out += ",\"call\":" + json_text(utf8_of_field(s.operator_call));
     out += ",\"field_day\":" + std::string(s.field_day ? "true" : "false");

@@ -28,8 +28,7 @@ std::int64_t nanoseconds(const timespec& time) {
 }
 
 // What says whether a folder's data files changed: for each, its inode, size and times.
-std::vector<std::int64_t> stamp_of(const fs::path& folder) {
-  std::vector<std::int64_t> stamp;
+void stamp_files(const fs::path& folder, std::vector<std::int64_t>& stamp) {
   for (const std::string_view file : {kContactFile, kSetupFile, kFrequencyFile}) {
     struct stat status {};
     if (::stat((folder / file).c_str(), &status) != 0) {
@@ -40,6 +39,16 @@ std::vector<std::int64_t> stamp_of(const fs::path& folder) {
                                static_cast<std::int64_t>(status.st_ino),
                                static_cast<std::int64_t>(status.st_size),
                                nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)});
+  }
+}
+
+// The same of a station's folder and of each older log set aside in it.
+std::vector<std::int64_t> stamp_of(const fs::path& folder) {
+  std::vector<std::int64_t> stamp;
+  stamp_files(folder, stamp);
+  for (const fs::path& set_aside : set_aside_folders(folder)) {
+    stamp.push_back(-2);  // where a folder's stamp begins
+    stamp_files(set_aside, stamp);
   }
   return stamp;
 }
@@ -108,7 +117,8 @@ std::vector<PeerLog> CachedPeerLogs::read() {
                         .setup = log.setup,
                         .contacts = {},
                         .damaged = log.damaged,
-                        .frequencies = log.frequencies};
+                        .frequencies = log.frequencies,
+                        .set_aside = log.set_aside};
       kept_now.contacts.reserve(log.contacts.size() * kContactRecordLength);
       for (const ContactRecord& contact : log.contacts) kept_now.contacts += encode(contact);
       logs.push_back(std::move(log));
@@ -121,11 +131,20 @@ std::vector<PeerLog> CachedPeerLogs::read() {
     log.setup = kept_now.setup;
     log.damaged = kept_now.damaged;
     log.frequencies = kept_now.frequencies;
+    log.set_aside = kept_now.set_aside;
     log.contacts = decode_contacts(
         kept_now.contacts, static_cast<int>(kept_now.contacts.size() / kContactRecordLength));
   }
   cache_ = std::move(kept);
   return logs;
+}
+
+std::vector<PeerLog> CachedPeerLogs::own_set_aside() {
+  std::vector<std::int64_t> stamp = stamp_of(own_folder_);
+  if (!own_set_aside_ || own_set_aside_->first != stamp) {
+    own_set_aside_.emplace(std::move(stamp), read_set_aside_logs(own_folder_));
+  }
+  return own_set_aside_->second;
 }
 
 namespace {
@@ -142,7 +161,8 @@ ClubSource::ClubSource(const BoardOptions& options)
       own_station_(options.station.empty() ? station_name_for(own_folder_) : options.station),
       peers_(options.peers, options.peers_folder, own_folder_),
       peers_folder_(options.peers_folder),
-      power_multiplier_(options.power_multiplier) {
+      power_multiplier_(options.power_multiplier),
+      include_set_aside_(options.include_set_aside) {
   drives_.only_read();
   for (std::size_t d = 0; d < options.drives.size(); ++d) {
     if (options.drives[d]) drives_.map(static_cast<char>('A' + d), *options.drives[d]);
@@ -156,6 +176,7 @@ ClubView ClubSource::read(sys_seconds now) {
   club.peers = &peers_;
   club.own_station = own_station_;
   club.power_multiplier = power_multiplier_;
+  club.include_set_aside = include_set_aside_;
   try {
     const reporter::ExportLog log = reporter::read_export_log(drives_, std::nullopt, club);
     std::optional<FieldDayRecord> bonuses;

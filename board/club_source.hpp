@@ -30,6 +30,8 @@ class CachedPeerLogs : public PeerLogs {
                  std::optional<std::filesystem::path> peers_folder,
                  std::filesystem::path own_folder);
   std::vector<PeerLog> read() override;
+  // Read again only when one of the files of drive A:'s folder or of its OLD- folders changed.
+  std::vector<PeerLog> own_set_aside() override;
   // The stations' folders at the last read, with their names, in the order read.
   const std::vector<std::pair<std::string, std::filesystem::path>>& folders() const {
     return listed_;
@@ -46,6 +48,7 @@ class CachedPeerLogs : public PeerLogs {
     std::string contacts;  // the records, encoded one after the other
     std::vector<int> damaged;
     std::string frequencies;
+    std::vector<PeerLog> set_aside;  // few, and read again only when they change
   };
   std::vector<std::filesystem::path> folders_;
   std::optional<std::filesystem::path> peers_folder_;
@@ -53,6 +56,7 @@ class CachedPeerLogs : public PeerLogs {
   std::map<std::filesystem::path, Cached> cache_;
   std::vector<std::pair<std::string, std::filesystem::path>> listed_;
   int reread_ = 0;
+  std::optional<std::pair<std::vector<std::int64_t>, std::vector<PeerLog>>> own_set_aside_;
 };
 
 // A station as the board shows it.
@@ -89,6 +93,7 @@ class ClubSource {
   CachedPeerLogs peers_;
   std::optional<std::filesystem::path> peers_folder_;
   std::optional<int> power_multiplier_;
+  bool include_set_aside_ = false;
 };
 
 }  // namespace qvlox::board

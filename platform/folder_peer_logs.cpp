@@ -85,9 +85,8 @@ std::optional<ReadProblem> read_folder(const std::filesystem::path& folder, Peer
   return std::nullopt;
 }
 
-}  // namespace
-
-PeerLog read_peer_log(const std::filesystem::path& folder, std::string station) {
+// The log of one folder, without the logs set aside in it.
+PeerLog read_one_log(const std::filesystem::path& folder, std::string station) {
   PeerLog log;
   if (std::optional<ReadProblem> problem = read_folder(folder, log)) {
     // What was read before the problem is not the station's log: the problem alone is.
@@ -98,12 +97,54 @@ PeerLog read_peer_log(const std::filesystem::path& folder, std::string station) 
   return log;
 }
 
+}  // namespace
+
+std::vector<PeerLog> read_set_aside_logs(const std::filesystem::path& folder) {
+  std::vector<PeerLog> logs;
+  for (const std::filesystem::path& old : set_aside_folders(folder)) {
+    logs.push_back(read_one_log(old, old.filename().string()));
+  }
+  return logs;
+}
+
+std::vector<std::filesystem::path> set_aside_folders(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.starts_with(kSetAsidePrefix)) names.push_back(name);
+    }
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<std::filesystem::path> folders;
+  for (const std::string& name : names) {
+    struct stat status {};
+    // Not through a symbolic link: a set-aside log is a folder of the station's own.
+    if (::lstat((folder / name).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+      folders.push_back(folder / name);
+    }
+  }
+  return folders;
+}
+
+PeerLog read_peer_log(const std::filesystem::path& folder, std::string station) {
+  PeerLog log = read_one_log(folder, std::move(station));
+  log.set_aside = read_set_aside_logs(folder);
+  return log;
+}
+
 FolderPeerLogs::FolderPeerLogs(std::vector<std::filesystem::path> folders,
                                std::optional<std::filesystem::path> peers_folder,
                                std::optional<std::filesystem::path> own_folder)
     : folders_(std::move(folders)),
       peers_folder_(std::move(peers_folder)),
       own_folder_(std::move(own_folder)) {}
+
+std::vector<PeerLog> FolderPeerLogs::own_set_aside() {
+  if (!own_folder_) return {};
+  return read_set_aside_logs(*own_folder_);
+}
 
 std::vector<PeerLog> FolderPeerLogs::read() {
   std::vector<PeerLog> logs;

@@ -13,6 +13,10 @@ namespace qvlox {
 // The log in one folder, named `station`. A folder or file that cannot be read gives the
 // problem, never an error.
 PeerLog read_peer_log(const std::filesystem::path& folder, std::string station);
+// The OLD- folders a new log set older logs aside into, directly in `folder`, in name order.
+std::vector<std::filesystem::path> set_aside_folders(const std::filesystem::path& folder);
+// The logs in those folders, each named by its folder.
+std::vector<PeerLog> read_set_aside_logs(const std::filesystem::path& folder);
 
 // The folders given, in their order, then the subfolders of a peers folder as they are at
 // each read, by name (hidden ones and this station's own drive folder left out).
@@ -22,6 +26,7 @@ class FolderPeerLogs : public PeerLogs {
                           std::optional<std::filesystem::path> peers_folder = std::nullopt,
                           std::optional<std::filesystem::path> own_folder = std::nullopt);
   std::vector<PeerLog> read() override;
+  std::vector<PeerLog> own_set_aside() override;
 
  private:
   std::vector<std::filesystem::path> folders_;

@@ -75,12 +75,71 @@ std::optional<ContactFrequency> StationContacts::frequency_of(int number) const 
   return decode_frequency(std::string_view(frequencies).substr(at, kFrequencyRecordLength));
 }
 
+namespace {
+
+// Whether a log set aside is an earlier log of the contest of `own_setup`: its setup names the
+// same contest, of the same year when both years can be read.
+bool of_same_contest(const SetupRecord& set_aside, const SetupRecord& own_setup) {
+  const std::string contest = drop_trailing_blanks(own_setup.contest_name);
+  if (contest.empty() || !same_contest(drop_trailing_blanks(set_aside.contest_name), contest)) {
+    return false;
+  }
+  const std::optional<int> its_year = setup_year_of(set_aside);
+  const std::optional<int> own_year = setup_year_of(own_setup);
+  return !its_year || !own_year || its_year == own_year;
+}
+
+// The logs of the contest that `station` (`named` "peer TENT4's", or "drive A:'s") set aside: taken
+// in as that station's contacts with `include`, else each named by a line of its own. A log set
+// aside that holds no contact or is of another contest is passed over in silence (the station's own
+// log is what its operator chose), and so is one that cannot be read unless it is asked for.
+void take_set_aside(std::vector<StationContacts>& stations, LeftOut& left_out,
+                    std::vector<PeerLog>& logs, const std::string& station,
+                    const std::string& named, const SetupRecord& own_setup, bool include) {
+  for (PeerLog& log : logs) {
+    if (!log.problem.empty() && include) {
+      left_out.lines.push_back(named + " log set aside in " + log.station +
+                               " left out: " + log.problem);
+      ++left_out.unreadable;
+      continue;
+    }
+    if (!log.problem.empty() || !log.setup || log.contacts.empty() ||
+        !of_same_contest(*log.setup, own_setup)) {
+      continue;
+    }
+    const std::size_t count = log.contacts.size() - log.damaged.size();
+    left_out.set_aside.push_back({station, log.station, static_cast<int>(count), include});
+    if (!include) {
+      left_out.lines.push_back(named + " log set aside in " + log.station + " left out, " +
+                               std::to_string(count) + (count == 1 ? " contact" : " contacts") +
+                               " (--include-set-aside takes them in)");
+      continue;
+    }
+    for (const int number : log.damaged) {
+      left_out.lines.push_back(damaged_record_line(number, station + "/" + log.station));
+    }
+    StationContacts& taken = stations.emplace_back(
+        station, std::move(log.contacts), log.setup->operator_call, std::move(log.frequencies));
+    taken.damaged = std::move(log.damaged);
+  }
+}
+
+}  // namespace
+
 LeftOut add_peer_stations(std::vector<StationContacts>& stations, const SetupRecord& own_setup,
-                          PeerLogs& peers) {
+                          PeerLogs& peers, bool include_set_aside) {
   const std::string contest = drop_trailing_blanks(own_setup.contest_name);
   LeftOut left_out;
   std::vector<std::string>& lines = left_out.lines;
+  {
+    std::vector<PeerLog> own = peers.own_set_aside();
+    const std::string own_station = stations.empty() ? std::string() : stations.front().station;
+    take_set_aside(stations, left_out, own, own_station, "drive A:'s", own_setup,
+                   include_set_aside);
+  }
   for (PeerLog& peer : peers.read()) {
+    take_set_aside(stations, left_out, peer.set_aside, peer.station, "peer " + peer.station + "'s",
+                   own_setup, include_set_aside);
     const std::string leaving = "peer " + peer.station + " left out: ";
     if (!peer.problem.empty()) {
       lines.push_back(leaving + peer.problem);

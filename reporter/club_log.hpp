@@ -66,9 +66,12 @@ std::string read_own_frequencies(Drives& drives);
 // Adds to `stations` every peer whose log is of the contest of drive A:'s setup `own_setup`;
 // returns a line for each peer left out, saying why (another contest, no log, unreadable), and
 // one for each damaged record of a peer taken (counted as unreadable by the report that leaves
-// it out).
+// it out). The logs of the same contest (the same name, and the same year when both can be
+// read) that a new log set aside at drive A: or a peer are each named by a line as left out;
+// with `include_set_aside` they are taken in instead, as contacts of their station (named as
+// `stations`' first for drive A:'s).
 LeftOut add_peer_stations(std::vector<StationContacts>& stations, const SetupRecord& own_setup,
-                          PeerLogs& peers);
+                          PeerLogs& peers, bool include_set_aside = false);
 
 // Every station's contacts in one table: station after station, each in record order.
 std::vector<ContactRecord> merge_station_contacts(std::span<const StationContacts> stations);

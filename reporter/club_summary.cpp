@@ -86,6 +86,7 @@ ClubSummary summarize(const ExportLog& log, std::string_view own_station,
   summary.bonus_points = log.points.bonus_points;
   if (summary.field_day) summary.bonuses = bonuses;
   summary.left_out = log.messages;
+  summary.set_aside = log.set_aside;
   for (const Band& band : kBands) {
     if (!band.stamp.empty()) summary.bands.emplace_back(band.stamp);
   }

@@ -71,7 +71,8 @@ struct ClubSummary {
   std::vector<StationCount> stations;        // in the order the log reads them
   std::vector<ExportContact> last_contacts;  // newest first, up to 15
 
-  std::vector<std::string> left_out;  // the log's lines for what it left out
+  std::vector<std::string> left_out;   // the log's lines for what it left out
+  std::vector<SetAsideLog> set_aside;  // the older logs of the contest set aside at its stations
 };
 
 inline constexpr std::size_t kLastContacts = 15;

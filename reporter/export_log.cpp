@@ -310,9 +310,10 @@ ExportLog read_export_log(Drives& drives, std::optional<int> utc_offset_minutes,
   }
   const bool of_club = club.peers != nullptr;
   if (of_club) {
-    LeftOut peers_out = add_peer_stations(stations, setup, *club.peers);
+    LeftOut peers_out = add_peer_stations(stations, setup, *club.peers, club.include_set_aside);
     log.messages.insert(log.messages.end(), peers_out.lines.begin(), peers_out.lines.end());
     log.peers_unreadable = peers_out.unreadable;
+    log.set_aside = std::move(peers_out.set_aside);
   }
   std::size_t records = 0;
   for (const StationContacts& station : stations) records += station.contacts.size();

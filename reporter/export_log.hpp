@@ -58,6 +58,8 @@ struct ExportLog {
   // left out, and then in station and record order for each record that cannot be read and
   // each time that took its zone from its station's other contacts.
   std::vector<std::string> messages;
+  // In a club's log: the older logs of the contest set aside at its stations.
+  std::vector<SetAsideLog> set_aside;
 
   // Whether records or stations of the log are left out because they cannot be read.
   bool lacks_unreadable() const { return unreadable + damaged + peers_unreadable > 0; }

@@ -46,6 +46,7 @@ qvlox::reporter::ClubSettings club_settings(const qvlox::ReporterOptions& option
   using namespace qvlox;
   reporter::ClubSettings club;
   club.drop_dupes = options.drop_dupes;
+  club.include_set_aside = options.include_set_aside;
   club.power_multiplier = options.power_multiplier;
   club.own_station = options.station;
   if (club.own_station.empty()) {

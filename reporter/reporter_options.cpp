@@ -72,6 +72,11 @@ std::string drop_dupes(ReporterGiven& given, const std::string&) {
   return {};
 }
 
+std::string include_set_aside(ReporterGiven& given, const std::string&) {
+  given.options.include_set_aside = true;
+  return {};
+}
+
 std::string set_power_multiplier(ReporterGiven& given, const std::string& value) {
   const auto multiplier = whole_number(value);
   if (!multiplier || !reporter::is_power_multiplier(*multiplier)) {
@@ -297,6 +302,10 @@ const OptionTable<ReporterRule>& reporter_table() {
            "leave out every repeat of a duplicate key after its\n"
            "earliest contact, in the reports and the exports"},
           {Goes::anywhere, drop_dupes, {}});
+    t.add({"--include-set-aside", "",
+           "with --peer: take in the logs of the contest that a new log\n"
+           "set aside (OLD- folders) at drive A: and the peers"},
+          {Goes::anywhere, include_set_aside, {}});
     t.add({"--report", "LETTER", "print report LETTER (A to J, or N) and exit", kHelpColumn,
            kJobsHeading},
           action(set_report));

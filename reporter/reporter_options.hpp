@@ -18,6 +18,8 @@ enum class ReporterAction { menu, report, cabrillo, adif, summary };
 struct ReporterOptions : Options {
   // Every repeat of a duplicate key after its earliest contact is left out.
   bool drop_dupes = false;
+  // The logs of the contest set aside by a new log count in the club's log.
+  bool include_set_aside = false;
   // The Field Day power multiplier of the score claimed, in place of the log's.
   std::optional<int> power_multiplier;
   ReporterAction action = ReporterAction::menu;

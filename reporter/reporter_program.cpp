@@ -200,7 +200,7 @@ LeftOut load_log(ReportSession& session, Console* screen, Platform& platform,
   const SetupRecord& setup = session.setup;
 
   if (club.peers != nullptr) {
-    LeftOut peers_out = add_peer_stations(stations, setup, *club.peers);
+    LeftOut peers_out = add_peer_stations(stations, setup, *club.peers, club.include_set_aside);
     left_out.lines.insert(left_out.lines.end(), peers_out.lines.begin(), peers_out.lines.end());
     left_out.unreadable += peers_out.unreadable;
     for (StationContacts& station : stations) {
@@ -222,7 +222,8 @@ LeftOut load_log(ReportSession& session, Console* screen, Platform& platform,
 std::vector<std::string> peers_left_out(Platform& platform, const ClubSettings& club) {
   if (club.peers == nullptr) return {};
   std::vector<StationContacts> taken;
-  return add_peer_stations(taken, own_setup(platform.drives), *club.peers).lines;
+  return add_peer_stations(taken, own_setup(platform.drives), *club.peers, club.include_set_aside)
+      .lines;
 }
 
 namespace {

@@ -22,6 +22,9 @@ struct PeerLog {
   std::vector<int> damaged;  // record numbers, ascending
   // The records of its frequency file (radio_plan.hpp) as read; empty when it has none.
   std::string frequencies;
+  // The older logs a new log set aside in its folder, each read as a station's log is and
+  // named (`station`) by its OLD- folder, in name order (the order they were set aside in).
+  std::vector<PeerLog> set_aside;
 };
 
 // The club's other stations, in the order given.
@@ -30,6 +33,8 @@ class PeerLogs {
   virtual ~PeerLogs() = default;
   // Every station's files read anew.
   virtual std::vector<PeerLog> read() = 0;
+  // The older logs set aside in drive A:'s folder, as PeerLog::set_aside holds a station's.
+  virtual std::vector<PeerLog> own_set_aside() { return {}; }
 };
 
 }  // namespace qvlox

@@ -507,6 +507,74 @@ TEST(ClubExportJob, CabrilloHoldsEveryStationsQsosInTimeOrder) {
   expect_lines(dropped.out, lines("324", {3, 4}));
 }
 
+// A new log set the older ones aside in OLD- folders: at TENT2 one of this Field Day (its three
+// contacts), at TENT3 one of last year's Field Day and one of another contest, at drive A: one
+// of this Field Day. The Cabrillo leaves the two of this contest out and names each on standard
+// error, with status 0; --include-set-aside takes their contacts in as their stations' own,
+// into the duplicate check too. The other two are never named.
+TEST(ClubExportJob, ALogSetAsideIsNamedAndIncludeSetAsideTakesItIn) {
+  Club club;
+  const SetupRecord setup = field_day_setup();
+  write_log(club.tp, setup, tent1());
+  club.write_peer("TENT2", setup, tent2());
+  fs::create_directories(club.folder("TENT2") / "OLD-20240622-183500");
+  for (const std::string_view file : {kSetupFile, kContactFile}) {
+    fs::rename(club.folder("TENT2") / file, club.folder("TENT2") / "OLD-20240622-183500" / file);
+  }
+  club.write_peer("TENT2", setup,
+                  {{"KB1XX", "20 Mtr", "CW", "22 Jun 24", "18:50:00Z", "2A", "ME"}});
+  SetupRecord last_year = setup;
+  last_year.year = "2023";
+  club.write_peer("TENT3/OLD-20230624-180000", last_year, tent3());
+  club.write_peer("TENT3/OLD-20240101-120000", setup_of("SPRINT", "Y"), tent3());
+  club.write_peer("TENT3", setup, {});
+  const fs::path own_old = club.tp.drive_folder('A') / "OLD-20240622-170000";
+  fs::create_directories(own_old);
+  write_text(own_old / kSetupFile, encode(setup));
+  write_text(own_old / kContactFile,
+             log_bytes({{"W1AW", "40 Mtr", "VOICE", "22 Jun 24", "16:55:00Z", "1A", "CT"}},
+                       KeyOf::call_band_and_mode));
+
+  std::vector<std::string> args = club.peer_args({"TENT2", "TENT3"});
+  for (const char* option : {"--cabrillo=-", "--class=3A", "--section=CT", "--drop-dupes"}) {
+    args.emplace_back(option);
+  }
+  const auto qsos = [](const std::string& out) {
+    std::vector<std::string> lines;
+    for (std::size_t from = 0, to; (to = out.find("\r\n", from)) != std::string::npos;
+         from = to + 2) {
+      if (out.compare(from, 5, "QSO: ") != 0) continue;
+      const std::size_t time = out.find(" 2024-06-22 ", from) + 12;
+      lines.push_back(out.substr(time, to - time));
+    }
+    return lines;
+  };
+
+  const Outcome without = run_reporter_job(club.tp, args);
+  EXPECT_EQ(without.status, 0) << without.err;
+  EXPECT_EQ(without.err,
+            "reporter: drive A:'s log set aside in OLD-20240622-170000 left out, 1 contact "
+            "(--include-set-aside takes them in)\n"
+            "reporter: peer TENT2's log set aside in OLD-20240622-183500 left out, 3 contacts "
+            "(--include-set-aside takes them in)\n"
+            "reporter: 4 contacts written, none left out\n");
+  EXPECT_EQ(qsos(without.out), (std::vector<std::string>{
+                                   "1810 W1XYZ 3A CT K1AB 2A CT", "1820 W1XYZ 3A CT W1AW 1A CT",
+                                   "1850 W1XYZ 3A CT KB1XX 2A ME", "1900 W1XYZ 3A CT N1XX 3A NH"}));
+
+  // W1AW at 16:55 and K1AB at 18:04, set aside, are now the earliest of their keys.
+  args.emplace_back("--include-set-aside");
+  const Outcome with = run_reporter_job(club.tp, args);
+  EXPECT_EQ(with.status, 0) << with.err;
+  EXPECT_EQ(with.err,
+            "reporter: 6 contacts written, 2 left out: 0 deleted, 0 unreadable, 0 on a "
+            "band or mode Cabrillo has no name for, 2 repeats of a key\n");
+  EXPECT_EQ(qsos(with.out), (std::vector<std::string>{
+                                "1655 W1XYZ 3A CT W1AW 1A CT", "1804 W1XYZ 3A CT K1AB 2A CT",
+                                "1805 W1XYZ 3A CT AA1A 1D ME", "1830 W1XYZ 3A CT K1AB 2A CT",
+                                "1850 W1XYZ 3A CT KB1XX 2A ME", "1900 W1XYZ 3A CT N1XX 3A NH"}));
+}
+
 // A date that cannot be read at another station leaves that contact out, named with its
 // station, and every other station's contacts are written.
 TEST(ClubExportJob, AnUnreadableStampNamesItsStationAndTheRestIsWritten) {
