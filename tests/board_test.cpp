@@ -224,6 +224,47 @@ TEST(Board, APeersDamagedRecordStaysLeftOutWhenThePeerIsTakenFromMemory) {
   EXPECT_NE(curl(board.url() + "/").find(damaged), std::string::npos);
 }
 
+// TENT2 starts a new log while the board runs: its two contacts go into an OLD- folder. The
+// open page names that log and leaves it out, the JSON lists it; --include-set-aside counts its
+// contacts as TENT2's.
+TEST(Board, ALogSetAsideAtAPeerIsNamedAndIncludeSetAsideCountsIt) {
+  Club club;
+  const fs::path tent2 = club.path("peers") / "TENT2";
+  const auto counts_of = [](const nlohmann::json& summary) {
+    std::vector<int> counts;
+    for (const auto& station : summary.at("stations")) counts.push_back(station.at("contacts"));
+    counts.push_back(summary.at("contacts"));
+    return counts;
+  };
+  const std::string named =
+      "peer TENT2&#39;s log set aside in OLD-20240622-203000 left out, 2 "
+      "contacts (--include-set-aside takes them in)";
+  {
+    RunningBoard board(club);
+    EXPECT_EQ(counts_of(nlohmann::json::parse(curl(board.url() + "/summary.json"))),
+              (std::vector<int>{3, 1, 2, 6}));
+    EventStream stream(board, club.path("events.txt"));
+    ASSERT_TRUE(stream.wait_for("event: board", std::chrono::seconds(5))) << stream.text();
+    fs::create_directory(tent2 / "OLD-20240622-203000");
+    for (const std::string_view file : {kSetupFile, kContactFile}) {
+      fs::rename(tent2 / file, tent2 / "OLD-20240622-203000" / file);
+    }
+    ASSERT_TRUE(stream.wait_for("OLD-20240622-203000", std::chrono::seconds(3))) << stream.text();
+    stream.stop();
+    EXPECT_NE(curl(board.url() + "/").find(named), std::string::npos);
+    const nlohmann::json summary = nlohmann::json::parse(curl(board.url() + "/summary.json"));
+    EXPECT_EQ(counts_of(summary), (std::vector<int>{3, 1, 0, 4}));
+    EXPECT_EQ(summary.at("set_aside"),
+              nlohmann::json::parse(R"([{"station":"TENT2","folder":"OLD-20240622-203000",)"
+                                    R"("contacts":2,"taken_in":false}])"));
+  }
+  RunningBoard board(club, "--include-set-aside");
+  const nlohmann::json summary = nlohmann::json::parse(curl(board.url() + "/summary.json"));
+  EXPECT_EQ(counts_of(summary), (std::vector<int>{3, 1, 2, 6}));
+  EXPECT_EQ(summary.at("set_aside").at(0).at("taken_in"), true);
+  EXPECT_EQ(curl(board.url() + "/").find("OLD-20240622-203000"), std::string::npos);
+}
+
 // A station that writes more often than the board waits for a pause (a contest's worth of
 // writes in a burst, or many stations at once) still has its contacts shown while it writes.
 TEST(Board, AStationWritingWithoutAPauseStillReachesAnOpenEventStream) {
