@@ -1,5 +1,7 @@
 #include "log/start_up.hpp"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,11 +14,13 @@
 #include "log/log_files.hpp"
 #include "log/setup_questions.hpp"
 #include "log/state.hpp"
+#include "shared/contest_name.hpp"
 #include "shared/number_form.hpp"
 #include "shared/product.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
 #include "shared/screen_kit.hpp"
+#include "shared/stored_contact.hpp"
 
 namespace qvlox {
 namespace {
@@ -171,6 +175,83 @@ void choose_data_drive(LogProgram& p) {
   } while (!prepare_blank_disk(p));
 }
 
+// The contacts of the older log on the data drive when it is of the contest just set up: the
+// same contest name, and the same year when its setup's can be read. None when it is not, holds
+// no contact, or the drive cannot be read (the new log's first write reports that).
+std::optional<int> contacts_of_same_contest(LogProgram& p) {
+  const char drive = p.setup.data_drive;
+  Drives& drives = p.platform.drives;
+  try {
+    const std::vector<std::string> names = drives.list_files(drive);
+    const auto present = [&](std::string_view name) {
+      return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    if (!present(kContactFile) || !present(kSetupFile)) return std::nullopt;
+    const std::string setup_bytes = drives.read_record(drive, kSetupFile, kSetupRecordLength, 1);
+    if (never_written(setup_bytes)) return std::nullopt;
+    const SetupRecord setup = decode_setup(setup_bytes);
+    if (!same_contest(drop_trailing_blanks(setup.contest_name), p.setup.contest_name)) {
+      return std::nullopt;
+    }
+    if (const std::optional<int> year = setup_year_of(setup);
+        year && *year != p.platform.clock.now().year) {
+      return std::nullopt;
+    }
+    const int count = contact_log_count(
+        drives.read_records(drive, kContactFile, kContactRecordLength, 1, kMaxContacts));
+    if (count == 0) return std::nullopt;
+    return count;
+  } catch (const RunError&) {
+    return std::nullopt;
+  }
+}
+
+// Before a new log begins over an older log of the same contest that holds contacts: says how
+// many it sets aside and that they leave the club's log, and offers to restore that log
+// instead (the restore reads drive A:). True when it was restored.
+bool restored_instead(LogProgram& p) {
+  const std::optional<int> count = contacts_of_same_contest(p);
+  if (!count) return false;
+  const char drive = p.setup.data_drive;
+  Console& c = p.console;
+  const std::string drive_name = std::string(1, drive) + ":";
+  for (;;) {
+    c.set_color(7, 0);
+    c.clear_screen();
+    c.put_at(7, 6,
+             {"Drive ", drive_name, " holds a log of ", p.setup.contest_name, " with ",
+              std::to_string(*count), *count == 1 ? " contact." : " contacts."});
+    c.put_at(9, 6,
+             {"A new log sets ", *count == 1 ? "it" : "them",
+              " aside in a folder of its own: nothing is deleted, but"});
+    c.put_at(10, 6,
+             {*count == 1 ? "it leaves" : "they leave", " the club's log and no station counts ",
+              *count == 1 ? "it" : "them", " as worked before."});
+    if (drive == kRestoreDrive) {
+      c.put_at(13, 6, {"(R) Restore that log and go on logging it"});
+    } else {
+      c.put_at(13, 6, {"To go on logging it, restore it from drive A:."});
+    }
+    c.put_at(14, 6, {"(N) Start the new log"});
+    for (;;) {
+      const std::string key = wait_key(p);
+      if (key == "N") return false;
+      if (key == "R" && drive == kRestoreDrive) break;
+      c.beep();
+    }
+    try {
+      if (restore_log(p) == RestoreOutcome::restored) return true;
+    } catch (const RunError& error) {
+      error_recovery(p, error.number());
+    }
+    // Not restored: the new log as set up, nothing of the older one in memory.
+    p.setup.data_drive = drive;
+    p.dupe_keys.clear();
+    p.contact_count = 0;
+    p.restored_count = 0;
+  }
+}
+
 // The first setup write of a new log. A drive that cannot be checked for an older log is
 // not written over: the operator picks the data drive again.
 void start_new_log(LogProgram& p) {
@@ -199,11 +280,12 @@ int run_log(Console& console, Platform& platform, const LogClub& club, const Log
 
   show_title(p);
   set_clock(p);
-  const bool restored = restore_if_asked(p);
+  bool restored = restore_if_asked(p);
   if (!restored) {
     choose_data_drive(p);
     ask_setup_questions(p);
-    start_new_log(p);
+    restored = restored_instead(p);
+    if (!restored) start_new_log(p);
   }
   notice_other_contests(p);
   choose_band(p);

@@ -327,6 +327,55 @@ TEST(LogRestore, NewLogMovesAnOldLogAsideUnchanged) {
   EXPECT_EQ(run.tp.file_bytes('C', kSetupFile).substr(10, 6), "SPRINT");
 }
 
+// A new log over an older log of the same contest and year: a screen says how many contacts it
+// sets aside and that they leave the club's log. On drive C the restore is not offered (R
+// beeps); N goes on as before, the older log moved aside whole.
+TEST(LogRestore, NewLogOverALogOfTheSameContestSaysWhatItSetsAside) {
+  LogRun run;
+  const std::string old_contacts = contact_file(3);
+  run.tp.write_file('C', kContactFile, old_contacts);
+  run.tp.write_file('C', kSetupFile, setup_bytes("FIELD DAY", "CLASS", "SECTION", " "));
+  run.start().term.type("c");
+  run.setup("k1abc", "fieldday");
+  run.term.then([&] {
+    EXPECT_EQ(run.screen(7, 1, 80),
+              fit_field("     Drive C: holds a log of FIELDDAY with 3 contacts.", 80));
+    EXPECT_EQ(run.screen(9, 6, 73),
+              "A new log sets them aside in a folder of its own: nothing is deleted, but");
+    EXPECT_EQ(run.screen(10, 6, 70),
+              "they leave the club's log and no station counts them as worked before.");
+    EXPECT_EQ(run.screen(13, 6, 46), "To go on logging it, restore it from drive A:.");
+    EXPECT_EQ(run.screen(14, 6, 21), "(N) Start the new log");
+  });
+  run.term.type("r").then([&] { EXPECT_EQ(run.term.bells(), 1); });
+  run.term.type("n").type("j").type("2");
+  run.contact("w1aw", "2a", "ct");
+  run.run();
+  EXPECT_EQ(run.tp.file_bytes('C', "OLD-20240615-140300/" + std::string(kContactFile)),
+            old_contacts);
+  EXPECT_EQ(run.records('C'), 1);
+}
+
+// On drive A, with the disk's files kept at the erase question, R restores the older log in
+// place of the new one: the next contact is its number 4, and nothing is moved aside.
+TEST(LogRestore, NewLogOverALogOfTheSameContestOffersTheRestoreInstead) {
+  LogRun run;
+  run.tp.write_file('A', kContactFile, contact_file(3));
+  run.tp.write_file('A', kSetupFile, setup_bytes("FIELD DAY", "CLASS", "SECTION", " "));
+  run.start().term.type("a").press("Space").type("n");  // the disk's files kept
+  run.setup("k1abc", "field day");
+  run.term.then(
+      [&] { EXPECT_EQ(run.screen(13, 6, 41), "(R) Restore that log and go on logging it"); });
+  run.term.type("r").press("Space").type("j").type("2");
+  run.contact("w1aw", "2a", "ct");
+  run.run();
+  EXPECT_EQ(run.records('A'), 4);
+  EXPECT_EQ(drop_trailing_blanks(run.record('A', 4).substr(18, 10)), "W1AW");
+  for (const auto& entry : std::filesystem::directory_iterator(run.tp.drive_folder('A'))) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("OLD-")) << entry.path();
+  }
+}
+
 TEST(LogRestore, FailedContactWriteShowsTheErrorAndCountsNothing) {
   LogRun run;
   run.new_log("sprint", "rst", "", "y");
