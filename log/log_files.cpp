@@ -185,15 +185,19 @@ void write_contact(LogProgram& p) {
                                encode(record));
 }
 
-void write_setup(LogProgram& p) {
-  p.console.clear_screen();
+void store_setup(LogProgram& p) {
   char year[16];
   std::snprintf(year, sizeof year, "%04d", p.platform.clock.now().year);
+  p.platform.drives.write_record(p.setup.data_drive, kSetupFile, kSetupRecordLength, 1,
+                                 encode(to_setup_record(p, year)));
+  p.platform.drives.hold_log(p.setup.data_drive, kSetupFile, kLogFiles);
+  if (p.setup.is_field_day()) write_field_day_record(p);
+}
+
+void write_setup(LogProgram& p) {
+  p.console.clear_screen();
   try {
-    p.platform.drives.write_record(p.setup.data_drive, kSetupFile, kSetupRecordLength, 1,
-                                   encode(to_setup_record(p, year)));
-    p.platform.drives.hold_log(p.setup.data_drive, kSetupFile, kLogFiles);
-    if (p.setup.is_field_day()) write_field_day_record(p);
+    store_setup(p);
   } catch (const DriveInUse& refusal) {
     show_drive_in_use(p, refusal.drive(), refusal.holder());
   } catch (const RunError& error) {

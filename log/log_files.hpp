@@ -20,9 +20,11 @@ inline constexpr int kRestorePieceRecords = 256;
 // Stores the contact in p.entry as record contact_count + 1 of the contact file on the data
 // drive.
 void write_contact(LogProgram& p);
-// Clears the screen and writes the setup record (and, for Field Day, the Field Day record).
-// A failed write shows the error box and returns; the setup stays in memory for the next
-// write_setup.
+// Writes the setup record (and, for Field Day, the Field Day record), and from then on the
+// data drive holds the log.
+void store_setup(LogProgram& p);
+// Clears the screen and stores the setup. A failed write shows the error box and returns; the
+// setup stays in memory for the next write_setup.
 void write_setup(LogProgram& p);
 // One log writes a drive at a time: claims the drive for the rest of the run. A drive another
 // log holds is refused on a screen of its own (with that log's process where it can be

@@ -252,19 +252,24 @@ bool restored_instead(LogProgram& p) {
   }
 }
 
-// The first setup write of a new log. A drive that cannot be checked for an older log is
-// not written over: the operator picks the data drive again.
+// The first setup write of a new log. A drive that cannot be checked for an older log, or
+// that does not take the setup, is not logged on: no contact is taken until the setup is on
+// disk, and the operator picks the data drive again (the same one once it is mended).
 void start_new_log(LogProgram& p) {
-  until_no_error(
-      [&] {
-        while (!claim_drive(p, p.setup.data_drive)) choose_data_drive(p);
-        move_old_log_aside(p);
-      },
-      [&](int number) {
-        error_recovery(p, number);
-        choose_data_drive(p);
-      });
-  write_setup(p);
+  for (;;) {
+    try {
+      while (!claim_drive(p, p.setup.data_drive)) choose_data_drive(p);
+      move_old_log_aside(p);
+      p.console.clear_screen();
+      store_setup(p);
+      return;
+    } catch (const DriveInUse& refusal) {
+      show_drive_in_use(p, refusal.drive(), refusal.holder());
+    } catch (const RunError& error) {
+      error_recovery(p, error.number());
+    }
+    choose_data_drive(p);
+  }
 }
 
 }  // namespace

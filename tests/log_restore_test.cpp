@@ -464,16 +464,45 @@ TEST(LogRestore, DataFilesThatGoAwayAreNotReadyUntilTheyAreBack) {
   }
 }
 
-TEST(LogRestore, FailedSetupWriteShowsTheErrorAndTheSetupGoesOn) {
-  LogRun run;
-  run.tp.drives.write_error = 70;
-  run.start().term.type("c");
-  run.setup("k1abc", "sprint", "rst", "", "y");
-  run.term.then([&] { EXPECT_EQ(run.screen(20, 1, 16), "Error number 70 "); });
-  run.term.press("Space").type("j").type("2").then(
-      [&] { EXPECT_EQ(run.screen(1, 37, 6), "SPRINT"); });
-  run.run();
-  EXPECT_EQ(run.tp.file_bytes('C', kSetupFile), "");
+// A new log whose setup the drive does not take is not logged on: after the error box the
+// data drive is asked again, and the log starts once the setup is on disk, so that every
+// contact it takes can be restored and reported.
+TEST(LogRestore, NewLogTakesNoContactUntilItsSetupIsOnDisk) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    int error;
+    std::function<void(LogRun&)> fault;
+    std::function<void(LogRun&)> mend;
+  };
+  const fs::path setup_file(kSetupFile);
+  const std::vector<Case> cases = {
+      {"disk full", 61, [](LogRun& r) { r.tp.drives.refuse_writing = ENOSPC; },
+       [](LogRun& r) { r.tp.drives.refuse_writing = 0; }},
+      {"write-protected", 70, [](LogRun& r) { r.tp.drives.refuse_writing = EROFS; },
+       [](LogRun& r) { r.tp.drives.refuse_writing = 0; }},
+      {"a folder in the setup file's place", 75,
+       [&](LogRun& r) { fs::create_directories(r.tp.drive_folder('C') / setup_file); },
+       [&](LogRun& r) { fs::remove(r.tp.drive_folder('C') / setup_file); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogRun run;
+    c.fault(run);
+    run.start().term.type("c");
+    run.setup("k1abc", "sprint", "rst", "", "y");
+    run.term.then(
+        [&] { EXPECT_EQ(run.screen(20, 1, 16), "Error number " + std::to_string(c.error) + " "); });
+    run.term.press("Space").then([&] {
+      EXPECT_EQ(run.screen(3, 3, 44), "To which drive do you want to save the data?");
+      c.mend(run);
+    });
+    run.term.type("c").type("j").type("2").then([&] { EXPECT_EQ(run.screen(1, 37, 6), "SPRINT"); });
+    run.contact("w1aw", "");
+    run.run();
+    EXPECT_EQ(run.tp.file_bytes('C', kSetupFile), setup_bytes("SPRINT", "RST", "", "Y"));
+    EXPECT_EQ(run.records('C'), 1);
+  }
 }
 
 TEST(LogRestore, UnreadableDriveShowsTheErrorAndAsksAgain) {
