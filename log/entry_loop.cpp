@@ -210,6 +210,38 @@ void count_and_print(LogProgram& p) {
   show_score(p);
 }
 
+// The contact being entered, in the entry fields.
+void show_entry(LogProgram& p) {
+  Console& c = p.console;
+  const ContactEntry& e = p.entry;
+  c.put_at(kFieldRow, kCallSignField.column, {field_view(e.call_sign, kCallSignField.width)});
+  c.put_at(kFieldRow, kExchange2Field.column, {field_view(e.exchange_2, kExchange2Field.width)});
+  c.put_at(kFieldRow, kExchange3Field.column, {field_view(e.exchange_3, kExchange3Field.width)});
+}
+
+// Writes the contact entered. A write the drive refuses says so, and the contact, still in
+// its fields, is written again at the operator's key until it is stored or dropped with "/";
+// true once it is on disk. Nothing is counted before: the screen must not show a contact
+// that is not on disk.
+bool store_contact(LogProgram& p) {
+  for (;;) {
+    try {
+      write_contact(p);
+      return true;
+    } catch (const DriveInUse& refusal) {
+      show_drive_in_use(p, refusal.drive(), refusal.holder());
+      redraw_contest_screen(p);
+      return false;
+    } catch (const RunError& error) {
+      const bool again = offer_unstored_contact(p, error.number(), p.entry.call_sign);
+      redraw_contest_screen(p);
+      stop_hot_keys(p.console);
+      if (!again) return false;
+      show_entry(p);
+    }
+  }
+}
+
 // One contact from its first key; returns to the top of the entry loop however it ends.
 void enter_contact(LogProgram& p, const std::string& first_key) {
   Console& c = p.console;
@@ -242,18 +274,7 @@ void enter_contact(LogProgram& p, const std::string& first_key) {
   if (!check_duplicate(p)) return;
   if (!enter_exchanges(p)) return;
 
-  try {
-    write_contact(p);
-  } catch (const DriveInUse& refusal) {
-    show_drive_in_use(p, refusal.drive(), refusal.holder());
-    redraw_contest_screen(p);
-    return;
-  } catch (const RunError& error) {
-    // Nothing is counted: the screen must not show a contact that is not on disk.
-    error_recovery(p, error.number());
-    redraw_contest_screen(p);
-    return;
-  }
+  if (!store_contact(p)) return;
   store_contact_frequency(p);
   p.dupe_keys.add(p.entry.dupe_key);
   restart_elapsed(p);

@@ -32,10 +32,12 @@ constexpr int kMessageRow = 20;
 // The printer target's own words for a printer fault, two rows below, as wide as the screen.
 constexpr int kDetailRow = kMessageRow + 2;
 constexpr std::size_t kDetailWidth = 80;
+// Between the box and the error's number: what became of a contact whose write failed.
+constexpr int kUnstoredRow = 15;
 
-}  // namespace
-
-void show_error_box(LogProgram& p, int error_number, std::string_view detail) {
+// The box and the error's number (for a printer fault its advice and details), without the
+// key press.
+void draw_error_box(LogProgram& p, int error_number, std::string_view detail) {
   Console& c = p.console;
   c.set_color(7, 0);
   c.clear_screen();
@@ -57,7 +59,27 @@ void show_error_box(LogProgram& p, int error_number, std::string_view detail) {
       c.put_at(kDetailRow, 1, {printable_field(detail).substr(0, kDetailWidth)});
     }
   }
+}
+
+// A line centred on its row.
+void put_centred(Console& c, int row, const std::string& line) {
+  c.put_at(row, 1 + (kColumns - static_cast<int>(line.size())) / 2, {line});
+}
+
+}  // namespace
+
+void show_error_box(LogProgram& p, int error_number, std::string_view detail) {
+  draw_error_box(p, error_number, detail);
   press_any_key(p);
+}
+
+bool offer_unstored_contact(LogProgram& p, int error_number, std::string_view call_sign) {
+  draw_error_box(p, error_number, {});
+  Console& c = p.console;
+  put_centred(c, kUnstoredRow,
+              "The contact with " + printable_field(call_sign) + " was NOT stored.");
+  put_centred(c, kUnstoredRow + 2, "Press any key to store it again, or / to drop it.");
+  return press_any_key(p) != "/";
 }
 
 void error_recovery(LogProgram& p, int error_number, std::string_view detail) {

@@ -15,6 +15,10 @@ namespace qvlox {
 // beneath it how many printed lines still wait for the printer, and `detail`, the printer
 // target's words for the fault), then a key press.
 void show_error_box(LogProgram& p, int error_number, std::string_view detail = {});
+// The error box for a contact that a drive did not take, saying so under the box with the
+// contact's call sign, then a key press: false for "/", the operator dropping the contact,
+// true when it is to be stored again.
+bool offer_unstored_contact(LogProgram& p, int error_number, std::string_view call_sign);
 // The error box, and for a printer fault (25) the printout question again. The caller goes
 // on from where the error leaves it (the clock screen starts again after 5; the entry loop
 // draws the contest screen again). An empty blank disk (53) never comes here: the blank-disk

@@ -376,27 +376,42 @@ TEST(LogRestore, NewLogOverALogOfTheSameContestOffersTheRestoreInstead) {
   }
 }
 
-TEST(LogRestore, FailedContactWriteShowsTheErrorAndCountsNothing) {
+// A contact the drive does not take is said to be not stored, is counted nowhere, and stays
+// in its fields to be written again at a key once the drive works, or dropped with "/".
+TEST(LogRestore, FailedContactWriteSaysSoAndStoresTheContactOnceTheDriveWorks) {
   LogRun run;
   run.new_log("sprint", "rst", "", "y");
   run.term.then([&] { run.tp.drives.write_error = 61; });
   run.contact("w1aw", "");
-  run.term.then([&] {
+  const auto expect_box = [&] {
     EXPECT_EQ(run.screen(10, 19, 42), " THERE HAS BEEN AN ERROR IN YOUR RESPONSE ");
+    EXPECT_EQ(run.screen(15, 1, 80).find("The contact with W1AW was NOT stored."), 21u);
     EXPECT_EQ(run.screen(20, 1, 16), "Error number 61 ");
     EXPECT_EQ(run.screen(23, 1, 28), "Press any key to continue...");
-  });
+    EXPECT_EQ(run.records('C'), 0);
+  };
+  run.term.then(expect_box);
+  run.term.press("Space").then(expect_box);  // the drive is still full: the box again
+  run.term.then([&] { run.tp.drives.write_error = 0; });
   run.term.press("Space").then([&] {
-    EXPECT_EQ(run.screen(7, 70, 2), " 0");
-    EXPECT_EQ(run.screen(13, 18, 3), "   ");  // the marked cell, no count
-    EXPECT_EQ(run.screen(1, 37, 6), "SPRINT");
+    EXPECT_EQ(run.screen(7, 70, 2), " 1");
+    EXPECT_EQ(run.screen(13, 18, 3), " 1 ");
+  });
+  // Dropped with "/": nothing stored, nothing counted, and the call is not worked before.
+  run.term.then([&] { run.tp.drives.write_error = 70; });
+  run.contact("k9zz", "");
+  run.term.type("/").then([&] {
+    EXPECT_EQ(run.screen(7, 70, 2), " 1");
+    EXPECT_EQ(run.screen(21, 9, 10), blanks(10));  // the fields emptied
     run.tp.drives.write_error = 0;
   });
-  run.contact("w1aw", "");  // not a duplicate: the failed one was not stored
+  run.contact("k9zz", "");
   run.run();
-  EXPECT_EQ(run.records('C'), 1);
+  ASSERT_EQ(run.records('C'), 2);
+  EXPECT_EQ(run.record('C', 1).substr(0, 14), "W1AW20 Mtr    ");
   EXPECT_EQ(run.record('C', 1).substr(82, 5), " 1   ");
-  EXPECT_EQ(run.screen(7, 70, 2), " 1");
+  EXPECT_EQ(run.record('C', 2).substr(0, 14), "K9ZZ20 Mtr    ");
+  EXPECT_EQ(run.screen(7, 70, 2), " 2");
 }
 
 // A drive folder or data file that goes away while logging (a USB stick pulled, a folder
@@ -443,16 +458,15 @@ TEST(LogRestore, DataFilesThatGoAwayAreNotReadyUntilTheyAreBack) {
       contacts_left = run.file(kContactFile, c.drive);
     });
     run.contact("k9zz", "");
-    run.term.then([&] { EXPECT_EQ(run.screen(20, 1, 16), "Error number 71 "); });
-    run.term.press("Space").then([&] {
-      EXPECT_EQ(run.screen(7, 70, 2), " 2");
+    run.term.then([&] {
+      EXPECT_EQ(run.screen(20, 1, 16), "Error number 71 ");
       EXPECT_EQ(fs::exists(folder), folder_left);
       EXPECT_EQ(run.file(kContactFile, c.drive), contacts_left);
       fs::create_directories(folder);
       run.tp.write_file(c.drive, kSetupFile, setup);
       run.tp.write_file(c.drive, kContactFile, contacts);
     });
-    run.contact("k9zz", "");  // not a duplicate: the refused one was not stored
+    run.term.press("Space");  // the refused contact, stored once the files are back
     run.run();
     ASSERT_EQ(run.records(c.drive), 3);
     EXPECT_EQ(run.file(kContactFile, c.drive)

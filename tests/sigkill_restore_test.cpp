@@ -69,15 +69,20 @@ class KilledLog : public ::testing::Test {
     return call;
   }
 
-  // Logs one contact and waits until the screen counts it.
-  void log_contact(int& counted) {
-    terminal_.send_keys(next_call() + " Enter Enter");
+  // Waits until the screen counts one contact more than `counted`, and counts it.
+  void wait_counted(int& counted) {
     const auto deadline = std::chrono::steady_clock::now() + TmuxTerminal::kDeadline;
     while (shown_total(terminal_.screen()) != counted + 1) {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << terminal_.screen();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ++counted;
+  }
+
+  // Logs one contact and waits until the screen counts it.
+  void log_contact(int& counted) {
+    terminal_.send_keys(next_call() + " Enter Enter");
+    wait_counted(counted);
   }
 
   // The records on drive A: are whole, hold only calls that were sent, and are at least the
@@ -144,15 +149,15 @@ TEST_F(KilledLog, EveryCountedContactSurvivesSigkillAtRandomMoments) {
           break;
         case Moment::after_regrowth: {
           // The drive folder goes away (the stick pulled out): the contact is refused with the
-          // box and not counted; back again, logging goes on into the same files.
+          // box and not counted; back again, the same contact is stored at a key, into the
+          // same files, and logging goes on.
           fs::rename(drive(), terminal_.home() / "A.away");
           terminal_.send_keys(next_call() + " Enter Enter");
           ASSERT_TRUE(terminal_.wait_for("Error number 71"));
           EXPECT_EQ(shown_total(terminal_.screen()), -1);
           fs::rename(terminal_.home() / "A.away", drive());
           terminal_.send_keys("Space");
-          ASSERT_TRUE(terminal_.wait_for("Fn1, Help"));
-          EXPECT_EQ(shown_total(terminal_.screen()), counted);
+          wait_counted(counted);
           log_contact(counted);
           terminal_.send_keys(next_call() + " Enter Enter");
           std::this_thread::sleep_for(pause);
