@@ -105,7 +105,9 @@ TEST_F(StoredContacts, AFolderCopiedBackUnderALogIsClaimedAgainBeforeItsNextWrit
   ASSERT_TRUE(second.terminal().wait_for("ENDED status=0"));
   first.send_contact("W1AD");
   ASSERT_TRUE(first.terminal().wait_for("Error number 71"));
-  first.terminal().send_keys("Space");
+  first.terminal().send_keys("Space");  // stored again: refused again, the folder is not its log
+  ASSERT_TRUE(first.terminal().wait_for("Error number 71"));
+  first.terminal().send_keys("/");  // dropped
   ASSERT_TRUE(first.terminal().wait_for("Fn1, Help"));
   EXPECT_EQ(first.total(), 3);
   EXPECT_EQ(calls_in(folder), (std::vector<std::string>{"W1AA", "W1AB", "W1AC", "W2BB"}));
