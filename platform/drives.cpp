@@ -387,27 +387,121 @@ std::string FolderDrives::move_aside(char drive, const std::vector<std::string>&
   refuse_if_only_read();
   const fs::path path = folder(drive);
   keep_claim(drive, path);
+  undo_interrupted_move(path);
   std::vector<std::string> moving;
   for (const std::string& name : files) {
     std::error_code ec;
-    if (fs::is_regular_file(fs::symlink_status(path / name, ec))) moving.push_back(name);
+    if (name != kMoveNote && fs::is_regular_file(fs::symlink_status(path / name, ec))) {
+      moving.push_back(name);
+    }
   }
   if (moving.empty()) return {};
-  // A fresh folder: one that exists, an archive of an earlier log, is never written into.
+  // A fresh folder: one that exists, an archive of an earlier log, is never written into. The
+  // drive is claimed, so no other log takes the name in between.
   std::string aside_name(folder_name);
-  for (int suffix = 2; ::mkdir((path / aside_name).c_str(), 0755) != 0; ++suffix) {
-    if (errno != EEXIST) raise_errno(errno, path / aside_name);
+  std::error_code ec;
+  for (int suffix = 2; fs::exists(fs::symlink_status(path / aside_name, ec)); ++suffix) {
     aside_name = std::string(folder_name) + "-" + std::to_string(suffix);
   }
+  // The note of the move is on disk before the folder is made and anything moved: a move that
+  // never ended is undone at the next claim, so that no log is left split across folders.
+  write_move_note(path, aside_name, moving);
   const fs::path aside = path / aside_name;
+  if (::mkdir(aside.c_str(), 0755) != 0) {
+    const int err = errno;
+    undo_interrupted_move(path);
+    raise_errno(err, aside);
+  }
+  sync_folder(path);
   for (const std::string& name : moving) {
-    std::error_code ec;
-    fs::rename(path / name, aside / name, ec);
-    if (ec) raise_errno(ec.value(), path / name);
+    if (rename_file(path / name, aside / name) != 0) {
+      const int err = errno;
+      undo_interrupted_move(path);
+      raise_errno(err, path / name);
+    }
   }
   sync_folder(aside);
   sync_folder(path);
+  remove_move_note(path);
   return aside_name;
+}
+
+int FolderDrives::rename_file(const fs::path& from, const fs::path& to) {
+  return ::rename(from.c_str(), to.c_str());
+}
+
+void FolderDrives::write_move_note(const fs::path& path, const std::string& aside_name,
+                                   const std::vector<std::string>& names) {
+  // The folder's name, then each file's, each ended by a NUL: no file name holds one.
+  std::string note = aside_name + '\0';
+  for (const std::string& name : names) note += name + '\0';
+  const fs::path written = path / kMoveNoteWritten;
+  FileHandle handle(open_file(written, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC));
+  if (handle.get() < 0) raise_errno(errno, written);
+  int err = write_at(handle.get(), note, 0);
+  if (err == 0 && ::fsync(handle.get()) != 0) err = errno;
+  if (err == 0 && handle.close() != 0) err = errno;
+  if (err == 0 && ::rename(written.c_str(), (path / kMoveNote).c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(written.c_str());
+    raise_errno(err, written);
+  }
+  sync_folder(path);
+}
+
+void FolderDrives::remove_move_note(const fs::path& path) {
+  const fs::path note = path / kMoveNote;
+  if (::unlink(note.c_str()) != 0 && errno != ENOENT) raise_errno(errno, note);
+  sync_folder(path);
+}
+
+void FolderDrives::undo_interrupted_move(const fs::path& path) {
+  ::unlink((path / kMoveNoteWritten).c_str());  // a note never finished: nothing was moved
+  const fs::path note_path = path / kMoveNote;
+  std::string note;
+  {
+    FileHandle handle(::open(note_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (handle.get() < 0) {
+      if (errno == ENOENT) return;
+      raise_errno(errno, note_path);
+    }
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got =
+          read_up_to(handle.get(), buffer, sizeof buffer, static_cast<off_t>(note.size()));
+      if (got < 0) raise_errno(errno, note_path);
+      if (got == 0) break;
+      note.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  std::vector<std::string> names;
+  for (std::size_t at = 0, end; (end = note.find('\0', at)) != std::string::npos; at = end + 1) {
+    names.push_back(note.substr(at, end - at));
+  }
+  // Only plain names directly in the drive's folder are taken from the note.
+  const auto plain = [](const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+  };
+  if (!names.empty() && plain(names.front())) {
+    const fs::path aside = path / names.front();
+    for (std::size_t i = 1; i < names.size(); ++i) {
+      if (!plain(names[i])) continue;
+      std::error_code ec;
+      // A file is put back only where nothing of its name is: nothing is ever written over.
+      if (!fs::is_regular_file(fs::symlink_status(aside / names[i], ec)) ||
+          fs::exists(fs::symlink_status(path / names[i], ec))) {
+        continue;
+      }
+      if (rename_file(aside / names[i], path / names[i]) != 0) raise_errno(errno, path / names[i]);
+    }
+    sync_folder(path);
+    // The folder made for the move goes again when nothing else is in it.
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(aside, ec)) && fs::is_empty(aside, ec)) {
+      fs::remove(aside, ec);
+    }
+  }
+  remove_move_note(path);
 }
 
 int FolderDrives::cut_torn_tail(char drive, std::string_view file, int length) {
@@ -435,7 +529,11 @@ int FolderDrives::cut_torn_tail(char drive, std::string_view file, int length) {
 
 DriveClaim FolderDrives::claim(char drive) {
   const fs::path path = folder(drive);
-  if (locks_[drive_index(drive)].try_lock(path)) return DriveClaim{};
+  if (locks_[drive_index(drive)].try_lock(path)) {
+    // Before anything of the drive is read or written: a move cut off by a crash is undone.
+    if (!read_only_) undo_interrupted_move(path);
+    return DriveClaim{};
+  }
   return DriveClaim{false, folder_lock_holder(path)};
 }
 

@@ -63,6 +63,14 @@ class FolderDrives : public Drives {
   virtual void sync_folder(const std::filesystem::path& folder);
   // pread(2) until `length` bytes are in or the file ends: the count read, or -1 with errno.
   virtual ssize_t read_file(int fd, char* into, std::size_t length, off_t offset);
+  // rename(2) of a file that move_aside moves, or puts back: 0, or -1 with errno.
+  virtual int rename_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+  // The note of a move_aside under way, in the drive's folder: the folder the files go into
+  // and their names. It is written (as kMoveNoteWritten, then renamed) and synced before
+  // anything moves, and removed once all is moved and synced.
+  static constexpr std::string_view kMoveNote = ".QVLOX-MOVE";
+  static constexpr std::string_view kMoveNoteWritten = ".QVLOX-MOVE.new";
 
  private:
   // Opens a data file for `access`, creating it when missing and `may_create`; `created`
@@ -109,6 +117,12 @@ class FolderDrives : public Drives {
     std::map<std::string, std::optional<FileDigest>, std::less<>> files;
   };
   void refuse_if_only_read() const;
+  void write_move_note(const std::filesystem::path& path, const std::string& aside_name,
+                       const std::vector<std::string>& names);
+  void remove_move_note(const std::filesystem::path& path);
+  // A move that a crash cut off, noted in the folder `path`: every file it moved goes back where it
+  // was and the folder made for it goes, so that the drive holds its log as before the move.
+  void undo_interrupted_move(const std::filesystem::path& path);
   // The held file `file` is now as the open file `fd` holds it after this program changed it
   // from byte `changed_from` on.
   void note_written(char drive, std::string_view file, int fd, std::int64_t changed_from);

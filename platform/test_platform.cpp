@@ -1,8 +1,10 @@
 #include "platform/test_platform.hpp"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -62,6 +64,11 @@ ssize_t TestFolderDrives::read_file(int fd, char* into, std::size_t length, off_
     return -1;
   }
   return FolderDrives::read_file(fd, into, length, offset);
+}
+
+int TestFolderDrives::rename_file(const fs::path& from, const fs::path& to) {
+  if (killed_at_rename > 0 && --killed_at_rename == 0) ::kill(::getpid(), SIGKILL);
+  return FolderDrives::rename_file(from, to);
 }
 
 void TestFolderDrives::sync_folder(const fs::path& folder) {

@@ -31,7 +31,9 @@ class CapturePrinter : public Printer {
 // for an immutable file); while `write_error` is non-zero every record write raises that error
 // number (61 disk full, 70 write protected, 71 not ready); while `read_error` is an errno value,
 // a read of a data file that reaches byte `unreadable_from` or beyond fails with it, as a bad
-// block does. The folders synced are noted.
+// block does. While `killed_at_rename` is above 0 it counts the files moved aside or put back,
+// and the process is killed (SIGKILL) as the one it reaches is to be moved: a crash part way
+// through a move. The folders synced are noted.
 class TestFolderDrives : public FolderDrives {
  public:
   using FolderDrives::FolderDrives;
@@ -43,9 +45,11 @@ class TestFolderDrives : public FolderDrives {
   int write_error = 0;
   int read_error = 0;
   off_t unreadable_from = 0;
+  int killed_at_rename = 0;
   std::vector<std::filesystem::path> synced_folders;
 
  protected:
+  int rename_file(const std::filesystem::path& from, const std::filesystem::path& to) override;
   int open_file(const std::filesystem::path& path, int flags) override;
   void sync_folder(const std::filesystem::path& folder) override;
   ssize_t read_file(int fd, char* into, std::size_t length, off_t offset) override;

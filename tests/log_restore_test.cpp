@@ -2,9 +2,12 @@
 // against: an old log under a new one, a drive without a log, a full log, failed writes.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -373,6 +376,72 @@ TEST(LogRestore, NewLogOverALogOfTheSameContestOffersTheRestoreInstead) {
   EXPECT_EQ(drop_trailing_blanks(run.record('A', 4).substr(18, 10)), "W1AW");
   for (const auto& entry : std::filesystem::directory_iterator(run.tp.drive_folder('A'))) {
     EXPECT_FALSE(entry.path().filename().string().starts_with("OLD-")) << entry.path();
+  }
+}
+
+// The entries of a drive folder, sorted: its files and the folders of logs set aside.
+std::vector<std::string> folder_entries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A log killed part way through moving an older log aside (before its first file moves, and
+// between the contact file and the setup) leaves no log split across folders: the next start
+// undoes the move, so that the older log restores whole, and a new log then moves all of it
+// into one folder.
+TEST(LogRestore, AMoveAsideCutOffByAKillIsUndoneAtTheNextStart) {
+  namespace fs = std::filesystem;
+  const std::string old_contacts = contact_file(5);
+  const std::string old_setup = setup_bytes("OLD ONE", "RST", "", "Y");
+  for (const int killed_at : {1, 2}) {
+    SCOPED_TRACE("killed at the move of file " + std::to_string(killed_at));
+    LogRun killed;
+    const fs::path folder = killed.tp.drive_folder('C');
+    killed.tp.write_file('C', kContactFile, old_contacts);
+    killed.tp.write_file('C', kSetupFile, old_setup);
+    killed.new_log("sprint", "rst", "", "y");
+    killed.tp.drives.killed_at_rename = killed_at;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      killed.run();
+      ::_exit(0);
+    }
+    killed.ran = true;  // in the child
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed in the move";
+    if (killed_at == 2) {
+      ASSERT_FALSE(fs::exists(folder / std::string(kContactFile))) << "the kill came too late";
+    }
+
+    {
+      LogRun restored;
+      restored.tp.folder_drives.map('A', folder);
+      restored.restore_saved().run();
+      EXPECT_EQ(restored.screen(7, 70, 2), " 5");
+      EXPECT_EQ(folder_entries(folder),
+                (std::vector<std::string>{std::string(kSetupFile), std::string(kContactFile)}));
+      EXPECT_EQ(restored.file(kContactFile, 'A'), old_contacts);
+      EXPECT_EQ(restored.file(kSetupFile, 'A'), old_setup);
+    }  // its claim on the folder ends
+
+    LogRun fresh;
+    fresh.tp.folder_drives.map('C', folder);
+    fresh.new_log("sprint", "rst", "", "y").run();
+    std::vector<std::string> aside;
+    for (const std::string& name : folder_entries(folder)) {
+      if (name.starts_with("OLD-")) aside.push_back(name);
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(folder_entries(folder / aside[0]),
+              (std::vector<std::string>{std::string(kSetupFile), std::string(kContactFile)}));
+    EXPECT_EQ(fresh.tp.file_bytes('C', std::string(aside[0]) + "/" + std::string(kContactFile)),
+              old_contacts);
   }
 }
 
