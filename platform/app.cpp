@@ -37,7 +37,12 @@ void finish_printout(PrinterTarget& printer, const std::string& name, bool comma
   if (const long lines = printer.lines_waiting(); lines > 0) {
     print_message(name, "waiting for the printer to take " + std::to_string(lines) +
                             (lines == 1 ? " line" : " lines") + " (Ctrl+C ends at once)");
+  } else if (printer.needs_writing()) {
+    print_message(name,
+                  "waiting for the printer to take the rest of the printout (Ctrl+C ends "
+                  "at once)");
   }
+  printer.tell_waits_with([&](const std::string& words) { print_message(name, words); });
   printer.finish(command_result_counts);
 }
 

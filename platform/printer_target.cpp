@@ -13,9 +13,11 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -41,6 +43,9 @@ constexpr std::chrono::milliseconds kPipeLook{50};
 // How long a command that has ended its input (the pipe is broken) may take to end by itself
 // before it is killed.
 constexpr std::chrono::seconds kCommandEndWait{1};
+// How long a printer command may take to end at the end of the printout before the operator
+// is told that the program waits for it.
+constexpr std::chrono::milliseconds kTellWaitAfter{200};
 
 // The process group of the running printer command, for end_printer_command_at_once.
 volatile std::sig_atomic_t g_command_group = 0;
@@ -127,7 +132,7 @@ class QueuedPrinter : public PrinterTarget {
     write_now();
     raise_fault();
     if (queued() + bytes.size() > kPrinterQueueBytes) {
-      throw RunError(error_number::device_fault, label_ + ": " + lines_text(lines_) +
+      throw RunError(error_number::device_fault, label_ + ": " + lines_text(lines_waiting()) +
                                                      " wait for the printer and its queue is full");
     }
     if (queued() == 0) last_taken_ = SteadyClock::now();
@@ -150,7 +155,14 @@ class QueuedPrinter : public PrinterTarget {
     look_after_ended_command();
   }
 
-  long lines_waiting() const override { return lines_; }
+  // The queue's lines and those of a pipe's buffer that its reader has not taken yet.
+  long lines_waiting() const override {
+    if (piped_line_ends_.empty()) return lines_;
+    const std::uint64_t read =
+        piped_ - std::min(piped_, static_cast<std::uint64_t>(bytes_in_pipe()));
+    const auto unread = std::lower_bound(piped_line_ends_.begin(), piped_line_ends_.end(), read);
+    return lines_ + static_cast<long>(piped_line_ends_.end() - unread);
+  }
 
   bool needs_writing() const override { return waiting() || command_ending(); }
 
@@ -239,12 +251,16 @@ class QueuedPrinter : public PrinterTarget {
     regular_file_ = known && S_ISREG(status.st_mode);
     pipe_ = known && S_ISFIFO(status.st_mode);
     pipe_level_ = 0;
+    piped_ = 0;
+    piped_line_ends_.clear();
   }
 
   void close_target(bool by_fault) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     pipe_level_ = 0;
+    piped_ = 0;
+    piped_line_ends_.clear();
     unsynced_ = false;
     if (by_fault) closed_by_fault_ = true;
     target_closed(by_fault);
@@ -360,7 +376,9 @@ class QueuedPrinter : public PrinterTarget {
   }
 
   void take(std::size_t n) {
-    lines_ -= line_ends(std::string_view(queue_).substr(head_, n));
+    const std::string_view taken = std::string_view(queue_).substr(head_, n);
+    lines_ -= line_ends(taken);
+    if (pipe_) note_piped(taken);
     head_ += n;
     if (head_ == queue_.size()) {
       queue_.clear();
@@ -371,6 +389,21 @@ class QueuedPrinter : public PrinterTarget {
     }
     unsynced_ = regular_file_;
     last_taken_ = SteadyClock::now();
+  }
+
+  // Bytes written into a pipe: where their line ends are in all the pipe was given, so that
+  // those its reader has not taken yet are known by the pipe's level. Those it took are
+  // forgotten.
+  void note_piped(std::string_view bytes) {
+    const std::uint64_t read = piped_ - std::min(piped_, static_cast<std::uint64_t>(pipe_level_));
+    while (!piped_line_ends_.empty() && piped_line_ends_.front() < read) {
+      piped_line_ends_.pop_front();
+    }
+    for (std::size_t at = bytes.find('\n'); at != std::string_view::npos;
+         at = bytes.find('\n', at + 1)) {
+      piped_line_ends_.push_back(piped_ + at);
+    }
+    piped_ += bytes.size();
   }
 
   // A pipe's reader takes bytes long before the pipe has room for more: bytes that left the
@@ -425,6 +458,8 @@ class QueuedPrinter : public PrinterTarget {
   bool pipe_ = false;
   bool unsynced_ = false;
   int pipe_level_ = 0;
+  std::uint64_t piped_ = 0;                    // the bytes written into the pipe so far
+  std::deque<std::uint64_t> piped_line_ends_;  // where among them the unread line ends are
   bool abandoned_ = false;
   WaitBreak wait_break_;
   SteadyClock::time_point last_taken_ = SteadyClock::now();
@@ -591,11 +626,20 @@ class ChildPrinter : public QueuedPrinter {
   void end_target(bool command_result_counts, const ExitSignalWatch* signals) override {
     close_target(false);
     if (pid_ <= 0) return;
-    const auto deadline = SteadyClock::now() + timeout_;
+    const auto start = SteadyClock::now();
+    const auto deadline = start + timeout_;
+    bool told = false;
     int status = 0;
     for (;;) {
       const pid_t done = ::waitpid(pid_, &status, WNOHANG);
       if (done == pid_ || (done < 0 && errno != EINTR)) break;
+      // Without the terminal (the signals watched), a command that does not end at once is
+      // said to be waited for.
+      if (!told && signals != nullptr && tell_ && SteadyClock::now() - start >= kTellWaitAfter) {
+        told = true;
+        tell_("waiting up to " + seconds_text(timeout_) +
+              " for the printer to end (Ctrl+C ends at once)");
+      }
       if (SteadyClock::now() >= deadline) {
         kill_group();
         if (command_result_counts) fail("did not end within " + seconds_text(timeout_));

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,12 @@ class PrinterTarget : public Printer {
   // carries 128 plus the signal's number. Meant for after the terminal is restored: the wait
   // break is not watched.
   virtual void finish(bool command_result_counts) = 0;
+  // Given, once, the words for a wait of finish for a printer command to end that does not
+  // end at once: what the program waits for and how long it may, to be shown to the operator.
+  void tell_waits_with(std::function<void(const std::string&)> tell) { tell_ = std::move(tell); }
+
+ protected:
+  std::function<void(const std::string&)> tell_;
 };
 
 // `timeout`: how long the target may take no byte (or a named pipe have no reader) while

@@ -534,6 +534,47 @@ TEST_F(TerminalEndToEnd, PrinterCommandEndsWithTheProgram) {
   EXPECT_FALSE(testing::process_running(command)) << "the printer command outlived reporter";
 }
 
+// At its end, with the terminal restored, log says what it waits for and that Ctrl+C ends the
+// wait, and Ctrl+C does so at once: a printer that takes nothing, with the lines it has yet to
+// take (here all of them in the command's pipe), and a printer command that took everything
+// but does not end.
+TEST_F(TerminalEndToEnd, LogSaysWhatItWaitsForAtItsEndAndCtrlCEndsTheWait) {
+  struct Case {
+    const char* name;
+    const char* command;
+    const char* said;
+  };
+  for (const Case& c : {
+           Case{"takes nothing", "exec sleep 1000", "waiting for the printer to take "},
+           Case{"does not end", "cat >/dev/null; exec sleep 1000",
+                "waiting up to 600 seconds for the printer to end (Ctrl+C ends at once)"},
+       }) {
+    SCOPED_TRACE(c.name);
+    start("log", std::string("--printer \"|echo \\$\\$ > $0/command.pid; ") + c.command +
+                     "\" --printer-timeout 600");
+    past_the_title("y n c y");
+    wait_for("Turn on the printer and align the paper.");
+    tmux("send-keys -t qv Space");
+    sprint_to_contest_screen();
+    tmux("send-keys -t qv w1aw Enter Enter F1");
+    wait_for("HELP SCREEN MENU");
+    tmux("send-keys -t qv q");
+    const std::string shown = wait_for(c.said);
+    if (std::string_view(c.name) == "takes nothing") {
+      const std::string line = shown.substr(shown.find(c.said));
+      EXPECT_TRUE(line.starts_with(std::string(c.said) + "13 lines (Ctrl+C ends at once)"))
+          << shown;
+    }
+    // Ctrl+C on the restored terminal: SIGINT to the program (the pane's shell would take it
+    // too).
+    ASSERT_EQ(kill(program_pid(), SIGINT), 0);
+    expect_restored("ENDED status=130 ");
+    expect_printer_command_ended();
+    TearDown();
+    SetUp();
+  }
+}
+
 // log's printer faults: a named pipe with no reader (after the timeout) and one whose reader
 // has gone each show the error box with "Turn the printer on ..." and ask the printout
 // question again; the program goes on.

@@ -191,6 +191,21 @@ TEST_F(PrinterTarget, NamedPipeReaderGetsTheBytes) {
   EXPECT_EQ(received, kPrintout + kLongPrintout);
 }
 
+// The lines a named pipe's reader has not read yet still wait for the printer; those it read
+// do not.
+TEST_F(PrinterTarget, LinesInAPipeWaitUntilItsReaderTakesThem) {
+  const fs::path fifo = named_pipe();
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  auto printer = open_printer_target(fifo.string(), Paper::letter, std::chrono::seconds(10));
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(send_error(*printer, "LINE 0001\n"), 0);
+  EXPECT_EQ(printer->lines_waiting(), 10);
+  char taken[35];
+  ASSERT_EQ(::read(reader, taken, sizeof taken), static_cast<ssize_t>(sizeof taken));
+  EXPECT_EQ(printer->lines_waiting(), 7);  // three line ends read, and half a line
+  ::close(reader);
+}
+
 // A command that reads nothing: the send that fills its pipe returns at once, and once the
 // time limit has passed without a byte taken a later send is a device fault. At the end the
 // command is ended, and the printout it never took is a device fault too.
@@ -213,8 +228,8 @@ TEST_F(PrinterTarget, CommandThatTakesNoByteIsDeviceFaultAndIsEnded) {
   EXPECT_FALSE(testing::process_running(command));
 }
 
-// A queue that is full is a device fault that says how many lines wait; the send that met it
-// prints nothing, and the lines before it still wait.
+// A queue that is full is a device fault that says how many lines wait, in the queue and in
+// the command's pipe; the send that met it prints nothing, and the lines before it still wait.
 TEST_F(PrinterTarget, AQueueThatIsFullIsDeviceFaultSayingHowManyLinesWait) {
   auto printer = open_printer_target("|exec sleep 1000", Paper::letter, std::chrono::minutes(10));
   const std::string line = std::string(998, 'x') + "\r\n";
@@ -230,8 +245,8 @@ TEST_F(PrinterTarget, AQueueThatIsFullIsDeviceFaultSayingHowManyLinesWait) {
     }
   }
   const long waiting = printer->lines_waiting();
-  EXPECT_EQ(waiting, static_cast<long>(kPrinterQueueBytes / line.size()));
-  EXPECT_LT(waiting, sent);  // the pipe holds the rest
+  EXPECT_GT(sent, static_cast<long>(kPrinterQueueBytes / line.size()));  // the pipe holds more
+  EXPECT_EQ(waiting, sent);  // the command took none of them
   EXPECT_NE(detail.find(std::to_string(waiting) + " lines wait for the printer"), std::string::npos)
       << detail;
 }
