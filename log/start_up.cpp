@@ -104,6 +104,48 @@ void ask_data_drive(LogProgram& p) {
   }
 }
 
+// The log a drive holds already, as far as a new log over it needs to know.
+struct OlderLog {
+  std::string contest_name;  // without trailing blanks
+  std::optional<int> year;   // of its setup, when that can be read
+  int contacts = 0;
+};
+
+// The log on the data drive, when it has a setup and at least one contact. None when it has
+// not, or the drive cannot be read (the new log's first write reports that).
+std::optional<OlderLog> older_log_on_drive(LogProgram& p) {
+  const char drive = p.setup.data_drive;
+  Drives& drives = p.platform.drives;
+  try {
+    const std::vector<std::string> names = drives.list_files(drive);
+    const auto present = [&](std::string_view name) {
+      return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    if (!present(kContactFile) || !present(kSetupFile)) return std::nullopt;
+    const std::string setup_bytes = drives.read_record(drive, kSetupFile, kSetupRecordLength, 1);
+    if (never_written(setup_bytes)) return std::nullopt;
+    const SetupRecord setup = decode_setup(setup_bytes);
+    const int count = contact_log_count(
+        drives.read_records(drive, kContactFile, kContactRecordLength, 1, kMaxContacts));
+    if (count == 0) return std::nullopt;
+    return OlderLog{drop_trailing_blanks(setup.contest_name), setup_year_of(setup), count};
+  } catch (const RunError&) {
+    return std::nullopt;
+  }
+}
+
+// The contacts of the older log on the data drive when it is of the contest just set up: the
+// same contest name, and the same year when its setup's can be read.
+std::optional<int> contacts_of_same_contest(LogProgram& p) {
+  const std::optional<OlderLog> older = older_log_on_drive(p);
+  if (!older || !same_contest(older->contest_name, p.setup.contest_name)) return std::nullopt;
+  if (older->year && *older->year != p.platform.clock.now().year) return std::nullopt;
+  return older->contacts;
+}
+
+// The row below the files listed (rows 5 to 20) that names a log among them.
+constexpr int kOlderLogRow = 21;
+
 // The names of the drive's folder, a few to a row from row 5; as many as fit above row 23.
 void list_names(Console& c, const std::vector<std::string>& names) {
   constexpr int kPerRow = 4;
@@ -138,6 +180,21 @@ void set_files_aside(LogProgram& p, const std::vector<std::string>& names) {
   press_any_key(p);
 }
 
+// Below the files of the erase question, when they hold a log with contacts: how many, and
+// that erasing sets them aside out of the club's log, which N keeps (a new log of the same
+// contest then offers to restore it instead).
+void warn_of_older_log(LogProgram& p) {
+  const std::optional<OlderLog> older = older_log_on_drive(p);
+  if (!older) return;
+  const bool one = older->contacts == 1;
+  p.console.put_at(kOlderLogRow, 1,
+                   {"A log of ", older->contest_name, " with ", std::to_string(older->contacts),
+                    one ? " contact is among them." : " contacts is among them."});
+  p.console.put_at(kOlderLogRow + 1, 1,
+                   {"Y sets ", one ? "it" : "them", " aside, out of the club's log; N keeps ",
+                    one ? "it" : "them", " for the restore."});
+}
+
 // For a floppy drive (A, B): shows what the disk holds and offers to erase it. Returns when
 // the setup should go on at the printout question; false when the drive failed and the
 // drive question should be asked again.
@@ -158,6 +215,7 @@ bool prepare_blank_disk(LogProgram& p) {
     c.move_cursor(2, 1);
     c.put_text({"There are these files on the disk. "}, true);
     c.put_text({}, true);
+    warn_of_older_log(p);
     c.put_at(kPromptRow, 1, {"Do you want to erase them (Y or N) ?"});
     if (wait_key(p) == "Y") set_files_aside(p, names);
     return true;
@@ -173,37 +231,6 @@ void choose_data_drive(LogProgram& p) {
   do {
     ask_data_drive(p);
   } while (!prepare_blank_disk(p));
-}
-
-// The contacts of the older log on the data drive when it is of the contest just set up: the
-// same contest name, and the same year when its setup's can be read. None when it is not, holds
-// no contact, or the drive cannot be read (the new log's first write reports that).
-std::optional<int> contacts_of_same_contest(LogProgram& p) {
-  const char drive = p.setup.data_drive;
-  Drives& drives = p.platform.drives;
-  try {
-    const std::vector<std::string> names = drives.list_files(drive);
-    const auto present = [&](std::string_view name) {
-      return std::find(names.begin(), names.end(), name) != names.end();
-    };
-    if (!present(kContactFile) || !present(kSetupFile)) return std::nullopt;
-    const std::string setup_bytes = drives.read_record(drive, kSetupFile, kSetupRecordLength, 1);
-    if (never_written(setup_bytes)) return std::nullopt;
-    const SetupRecord setup = decode_setup(setup_bytes);
-    if (!same_contest(drop_trailing_blanks(setup.contest_name), p.setup.contest_name)) {
-      return std::nullopt;
-    }
-    if (const std::optional<int> year = setup_year_of(setup);
-        year && *year != p.platform.clock.now().year) {
-      return std::nullopt;
-    }
-    const int count = contact_log_count(
-        drives.read_records(drive, kContactFile, kContactRecordLength, 1, kMaxContacts));
-    if (count == 0) return std::nullopt;
-    return count;
-  } catch (const RunError&) {
-    return std::nullopt;
-  }
 }
 
 // Before a new log begins over an older log of the same contest that holds contacts: says how

@@ -359,13 +359,23 @@ TEST(LogRestore, NewLogOverALogOfTheSameContestSaysWhatItSetsAside) {
   EXPECT_EQ(run.records('C'), 1);
 }
 
-// On drive A, with the disk's files kept at the erase question, R restores the older log in
-// place of the new one: the next contact is its number 4, and nothing is moved aside.
+// On drive A the erase question says below the files that they hold a log and what Y does to
+// it. With the disk's files kept, R restores the older log in place of the new one: the next
+// contact is its number 4, and nothing is moved aside.
 TEST(LogRestore, NewLogOverALogOfTheSameContestOffersTheRestoreInstead) {
   LogRun run;
   run.tp.write_file('A', kContactFile, contact_file(3));
   run.tp.write_file('A', kSetupFile, setup_bytes("FIELD DAY", "CLASS", "SECTION", " "));
-  run.start().term.type("a").press("Space").type("n");  // the disk's files kept
+  run.start().term.type("a").press("Space");
+  run.term.then([&] {
+    EXPECT_EQ(run.screen(21, 1, 80),
+              fit_field("A log of FIELD DAY with 3 contacts is among them.", 80));
+    EXPECT_EQ(
+        run.screen(22, 1, 80),
+        fit_field("Y sets them aside, out of the club's log; N keeps them for the restore.", 80));
+    EXPECT_EQ(run.screen(23, 1, 36), "Do you want to erase them (Y or N) ?");
+  });
+  run.term.type("n");  // the disk's files kept
   run.setup("k1abc", "field day");
   run.term.then(
       [&] { EXPECT_EQ(run.screen(13, 6, 41), "(R) Restore that log and go on logging it"); });
