@@ -154,7 +154,7 @@ bool change_item(LogProgram& p, ContactRecord& record) {
 
 // A stored contact whose call sign, band or mode was corrected is keyed by what it says now,
 // under the contest's rule, so that the duplicate check finds it there. A deleted entry keeps
-// the key it had: its call is still worked before.
+// the key it had in the file, but its call is no longer worked before.
 void rekey(const LogProgram& p, const ContactRecord& before, ContactRecord& record) {
   if (deleted_entry(record)) return;
   const auto same = [](std::string_view one, std::string_view other) {

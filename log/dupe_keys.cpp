@@ -13,7 +13,7 @@ DupeKeys::Key::Key(std::string_view key)
 void DupeKeys::add(std::string_view key, bool deleted) {
   if (deleted) ++deleted_;
   contacts_.push_back(Held{Key(key), deleted});
-  index_key(contacts_.size() - 1);
+  if (!deleted) index_key(contacts_.size() - 1);
 }
 
 bool DupeKeys::contains(std::string_view key) const {
@@ -22,14 +22,19 @@ bool DupeKeys::contains(std::string_view key) const {
 
 void DupeKeys::replace(std::size_t number, std::string_view key, bool deleted) {
   Held& held = contacts_.at(number - 1);
-  if (held.deleted) --deleted_;
-  if (deleted) ++deleted_;
-  held.deleted = deleted;
   const Key cut(key);
-  if (cut == held.key) return;
-  unindex_key(number - 1);
-  held.key = cut;
-  index_key(number - 1);
+  if (cut == held.key && deleted == held.deleted) return;
+  if (held.deleted) {
+    --deleted_;
+  } else {
+    unindex_key(number - 1);
+  }
+  held = Held{cut, deleted};
+  if (deleted) {
+    ++deleted_;
+  } else {
+    index_key(number - 1);
+  }
 }
 
 void DupeKeys::clear() {
@@ -71,7 +76,7 @@ void DupeKeys::unindex_key(std::size_t index) {
   if (slots_[slot] != index + 1) return;  // the index names another contact holding it
   // A correction is rare: the contacts are searched for another one holding the key.
   for (std::size_t other = 0; other < contacts_.size(); ++other) {
-    if (other != index && contacts_[other].key == key) {
+    if (other != index && !contacts_[other].deleted && contacts_[other].key == key) {
       slots_[slot] = static_cast<std::uint32_t>(other + 1);
       return;
     }

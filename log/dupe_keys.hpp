@@ -1,7 +1,8 @@
 #pragma once
 // The duplicate keys of the contacts in the log, with a hash index beside them so that a check
 // costs the same at 4000 contacts as at 4. A corrected contact gives up its old key, which
-// stays worked before while another contact holds it. A key is held as the contact file keeps
+// stays worked before while another contact holds it; an entry deleted by a correction keeps
+// its key in the file but makes no call worked before. A key is held as the contact file keeps
 // it, its first 18 characters, in place, and the index holds contact numbers: 4000 contacts
 // take some 110 KB.
 
@@ -18,8 +19,8 @@ namespace qvlox {
 
 class DupeKeys {
  public:
-  // The key of the next contact stored; `deleted` for an entry deleted by a correction, which
-  // keeps its key.
+  // The key of the next contact stored; `deleted` for an entry deleted by a correction, whose
+  // key is kept but never found.
   void add(std::string_view key, bool deleted = false);
   bool contains(std::string_view key) const;
   // Contact `number` (from 1 to size()) holds `key` now, and is a deleted entry or not.

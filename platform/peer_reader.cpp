@@ -341,9 +341,11 @@ ReadOutcome<bool> PeerReader::take_records(int fd, int from, int to, bool compar
       const std::string_view record = record_at(n);
       if (n < held_records && record == held.substr(n * kRecordLength, kRecordLength)) continue;
       if (holds_contact(record)) {
+        // A deleted entry counts as a record but makes no call worked before.
         const ContactRecord contact = decode_contact(record);
-        log_.put(n + 1, station_contact_key(rule_, contact),
-                 contact_moment(contact.date, contact.time, setup_year_), deleted_entry(contact));
+        const bool deleted = deleted_entry(contact);
+        log_.put(n + 1, deleted ? std::nullopt : std::optional(station_contact_key(rule_, contact)),
+                 contact_moment(contact.date, contact.time, setup_year_), deleted);
       } else {
         log_.put(n + 1, std::nullopt, kUnknownMoment);  // damaged: counted, no contact
       }

@@ -21,7 +21,6 @@ StationContact StationContact::from_record(const ContactRecord& record) {
 }
 
 std::string station_contact_key(const DupeRule& rule, const ContactRecord& record) {
-  if (deleted_entry(record)) return drop_trailing_blanks(record.dupe_key);
   return make_dupe_key(rule, drop_trailing_blanks(record.call_sign),
                        drop_trailing_blanks(record.band), drop_trailing_blanks(record.mode));
 }
@@ -152,7 +151,6 @@ std::string hours_minutes_zone(std::string_view time) {
 }
 
 std::string worked_by_text(std::string_view station, const StationContact& contact) {
-  if (contact.call_sign.empty()) return "Worked by " + std::string(station) + " (entry deleted)";
   return "Worked by " + std::string(station) + " at " + hours_minutes_zone(contact.time) + " on " +
          trim_left(contact.band) + " " + contact.mode;
 }

@@ -28,8 +28,7 @@ struct StationContact {
 };
 
 // The key another station's contact is found under: made again from its call sign, band and
-// mode by this log's rule. A deleted entry (no call sign) is found under the key its record
-// holds, whatever the rule.
+// mode by this log's rule. A deleted entry (no call sign) is given none: it is never found.
 std::string station_contact_key(const DupeRule& rule, const ContactRecord& record);
 
 class StationLog {
@@ -42,8 +41,8 @@ class StationLog {
 
   void clear();
   // Sets record `number` (from 1; at most one past the last): a contact under `key` logged at
-  // `moment`, or, without a key, a record that holds no contact (a damaged one). `deleted`
-  // marks the entry a correction deleted.
+  // `moment`, or, without a key, a record that holds no contact (a damaged one, or the entry a
+  // correction deleted, marked `deleted`).
   void put(std::size_t number, std::optional<std::string_view> key, std::int64_t moment,
            bool deleted = false);
   // Keeps records 1 to `count` only.
@@ -86,7 +85,7 @@ class StationLog {
 std::string hours_minutes_zone(std::string_view time);
 
 // What the log says of a call another station already worked:
-// "Worked by STATION2 at 18:04Z on 20 Mtr CW", or "Worked by STATION2 (entry deleted)".
+// "Worked by STATION2 at 18:04Z on 20 Mtr CW".
 std::string worked_by_text(std::string_view station, const StationContact& contact);
 
 }  // namespace qvlox

@@ -15,8 +15,9 @@ namespace qvlox {
 namespace {
 
 // Against a plain count of the contacts holding each key: 3000 contacts over 400 keys, one in
-// three of them corrected to another key, some of those corrected twice; keys of 18 characters
-// that differ only in their last, and keys cut to 18.
+// seven stored as a deleted entry, one in three of them corrected to another key or deleted,
+// some of those corrected twice; keys of 18 characters that differ only in their last, and
+// keys cut to 18. A deleted entry holds no key.
 TEST(DupeKeys, FindsExactlyTheKeysSomeContactHolds) {
   std::mt19937 random(20240615);
   const auto key_of = [](std::size_t n) {
@@ -24,7 +25,11 @@ TEST(DupeKeys, FindsExactlyTheKeysSomeContactHolds) {
            static_cast<char>('A' + n / 20);
   };
   DupeKeys keys;
-  std::vector<std::string> held;
+  struct Held {
+    std::string key;
+    bool deleted;
+  };
+  std::vector<Held> held;
   std::map<std::string, int> holders;
   const auto check_all = [&] {
     for (std::size_t n = 0; n < 420; ++n) {
@@ -35,16 +40,20 @@ TEST(DupeKeys, FindsExactlyTheKeysSomeContactHolds) {
   };
   for (int i = 0; i < 3000; ++i) {
     const std::string key = key_of(random() % 400);
-    keys.add(key, i % 7 == 0);
-    held.push_back(key);
-    ++holders[key];
+    const bool deleted = i % 7 == 0;
+    keys.add(key, deleted);
+    held.push_back({key, deleted});
+    if (!deleted) ++holders[key];
     if (i % 3 == 2) {
       const std::size_t number = random() % held.size() + 1;
-      const std::string corrected = key_of(random() % 420);
-      keys.replace(number, corrected, false);
-      --holders[held[number - 1]];
-      held[number - 1] = corrected;
-      ++holders[corrected];
+      Held& before = held[number - 1];
+      // A deletion keeps the key; a correction gives another.
+      const bool now_deleted = random() % 4 == 0;
+      const std::string corrected = now_deleted ? before.key : key_of(random() % 420);
+      keys.replace(number, corrected, now_deleted);
+      if (!before.deleted) --holders[before.key];
+      before = {corrected, now_deleted};
+      if (!now_deleted) ++holders[corrected];
     }
     if (i % 500 == 0) check_all();
   }
@@ -56,24 +65,28 @@ TEST(DupeKeys, FindsExactlyTheKeysSomeContactHolds) {
   EXPECT_EQ(keys.size(), 0u);
 }
 
-// A key held by two contacts stays worked before while either holds it; the deleted entries
-// are counted through corrections.
+// A key held by two contacts stays worked before while either holds it; a deleted entry holds
+// none, and gets its key back when a correction gives it a call again. The deleted entries are
+// counted through corrections.
 TEST(DupeKeys, AKeyStaysWhileAnotherContactHoldsIt) {
   DupeKeys keys;
   keys.add("K1ABC20 Mtr");
   keys.add("K1ABC20 Mtr");
   keys.add("W9XYZ40 Mtr", true);
   EXPECT_EQ(keys.deleted(), 1u);
+  EXPECT_FALSE(keys.contains("W9XYZ40 Mtr"));
   keys.replace(1, "K1ABD20 Mtr", false);
   EXPECT_TRUE(keys.contains("K1ABC20 Mtr"));
-  keys.replace(2, "K1ABE20 Mtr", true);
+  keys.replace(2, "K1ABC20 Mtr", true);
   EXPECT_FALSE(keys.contains("K1ABC20 Mtr"));
   EXPECT_TRUE(keys.contains("K1ABD20 Mtr"));
-  EXPECT_TRUE(keys.contains("K1ABE20 Mtr"));
   EXPECT_EQ(keys.deleted(), 2u);
   keys.replace(3, "W9XYZ40 Mtr", false);
   EXPECT_EQ(keys.deleted(), 1u);
   EXPECT_TRUE(keys.contains("W9XYZ40 Mtr"));
+  keys.replace(1, "K1ABD20 Mtr", true);
+  EXPECT_FALSE(keys.contains("K1ABD20 Mtr"));
+  EXPECT_EQ(keys.deleted(), 2u);
 }
 
 }  // namespace

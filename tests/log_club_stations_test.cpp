@@ -160,8 +160,8 @@ class Tent {
 };
 
 // TENT1 corrects N5AA to N5AZ and deletes K1XX, each record rewritten in place. At both
-// stations N5AZ is then worked before and N5AA is not, K1XX still is, and F3 counts one
-// contact of TENT1's.
+// stations N5AZ is then worked before and N5AA and K1XX are not, and F3 counts one contact of
+// TENT1's.
 TEST(ClubStations, ACorrectionAndADeletionHoldAtBothStations) {
   ASSERT_TRUE(have_tmux()) << "tmux is not installed: tools/deps installs it";
   const TempFolder folders;
@@ -180,11 +180,10 @@ TEST(ClubStations, ACorrectionAndADeletionHoldAtBothStations) {
   EXPECT_EQ(tent1.contacts(), 2);
 
   tent1.expect_worked_before("n5az", "Fn3, Stations");
-  tent1.expect_worked_before("k1xx", "Fn3, Stations");
   tent1.expect_new("n5aa");
   tent2.expect_worked_before("n5az", "Worked by TENT1 at");
-  tent2.expect_worked_before("k1xx", "Worked by TENT1 (entry deleted)");
   tent2.expect_new("n5aa");
+  tent2.expect_new("k1xx");
   EXPECT_EQ(tent1.stations_screen_row(3).substr(0, 21), "TENT1               1");
   EXPECT_EQ(tent2.stations_screen_row(4).substr(0, 21), "TENT1               1");
   EXPECT_EQ(file_bytes(tent1_folder / kContactFile).substr(0, 28), "N5AZ20 MtrCW      N5AZ      ");

@@ -463,8 +463,9 @@ std::string deleted_record(int number, std::string_view key) {
 
 // A correction of the call sign or the band keys the contact by what it now says: the old key
 // goes once no other contact holds it (contact 2 corrected to contact 1's call holds it after
-// contact 1 is corrected away). A deleted entry, restored or deleted in this run, stays worked
-// before, and F3 leaves deleted entries out of the station's contacts.
+// contact 1 is corrected away). A deleted entry, restored or deleted in this run, keeps its
+// key in the file but no longer makes its call worked before, and F3 leaves deleted entries
+// out of the station's contacts.
 TEST(LogClub, ACorrectedContactIsWorkedBeforeAsItNowReads) {
   ClubRun club;
   club.station1.setup("SPRING SPRINT");
@@ -496,13 +497,15 @@ TEST(LogClub, ACorrectedContactIsWorkedBeforeAsItNowReads) {
   r.term.line("4").line("b").type("l");  // 40 m
   r.term.line("5").line("h").line("y");
   r.term.line("q").press("Space");
-  for (const std::string_view call : {"n5az", "n5aa", "k2bb", "k4dd"}) worked_before(call);
+  for (const std::string_view call : {"n5az", "n5aa"}) worked_before(call);
+  r.contact("k2bb", "");  // its entry was deleted before the restore
+  r.contact("k4dd", "");  // and this one in this run
   r.contact("w1xx", "");  // its key went with the correction of contact 2
   r.contact("k3cc", "");  // on 20 m: contact 4 is on 40 m now
   r.term.wait(10ms).press("F1").type("c").line("2").line("a").line("w1yy").line("q");
   r.term.press("Space");
   r.contact("n5aa", "");  // no contact holds it any more
-  contacts_on_f3("6");
+  contacts_on_f3("8");
   r.run();
   EXPECT_EQ(r.record('A', 1), stored(1, "N5AZ"));
   EXPECT_EQ(r.record('A', 2), stored(2, "W1YY"));
@@ -510,13 +513,13 @@ TEST(LogClub, ACorrectedContactIsWorkedBeforeAsItNowReads) {
   EXPECT_EQ(r.record('A', 4),
             StationFolder::contact_record(4, "K3CC", "40 Mtr", "CW", "14:03:00L"));
   EXPECT_EQ(r.record('A', 5), deleted_record(5, "K4DD20 Mtr"));
-  EXPECT_EQ(club.own_calls('A'),
-            (std::vector<std::string>{"N5AZ", "W1YY", "", "K3CC", "", "W1XX", "K3CC", "N5AA"}));
+  EXPECT_EQ(club.own_calls('A'), (std::vector<std::string>{"N5AZ", "W1YY", "", "K3CC", "", "K2BB",
+                                                           "K4DD", "W1XX", "K3CC", "N5AA"}));
 }
 
 // A peer's record rewritten in place at the same length is read again: its corrected call is
-// worked before here and the old one is not; its deleted entry stays worked before, named on
-// row 24, and F3 leaves it out of that station's contacts.
+// worked before here and the old one is not; its deleted entry no longer makes its call worked
+// before, and F3 leaves it out of that station's contacts.
 TEST(LogClub, APeersCorrectedAndDeletedEntriesAreReadAgain) {
   ClubRun club;
   StationFolder& station1 = club.station1;
@@ -537,13 +540,12 @@ TEST(LogClub, APeersCorrectedAndDeletedEntriesAreReadAgain) {
   });
   r.contact("n5az", "/");
   club.expect_rows(kWorkedBefore, "Worked by STATION1 at 18:04Z on 20 Mtr CW");
-  r.contact("k2bb", "/");
-  club.expect_rows(kWorkedBefore, "Worked by STATION1 (entry deleted)");
+  r.contact("k2bb", "");
   r.contact("n5aa", "");
   r.term.press("F3").then([&] { EXPECT_EQ(r.shown(4, 1, 21), "STATION1            1"); });
   r.term.press("Space");
   r.run();
-  EXPECT_EQ(club.own_calls(), (std::vector<std::string>{"N5AA"}));
+  EXPECT_EQ(club.own_calls(), (std::vector<std::string>{"K2BB", "N5AA"}));
 }
 
 // Row 24 names the station that logged the call first by the stored date and time, not the

@@ -195,20 +195,25 @@ TEST_F(PeerFollowing, ReplacedShortenedRewrittenOrEndedFilesAreReadAgain) {
   EXPECT_FALSE(holds("K9AA"));
 }
 
-// A deleted entry has no call sign to key it by: it is found under the key its record holds,
-// and keeps that key when a change of this log's rule keys the other contacts again.
-TEST_F(PeerFollowing, ADeletedEntryIsFoundUnderItsStoredKeyUnderAnyRule) {
+// A deleted entry keeps its key in the file but is found under none, under any rule; an entry
+// deleted after it was taken is passed over at once, before the file is read again.
+TEST_F(PeerFollowing, ADeletedEntryIsFoundUnderNoKey) {
   station.setup("FIELD DAY");
-  station.write_contacts(
-      StationFolder::contact_record(1, "K1AA") +
-      contact_bytes("K2BB20 MtrCW", "", "15 Jun 24", "", "", "", "", "", number_text(2)));
+  const std::string deleted =
+      contact_bytes("K2BB20 MtrCW", "", "15 Jun 24", "", "", "", "", "", number_text(2));
+  station.write_contacts(StationFolder::contact_record(1, "K1AA") + deleted);
   peers.refresh();
   ASSERT_EQ(peer().log().size(), 2u);
   EXPECT_EQ(peer().log().deleted(), 1u);
-  EXPECT_TRUE(holds("K2BB"));
+  EXPECT_TRUE(holds("K1AA"));
+  EXPECT_FALSE(holds("K2BB"));
   peers.set_contest("FIELD DAY", dupe_rule(false, "N"));
   EXPECT_TRUE(peers.find("K1AA").has_value());
-  EXPECT_TRUE(peers.find("K2BB20 MtrCW").has_value());
+  EXPECT_FALSE(peers.find("K2BB20 MtrCW").has_value());
+  peers.set_contest("FIELD DAY", dupe_rule(true, ""));
+  station.write_contacts(
+      contact_bytes("K1AA20 MtrCW", "", "15 Jun 24", "", "", "", "", "", number_text(1)) + deleted);
+  EXPECT_FALSE(holds("K1AA"));
 }
 
 TEST_F(PeerFollowing, MissingOrUnreadablePeersAreUnreachableAndComeBack) {
