@@ -196,8 +196,28 @@ std::string notes_text(const LogProgram& p, const PeerReader& peer, std::int64_t
   return {};
 }
 
+// The names of the stations screen, each cut to `width` so that no two read alike where the
+// names differ: a longer name keeps its start and its end, joined by "~", its end as long as
+// it must be ("STATION-W~07" of "STATION-WITH-A-LONG-NAME-07" among -01 to -25, at 12).
+std::vector<std::string> station_labels(const std::vector<std::string_view>& names, int width) {
+  const auto cut = static_cast<std::size_t>(width);
+  std::vector<std::string> labels(names.size());
+  for (std::size_t tail = 0; tail < cut; ++tail) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string_view name = names[i];
+      labels[i] = name.size() <= cut ? std::string(name)
+                                     : std::string(name.substr(0, cut - 1 - tail)) + "~" +
+                                           std::string(name.substr(name.size() - tail));
+    }
+    std::vector<std::string> sorted = labels;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) break;
+  }
+  return labels;
+}
+
 struct StationLine {
-  std::string_view name;
+  std::string name;
   std::size_t contacts = 0;  // deleted entries left out
   std::string band;          // the band and mode it is on now, or those of its last contact
   std::string mode;
@@ -218,7 +238,6 @@ void put_station_line(Console& c, int row, const StationLine& line) {
 
 StationLine peer_line(const LogProgram& p, const PeerReader& peer, std::int64_t own_utc_now) {
   StationLine line;
-  line.name = peer.name();
   line.contacts = peer.log().size() - peer.log().deleted();
   if (const std::optional<StationContact> last = peer.last_contact()) {
     line.band = last->band;
@@ -363,8 +382,15 @@ void show_stations(LogProgram& p) {
   paint(c, kStationsSpans);
   const ClockReading clock_now = p.platform.clock.now();
   const std::int64_t own_utc_now = own_utc_seconds(p, clock_now);
+  const std::vector<PeerReader>& peers = p.club.settings.peers->peers();
+  // The stations shown: the last row says how many more there are when they do not fit.
+  const std::size_t rows = static_cast<std::size_t>(kLastStationRow - kFirstStationRow);
+  const std::size_t shown = peers.size() <= rows ? peers.size() : rows - 1;
+  std::vector<std::string_view> names{own_station_name(p)};
+  for (std::size_t i = 0; i < shown; ++i) names.push_back(peers[i].name());
+  const std::vector<std::string> labels = station_labels(names, kNameWidth);
   StationLine own;
-  own.name = own_station_name(p);
+  own.name = labels[0];
   own.contacts = static_cast<std::size_t>(p.contact_count) - p.dupe_keys.deleted();
   own.band = band_stamp(p.choice.current_band);
   own.mode = p.choice.current_mode;
@@ -374,14 +400,13 @@ void show_stations(LogProgram& p) {
   own.heard = "this station";
   if (const auto lead = own_clock_lead(p)) own.notes = clock_note(*lead);
   put_station_line(c, kFirstStationRow, own);
-  const std::vector<PeerReader>& peers = p.club.settings.peers->peers();
-  int row = kFirstStationRow + 1;
-  for (std::size_t i = 0; i < peers.size(); ++i, ++row) {
-    if (row == kLastStationRow && i + 1 < peers.size()) {
-      c.put_at(row, kNameColumn, {"and ", std::to_string(peers.size() - i), " more"});
-      break;
-    }
-    put_station_line(c, row, peer_line(p, peers[i], own_utc_now));
+  for (std::size_t i = 0; i < shown; ++i) {
+    StationLine line = peer_line(p, peers[i], own_utc_now);
+    line.name = labels[i + 1];
+    put_station_line(c, kFirstStationRow + 1 + static_cast<int>(i), line);
+  }
+  if (shown < peers.size()) {
+    c.put_at(kLastStationRow, kNameColumn, {"and ", std::to_string(peers.size() - shown), " more"});
   }
   c.wait_key();
 }

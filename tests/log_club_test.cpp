@@ -251,6 +251,31 @@ TEST(LogClub, F3ShowsEachStationsBandModeHeardAndClock) {
   EXPECT_EQ(club.own_calls(), (std::vector<std::string>{"W1AW", "W1AB"}));
 }
 
+// Names longer than the column keep their start and as much of their end as tells them
+// apart: 25 stations named STATION-WITH-A-LONG-NAME-01 to -25 read STATION-W~01 to ~25 (as
+// many as fit, the rest counted), where a cut at 12 would read STATION-WITH for every one.
+TEST(LogClub, F3TellsApartStationsWhoseNamesBeginAlike) {
+  std::vector<std::string> long_names;
+  for (int n = 1; n <= 25; ++n) {
+    long_names.push_back("STATION-WITH-A-LONG-NAME-" + std::string(n < 10 ? "0" : "") +
+                         std::to_string(n));
+  }
+  ClubRun club(long_names);
+  club.station1.setup("FIELD DAY", "");
+  LogRun& r = club.run;
+  r.new_log("field day", "", "", "");
+  r.term.press("F3").then([&] {
+    EXPECT_EQ(r.shown(3, 1, 13), "STATION2     ");
+    EXPECT_EQ(r.shown(4, 1, 13), "STATION1     ");
+    for (int n = 1; n <= 17; ++n) {
+      EXPECT_EQ(r.shown(4 + n, 1, 13), "STATION-W~" + long_names[n - 1].substr(25) + " ") << n;
+    }
+    EXPECT_EQ(r.row(22), fit_field("and 8 more", 80));
+  });
+  r.term.press("Space");
+  r.run();
+}
+
 // F3 pressed in the middle of a contact types nothing and waits: the stations screen opens
 // once the contact is stored. Without peers F3 is no key of the log's at all.
 TEST(LogClub, F3IsHeldDuringAContactAndIsNothingWithoutPeers) {
