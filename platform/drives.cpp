@@ -37,6 +37,12 @@ off_t record_offset(int length, int number) {
   return static_cast<off_t>(number - 1) * static_cast<off_t>(length);
 }
 
+// A name with a leading dot: a replication's own entry (Syncthing's .stfolder marker, its
+// temporary files, .stversions), which the log neither lists nor moves.
+bool hidden_entry(std::string_view name) {
+  return name.starts_with('.');
+}
+
 // The length of an open file, or -1.
 off_t file_length(int fd) {
   struct stat status {};
@@ -375,7 +381,8 @@ std::vector<std::string> FolderDrives::list_files(char drive) {
   std::vector<std::string> names;
   std::error_code ec;
   for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
-    names.push_back(it->path().filename().string());
+    std::string name = it->path().filename().string();
+    if (!hidden_entry(name)) names.push_back(std::move(name));
   }
   if (ec) raise_errno(ec.value(), path);
   std::sort(names.begin(), names.end());
@@ -391,7 +398,7 @@ std::string FolderDrives::move_aside(char drive, const std::vector<std::string>&
   std::vector<std::string> moving;
   for (const std::string& name : files) {
     std::error_code ec;
-    if (name != kMoveNote && fs::is_regular_file(fs::symlink_status(path / name, ec))) {
+    if (!hidden_entry(name) && fs::is_regular_file(fs::symlink_status(path / name, ec))) {
       moving.push_back(name);
     }
   }

@@ -49,9 +49,11 @@ class Drives {
   // is never written over by a new one.
   virtual void add_record(char drive, std::string_view file, int length, int number,
                           std::string_view bytes) = 0;
-  // The names of the entries directly in the drive's folder, sorted.
+  // The names of the entries directly in the drive's folder, sorted, but for hidden ones
+  // (a leading dot).
   virtual std::vector<std::string> list_files(char drive) = 0;
-  // Moves those of the named files that are regular files directly in the drive's folder into
+  // Moves those of the named files that are regular files directly in the drive's folder, and
+  // not hidden, into
   // a new subfolder, so that nothing of them is lost: `folder`, or `folder` with "-2", "-3" and
   // so on when that name is taken (an archive is never renamed over). Returns the name of the
   // subfolder; empty, and nothing made, when no named file is there.

@@ -139,9 +139,12 @@ TEST(LogStartup, DriveKeysOutsideAToDBeep) {
 }
 
 // "Erasing" the disk deletes nothing: its regular files go into a new archive folder, which
-// the screen names; a subfolder stays where it is.
+// the screen names; a subfolder stays where it is. Hidden entries (a replication's marker and
+// its files) are neither listed nor moved.
 TEST(LogStartup, BlankDiskListsAndSetsAsideOnlyRegularFiles) {
   LogRun run;
+  std::filesystem::create_directory(run.tp.drive_folder('A') / ".stfolder");
+  run.tp.write_file('A', ".stignore", "#");
   run.tp.write_file('A', "NOTES.TXT", "x");
   run.tp.write_file('A', kContactFile, "old");
   std::filesystem::create_directory(run.tp.drive_folder('A') / "KEEP");
@@ -176,10 +179,14 @@ TEST(LogStartup, BlankDiskListsAndSetsAsideOnlyRegularFiles) {
   EXPECT_EQ(run.tp.file_bytes('A', "OLD-20240615-140300/QVLOX.DTA"), "old");
   EXPECT_EQ(run.tp.file_bytes('A', kContactFile).size(), 87u);
   EXPECT_TRUE(std::filesystem::exists(folder / "KEEP" / "INSIDE.TXT"));
+  EXPECT_EQ(run.tp.file_bytes('A', ".stignore"), "#");
+  EXPECT_TRUE(std::filesystem::is_directory(folder / ".stfolder"));
 }
 
+// A disk that holds hidden entries alone, as a replicated folder's marker, is empty.
 TEST(LogStartup, EmptyBlankDiskGoesStraightToThePrintoutQuestion) {
   LogRun run;
+  std::filesystem::create_directories(run.tp.drive_folder('B') / ".stfolder");
   run.start().term.type("b").press("Space").then([&] {
     EXPECT_EQ(run.screen(10, 13, 20), "Do you wish a printo");
     EXPECT_EQ(run.screen(9, 18, 1), " ");  // no error box on the way
