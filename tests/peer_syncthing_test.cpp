@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -458,10 +459,10 @@ TEST(SyncthingClub, WritesOnlyFromAStationsFileThatHoldsTogether) {
     if (*c.message == '\0') {
       EXPECT_EQ(status, 0) << said;
       EXPECT_NE(said.find("Made the folder " + drive.string() + "\n"), std::string::npos) << said;
-      EXPECT_NE(
-          said.find("Start the log with:  qvlox-log --drive A=\"" + drive.string() +
-                    "\" --station S1 --peer \"" + (tp.home / "peers" / "S2").string() + "\"\n"),
-          std::string::npos)
+      // The peers folder, so that a station added later is seen without a restart.
+      EXPECT_NE(said.find("Start the log with:  qvlox-log --drive A=\"" + drive.string() +
+                          "\" --station S1 --peers \"" + (tp.home / "peers").string() + "\"\n"),
+                std::string::npos)
           << said;
       const std::string config = file_bytes(home / "config.xml");
       EXPECT_NE(
@@ -471,6 +472,10 @@ TEST(SyncthingClub, WritesOnlyFromAStationsFileThatHoldsTogether) {
       EXPECT_NE(
           config.find("path=\"" + (tp.home / "peers" / "S2").string() + "\" type=\"receiveonly\""),
           std::string::npos);
+      EXPECT_NE(config.find("<versioning type=\"staggered\">\n"
+                            "            <param key=\"maxAge\" val=\"0\"></param>"),
+                std::string::npos)
+          << config;
       EXPECT_NE(config.find("<localAnnounceEnabled>true</localAnnounceEnabled>"),
                 std::string::npos);
       EXPECT_NE(config.find("<listenAddress>default</listenAddress>"), std::string::npos);
@@ -579,7 +584,9 @@ bool keeps_version(const fs::path& folder, const std::string& bytes) {
 }
 
 // Two stations whose Syncthing the set-up tool starts, reports on and stops. A replica keeps
-// in its .stversions what its station replaced and what it deleted.
+// in its .stversions what its station replaced and what it deleted, staggered: of the versions
+// of one 30 seconds, the oldest (a count of versions would keep each and reach back only as
+// many contacts).
 TEST(SyncthingClub, RunsInTheBackgroundAndReplicasKeepWhatTheirStationDeleted) {
   ASSERT_EQ(run_command({"syncthing", "--version"}).status, 0)
       << "syncthing is not installed: tools/deps installs it";
@@ -658,8 +665,8 @@ TEST(SyncthingClub, RunsInTheBackgroundAndReplicasKeepWhatTheirStationDeleted) {
   EXPECT_TRUE(keeps_version(replica, first)) << "the replaced file is not kept";
   fs::remove(own);
   ASSERT_TRUE(wait_until([&] { return !fs::exists(replica / kContactFile); }, 60s));
-  EXPECT_TRUE(keeps_version(replica, second)) << "the deleted file is not kept";
   EXPECT_TRUE(keeps_version(replica, first));
+  EXPECT_EQ(kept_versions(replica).size(), 1u) << "versions of one 30 s are not thinned out";
   EXPECT_EQ(kept_versions(s1.drive()).size(), 0u) << "the sending folder keeps no versions";
 
   // Stopped, S2's Syncthing is gone: its status says so, and S1's no longer lists it.
@@ -675,6 +682,101 @@ TEST(SyncthingClub, RunsInTheBackgroundAndReplicasKeepWhatTheirStationDeleted) {
       },
       60s))
       << status.output;
+}
+
+// The API key of the Syncthing configuration in `home`.
+std::string api_key_in_config(const fs::path& home) {
+  const std::string config = file_bytes(home / "config.xml");
+  const std::size_t start = config.find("<apikey>");
+  const std::size_t end = config.find("</apikey>", start);
+  if (start == std::string::npos || end == std::string::npos) return {};
+  return config.substr(start + 8, end - start - 8);
+}
+
+// A club of S1 and S2 runs, S1's log among them; S3 is set up with all three. add-station
+// at S1 and S2 takes S3 into their running Syncthings, nothing stopped or set up again: S3's
+// contact reaches both, where S1's log, started before, calls it worked before by S3; S1's
+// reaches S3. The API key is never said. Refused: a station known already, and any station
+// while Syncthing does not run.
+TEST(SyncthingClub, AddsAStationToARunningClub) {
+  ASSERT_EQ(run_command({"syncthing", "--version"}).status, 0)
+      << "syncthing is not installed: tools/deps installs it";
+  ASSERT_TRUE(testing::have_tmux()) << "tmux is not installed: tools/deps installs it";
+  TestPlatform tp;
+  Station s1("S1", tp.home);
+  Station s2("S2", tp.home);
+  Station s3("S3", tp.home);
+  const auto club = [&](const std::vector<std::string>& args, const Station& at) {
+    std::vector<std::string> command{kClubScript.string()};
+    command.insert(command.end(), args.begin(), args.end());
+    command.insert(command.end(), {"--home", at.home().string()});
+    return run_command(command);
+  };
+  struct StopAtEnd {
+    std::function<void()> stop;
+    ~StopAtEnd() { stop(); }
+  } stop_at_end{[&] {
+    for (const Station* station : {&s1, &s2, &s3}) club({"stop"}, *station);
+  }};
+  std::string first_two;
+  ASSERT_NO_FATAL_FAILURE(add_station_lines({&s1, &s2}, first_two));
+  std::string third;
+  ASSERT_NO_FATAL_FAILURE(add_station_lines({&s3}, third));
+  const fs::path stations = tp.home / "stations";
+  for (Station* station : {&s1, &s2, &s3}) {
+    std::ofstream(stations, std::ios::trunc) << first_two << (station == &s3 ? third : "");
+    const CommandResult written = run_command(
+        {kClubScript.string(), "--stations", stations.string(), "--self", station->name(),
+         "--drive", station->drive().string(), "--peers", station->peers().string(), "--home",
+         station->home().string(), "--gui", station->gui()});
+    ASSERT_EQ(written.status, 0) << written.output;
+  }
+  std::istringstream third_line(third);
+  std::string name;
+  std::string id;
+  std::string address;
+  third_line >> name >> id >> address;
+
+  const CommandResult stopped = club({"add-station", "S3", id, address}, s1);
+  EXPECT_EQ(stopped.status, 1);
+  for (Station* station : {&s1, &s2, &s3}) ASSERT_EQ(club({"start"}, *station).status, 0);
+  LogAtStation log_1(s1);
+  log_1.set_up();
+
+  for (Station* station : {&s1, &s2}) {
+    const CommandResult added = club({"add-station", "S3", id, address}, *station);
+    ASSERT_EQ(added.status, 0) << added.output;
+    EXPECT_NE(added.output.find("Station S3 is added to the club"), std::string::npos)
+        << added.output;
+    const std::string key = api_key_in_config(station->home());
+    ASSERT_GE(key.size(), 16u);
+    EXPECT_EQ(added.output.find(key), std::string::npos) << "the API key was said";
+    const CommandResult again = club({"add-station", "S3", id}, *station);
+    EXPECT_EQ(again.status, 1) << again.output;
+  }
+  EXPECT_TRUE(fs::is_directory(s1.peers() / "S3" / ".stfolder"));
+
+  LogAtStation log_3(s3);
+  log_3.set_up();
+  log_3.log("k3aa");
+  PeerSet at_s2 = peers_of(s2, {&s1, &s2, &s3});
+  ASSERT_TRUE(wait_until([&] { return sees(at_s2, "K3AA"); }, 60s))
+      << "station 3's contact did not reach station 2";
+  ASSERT_TRUE(wait_until(
+      [&] {
+        return file_bytes(s1.peers() / "S3" / kContactFile) ==
+               file_bytes(s3.drive() / kContactFile);
+      },
+      60s))
+      << "station 3's contact did not reach station 1";
+  log_1.terminal().send_keys("k3aa Enter");
+  EXPECT_TRUE(log_1.terminal().wait_for("Worked by S3 at ")) << log_1.terminal().screen();
+  log_1.terminal().send_keys("Escape");
+
+  std::ofstream(s1.drive() / "NOTE.TXT") << "from S1";
+  EXPECT_TRUE(
+      wait_until([&] { return file_bytes(s3.peers() / "S1" / "NOTE.TXT") == "from S1"; }, 60s))
+      << "station 1's folder did not reach station 3";
 }
 
 }  // namespace
