@@ -66,7 +66,8 @@ StatusRead status_in(const fs::path& folder) {
   if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return read;
   std::string bytes(kStatusRecordLength, '\0');
   const ssize_t n = read_up_to(file.get(), bytes.data(), bytes.size(), 0);
-  if (n != kStatusRecordLength) return read;
+  if (n < kShortStatusRecordLength) return read;  // an earlier version's record is shorter
+  bytes.resize(static_cast<std::size_t>(n));
   read.status = decode_status(bytes);
   read.arrived = sys_seconds{std::chrono::seconds{status.st_mtim.tv_sec}};
   return read;

@@ -112,16 +112,31 @@ std::int64_t own_utc_seconds(const LogProgram& p, const ClockReading& now) {
   return p.club.settings.local_utc_seconds(now);
 }
 
-// How far a peer's clock was ahead of this one when its status file arrived, in seconds;
+// Whether a peer is offline: no status file of it, or none has arrived for kOffline.
+bool offline(const PeerReader& peer, std::chrono::system_clock::time_point now) {
+  return !peer.status() || now - peer.status()->arrived > kOffline;
+}
+
+// When a peer wrote its status file, by this machine's clock: the machine's clock the file
+// holds, as the club's machines share one time, but never after the file arrived here; the
+// time it arrived for a file without it (of an earlier version). A replicated file may arrive
+// a minute or more after it was written.
+std::chrono::system_clock::time_point written_at(const PeerStatus& status) {
+  using namespace std::chrono;
+  if (!status.status.machine_utc_seconds) return status.arrived;
+  const system_clock::time_point stamp{seconds{*status.status.machine_utc_seconds}};
+  return std::min(stamp, status.arrived);
+}
+
+// How far a peer's clock was ahead of this one when it wrote its status file, in seconds;
 // none without a status, or when the station is offline.
 std::optional<std::int64_t> clock_lead(const PeerReader& peer, std::int64_t own_utc_now,
                                        std::chrono::system_clock::time_point now) {
   using namespace std::chrono;
-  if (!peer.status()) return std::nullopt;
-  const auto age = now - peer.status()->arrived;
-  if (age > kOffline) return std::nullopt;
-  const std::int64_t own_at_arrival = own_utc_now - duration_cast<seconds>(age).count();
-  return peer.status()->status.utc_seconds - own_at_arrival;
+  if (offline(peer, now)) return std::nullopt;
+  const auto age = now - written_at(*peer.status());
+  const std::int64_t own_at_writing = own_utc_now - duration_cast<seconds>(age).count();
+  return peer.status()->status.utc_seconds - own_at_writing;
 }
 
 // "5 h 02 min" or "4 min" of a difference in seconds, to the nearest minute.
@@ -167,13 +182,12 @@ std::string loss_note(const PeerLoss& loss) {
   return std::string(loss.gone ? "log gone" : "log replaced") + ": had " + std::to_string(loss.had);
 }
 
-// When the station was last heard from: "45 s ago", or "offline" when its status file has
-// not come for three minutes or never came.
+// When the station was last heard from, as it wrote its status file: "45 s ago", or
+// "offline" when its status file has not come for three minutes or never came.
 std::string heard_text(const LogProgram& p, const PeerReader& peer) {
-  if (!peer.status()) return "offline";
-  const auto age = p.club.settings.now() - peer.status()->arrived;
-  if (age > kOffline) return "offline";
-  return age_text(age);
+  const auto now = p.club.settings.now();
+  if (offline(peer, now)) return "offline";
+  return age_text(now - written_at(*peer.status()));
 }
 
 // What F3 notes of a peer, the weightiest first.
@@ -274,8 +288,14 @@ void write_status(LogProgram& p, const ClockReading& now) {
   club.status_band = std::string(band_stamp(p.choice.current_band));
   club.status_mode = p.choice.current_mode;
   club.status_written_at = clock_seconds(now);
-  const StationStatus status{own_station_name(p), club.status_band, club.status_mode,
-                             own_utc_seconds(p, now), p.contact_count};
+  const StationStatus status{
+      own_station_name(p),
+      club.status_band,
+      club.status_mode,
+      own_utc_seconds(p, now),
+      p.contact_count,
+      std::chrono::duration_cast<std::chrono::seconds>(club.settings.now().time_since_epoch())
+          .count()};
   try {
     p.platform.drives.write_record(p.setup.data_drive, kStatusFile, kStatusRecordLength, 1,
                                    encode_status(status));

@@ -187,9 +187,11 @@ TEST(LogClub, F3ShowsEachStationsBandModeHeardAndClock) {
   StationFolder station5(club.peers_folder / "STATION5");
   station5.setup("FIELD DAY", "");
   // Station 1 is on 40 m voice now with its clock 5 h 02 min slow; station 5's clock is right.
+  // Their status files are of an earlier version, without the machine's clock: they count
+  // from when they arrived.
   put_status(club.station1.path(),
-             {"STATION1", "40 Mtr", "VOICE", kClockStart - (5 * 3600 + 2 * 60), 2});
-  put_status(station5.path(), {"STATION5", "15 Mtr", "CW", kClockStart, 0});
+             {"STATION1", "40 Mtr", "VOICE", kClockStart - (5 * 3600 + 2 * 60), 2, std::nullopt});
+  put_status(station5.path(), {"STATION5", "15 Mtr", "CW", kClockStart, 0, std::nullopt});
   auto now = std::chrono::system_clock::now() + std::chrono::seconds(10);
   LogRun& r = club.run;
   r.club.now = [&now] { return now; };
@@ -301,17 +303,49 @@ TEST(LogClub, F3IsHeldDuringAContactAndIsNothingWithoutPeers) {
   EXPECT_EQ(alone.records('C'), 1);
 }
 
-// The status file on the own drive: station, band and mode in use, the clock in UTC and the
-// contacts, written when the log starts, again a minute later and at once at a band change;
-// never written by a log without peers or a station name.
+// A status file counts from when its station wrote it, by the machine's clock it holds, not
+// from when it arrived: station 1's, 5 minutes fast, arrives 60 s after it was written and
+// reads 5 min fast, heard 70 s ago 10 s later. Station 3's machine stamp lies after its
+// arrival (its machine's clock is fast): it counts from its arrival.
+TEST(LogClub, F3CountsAStatusFromWhenItWasWritten) {
+  ClubRun club({"STATION3"});
+  club.station1.setup("FIELD DAY", "");
+  StationFolder station3(club.peers_folder / "STATION3");
+  station3.setup("FIELD DAY", "");
+  using namespace std::chrono;
+  const auto arrived = floor<seconds>(system_clock::now());
+  const std::int64_t arrived_seconds = arrived.time_since_epoch().count();
+  put_status(club.station1.path(),
+             {"STATION1", "40 Mtr", "VOICE", kClockStart - 60 + 300, 2, arrived_seconds - 60});
+  put_status(station3.path(),
+             {"STATION3", "20 Mtr", "CW", kClockStart + 600, 0, arrived_seconds + 600});
+  LogRun& r = club.run;
+  r.club.now = [arrived] { return arrived + 10s; };
+  r.new_log("field day", "", "", "");
+  r.term.press("F3").then([&] {
+    EXPECT_EQ(r.shown(4, 45, 35), fit_field("70 s ago     clock 5 min fast", 35));
+    // It arrived within the second before.
+    EXPECT_NE(r.shown(5, 45, 12).find(" s ago"), std::string::npos);
+    EXPECT_EQ(r.shown(5, 58, 22), fit_field("clock 10 min fast", 22));
+  });
+  r.term.press("Space");
+  r.run();
+}
+
+// The status file on the own drive: station, band and mode in use, the clock in UTC, the
+// contacts and the machine's clock, written when the log starts, again a minute later and at
+// once at a band change; never written by a log without peers or a station name.
 TEST(LogClub, TheStatusFileIsWrittenEachMinuteAndAtABandChange) {
   ClubRun club;
   club.station1.setup("FIELD DAY", "");
   LogRun& r = club.run;
+  using namespace std::chrono;
+  r.club.now = [] { return sys_days{2024y / 6 / 15} + 18h + 2min + 55s; };
   const auto status = [&] { return decode_status(r.file(kStatusFile)); };
   r.new_log("field day", "", "", "");
   r.term.then([&] {
-    EXPECT_EQ(r.file(kStatusFile), "STATION2            20 Mtr CW   2024-06-15T14:03:00Z    0\r\n");
+    EXPECT_EQ(r.file(kStatusFile),
+              "STATION2            20 Mtr CW   2024-06-15T14:03:00Z    02024-06-15T18:02:55Z\r\n");
   });
   r.contact("w1aw", "1a", "ct");
   r.term.wait(40s).then([&] {
