@@ -22,6 +22,8 @@ namespace qvlox {
 namespace {
 
 constexpr std::string_view kStationsPrompt = "Fn3, Stations";
+constexpr std::string_view kSyncthingDown =
+    "This station's Syncthing is not running: the others' contacts do not come";
 using contest_place::kStationLineRow;
 // Row 24 is written short of column 80, so that the cursor never waits at the row's end.
 constexpr int kStationLineWidth = 79;
@@ -182,11 +184,20 @@ std::string loss_note(const PeerLoss& loss) {
   return std::string(loss.gone ? "log gone" : "log replaced") + ": had " + std::to_string(loss.had);
 }
 
+// This station's own Syncthing is known not to run: the other stations' files do not come.
+bool own_syncthing_down(const LogProgram& p) {
+  const auto& running = p.club.settings.syncthing_running;
+  return running && running() == false;
+}
+
 // When the station was last heard from, as it wrote its status file: "45 s ago", or
-// "offline" when its status file has not come for three minutes or never came.
+// "offline" when its status file has not come for three minutes or never came. While this
+// station's own Syncthing does not run, no station is offline for that: the last status is
+// told however old, or "not heard".
 std::string heard_text(const LogProgram& p, const PeerReader& peer) {
   const auto now = p.club.settings.now();
-  if (offline(peer, now)) return "offline";
+  if (offline(peer, now) && !own_syncthing_down(p)) return "offline";
+  if (!peer.status()) return "not heard";
   return age_text(now - written_at(*peer.status()));
 }
 
@@ -303,10 +314,19 @@ void write_status(LogProgram& p, const ClockReading& now) {
   }
 }
 
-// What row 24 has not yet said of the club: this station's clock off the others', or a peer
-// whose contacts dropped. Each is said once.
+// What row 24 has not yet said of the club: this station's Syncthing not running, its clock
+// off the others', or a peer whose contacts dropped. Each is said once (the Syncthing again
+// after it ran again).
 std::optional<std::string> next_club_warning(LogProgram& p) {
   ClubState& club = p.club;
+  if (club.settings.syncthing_running) {
+    const std::optional<bool> running = club.settings.syncthing_running();
+    if (running == true) club.syncthing_warned = false;
+    if (running == false && !club.syncthing_warned) {
+      club.syncthing_warned = true;
+      return std::string(kSyncthingDown);
+    }
+  }
   if (!club.clock_warned) {
     if (const auto lead = own_clock_lead(p); lead && std::llabs(*lead) > kClockTolerance) {
       club.clock_warned = true;
@@ -418,7 +438,11 @@ void show_stations(LogProgram& p) {
     own.last_at = hours_minutes_zone(last->time);
   }
   own.heard = "this station";
-  if (const auto lead = own_clock_lead(p)) own.notes = clock_note(*lead);
+  if (own_syncthing_down(p)) {
+    own.notes = "Syncthing not running";
+  } else if (const auto lead = own_clock_lead(p)) {
+    own.notes = clock_note(*lead);
+  }
   put_station_line(c, kFirstStationRow, own);
   for (std::size_t i = 0; i < shown; ++i) {
     StationLine line = peer_line(p, peers[i], own_utc_now);

@@ -34,6 +34,12 @@ std::string set_rig_data_mode(LogGiven& given, const std::string& value) {
   return {};
 }
 
+std::string set_syncthing_home(LogGiven& given, const std::string& value) {
+  if (value.empty()) return bad_value(value, "--syncthing", "give a folder");
+  given.options.syncthing_home = value;
+  return {};
+}
+
 const OptionTable<LogRule>& log_table() {
   static const OptionTable<LogRule> table = [] {
     OptionTable<LogRule> t;
@@ -47,6 +53,12 @@ const OptionTable<LogRule>& log_table() {
     t.add(
         {"--rig-data-mode", "NAME", "the extra mode the radio's data modes become (default DATA)"},
         set_rig_data_mode);
+    t.add({"--syncthing", "DIR",
+           "the home of the Syncthing that brings the other stations'\n"
+           "files here (qvlox-club --home); the stations screen and\n"
+           "row 24 say when it is not running (default qvlox-club's\n"
+           "own, where it sends this station's drive)"},
+          set_syncthing_home);
     t.add(info_options());
     return t;
   }();

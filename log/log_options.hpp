@@ -1,7 +1,8 @@
 #pragma once
-// log's command line: the common options and the radio it follows, --rig RIG (or QVLOX_RIG)
-// and --rig-data-mode NAME.
+// log's command line: the common options, the radio it follows, --rig RIG (or QVLOX_RIG)
+// and --rig-data-mode NAME, and the club's Syncthing, --syncthing DIR.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ struct LogOptions : Options {
   std::optional<RigAddress> rig;
   std::string rig_data_mode{kDefaultDataMode};  // the extra mode of the radio's data modes
   bool list_rigs = false;                       // --rig list: print Hamlib's models and exit
+  // The home of the Syncthing that brings the other stations' files here (--syncthing DIR).
+  std::optional<std::filesystem::path> syncthing_home;
 };
 
 OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args,

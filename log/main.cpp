@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,11 +10,13 @@
 #include "platform/output_guard.hpp"
 #include "platform/peer_reader.hpp"
 #include "platform/rig_control.hpp"
+#include "platform/syncthing_watch.hpp"
 
 namespace {
 
-// The club of the options: the peers, when any are given, and this station's name for each
-// drive, its folder's name unless --station names it; the radio of --rig.
+// The club of the options: the peers, when any are given, with the Syncthing that brings
+// them, and this station's name for each drive, its folder's name unless --station names it;
+// the radio of --rig.
 int run_log_with_options(const qvlox::LogOptions& options, qvlox::Console& console,
                          qvlox::Platform& platform) {
   using namespace qvlox;
@@ -26,8 +29,20 @@ int run_log_with_options(const qvlox::LogOptions& options, qvlox::Console& conso
     club.station_names[d] = options.station.empty() ? station_name_for(folder) : options.station;
     own_folders.push_back(folder);
   }
+  std::optional<SyncthingWatch> syncthing;
   if (!options.peers.empty() || options.peers_folder) {
     club.peers = &peers.emplace(options.peers, options.peers_folder, own_folders);
+    // The Syncthing given, else qvlox-club's own where it sends one of this log's drives.
+    std::optional<std::filesystem::path> home = options.syncthing_home;
+    if (!home) {
+      home = default_club_home(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+      const std::optional<std::string> config = home ? read_syncthing_config(*home) : std::nullopt;
+      if (!config || !sends_folder(*config, own_folders)) home.reset();
+    }
+    if (home) {
+      syncthing.emplace(*home);
+      club.syncthing_running = [&syncthing] { return syncthing->running(); };
+    }
   }
   club.keeps_status = club.peers != nullptr || !options.station.empty();
   // The radio's thread ends with this function, whichever way the program leaves it.

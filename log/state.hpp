@@ -114,6 +114,9 @@ struct LogClub {
   bool keeps_status = false;
   // Seconds since 1970-01-01 00:00 UTC of a reading of the programs' clock in local time.
   std::function<std::int64_t(const ClockReading&)> local_utc_seconds = utc_seconds_of_local;
+  // Whether this station's own Syncthing, which brings the others' files here, runs: none
+  // while it is not known; no function when no Syncthing is watched.
+  std::function<std::optional<bool>()> syncthing_running;
 };
 
 // What the log keeps of its club while it runs.
@@ -129,6 +132,8 @@ struct ClubState {
   // The drops of each peer's contacts row 24 has warned of, by station name.
   std::map<std::string, int, std::less<>> losses_warned;
   bool clock_warned = false;  // row 24 said this station's clock is off
+  // Row 24 said this station's Syncthing is not running; said again after it ran again.
+  bool syncthing_warned = false;
 
   bool with_peers() const { return settings.peers != nullptr; }
 };

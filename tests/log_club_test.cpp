@@ -332,6 +332,44 @@ TEST(LogClub, F3CountsAStatusFromWhenItWasWritten) {
   r.run();
 }
 
+// While this station's own Syncthing does not run, row 24 says so once and F3 notes it on
+// this station's line; the other stations are not "offline" for it: one tells how long ago
+// it was last heard, one never heard says so. Once Syncthing runs, they are offline as before,
+// and a new stop is said again.
+TEST(LogClub, F3AndRow24SayWhenThisStationsSyncthingIsNotRunning) {
+  ClubRun club({"STATION3"});
+  club.station1.setup("FIELD DAY", "");
+  using namespace std::chrono;
+  const auto arrived = floor<seconds>(system_clock::now());
+  put_status(club.station1.path(),
+             {"STATION1", "40 Mtr", "VOICE", kClockStart, 2, arrived.time_since_epoch().count()});
+  LogRun& r = club.run;
+  r.club.now = [arrived] { return arrived + 10min; };
+  bool running = false;
+  r.club.syncthing_running = [&running] { return std::optional<bool>(running); };
+  const std::string down =
+      "This station's Syncthing is not running: the others' contacts do not come";
+  r.new_log("field day", "", "", "");
+  r.term.wait(2s).then([&] { EXPECT_EQ(r.row(24), fit_field(down, 80)); });
+  r.term.press("F3").then([&] {
+    EXPECT_EQ(r.shown(3, 58, 22), fit_field("Syncthing not running", 22));
+    EXPECT_EQ(r.shown(4, 45, 12), fit_field("10 min ago", 12));
+    EXPECT_EQ(r.shown(5, 45, 12), fit_field("not heard", 12));
+  });
+  r.term.press("Space").then([&] {
+    EXPECT_EQ(r.shown(24, 1, 13), kStationsPrompt);  // said once
+    running = true;
+  });
+  r.term.wait(2s).press("F3").then([&] {
+    EXPECT_EQ(r.shown(3, 58, 22), blanks(22));
+    EXPECT_EQ(r.shown(4, 45, 12), fit_field("offline", 12));
+    EXPECT_EQ(r.shown(5, 45, 12), fit_field("offline", 12));
+  });
+  r.term.press("Space").then([&] { running = false; });
+  r.term.wait(2s).then([&] { EXPECT_EQ(r.row(24), fit_field(down, 80)); });
+  r.run();
+}
+
 // The status file on the own drive: station, band and mode in use, the clock in UTC, the
 // contacts and the machine's clock, written when the log starts, again a minute later and at
 // once at a band change; never written by a log without peers or a station name.

@@ -27,6 +27,7 @@
 
 #include "platform/drives.hpp"
 #include "platform/peer_reader.hpp"
+#include "platform/syncthing_watch.hpp"
 #include "platform/test_platform.hpp"
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
@@ -461,7 +462,8 @@ TEST(SyncthingClub, WritesOnlyFromAStationsFileThatHoldsTogether) {
       EXPECT_NE(said.find("Made the folder " + drive.string() + "\n"), std::string::npos) << said;
       // The peers folder, so that a station added later is seen without a restart.
       EXPECT_NE(said.find("Start the log with:  qvlox-log --drive A=\"" + drive.string() +
-                          "\" --station S1 --peers \"" + (tp.home / "peers").string() + "\"\n"),
+                          "\" --station S1 --peers \"" + (tp.home / "peers").string() +
+                          "\" --syncthing \"" + home.string() + "\"\n"),
                 std::string::npos)
           << said;
       const std::string config = file_bytes(home / "config.xml");
@@ -777,6 +779,108 @@ TEST(SyncthingClub, AddsAStationToARunningClub) {
   EXPECT_TRUE(
       wait_until([&] { return file_bytes(s3.peers() / "S1" / "NOTE.TXT") == "from S1"; }, 60s))
       << "station 1's folder did not reach station 3";
+}
+
+// A station's log started with its Syncthing's home: while that Syncthing is not running,
+// row 24 says so and F3 notes it on this station's line; once qvlox-club has started it, F3
+// no longer does; stopped again, row 24 says so again.
+TEST(SyncthingClub, TheLogSaysWhenItsOwnSyncthingIsNotRunning) {
+  ASSERT_EQ(run_command({"syncthing", "--version"}).status, 0)
+      << "syncthing is not installed: tools/deps installs it";
+  ASSERT_TRUE(testing::have_tmux()) << "tmux is not installed: tools/deps installs it";
+  TestPlatform tp;
+  Station s1("S1", tp.home);
+  Station s2("S2", tp.home);
+  const auto club = [&](const std::string& command) {
+    return run_command({kClubScript.string(), command, "--home", s1.home().string()});
+  };
+  struct StopAtEnd {
+    std::function<void()> stop;
+    ~StopAtEnd() { stop(); }
+  } stop_at_end{[&] { club("stop"); }};
+  std::string stations_file;
+  ASSERT_NO_FATAL_FAILURE(add_station_lines({&s1, &s2}, stations_file));
+  const fs::path stations = tp.home / "stations";
+  std::ofstream(stations) << stations_file;
+  const CommandResult written =
+      run_command({kClubScript.string(), "--stations", stations.string(), "--self", "S1", "--drive",
+                   s1.drive().string(), "--peers", s1.peers().string(), "--home",
+                   s1.home().string(), "--gui", s1.gui()});
+  ASSERT_EQ(written.status, 0) << written.output;
+  // The printed command names this home, which is not qvlox-club's default.
+  EXPECT_NE(written.output.find(" --syncthing \"" + s1.home().string() + "\""), std::string::npos)
+      << written.output;
+
+  testing::TmuxTerminal log;
+  log.start("log", "xterm-256color", "C.UTF-8",
+            "--drive 'C=" + s1.drive().string() + "' --station S1 --peers '" + s1.peers().string() +
+                "' --syncthing '" + s1.home().string() + "'");
+  ASSERT_TRUE(testing::set_up_field_day_on_c(log, "w1s1"));
+  const std::string down = "This station's Syncthing is not running";
+  EXPECT_TRUE(log.wait_for(down)) << log.screen();
+  const auto own_line = [&] {
+    log.send_keys("F3");
+    EXPECT_TRUE(log.wait_for("Press any key to return"));
+    const std::string screen = log.screen();
+    log.send_keys("Space");
+    EXPECT_TRUE(log.wait_for("CALL SIGN"));
+    const std::size_t start = screen.find("\nS1 ");
+    return start == std::string::npos ? std::string() : screen.substr(start + 1, 80);
+  };
+  EXPECT_NE(own_line().find("Syncthing not running"), std::string::npos);
+
+  ASSERT_EQ(club("start").status, 0);
+  EXPECT_TRUE(wait_until([&] { return own_line().find("not running") == std::string::npos; }, 30s))
+      << log.screen();
+  ASSERT_EQ(club("stop").status, 0);
+  EXPECT_TRUE(log.wait_for(down)) << log.screen();
+}
+
+// Which Syncthing the log watches when none is named: qvlox-club's default home, when its
+// configuration sends one of the log's drive folders; its GUI only on this machine.
+TEST(SyncthingClub, TheLogFindsItsSyncthingByItsConfiguration) {
+  TestPlatform tp;
+  const fs::path drive = tp.home / "drive & more";
+  fs::create_directories(drive);
+  // A port nothing listens on: a Syncthing of that configuration does not run.
+  const int port = free_port();
+  const std::string gui = "127.0.0.1:" + std::to_string(port);
+  const std::string config =
+      "<configuration version=\"36\">\n"
+      "    <folder id=\"qvlox-S1\" label=\"qvlox S1\" path=\"" +
+      (tp.home / "drive &amp; more").string() +
+      "\" type=\"sendonly\" rescanIntervalS=\"3600\">\n    </folder>\n"
+      "    <folder id=\"qvlox-S2\" label=\"qvlox S2\" path=\"" +
+      (tp.home / "peers" / "S2").string() +
+      "\" type=\"receiveonly\">\n    </folder>\n"
+      "    <device id=\"X\" name=\"S2\">\n        <address>tcp://127.0.0.1:22000</address>\n"
+      "    </device>\n"
+      "    <gui enabled=\"true\" tls=\"false\">\n        <address>" +
+      gui +
+      "</address>\n"
+      "    </gui>\n</configuration>\n";
+  EXPECT_TRUE(sends_folder(config, {tp.home / "A", drive}));
+  EXPECT_TRUE(sends_folder(config, {drive / "."}));
+  EXPECT_FALSE(sends_folder(config, {tp.home / "peers" / "S2"}));  // received, not sent
+  EXPECT_FALSE(sends_folder(config, {tp.home / "A"}));
+  EXPECT_EQ(local_gui_port(config), port);
+  for (const std::string_view address :
+       {"0.0.0.0:8384", "192.168.1.2:8384", "127.0.0.1:x", "127.0.0.1:70000", "[::1]:8384"}) {
+    std::string other = config;
+    other.replace(other.find(gui), gui.size(), address);
+    EXPECT_EQ(local_gui_port(other), std::nullopt) << address;
+  }
+  EXPECT_EQ(local_gui_port("<gui></gui><address>127.0.0.1:1</address>"), std::nullopt);
+  EXPECT_EQ(default_club_home("/state", "/home/op"), fs::path("/state/qvlox/syncthing"));
+  EXPECT_EQ(default_club_home("", "/home/op"), fs::path("/home/op/.local/state/qvlox/syncthing"));
+  EXPECT_EQ(default_club_home(nullptr, nullptr), std::nullopt);
+  // A Syncthing that does not run is said so within its deadline; an unreadable home is unknown.
+  fs::create_directories(tp.home / "st");
+  std::ofstream(tp.home / "st" / "config.xml") << config;
+  const SyncthingWatch stopped(tp.home / "st", std::chrono::milliseconds(50));
+  const SyncthingWatch nowhere(tp.home / "none", std::chrono::milliseconds(50));
+  EXPECT_TRUE(wait_until([&] { return stopped.running() == false; }, 5s));
+  EXPECT_EQ(nowhere.running(), std::nullopt);
 }
 
 }  // namespace
