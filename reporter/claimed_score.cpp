@@ -1,5 +1,6 @@
 #include "reporter/claimed_score.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -140,10 +141,7 @@ bool is_power_multiplier(long long multiplier) {
 bool is_field_day_band(std::string_view stamped_band) {
   const auto names = band_names(stamped_band);
   const std::string_view band = names ? names->stamp : stamped_band;
-  for (const std::string_view other : kNotFieldDayBands) {
-    if (band == other) return false;
-  }
-  return true;
+  return std::ranges::find(kNotFieldDayBands, band) == kNotFieldDayBands.end();
 }
 
 std::string_view field_day_group(std::string_view stamped_mode) {
