@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace qvlox {
@@ -23,11 +24,19 @@ namespace {
 using Steady = std::chrono::steady_clock;
 
 // How often the radio is asked, and how long after a failed connection it is tried again.
-constexpr auto kPollInterval = std::chrono::seconds(1);
+// Four times a second a change at the radio is on the screen before the operator's next key,
+// and a question to rigctld costs next to nothing.
+constexpr auto kPollInterval = std::chrono::milliseconds(250);
 constexpr auto kReconnectInterval = std::chrono::seconds(3);
 // How long the end of the program waits for the radio's thread before leaving it behind: a
 // Hamlib call that waits on a silent radio never holds up the exit.
 constexpr auto kStopPatience = std::chrono::milliseconds(200);
+// How long Hamlib waits for each answer. Set on every link: Hamlib's own figure for a
+// network radio drops from 10 s to 500 ms after the first link of the process.
+constexpr const char* kAnswerTimeoutMs = "10000";
+// The highest frequency a radio can be on, in Hz; past it (or at 0 and below) a reading is
+// nonsense.
+constexpr double kHighestFrequency = 1e12;
 
 std::optional<int> whole_number(std::string_view text) {
   int value = 0;
@@ -119,10 +128,23 @@ struct Shared {
   std::condition_variable wake;
   bool stopping = false;
   bool finished = false;
-  int socket = -1;  // the connection's descriptor while it is open, to cut a wait short
+  bool asked_now = false;  // a question is wanted at once, its answer kept apart
+  int socket = -1;         // the connection's descriptor while it is open, to cut a wait short
   RadioReading last;
+  std::optional<RadioReading> answer_to_ask;
   Steady::time_point last_answer = Steady::now();  // or when the link began
 };
+
+RadioFault fault_of(int hamlib_error) {
+  switch (hamlib_error) {
+    case -RIG_ETIMEOUT:
+      return RadioFault::no_answer;
+    case -RIG_EPROTO:
+      return RadioFault::garbled;
+    default:
+      return RadioFault::link_cut;
+  }
+}
 
 // Sets one of the model's configuration values; false when the model has no such value.
 bool set_conf(RIG* rig, const char* name, const std::string& value) {
@@ -130,14 +152,18 @@ bool set_conf(RIG* rig, const char* name, const std::string& value) {
   return token != RIG_CONF_END && hamlib().set_conf(rig, token, value.c_str()) == RIG_OK;
 }
 
-RIG* connect(const RigAddress& address, Shared& shared) {
+// The radio connected, or nothing with why not in `fault`.
+RIG* connect(const RigAddress& address, Shared& shared, RadioFault& fault) {
+  fault = RadioFault::no_connection;
   const Hamlib& h = hamlib();
   if (!h.missing.empty()) return nullptr;
   RIG* rig = h.init(static_cast<rig_model_t>(address.model));
   if (rig == nullptr) return nullptr;
+  set_conf(rig, "timeout", kAnswerTimeoutMs);
   if (!address.port.empty()) set_conf(rig, "rig_pathname", address.port);
   if (address.baud != 0) set_conf(rig, "serial_speed", std::to_string(address.baud));
-  if (h.open(rig) != RIG_OK) {
+  if (const int result = h.open(rig); result != RIG_OK) {
+    if (result == -RIG_ETIMEOUT || result == -RIG_EPROTO) fault = fault_of(result);
     h.cleanup(rig);
     return nullptr;
   }
@@ -157,18 +183,26 @@ void disconnect(RIG* rig, Shared& shared) {
   hamlib().cleanup(rig);
 }
 
-// One question to the radio: its frequency and mode, or false when it did not answer.
-bool ask(RIG* rig, RadioReading& reading) {
+// One question to the radio: its frequency and mode, or why it gave none. A frequency that
+// cannot be is a bad reading, not an answer; the link stays.
+RadioFault ask(RIG* rig, RadioReading& reading) {
   freq_t frequency = 0;
   rmode_t mode = RIG_MODE_NONE;
   pbwidth_t width = 0;
   const Hamlib& h = hamlib();
-  if (h.get_freq(rig, RIG_VFO_CURR, &frequency) != RIG_OK) return false;
-  if (h.get_mode(rig, RIG_VFO_CURR, &mode, &width) != RIG_OK) return false;
+  if (const int result = h.get_freq(rig, RIG_VFO_CURR, &frequency); result != RIG_OK) {
+    return fault_of(result);
+  }
+  if (const int result = h.get_mode(rig, RIG_VFO_CURR, &mode, &width); result != RIG_OK) {
+    return fault_of(result);
+  }
+  if (!std::isfinite(frequency) || frequency < 0.5 || frequency > kHighestFrequency) {
+    return RadioFault::bad_reading;
+  }
   reading.hertz = std::llround(frequency);
   const char* name = h.strrmode(mode);
   reading.mode = name != nullptr ? name : "";
-  return true;
+  return RadioFault::none;
 }
 
 // Waits until `until` or the end; false at the end.
@@ -177,38 +211,64 @@ bool pause_until(Shared& shared, Steady::time_point until) {
   return !shared.wake.wait_until(lock, until, [&] { return shared.stopping; });
 }
 
+// Waits until the next question is due, `until` or at once when asked for one; false at the
+// end. Takes the wish for a question at once: true in `asked_now` when there was one.
+bool pause_until_question(Shared& shared, Steady::time_point until, bool& asked_now) {
+  std::unique_lock lock(shared.mutex);
+  shared.wake.wait_until(lock, until, [&] { return shared.stopping || shared.asked_now; });
+  asked_now = std::exchange(shared.asked_now, false);
+  return !shared.stopping;
+}
+
 bool stopping(Shared& shared) {
   std::lock_guard lock(shared.mutex);
   return shared.stopping;
 }
 
-void mark_silent(Shared& shared) {
+// No frequency from the radio, for `fault`. A question asked at once is given up: the log
+// goes on with what it knew before.
+void mark_silent(Shared& shared, RadioFault fault, bool for_ask) {
   std::lock_guard lock(shared.mutex);
   shared.last.answering = false;
+  // A link that cannot be made again keeps the fault that ended it as the reason.
+  if (fault != RadioFault::no_connection || shared.last.fault == RadioFault::none) {
+    shared.last.fault = fault;
+  }
+  if (for_ask) shared.answer_to_ask.reset();
 }
 
 void follow(const RigAddress& address, Shared& shared) {
   while (!stopping(shared)) {
-    RIG* rig = connect(address, shared);
+    RadioFault fault = RadioFault::none;
+    RIG* rig = connect(address, shared, fault);
     if (rig == nullptr) {
-      mark_silent(shared);
+      mark_silent(shared, fault, false);
       if (!pause_until(shared, Steady::now() + kReconnectInterval)) break;
       continue;
     }
-    auto next = Steady::now();
+    // Each question goes at its time of the schedule, or as soon as the one before is
+    // answered when that took longer: a slow radio is never asked in a burst to catch up.
+    auto due = Steady::now();
+    bool asked_now = false;
     for (;;) {
+      const auto asked_at = Steady::now();
       RadioReading answer;
-      if (!ask(rig, answer)) break;
-      {
+      fault = ask(rig, answer);
+      if (fault == RadioFault::bad_reading) {
+        mark_silent(shared, fault, asked_now);
+      } else if (fault == RadioFault::none) {
         std::lock_guard lock(shared.mutex);
         answer.answering = true;
         shared.last = answer;
         shared.last_answer = Steady::now();
+        if (asked_now) shared.answer_to_ask = answer;
+      } else {
+        break;
       }
-      next += kPollInterval;
-      if (!pause_until(shared, next)) break;
+      due = std::max(asked_at, due) + kPollInterval;
+      if (!pause_until_question(shared, due, asked_now)) break;
     }
-    mark_silent(shared);
+    mark_silent(shared, fault, true);
     disconnect(rig, shared);
     if (!pause_until(shared, Steady::now() + kReconnectInterval)) break;
   }
@@ -258,6 +318,18 @@ class HamlibRadio : public Radio {
           Steady::now() - shared_->last_answer);
     }
     return reading;
+  }
+
+  void ask_now() override {
+    std::lock_guard lock(shared_->mutex);
+    shared_->asked_now = true;
+    shared_->answer_to_ask.reset();
+    shared_->wake.notify_all();
+  }
+
+  std::optional<RadioReading> answer_to_ask() const override {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->answer_to_ask;
   }
 
  private:
@@ -334,6 +406,15 @@ std::string rig_models_text() {
   std::string text = " Model  Maker                    Radio\n";
   for (const auto& line : lines) text += line.second;
   return text;
+}
+
+std::vector<std::string> hamlib_mode_names() {
+  std::vector<std::string> names;
+  for (int bit = 0; bit < 64; ++bit) {
+    const char* name = hamlib().strrmode(rmode_t{1} << bit);
+    if (name != nullptr && *name != '\0') names.emplace_back(name);
+  }
+  return names;
 }
 
 std::unique_ptr<Radio> open_hamlib_radio(const RigAddress& address) {

@@ -1,12 +1,13 @@
 #pragma once
 // The radio through Hamlib: a rig given as a Hamlib model with its port, or a rigctld already
 // running. Every Hamlib call runs in a thread of its own that reads the frequency and mode
-// about once a second and reconnects by itself; the program only ever reads the last answer.
+// four times a second and reconnects by itself; the program only ever reads the last answer.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shared/radio.hpp"
 
@@ -30,6 +31,10 @@ std::optional<RigAddress> parse_rig_address(std::string_view text, std::string& 
 // The models Hamlib knows, one a line: number, maker, model. Only once hamlib_missing() said
 // nothing.
 std::string rig_models_text();
+
+// Every mode name of this Hamlib (its rig_strrmode list). Only once hamlib_missing() said
+// nothing.
+std::vector<std::string> hamlib_mode_names();
 
 // Starts following the radio; the connection is made (and made again) in the background.
 std::unique_ptr<Radio> open_hamlib_radio(const RigAddress& address);

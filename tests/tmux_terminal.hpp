@@ -230,9 +230,11 @@ class TmuxTerminal {
   }
   ShownScreen shown() const { return ShownScreen(tmux("capture-pane -p -e -N -t qv")); }
 
-  // Polls the screen until `text` shows; false (with a failure) when it never does.
-  bool wait_for(const std::string& text) const {
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  // Polls the screen until `text` shows, at most `within`; false (with a failure) when it
+  // never does.
+  bool wait_for(const std::string& text,
+                std::chrono::steady_clock::duration within = kDeadline) const {
+    const auto deadline = std::chrono::steady_clock::now() + within;
     std::string last;
     while (std::chrono::steady_clock::now() < deadline) {
       last = screen();
