@@ -1,5 +1,6 @@
 #include "log/entry_loop.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -33,6 +34,8 @@ constexpr std::string_view kTooLong = "    TOO  LONG    ";
 constexpr std::string_view kTryAgain = "    TRY AGAIN    ";
 constexpr std::string_view kWorkedBefore = "  WORKED BEFORE  ";
 constexpr std::string_view kLogFull = "    LOG  FULL    ";
+// How often row 25 shows the radio anew while a key is awaited: as often as it is asked.
+constexpr std::chrono::milliseconds kRadioLineInterval{250};
 
 // The entry fields are as wide as the contact record keeps their values.
 static_assert(kCallSignField.width == kContactCallSign.width);
@@ -242,6 +245,17 @@ bool store_contact(LogProgram& p) {
   }
 }
 
+// The contest screen drawn again for a band or mode the radio was on at the contact's first
+// key, with the call sign as it was typed.
+void redraw_during_contact(LogProgram& p) {
+  Console& c = p.console;
+  redraw_contest_screen(p);
+  c.put_at(kElapsedLabelRow, kElapsedLabelColumn, {kElapsedLabel});
+  c.put_at(kLabelRow, kCallSignField.label_column(), {kCallSignLabel});
+  show_entry(p);
+  show_radio_line(p);
+}
+
 // One contact from its first key; returns to the top of the entry loop however it ends.
 void enter_contact(LogProgram& p, const std::string& first_key) {
   Console& c = p.console;
@@ -268,6 +282,7 @@ void enter_contact(LogProgram& p, const std::string& first_key) {
     flash_message(p.console, kLogFull);
     return;
   }
+  if (take_radio_at_first_key(p)) redraw_during_contact(p);
   p.choice.current_band = std::string(band_stamp(p.choice.current_band));
   p.entry.dupe_key = build_dupe_key(p, p.entry.call_sign);
   if (!validate_call(c, p.entry.call_sign)) return;
@@ -286,23 +301,31 @@ void enter_contact(LogProgram& p, const std::string& first_key) {
 // is asked for. The radio is followed only here, so that a change at the radio during a
 // contact waits for its end.
 void entry_loop_pass(LogProgram& p) {
+  end_of_contact_reading(p);
   follow_radio(p);
   open_entry_fields(p);
   // The clock and the time stamp are fresh before the first poll, so that even a key that
   // is already waiting stamps its contact with the time it was started.
   idle_tick(p);
   for (;;) {
-    const std::string key = p.console.poll_key(until_next_second(p));
+    // With a radio the wait is cut to the radio's schedule, so that a change at the radio is
+    // on the screen before the operator's next key; the clock still ticks once a second.
+    const auto to_next_second = until_next_second(p);
+    const auto wait =
+        p.radio.with_radio() ? std::min(to_next_second, kRadioLineInterval) : to_next_second;
+    const std::string key = p.console.poll_key(wait);
     if (key.empty()) {
       if (p.console.quit_requested()) return;
       // A change at the radio draws the screen again: the pass starts over on it.
       if (follow_radio(p)) return;
       show_radio_line(p);
-      idle_tick(p);
+      if (wait == to_next_second) idle_tick(p);
       continue;
     }
     if (types_nothing(key)) continue;
+    read_radio_at_first_key(p);
     enter_contact(p, key);
+    end_of_contact_reading(p);
     return;
   }
 }
@@ -346,6 +369,8 @@ void install_hot_keys(LogProgram& p) {
 }
 
 int enter_log(LogProgram& p, bool fresh_setup) {
+  // Row 25 stays live on every screen from here on: a key wait shows the radio anew.
+  if (p.radio.with_radio()) p.console.watch_key_waits([&p] { watch_radio(p); }, kRadioLineInterval);
   draw_contest_screen(p);
   if (fresh_setup) redraw_counts(p.console, p.tallies);
   mark_current_cell(p.console, p.choice);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "log/club.hpp"
 #include "log/contest_places.hpp"
 #include "log/contest_screen.hpp"
 #include "log/dialogue.hpp"
@@ -40,8 +41,26 @@ std::string time_before(LogProgram& p, std::chrono::milliseconds ago) {
   return text;
 }
 
-// The band the radio gave, as the band menu would set it; whether anything changed.
-bool take_band(BandModeChoice& s, const RadioBand& band) {
+// Whether the grid's extra band row counts contacts already.
+bool extra_row_holds_contacts(const TallyTable& tallies) {
+  const auto& row = tallies.slots[static_cast<std::size_t>(kExtraBandRow - kFirstGridRow)];
+  for (int mode = 0; mode < kGridModes; ++mode) {
+    if (row[static_cast<std::size_t>(mode)] != 0) return true;
+  }
+  return false;
+}
+
+// The band the radio gave, as the band menu would set it; whether anything changed. The one
+// extra band row is not given a second extra band while it counts the contacts of another:
+// the band stays, and row 24 says why.
+bool take_band(LogProgram& p, const RadioBand& band) {
+  BandModeChoice& s = p.choice;
+  p.radio.band_held_off.clear();
+  if (band.letter == kExtraBandLetter && s.extra_band_label != band.label &&
+      extra_row_holds_contacts(p.tallies)) {
+    p.radio.band_held_off = band.label;
+    return false;
+  }
   const std::string before = s.current_band + s.extra_band_label + std::to_string(s.band_row);
   if (band.letter == kExtraBandLetter) {
     s.extra_band_label = band.label;
@@ -70,6 +89,26 @@ bool take_mode(BandModeChoice& s, char key, const std::string& data_mode) {
   return before != s.current_mode + s.extra_mode_label + std::to_string(s.mode_col);
 }
 
+// Takes a band or mode the radio changed to as the current ones: when it moved to another band
+// or another mode, the log takes both its band and its mode (the operator's choice in the
+// menus stands only until then). Whether the choice changed.
+bool take_reading(LogProgram& p, const RadioReading& reading) {
+  RadioState& radio = p.radio;
+  if (!reading.answering || reading.hertz == 0) return false;
+  const auto band = band_of_frequency(reading.hertz);
+  const bool band_moved = band && band->label != radio.band_label;
+  const bool mode_moved = !reading.mode.empty() && reading.mode != radio.radio_mode;
+  if (!band_moved && !mode_moved) return false;
+  if (band) radio.band_label = band->label;
+  if (!reading.mode.empty()) radio.radio_mode = reading.mode;
+  bool changed = false;
+  if (band) changed |= take_band(p, *band);
+  if (const auto key = mode_key_of_radio(reading.mode)) {
+    changed |= take_mode(p.choice, *key, radio.settings.data_mode);
+  }
+  return changed;
+}
+
 // The mode a contact would be stamped with on the radio's mode, or empty.
 std::string stamp_of_radio_mode(const LogProgram& p, std::string_view radio_mode) {
   const auto key = mode_key_of_radio(radio_mode);
@@ -78,18 +117,63 @@ std::string stamp_of_radio_mode(const LogProgram& p, std::string_view radio_mode
   return std::string(mode_for_key(*key)->short_name);
 }
 
-// The frequency of the contact being stored: the radio's last answer when it lies in the
-// contact's band, with the radio's mode when that is the contact's mode.
+// The frequency of the contact being stored: what the radio said at its first key (its last
+// answer without one) when that lies in the contact's band, with the radio's mode when that
+// is the contact's mode.
 std::optional<ContactFrequency> frequency_of_contact(const LogProgram& p) {
   const RadioState& radio = p.radio;
-  if (!radio.with_radio() || !radio.last.answering) return std::nullopt;
-  const auto band = band_of_frequency(radio.last.hertz);
+  if (!radio.with_radio()) return std::nullopt;
+  const RadioReading& said = radio.at_first_key ? *radio.at_first_key : radio.last;
+  if (!said.answering) return std::nullopt;
+  const auto band = band_of_frequency(said.hertz);
   if (!band || band_stamp(band->label) != band_stamp(p.choice.current_band)) return std::nullopt;
-  ContactFrequency frequency{radio.last.hertz, {}};
-  if (stamp_of_radio_mode(p, radio.last.mode) == p.choice.current_mode) {
-    frequency.mode = radio.last.mode;
-  }
+  ContactFrequency frequency{said.hertz, {}};
+  if (stamp_of_radio_mode(p, said.mode) == p.choice.current_mode) frequency.mode = said.mode;
   return frequency;
+}
+
+// What went wrong, for row 25.
+std::string_view fault_text(RadioFault fault) {
+  switch (fault) {
+    case RadioFault::garbled:
+      return "garbled answers";
+    case RadioFault::link_cut:
+      return "link cut";
+    case RadioFault::no_connection:
+      return "no connection";
+    case RadioFault::none:
+    case RadioFault::no_answer:
+    case RadioFault::bad_reading:
+      break;
+  }
+  return "no answer";
+}
+
+// Whether a reading puts the log on another band or mode than `before` did.
+bool moves_from(const RadioReading& reading, const RadioReading& before) {
+  if (!reading.answering || !before.answering) return false;
+  const auto band = band_of_frequency(reading.hertz);
+  const auto band_before = band_of_frequency(before.hertz);
+  const auto label = [](const std::optional<RadioBand>& b) {
+    return b ? b->label : std::string_view();
+  };
+  return label(band) != label(band_before) || reading.mode != before.mode;
+}
+
+// Row 24 while the radio is on an extra band the grid cannot take; blanked after.
+void show_band_held_off(LogProgram& p) {
+  RadioState& radio = p.radio;
+  if (radio.band_held_off == radio.held_off_shown) return;
+  radio.held_off_shown = radio.band_held_off;
+  std::string text;
+  if (!radio.band_held_off.empty()) {
+    text = "RIG on " + radio.band_held_off +
+           ": the grid has no row for it, its extra band row holds " + p.choice.extra_band_label;
+  }
+  text = text.substr(0, kRadioLineWidth);
+  text.resize(kRadioLineWidth, ' ');
+  put_in(p.console, contest_place::kStationLineRow, 1, colour::kNormal, text);
+  if (radio.band_held_off.empty()) show_stations_prompt(p.console, p.club);
 }
 
 }  // namespace
@@ -98,18 +182,7 @@ bool follow_radio(LogProgram& p) {
   if (!p.radio.with_radio()) return false;
   RadioState& radio = p.radio;
   radio.last = radio.settings.radio->reading();
-  if (!radio.last.answering || radio.last.hertz == 0) return false;
-  bool changed = false;
-  const auto band = band_of_frequency(radio.last.hertz);
-  if (band && band->label != radio.band_label) {
-    radio.band_label = band->label;
-    changed |= take_band(p.choice, *band);
-  }
-  const auto key = mode_key_of_radio(radio.last.mode);
-  if (key && *key != radio.mode_key) {
-    radio.mode_key = *key;
-    changed |= take_mode(p.choice, *key, radio.settings.data_mode);
-  }
+  const bool changed = take_reading(p, radio.last);
   if (changed) redraw_contest_screen(p);
   return changed;
 }
@@ -117,18 +190,51 @@ bool follow_radio(LogProgram& p) {
 void show_radio_line(LogProgram& p) {
   if (!p.radio.with_radio()) return;
   RadioState& radio = p.radio;
+  const RadioReading& now = radio.last;
   std::string text;
-  if (radio.last.answering) {
+  if (now.answering) {
     radio.silent_since.clear();
-    text = "RIG " + frequency_text(radio.last.hertz) + " " + radio.last.mode;
+    text = "RIG " + frequency_text(now.hertz) + " " + now.mode;
+    if (!band_of_frequency(now.hertz)) {
+      text += "  outside the amateur bands";
+    } else if (radio.at_first_key && moves_from(now, *radio.at_first_key)) {
+      text += "  (for the next contact)";
+    }
+  } else if (now.fault == RadioFault::bad_reading) {
+    text = "RIG: bad reading";
   } else {
-    if (radio.silent_since.empty()) radio.silent_since = time_before(p, radio.last.silent_for);
-    text = "RIG: no answer since " + radio.silent_since;
+    if (radio.silent_since.empty()) radio.silent_since = time_before(p, now.silent_for);
+    text = "RIG: " + std::string(fault_text(now.fault)) + " since " + radio.silent_since;
   }
   text = text.substr(0, kRadioLineWidth);
   text.resize(kRadioLineWidth, ' ');
   radio.shown = text;
   put_in(p.console, contest_place::kRadioRow, 1, colour::kNormal, text);
+  show_band_held_off(p);
+}
+
+void watch_radio(LogProgram& p) {
+  if (!p.radio.with_radio()) return;
+  p.radio.last = p.radio.settings.radio->reading();
+  show_radio_line(p);
+}
+
+void read_radio_at_first_key(LogProgram& p) {
+  if (!p.radio.with_radio()) return;
+  Radio& radio = *p.radio.settings.radio;
+  radio.ask_now();
+  p.radio.at_first_key = radio.reading();
+}
+
+bool take_radio_at_first_key(LogProgram& p) {
+  RadioState& radio = p.radio;
+  if (!radio.with_radio() || !radio.at_first_key) return false;
+  if (const auto answer = radio.settings.radio->answer_to_ask()) radio.at_first_key = *answer;
+  return take_reading(p, *radio.at_first_key);
+}
+
+void end_of_contact_reading(LogProgram& p) {
+  p.radio.at_first_key.reset();
 }
 
 void store_contact_frequency(LogProgram& p) {

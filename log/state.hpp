@@ -149,9 +149,15 @@ struct RadioState {
   LogRadio settings;
   RadioReading last;         // as the entry screen last read it
   std::string band_label;    // the band the radio last gave; empty before it gave one
-  char mode_key = 0;         // the mode menu key of the mode it last gave; 0 before
+  std::string radio_mode;    // the mode it last gave, in its own name; empty before
   std::string silent_since;  // "hh:mm:ss" of the radio's silence, while it lasts
   std::string shown;         // what row 25 shows
+  // What the radio said at the first key of the contact being entered, while one is.
+  std::optional<RadioReading> at_first_key;
+  // An extra band the radio is on that the grid's one extra row cannot take, as it holds the
+  // contacts of another; empty when there is none. Row 24 says so.
+  std::string band_held_off;
+  std::string held_off_shown;  // what row 24 says of it
 
   bool with_radio() const { return settings.radio != nullptr; }
 };

@@ -15,7 +15,7 @@ namespace {
 // band enumeration and the Cabrillo 3.0 frequency field (kHz on HF, a band code above). The
 // extra band is a number of one to three digits and a unit (Mtr, Cm, GHz), so the bands above
 // 1.3 GHz are written here as the operator would type them.
-constexpr std::array<BandNames, 32> kBandNames{{
+constexpr std::array<BandNames, 33> kBandNames{{
     {"630 Mtr", "", "630m"},    {"560 Mtr", "", "560m"},    {"160 Mtr", "1800", "160m"},
     {"80 Mtr", "3500", "80m"},  {"60 Mtr", "", "60m"},      {"40 Mtr", "7000", "40m"},
     {"30 Mtr", "10100", "30m"}, {"20 Mtr", "14000", "20m"}, {"17 Mtr", "18068", "17m"},
@@ -26,7 +26,7 @@ constexpr std::array<BandNames, 32> kBandNames{{
     {"13 Cm", "2.3G", "13cm"},  {"9 Cm", "3.4G", "9cm"},    {"6 Cm", "5.7G", "6cm"},
     {"3 Cm", "10G", "3cm"},     {"10 GHz", "10G", "3cm"},   {"24 GHz", "24G", "1.25cm"},
     {"47 GHz", "47G", "6mm"},   {"75 GHz", "75G", "4mm"},   {"122 GHz", "122G", "2.5mm"},
-    {"134 GHz", "134G", "2mm"}, {"241 GHz", "241G", "1mm"},
+    {"134 GHz", "134G", "2mm"}, {"241 GHz", "241G", "1mm"}, {"136 kHz", "", "2190m"},
 }};
 
 struct ModeName {

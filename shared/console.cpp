@@ -173,16 +173,37 @@ void Console::refresh_if_due(std::chrono::milliseconds min_interval) {
 // The one wait on the terminal that every key read goes through. Each one is also a chance
 // for the printer to take more of what waits for it: while it has work, a wait without a time
 // limit wakes each poll interval to give it that chance.
+// A wait without a time limit also wakes for the watch task: it returns nothing after running
+// it, as after a wake for the printer, and its caller waits again.
 std::string Console::next_key(std::chrono::milliseconds timeout) {
   printer_.write_waiting();
+  const bool watched = timeout < std::chrono::milliseconds::zero() && watch_task_;
   if (timeout < std::chrono::milliseconds::zero() && printer_.needs_writing()) {
     timeout = poll_interval_;
+  }
+  if (watched && (timeout < std::chrono::milliseconds::zero() || timeout > watch_interval_)) {
+    timeout = watch_interval_;
   }
   refresh();
   std::string key = terminal_.read_key(timeout);
   if (key.size() == 1 && key[0] == keys::kBreak) end_on_break();
+  if (key.empty() && watched) run_watch_task();
   if (hot_keys_.take(key)) return {};
   return key;
+}
+
+void Console::run_watch_task() {
+  const int row = row_;
+  const int column = column_;
+  const bool waiting_at_end = waiting_at_end_;
+  const int fg = fg_;
+  const int bg = bg_;
+  watch_task_();
+  row_ = row;
+  column_ = column;
+  waiting_at_end_ = waiting_at_end;
+  fg_ = fg;
+  bg_ = bg;
 }
 
 // The screen the program leaves behind: blank, in colours 7 on 0. Drawing runs no hot key: a

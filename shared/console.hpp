@@ -113,8 +113,17 @@ class Console {
   // limit wakes while the printer has work.
   void set_poll_interval(std::chrono::milliseconds interval) { poll_interval_ = interval; }
 
+  // A task run while a read that waits for a key without a time limit has had none for
+  // `interval`, and again each `interval` after: it may draw, and the cursor, the colours and
+  // the cursor's wait at the end of a row are as before it afterwards. An empty task ends it.
+  void watch_key_waits(std::function<void()> task, std::chrono::milliseconds interval) {
+    watch_task_ = std::move(task);
+    watch_interval_ = interval;
+  }
+
  private:
   void run_pending_hot_keys();
+  void run_watch_task();
   std::string next_key(std::chrono::milliseconds timeout);
   [[noreturn]] void end_on_break();
   void blank_for_exit();
@@ -151,6 +160,8 @@ class Console {
   HotKeys hot_keys_;
   std::chrono::milliseconds poll_interval_{100};
   std::chrono::steady_clock::time_point last_refresh_{};
+  std::function<void()> watch_task_;
+  std::chrono::milliseconds watch_interval_{0};
 };
 
 }  // namespace qvlox

@@ -22,7 +22,9 @@ constexpr std::int64_t MHz = 1000 * kHz;
 
 // The amateur bands, low to high. Those of the band table take its short name; the others
 // become the extra band with a label the extra band question could have given.
-constexpr std::array<BandEdges, 27> kBandPlan{{
+constexpr std::array<BandEdges, 29> kBandPlan{{
+    {135700, 137800, X, "136 kHz"},  // 2200 m, too long a label for the band field
+    {472 * kHz, 479 * kHz, X, "630 Mtr"},
     {1800 * kHz, 2000 * kHz, 'N', ""},
     {3500 * kHz, 4000 * kHz, 'M', ""},
     {5250 * kHz, 5450 * kHz, X, "60 Mtr"},
@@ -52,26 +54,33 @@ constexpr std::array<BandEdges, 27> kBandPlan{{
     {241000 * MHz, 250000 * MHz, X, "241 GHz"},
 }};
 
+constexpr char kData = kExtraModeKey;
+
 struct ModeOfRadio {
   std::string_view radio_mode;  // Hamlib's name
   char key;                     // of the mode menu
 };
 
-constexpr std::array<ModeOfRadio, 14> kRadioModes{{
-    {"CW", '2'},
-    {"CWR", '2'},
-    {"USB", '1'},
-    {"LSB", '1'},
-    {"AM", '1'},
-    {"FM", '1'},
-    {"WFM", '1'},
-    {"SAM", '1'},
-    {"DSB", '1'},
-    {"RTTY", '3'},
-    {"RTTYR", '3'},
-    {"PKTUSB", kExtraModeKey},
-    {"PKTLSB", kExtraModeKey},
-    {"PKTFM", kExtraModeKey},
+// Every mode Hamlib names (rig_strrmode), and the names older versions gave the same modes.
+// Digital voice counts as voice, as the contest rules count it as phone; a mode whose sound
+// another program decodes (the packet and "-D" modes, PSK, fax, the raw IQ and spectrum
+// outputs of a receiver) is data.
+constexpr std::array<ModeOfRadio, 51> kRadioModes{{
+    {"CW", '2'},       {"CWR", '2'},      {"CWN", '2'},
+
+    {"USB", '1'},      {"LSB", '1'},      {"AM", '1'},      {"AMN", '1'},      {"AMS", '1'},
+    {"SAM", '1'},      {"SAL", '1'},      {"SAH", '1'},     {"DSB", '1'},      {"FM", '1'},
+    {"FMN", '1'},      {"WFM", '1'},      {"ECSSUSB", '1'}, {"ECSSLSB", '1'},  {"ISBUSB", '1'},
+    {"ISBLSB", '1'},   {"C4FM", '1'},     {"D-STAR", '1'},  {"DSTAR", '1'},    {"DPMR", '1'},
+    {"DMR", '1'},      {"P25", '1'},      {"NXDN-VN", '1'}, {"NXDNVN", '1'},   {"NXDN-N", '1'},
+    {"NXDN_N", '1'},   {"DCR", '1'},
+
+    {"RTTY", '3'},     {"RTTYR", '3'},
+
+    {"PKTUSB", kData}, {"PKTLSB", kData}, {"PKTFM", kData}, {"PKTFMN", kData}, {"PKTAM", kData},
+    {"USB-D", kData},  {"LSB-D", kData},  {"FM-D", kData},  {"AM-D", kData},   {"USB-D1", kData},
+    {"USB-D2", kData}, {"USB-D3", kData}, {"PSK", kData},   {"PSKR", kData},   {"FAX", kData},
+    {"DD", kData},     {"IQ", kData},     {"SPEC", kData},  {"FMN-D", kData},
 }};
 
 }  // namespace

@@ -21,7 +21,7 @@ struct RadioBand {
 std::optional<RadioBand> band_of_frequency(std::int64_t hertz);
 
 // The mode menu key ('1' voice, '2' CW, '3' RTTY, or kExtraModeKey for the data modes) of a
-// Hamlib mode name, or nothing for a mode the grid has no column for.
+// Hamlib mode name (any Hamlib names), or nothing for a name Hamlib does not give.
 std::optional<char> mode_key_of_radio(std::string_view radio_mode);
 
 // The extra mode the radio's data modes become unless --rig-data-mode names another.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/folder_peer_logs.hpp"
+#include "platform/rig_control.hpp"
 #include "reporter/club_log.hpp"
 #include "shared/radio.hpp"
 #include "shared/radio_plan.hpp"
@@ -19,7 +20,7 @@ namespace {
 struct ScriptedRadio : Radio {
   RadioReading now;
   RadioReading reading() const override { return now; }
-  void tune(std::int64_t hertz, std::string mode) { now = {true, hertz, std::move(mode), {}}; }
+  void tune(std::int64_t hertz, std::string mode) { now = {true, hertz, std::move(mode), {}, {}}; }
 };
 
 TEST(RadioPlan, BandsOfFrequencies) {
@@ -28,23 +29,13 @@ TEST(RadioPlan, BandsOfFrequencies) {
     const char* label;  // empty: no band
   };
   const Case cases[] = {
-      {1800000, "160 Mtr"},
-      {7000000, "40 Mtr"},
-      {7300000, "40 Mtr"},
-      {7300001, ""},
-      {6999999, ""},
-      {14025000, "20 Mtr"},
-      {5357000, "60 Mtr"},
-      {18100000, "17 Mtr"},
-      {70200000, "4 Mtr"},
-      {222100000, "1.25 Mtr"},
-      {1296100000, "23 Cm"},
-      {2304100000, "13 Cm"},
-      {10368100000, "3 Cm"},
-      {47088000000, "47 GHz"},
-      {241000000000, "241 GHz"},
-      {9500000, ""},
-      {0, ""},
+      {135700, "136 kHz"},       {137800, "136 kHz"},     {137801, ""},
+      {475000, "630 Mtr"},       {1800000, "160 Mtr"},    {7000000, "40 Mtr"},
+      {7300000, "40 Mtr"},       {7300001, ""},           {6999999, ""},
+      {14025000, "20 Mtr"},      {5357000, "60 Mtr"},     {18100000, "17 Mtr"},
+      {70200000, "4 Mtr"},       {222100000, "1.25 Mtr"}, {1296100000, "23 Cm"},
+      {2304100000, "13 Cm"},     {10368100000, "3 Cm"},   {47088000000, "47 GHz"},
+      {241000000000, "241 GHz"}, {9500000, ""},           {0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hertz);
@@ -55,15 +46,23 @@ TEST(RadioPlan, BandsOfFrequencies) {
   EXPECT_EQ(band_of_frequency(14025000)->letter, 'J');
 }
 
-TEST(RadioPlan, ModesOfTheRadio) {
+// Every mode this Hamlib names is a mode of the log, in its group.
+TEST(RadioPlan, EveryModeHamlibNamesIsAModeOfTheLog) {
+  ASSERT_FALSE(hamlib_missing());
+  const std::vector<std::string> names = hamlib_mode_names();
+  ASSERT_GE(names.size(), 30u);
+  for (const std::string& name : names) EXPECT_TRUE(mode_key_of_radio(name)) << name;
   const std::pair<const char*, char> cases[] = {
-      {"CW", '2'},    {"CWR", '2'},    {"USB", '1'},    {"LSB", '1'},   {"AM", '1'},
-      {"FM", '1'},    {"WFM", '1'},    {"SAM", '1'},    {"DSB", '1'},   {"RTTY", '3'},
-      {"RTTYR", '3'}, {"PKTUSB", '8'}, {"PKTLSB", '8'}, {"PKTFM", '8'},
+      {"CW", '2'},   {"CWR", '2'},   {"CWN", '2'},     {"USB", '1'},    {"LSB", '1'},
+      {"AM", '1'},   {"AMN", '1'},   {"FM", '1'},      {"FMN", '1'},    {"WFM", '1'},
+      {"SAM", '1'},  {"DSB", '1'},   {"ECSSUSB", '1'}, {"C4FM", '1'},   {"D-STAR", '1'},
+      {"RTTY", '3'}, {"RTTYR", '3'}, {"PKTUSB", '8'},  {"PKTLSB", '8'}, {"PKTFM", '8'},
+      {"FM-D", '8'}, {"AM-D", '8'},  {"PKTFMN", '8'},  {"PSK", '8'},    {"PSKR", '8'},
+      {"FAX", '8'},
   };
   for (const auto& [mode, key] : cases) EXPECT_EQ(mode_key_of_radio(mode), key) << mode;
-  EXPECT_FALSE(mode_key_of_radio("FAX"));
   EXPECT_FALSE(mode_key_of_radio(""));
+  EXPECT_FALSE(mode_key_of_radio("cw"));
 }
 
 TEST(RadioPlan, FrequencyRecordsRoundTripAndRefuseDamage) {
@@ -108,23 +107,106 @@ TEST(LogRadio, TheMenusChoiceStandsUntilTheRadioChanges) {
             std::string(kFrequencyRecordLength, '\0') + encode_frequency({21025000, "CW"}));
 }
 
-// A frequency outside every band and a mode the grid has no column for change nothing; a
-// mode the contact is not stamped with is not kept with its frequency.
-TEST(LogRadio, WhatTheGridHasNoPlaceForChangesNothing) {
+// A frequency outside every amateur band changes nothing and is said so on row 25; a mode
+// the contact is not stamped with is not kept with its frequency.
+TEST(LogRadio, AFrequencyOutsideTheBandsChangesNothing) {
   LogRun run;
   ScriptedRadio radio;
-  radio.tune(9500000, "FAX");
+  radio.tune(26965000, "AM");
   run.radio.radio = &radio;
   run.new_log("SPRINT");  // 20 m CW at the menus
-  run.term.wait(1500ms).then([&] { EXPECT_EQ(run.screen(25, 1, 21), "RIG 9.500.00 FAX     "); });
-  run.term.wait(10ms).then([&] { radio.tune(14070000, "FAX"); });
+  run.term.wait(1500ms).then([&] {
+    EXPECT_EQ(run.screen(25, 1, 46), "RIG 26.965.00 AM  outside the amateur bands   ");
+    EXPECT_EQ(run.term.cell(13, 12).bg, 7) << "20 m stays current, in the radio's voice";
+  });
+  run.term.wait(10ms).then([&] { radio.tune(14070000, "AM"); });
   run.term.wait(1500ms);
   run.contact("w1aw", "");
   run.term.wait(10ms);
   run.run();
   EXPECT_EQ(decode_contact(run.record('C', 1)).band, "20 Mtr ");
+  EXPECT_EQ(decode_contact(run.record('C', 1)).mode, "VOICE");
+  EXPECT_EQ(run.file(kFrequencyFile), encode_frequency({14070000, "AM"}));
+}
+
+// A mode chosen in the menu stands while the radio stays as it is; once the radio moves to
+// another mode of the same group, or another band, the log takes the radio's mode again.
+TEST(LogRadio, AModeChosenByHandLastsOnlyUntilTheRadioMoves) {
+  LogRun run;
+  ScriptedRadio radio;
+  radio.tune(21300000, "USB");
+  run.radio.radio = &radio;
+  run.new_log("SPRINT");
+  run.term.wait(1500ms);
+  run.term.press("F1").type("m").type("2").press("Space");  // CW by hand
+  run.term.wait(1500ms);
+  run.contact("w1aw", "");
+  run.term.wait(10ms).then([&] { radio.tune(21300000, "FM"); });
+  run.term.wait(1500ms);
+  run.contact("k2abc", "");
+  run.term.wait(10ms).then([&] { radio.tune(14200000, "USB"); });
+  run.term.wait(1500ms);
+  run.term.press("F1").type("m").type("2").press("Space");  // CW by hand again
+  run.term.wait(1500ms).then([&] { radio.tune(21300000, "USB"); });
+  run.term.wait(1500ms);
+  run.contact("k3abc", "");
+  run.term.wait(10ms);
+  run.run();
   EXPECT_EQ(decode_contact(run.record('C', 1)).mode, "CW   ");
-  EXPECT_EQ(run.file(kFrequencyFile), encode_frequency({14070000, ""}));
+  EXPECT_EQ(decode_contact(run.record('C', 2)).mode, "VOICE");
+  EXPECT_EQ(decode_contact(run.record('C', 3)).mode, "VOICE");
+  EXPECT_EQ(decode_contact(run.record('C', 3)).band, "15 Mtr ");
+}
+
+// Row 25 stays live while a call sign is typed, a change marked as one for the next contact;
+// the contact keeps what the radio said at its first key. It is live on the other screens
+// too, and says what went wrong with the radio.
+TEST(LogRadio, RowTwentyFiveIsLiveWhileTypingAndOnEveryScreen) {
+  LogRun run;
+  ScriptedRadio radio;
+  radio.tune(14025000, "CW");
+  run.radio.radio = &radio;
+  run.new_log("SPRINT");
+  run.term.wait(1500ms).type("w1a").then([&] { radio.tune(7030000, "LSB"); });
+  run.term.wait(600ms).then(
+      [&] { EXPECT_EQ(run.screen(25, 1, 45), "RIG 7.030.00 LSB  (for the next contact)     "); });
+  run.term.type("w").press("Enter").press("Enter");
+  run.term.wait(600ms).then([&] {
+    EXPECT_EQ(run.screen(25, 1, 20), "RIG 7.030.00 LSB    ");
+    EXPECT_EQ(run.term.cell(15, 12).bg, 7) << "40 m voice is current";
+  });
+  run.term.press("F1").wait(100ms).then([&] { radio.tune(3550000, "CW"); });
+  run.term.wait(600ms).then([&] { EXPECT_EQ(run.screen(25, 1, 20), "RIG 3.550.00 CW     "); });
+  run.term.wait(10ms).then([&] { radio.now = {false, 0, "", 5000ms, RadioFault::garbled}; });
+  run.term.wait(600ms).then(
+      [&] { EXPECT_EQ(run.screen(25, 1, 31), "RIG: garbled answers since 14:0"); });
+  run.term.wait(10ms).then([&] { radio.now = {false, 0, "", 0ms, RadioFault::bad_reading}; });
+  run.term.wait(600ms).then([&] { EXPECT_EQ(run.screen(25, 1, 20), "RIG: bad reading    "); });
+  run.run();
+  EXPECT_EQ(decode_contact(run.record('C', 1)).band, "20 Mtr ");
+  EXPECT_EQ(decode_contact(run.record('C', 1)).mode, "CW   ");
+  EXPECT_EQ(run.file(kFrequencyFile), encode_frequency({14025000, "CW"}));
+}
+
+// The grid has one extra band row: a second extra band the radio moves to while the row
+// counts contacts of the first is said on row 24, and the row keeps its label and counts.
+TEST(LogRadio, ASecondExtraBandDoesNotTakeTheExtraRowOfTheFirst) {
+  LogRun run;
+  ScriptedRadio radio;
+  radio.tune(5357000, "CW");
+  run.radio.radio = &radio;
+  run.new_log("SPRINT");
+  run.contact_after_idle("w1aw", "");
+  run.term.wait(10ms).then([&] { radio.tune(18100000, "CW"); });
+  run.term.wait(1500ms).then([&] {
+    EXPECT_EQ(run.screen(24, 1, 75),
+              "RIG on 17 Mtr: the grid has no row for it, its extra band row holds 60 Mtr ");
+    EXPECT_EQ(run.screen(18, 1, 9), "\xBA 60 Mtr ");
+  });
+  run.term.wait(10ms).then([&] { radio.tune(14025000, "CW"); });
+  run.term.wait(1500ms).then([&] { EXPECT_EQ(run.screen(24, 1, 10), std::string(10, ' ')); });
+  run.run();
+  EXPECT_EQ(decode_contact(run.record('C', 1)).band, "60 Mtr ");
 }
 
 // A radio that does not answer is shown with the time of the programs' clock it last did,

@@ -27,6 +27,7 @@
 #include "tests/log_in_tmux.hpp"
 #include "tests/loopback.hpp"
 #include "tests/processes.hpp"
+#include "tests/radio_relay.hpp"
 #include "tests/tmux_terminal.hpp"
 
 namespace qvlox::testing {
@@ -205,13 +206,12 @@ TEST_F(RigControl, BandAndModeFollowTheRadioAndEachContactKeepsItsFrequency) {
   EXPECT_EQ(decode_contact(contact(1)).mode, "CW   ");
   EXPECT_EQ(frequency_record(1), encode_frequency({7030000, "CW"}));
 
-  // The radio moves to 17 m data while the call sign is being typed: the contact is still
-  // 40 m CW, the next one 17 m DATA.
+  // The radio moves to 17 m data while the call sign is being typed: row 25 shows it, marked
+  // for the next contact; the contact is still 40 m CW, the next one 17 m DATA.
   terminal_.send_keys("k2abc");
   ASSERT_TRUE(terminal_.wait_for("k2abc"));
   rigctld_.rigctl("F 18100000 M PKTUSB 3000");
-  ASSERT_TRUE(rigctld_.wait_until_read_again());
-  EXPECT_NE(row(25).find("RIG 7.030.00 CW"), std::string::npos) << terminal_.screen();
+  ASSERT_TRUE(terminal_.wait_for("RIG 18.100.00 PKTUSB  (for the next contact)"));
   terminal_.send_keys("Enter Enter");
   ASSERT_TRUE(eventually([&] { return shown_total(terminal_.screen()) == 2; }));
   EXPECT_EQ(decode_contact(contact(2)).band, "40 Mtr ");
@@ -260,7 +260,7 @@ TEST_F(RigControl, ARadioThatIsGoneIsShownLoggingGoesOnAndItIsFoundAgain) {
   ASSERT_NO_FATAL_FAILURE(set_up_new_log());
   ASSERT_TRUE(terminal_.wait_for("RIG 7.030.00 CW"));
   rigctld_.stop();
-  ASSERT_TRUE(terminal_.wait_for("RIG: no answer since "));
+  ASSERT_TRUE(terminal_.wait_for("RIG: link cut since "));
   ASSERT_NO_FATAL_FAILURE(log_contact("w1aw", 1));
   EXPECT_EQ(decode_contact(contact(1)).band, "40 Mtr ");
   EXPECT_EQ(frequency_record(1), "") << "a contact without an answering radio has no frequency";
@@ -273,6 +273,64 @@ TEST_F(RigControl, ARadioThatIsGoneIsShownLoggingGoesOnAndItIsFoundAgain) {
   EXPECT_EQ(decode_contact(contact(2)).band, "15 Mtr ");
   EXPECT_EQ(frequency_record(1), std::string(kFrequencyRecordLength, '\0'));
   EXPECT_EQ(frequency_record(2), encode_frequency({21025000, "CW"}));
+}
+
+// A contact typed a moment after the radio was tuned carries the new band and frequency: the
+// radio is read at the contact's first key.
+TEST_F(RigControl, AContactTypedJustAfterTuningCarriesTheNewBand) {
+  rigctld_.rigctl("F 14025000 M CW 500");
+  ASSERT_NO_FATAL_FAILURE(set_up_new_log());
+  ASSERT_TRUE(terminal_.wait_for("RIG 14.025.00 CW"));
+  rigctld_.rigctl("F 7030000 M CW 500");
+  // Faster than any operator types: a key each 50 ms.
+  for (const char* key : {"w", "1", "a", "w", "Enter"}) {
+    terminal_.send_keys(key);
+    std::this_thread::sleep_for(50ms);
+  }
+  terminal_.send_keys("Enter");
+  ASSERT_TRUE(eventually([&] { return shown_total(terminal_.screen()) == 1; }));
+  EXPECT_EQ(decode_contact(contact(1)).band, "40 Mtr ");
+  EXPECT_EQ(frequency_record(1), encode_frequency({7030000, "CW"}));
+  const std::string cabrillo = reporter_output("--cabrillo=- --sent=599");
+  EXPECT_NE(cabrillo.find("QSO: 7030 CW "), std::string::npos) << cabrillo;
+}
+
+// A radio that takes 2 s for each answer is followed, on its first link and on the links made
+// again after it was cut.
+TEST_F(RigControl, ASlowRadioIsFollowedAcrossAReconnect) {
+  RadioRelay relay(port_);
+  ASSERT_GT(relay.port(), 0);
+  relay.set_delay(2000ms);
+  rigctld_.rigctl("F 7030000 M CW 500");
+  ASSERT_TRUE(log_.start("--rig rigctld:127.0.0.1:" + std::to_string(relay.port())));
+  ASSERT_TRUE(log_.set_up_new_log());
+  ASSERT_TRUE(terminal_.wait_for("RIG 7.030.00 CW", 60s));
+  relay.cut();
+  ASSERT_TRUE(terminal_.wait_for("RIG: link cut since "));
+  rigctld_.rigctl("F 21025000 M CW 500");
+  ASSERT_TRUE(terminal_.wait_for("RIG 21.025.00 CW", 60s)) << relay.connections();
+  EXPECT_GE(relay.connections(), 2);
+}
+
+// A radio that was slow for a while is not asked in a burst once it is quick again: never
+// more often than the schedule (four times a second).
+TEST_F(RigControl, ARadioThatRecoversIsAskedNoMoreOftenThanTheSchedule) {
+  RadioRelay relay(port_);
+  ASSERT_GT(relay.port(), 0);
+  rigctld_.rigctl("F 7030000 M CW 500");
+  ASSERT_TRUE(log_.start("--rig rigctld:127.0.0.1:" + std::to_string(relay.port())));
+  ASSERT_TRUE(log_.set_up_new_log());
+  ASSERT_TRUE(terminal_.wait_for("RIG 7.030.00 CW"));
+  relay.set_delay(2000ms);
+  std::this_thread::sleep_for(10s);
+  relay.set_delay(0ms);
+  const int before = relay.commands();
+  std::this_thread::sleep_for(3s);
+  // Each question is two commands (frequency and mode): the one held in the relay, then at
+  // most 4 questions a second and the odd one more.
+  const int asked = relay.commands() - before;
+  EXPECT_LE(asked, 2 * (1 + 3 * 4 + 1));
+  EXPECT_GE(asked, 2 * 6) << "the radio is asked again once it is quick";
 }
 
 // Ctrl+C ends log at once while its radio's rigctld has taken the connection and never
