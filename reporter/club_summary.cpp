@@ -162,6 +162,17 @@ ClubSummary summarize(const ExportLog& log, std::string_view own_station,
         ++summary.hours[static_cast<std::size_t>((hour - start) / hours{1})].contacts;
     }
   }
+  summary.band_hours.assign(summary.bands.size(), std::vector<int>(summary.hours.size(), 0));
+  for (const ExportContact& contact : log.contacts) {
+    const sys_seconds when = utc_instant(contact.utc);
+    if (!summary.first_contact || when < *summary.first_contact) summary.first_contact = when;
+    if (summary.hours.empty() || when < summary.hours.front().start) continue;
+    const auto hour = static_cast<std::size_t>((when - summary.hours.front().start) / hours{1});
+    const std::size_t row = band_row(summary.bands, contact.band);
+    if (hour < summary.hours.size() && row < summary.band_hours.size()) {
+      ++summary.band_hours[row][hour];
+    }
+  }
   const std::size_t shown = std::min(kLastContacts, log.contacts.size());
   summary.last_contacts.assign(log.contacts.rbegin(),
                                log.contacts.rbegin() + static_cast<std::ptrdiff_t>(shown));

@@ -64,6 +64,9 @@ struct ClubSummary {
   // or the last kMostHours hours when the contacts span more.
   std::vector<HourCount> hours;
   int last_hour_rate = 0;  // contacts in the 60 minutes before `now`
+  // Each band's contacts in each hour of `hours`: band_hours[band][hour], rows as the grid's.
+  std::vector<std::vector<int>> band_hours;
+  std::optional<std::chrono::sys_seconds> first_contact;  // UTC, the earliest of the log
 
   std::vector<std::string> sections_worked;  // Field Day: of the section list, in its order
   std::vector<std::string> other_sections;   // received sections not on that list
