@@ -46,6 +46,11 @@ std::string include_set_aside(BoardOptions& options, const std::string&) {
   return {};
 }
 
+std::string set_tv(BoardOptions& options, const std::string&) {
+  options.tv = true;
+  return {};
+}
+
 const OptionTable<BoardRule>& board_table() {
   static const OptionTable<BoardRule> table = [] {
     OptionTable<BoardRule> t(
@@ -65,6 +70,10 @@ const OptionTable<BoardRule>& board_table() {
            "take in the logs of the contest that a new log set aside\n"
            "(OLD- folders) at drive A: and the peers"},
           include_set_aside);
+    t.add({"--tv", "",
+           "show one panel at a time, full screen, the next every 15\n"
+           "seconds (as /?tv does for one screen)"},
+          set_tv);
     t.add(info_options());
     return t;
   }();

@@ -20,6 +20,8 @@ struct BoardOptions : Options {
   std::optional<int> power_multiplier;
   // The logs of the contest set aside by a new log count in the club's log.
   bool include_set_aside = false;
+  // The page shows one panel at a time, full screen, the next every 15 seconds.
+  bool tv = false;
 };
 
 OptionsResult<BoardOptions> parse_board_options(const std::vector<std::string>& args,

@@ -1,7 +1,9 @@
 #include "board/board_page.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 
 #include "board/web_text.hpp"
@@ -46,37 +48,133 @@ std::string iso_text(sys_seconds instant) {
   return text;
 }
 
-std::string contact_time(const reporter::ExportContact& contact) {
-  return utc_text(reporter::utc_instant(contact.utc));
+// "Sat 22 Jun".
+std::string day_text(sys_seconds instant) {
+  using namespace std::chrono;
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const sys_days day = floor<days>(instant);
+  const year_month_day date{day};
+  return std::string(kDays[weekday{day}.c_encoding()]) + " " +
+         std::to_string(static_cast<unsigned>(date.day())) + " " +
+         kMonths[static_cast<unsigned>(date.month()) - 1];
 }
 
+// The end of a Field Day for a club whose first contact was at `first`: 24 hours after it, as
+// a club that set up before the period's start may operate, and never past the period's end,
+// 21:00Z of the Sunday.
+sys_seconds field_day_end(sys_seconds first) {
+  using namespace std::chrono;
+  const sys_days day = floor<days>(first);
+  const sys_seconds sunday_end =
+      sys_days{day + days{(7 - weekday{day}.c_encoding()) % 7}} + hours{21};
+  return std::min(first + hours{24}, sunday_end > first ? sunday_end : sunday_end + days{7});
+}
+
+// The page lays out for a landscape screen (1920x1080 in mind, and any size of that shape, as
+// every measure follows the screen's height) in three columns that fill it without scrolling;
+// narrow or upright screens (phones) get one column that scrolls down, never sideways. With
+// the body's class "tv" one panel at a time fills the screen.
 constexpr std::string_view kStyle =
-    "body{margin:0;font:16px/1.3 sans-serif;background:#111;color:#eee}"
-    "main{display:grid;grid-template-columns:repeat(auto-fit,minmax(420px,1fr));gap:12px;"
-    "padding:12px}section{background:#1d1d1d;border-radius:6px;padding:8px 12px}"
-    "h1,h2{margin:4px 0 8px}h2{font-size:18px;color:#9cf}table{border-collapse:collapse}"
-    "td,th{padding:2px 8px;text-align:right}td.t,th.t{text-align:left}"
-    ".score{font-size:48px;font-weight:bold;color:#fc6}.off{color:#888}"
-    ".sections{display:grid;grid-template-columns:repeat(auto-fill,minmax(44px,1fr));gap:2px}"
-    ".sections span{padding:2px;text-align:center;background:#333;font-size:13px}"
-    ".sections span.w{background:#295;color:#fff}svg{width:100%;height:auto}"
-    ".problem{color:#f66}";
+    "*{box-sizing:border-box}body{margin:0;font:15px/1.25 sans-serif;background:#111;"
+    "color:#eee}main{padding:8px}section{background:#1d1d1d;border-radius:6px;"
+    "padding:.4em .8em;margin-bottom:8px;min-width:0}"
+    "h1,h2{margin:.2em 0 .4em;font-size:1.15em}h1{color:#fff}h2{color:#9cf}"
+    "table{border-collapse:collapse;width:100%}td,th{padding:.12em .35em;text-align:right;"
+    "vertical-align:top}td.t,th.t{text-align:left}th{color:#bbb;font-weight:normal}"
+    "tr.sum th{color:#eee;font-weight:bold}.w,.time,.state,#grid td,#grid th{white-space:nowrap}"
+    ".name{overflow-wrap:anywhere}.pts{color:#9a9;font-size:.8em;margin-left:.25em}"
+    ".score{font-size:60px;line-height:1.05;font-weight:bold;color:#fc6}.big{font-size:1.25em}"
+    ".off{color:#888}.problem{color:#f66;overflow-wrap:anywhere}.facts div{margin:.15em 0}"
+    ".facts b{color:#fff}.sections{display:grid;grid-template-columns:repeat(auto-fill,"
+    "minmax(3.1em,1fr));gap:2px}.sections span{padding:.1em 0;text-align:center;"
+    "background:#333;font-size:.85em}.sections span.w{background:#295;color:#fff}"
+    "svg{display:block;width:100%;height:auto}.keys{display:flex;flex-wrap:wrap;gap:.2em 1em;"
+    "margin:.3em 0 0;padding:0;list-style:none;font-size:.9em}.keys i{display:inline-block;"
+    "width:.8em;height:.8em;margin-right:.3em}"
+    ".b0{background:#4a9}.b1{background:#58c}.b2{background:#c85}.b3{background:#b6c}"
+    ".b4{background:#cc5}.b5{background:#5cc}.b6{background:#c55}.b7{background:#8c5}"
+    ".b8{background:#88c}.b9{background:#c8a}.b10{background:#aaa}.b11{background:#a75}"
+    "#link{position:fixed;left:0;right:0;top:0;z-index:9;padding:.3em;background:#b00;"
+    "color:#fff;font:bold 32px/1.2 sans-serif;text-align:center}"
+    "@media (min-width:900px) and (orientation:landscape){"
+    "body{font-size:1.9vh}main{display:grid;grid-template-columns:25fr 36fr 39fr;"
+    "gap:1.2vh;height:100vh;padding:1.2vh}.col{display:flex;flex-direction:column;gap:1.2vh;"
+    "min-width:0;min-height:0}section{margin:0}.score{font-size:11vh}"
+    "#link{font-size:6vh}}"
+    "@media (max-width:600px){body{font-size:14px}td,th{padding:.1em .2em}"
+    ".state{white-space:normal}#stations tr>:nth-child(2),#last tr>:nth-child(2){display:none}}"
+    "body.tv{font-size:2.6vh}body.tv main{display:block;height:auto;padding:0}"
+    "body.tv .col{display:contents}body.tv section{display:none;position:fixed;inset:0;"
+    "margin:0;border-radius:0;padding:2vh 3vw;overflow:hidden}"
+    "body.tv[data-show=\"0\"] .tv0,body.tv[data-show=\"1\"] .tv1,"
+    "body.tv[data-show=\"2\"] .tv2,body.tv[data-show=\"3\"] .tv3,"
+    "body.tv[data-show=\"4\"] .tv4{display:block}"
+    "body.tv #score-card{right:50vw}body.tv #grid-card{left:50vw;font-size:3.4vh}"
+    "body.tv .score{font-size:28vh}body.tv #stations-card{font-size:3.4vh}"
+    "body.tv #last-card{font-size:3.2vh}body.tv #sections-card{font-size:4.2vh}"
+    "body.tv svg{max-height:72vh}";
+
+std::string short_time(sys_seconds instant) {
+  return utc_text(instant, true);
+}
+
+// The hour's contacts of `hours` at `now`, 0 when the chart does not hold that hour.
+std::size_t hour_index(const ClubSummary& s, sys_seconds now) {
+  const sys_seconds hour = std::chrono::floor<std::chrono::hours>(now);
+  for (std::size_t i = 0; i < s.hours.size(); ++i) {
+    if (s.hours[i].start == hour) return i;
+  }
+  return s.hours.size();
+}
 
 void score_section(std::string& out, const ClubView& view) {
-  out += "<section id=\"score\">";
+  out += "<section id=\"score-card\" class=\"tv0\">";
   if (!view.summary) {
     out += "<h1>No log yet</h1><p class=\"problem\" id=\"problem\">" +
            html_escaped(utf8_of_name(view.problem)) + "</p></section>";
     return;
   }
   const ClubSummary& s = *view.summary;
-  out += "<h1>" + field(s.contest_name) + " &middot; " + field(s.operator_call) + "</h1>";
+  out += "<h1 class=\"name\">" + field(s.contest_name) + " &middot; " + field(s.operator_call) +
+         "</h1>";
   out += "<div>Claimed score</div><div class=\"score\" id=\"claimed-score\">" +
          (s.claimed_score ? std::to_string(*s.claimed_score) : std::string("&ndash;")) + "</div>";
-  out += "<p><span id=\"contacts\">" + std::to_string(s.contacts) + "</span>" +
-         (s.contacts == 1 ? " contact" : " contacts") + " &middot; <span id=\"rate\">" +
-         std::to_string(s.last_hour_rate) + "</span> in the last 60 minutes &middot; multiplier " +
-         number(s.multiplier) + " &middot; bonus " + number(s.bonus_points) + "</p>";
+  out += "<div class=\"facts\"><div class=\"big\"><span id=\"contacts\">" +
+         std::to_string(s.contacts) + "</span>" + (s.contacts == 1 ? " contact" : " contacts") +
+         " &middot; <b id=\"points\">" + number(s.contact_points) + "</b> points</div>";
+  out += "<div>multiplier " + number(s.multiplier) + " &middot; bonus " + number(s.bonus_points) +
+         "</div>";
+  if (s.field_day && s.first_contact) {
+    const sys_seconds end = field_day_end(*s.first_contact);
+    out += "<div class=\"big\" id=\"time-left\">";
+    if (view.made >= end) {
+      out += "Field Day over (" + short_time(end) + " " + day_text(end) + ")";
+    } else {
+      const auto left = std::chrono::duration_cast<std::chrono::minutes>(end - view.made);
+      char text[32];
+      std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(left.count() / 60),
+                    static_cast<int>(left.count() % 60));
+      out += std::string("<b>") + text + "</b> left &middot; ends " + short_time(end) + " " +
+             day_text(end);
+    }
+    out += "</div>";
+  }
+  const std::size_t now = hour_index(s, view.made);
+  const int this_hour = now < s.hours.size() ? s.hours[now].contacts : 0;
+  const auto best =
+      std::max_element(s.hours.begin(), s.hours.end(),
+                       [](const auto& a, const auto& b) { return a.contacts < b.contacts; });
+  out += "<div class=\"big\">This hour <b id=\"this-hour\">" + std::to_string(this_hour) +
+         "</b> &middot; best hour <b id=\"best-hour\">" +
+         std::to_string(best == s.hours.end() ? 0 : best->contacts) + "</b>";
+  if (best != s.hours.end() && best->contacts > 0) {
+    out += " <span class=\"off\">(" + short_time(best->start) + " " +
+           day_text(best->start).substr(0, 3) + ")</span>";
+  }
+  out += "</div><div><span id=\"rate\">" + std::to_string(s.last_hour_rate) +
+         "</span> in the last 60 minutes</div></div>";
   if (!s.score_refused.empty()) {
     out += "<p class=\"problem\" id=\"score-refused\">No score to claim: " +
            html_escaped(utf8_of_name(s.score_refused)) + "</p>";
@@ -89,14 +187,25 @@ void score_section(std::string& out, const ClubView& view) {
   out += "<p class=\"off\">Read " + utc_text(view.made) + "</p></section>";
 }
 
+// Each cell: its contacts, then its points in small type.
+std::string grid_cell(const std::string& tag, int contacts, double points) {
+  return "<" + tag + ">" + std::to_string(contacts) + "<span class=\"pts\">" + number(points) +
+         "</span></" + tag + ">";
+}
+
 void grid_section(std::string& out, const ClubSummary& s) {
-  out += "<section><h2>Band &times; mode</h2><table id=\"grid\"><tr><th class=\"t\">Band</th>";
+  out +=
+      "<section id=\"grid-card\" class=\"tv0\"><h2>Band &times; mode <span class=\"off\">"
+      "(contacts <span class=\"pts\">points</span>)</span></h2><table id=\"grid\"><tr>"
+      "<th class=\"t\">Band</th>";
   std::vector<bool> mode_used(s.modes.size(), false);
   std::vector<int> mode_total(s.modes.size(), 0);
+  std::vector<double> mode_points(s.modes.size(), 0);
   for (std::size_t b = 0; b < s.bands.size(); ++b) {
     for (std::size_t m = 0; m < s.modes.size(); ++m) {
       if (s.counts[b][m] > 0) mode_used[m] = true;
       mode_total[m] += s.counts[b][m];
+      mode_points[m] += s.points[b][m];
     }
   }
   for (std::size_t m = 0; m < s.modes.size(); ++m) {
@@ -105,42 +214,48 @@ void grid_section(std::string& out, const ClubSummary& s) {
   out += "<th>Total</th></tr>";
   for (std::size_t b = 0; b < s.bands.size(); ++b) {
     int total = 0;
-    for (const int count : s.counts[b]) total += count;
-    if (total == 0) continue;
-    out += "<tr><td class=\"t\">" + field(s.bands[b]) + "</td>";
+    double points = 0;
     for (std::size_t m = 0; m < s.modes.size(); ++m) {
-      if (mode_used[m]) out += "<td>" + std::to_string(s.counts[b][m]) + "</td>";
+      total += s.counts[b][m];
+      points += s.points[b][m];
     }
-    out += "<td>" + std::to_string(total) + "</td></tr>";
+    if (total == 0) continue;
+    out += "<tr><td class=\"t w\">" + field(s.bands[b]) + "</td>";
+    for (std::size_t m = 0; m < s.modes.size(); ++m) {
+      if (mode_used[m]) out += grid_cell("td", s.counts[b][m], s.points[b][m]);
+    }
+    out += grid_cell("td", total, points) + "</tr>";
   }
-  out += "<tr><th class=\"t\">Total</th>";
+  out += "<tr class=\"sum\"><th class=\"t\">Total</th>";
   for (std::size_t m = 0; m < s.modes.size(); ++m) {
-    if (mode_used[m]) out += "<th>" + std::to_string(mode_total[m]) + "</th>";
+    if (mode_used[m]) out += grid_cell("th", mode_total[m], mode_points[m]);
   }
-  out += "<th>" + std::to_string(s.contacts) + "</th></tr></table></section>";
+  out += grid_cell("th", s.contacts, s.contact_points) + "</tr></table></section>";
 }
 
 void stations_section(std::string& out, const ClubView& view) {
   out +=
-      "<section><h2>Stations</h2><table id=\"stations\"><tr><th class=\"t\">Station</th>"
-      "<th class=\"t\">Call</th><th class=\"t\">Band</th><th class=\"t\">Mode</th>"
-      "<th>Contacts</th><th>Last heard</th><th class=\"t\"></th></tr>";
+      "<section id=\"stations-card\" class=\"tv1\"><h2>Stations</h2><table id=\"stations\">"
+      "<tr><th class=\"t\">Station</th><th class=\"t\">Call</th><th class=\"t\">Band</th>"
+      "<th class=\"t\">Mode</th><th>Contacts</th><th>Last heard</th><th class=\"t\"></th></tr>";
   for (const StationView& station : view.stations) {
     out += station.offline ? "<tr class=\"off\">" : "<tr>";
-    out += "<td class=\"t\">" + html_escaped(station.name) + "</td><td class=\"t\">" +
-           field(station.call) + "</td><td class=\"t\">" + field(station.band) +
+    out += "<td class=\"t name\">" + html_escaped(station.name) + "</td><td class=\"t\">" +
+           field(station.call) + "</td><td class=\"t w\">" + field(station.band) +
            "</td><td class=\"t\">" + field(station.mode) + "</td><td>" +
-           std::to_string(station.contacts) + "</td><td>" +
-           (station.last_heard ? utc_text(*station.last_heard) : std::string("&ndash;")) +
-           "</td><td class=\"t\">" + (station.offline ? "offline" : "on the air") + "</td></tr>";
+           std::to_string(station.contacts) + "</td><td class=\"time\">" +
+           (station.last_heard ? short_time(*station.last_heard) : std::string("&ndash;")) +
+           "</td><td class=\"t state\">" + (station.offline ? "offline" : "on the air") +
+           "</td></tr>";
   }
   out += "</table></section>";
 }
 
 void sections_section(std::string& out, const ClubSummary& s) {
   const std::vector<std::string_view> sections = reporter::section_list();
-  out += "<section><h2>Sections: " + std::to_string(s.sections_worked.size()) + " of " +
-         std::to_string(sections.size()) + " worked</h2><div class=\"sections\" id=\"sections\">";
+  out += "<section id=\"sections-card\" class=\"tv3\"><h2>Sections: " +
+         std::to_string(s.sections_worked.size()) + " of " + std::to_string(sections.size()) +
+         " worked</h2><div class=\"sections\" id=\"sections\">";
   for (const std::string_view section : sections) {
     const bool worked = std::find(s.sections_worked.begin(), s.sections_worked.end(), section) !=
                         s.sections_worked.end();
@@ -149,7 +264,7 @@ void sections_section(std::string& out, const ClubSummary& s) {
   }
   out += "</div>";
   if (!s.other_sections.empty()) {
-    out += "<p>Also received:";
+    out += "<p class=\"name\">Also received:";
     for (const std::string& other : s.other_sections) out += " " + field(other);
     out += "</p>";
   }
@@ -158,17 +273,58 @@ void sections_section(std::string& out, const ClubSummary& s) {
 
 void last_section(std::string& out, const ClubSummary& s) {
   out +=
-      "<section><h2>Last contacts</h2><table id=\"last\"><tr><th class=\"t\">Time</th>"
-      "<th class=\"t\">Station</th><th class=\"t\">Call</th><th class=\"t\">Band</th>"
-      "<th class=\"t\">Mode</th><th class=\"t\">Exchange</th></tr>";
+      "<section id=\"last-card\" class=\"tv4\"><h2>Last contacts</h2><table id=\"last\"><tr>"
+      "<th class=\"t\">Time</th><th class=\"t\">Station</th><th class=\"t\">Call</th>"
+      "<th class=\"t\">Band</th><th class=\"t\">Mode</th><th class=\"t\">Exchange</th></tr>";
   for (const reporter::ExportContact& contact : s.last_contacts) {
-    out += "<tr><td class=\"t\">" + contact_time(contact) + "</td><td class=\"t\">" +
-           html_escaped(utf8_of_name(contact.station)) + "</td><td class=\"t\">" +
-           field(contact.call_sign) + "</td><td class=\"t\">" + field(contact.band) +
-           "</td><td class=\"t\">" + field(contact.mode) + "</td><td class=\"t\">" +
-           field(contact.exchange_2) + " " + field(contact.exchange_3) + "</td></tr>";
+    out += "<tr><td class=\"t time\">" + short_time(reporter::utc_instant(contact.utc)) +
+           "</td><td class=\"t name\">" + html_escaped(utf8_of_name(contact.station)) +
+           "</td><td class=\"t\">" + field(contact.call_sign) + "</td><td class=\"t w\">" +
+           field(contact.band) + "</td><td class=\"t\">" + field(contact.mode) +
+           "</td><td class=\"t\">" + field(contact.exchange_2) + " " + field(contact.exchange_3) +
+           "</td></tr>";
   }
   out += "</table></section>";
+}
+
+// The bands with contacts in the chart's hours, as rows of the grid.
+std::vector<std::size_t> charted_bands(const ClubSummary& s) {
+  std::vector<std::size_t> rows;
+  for (std::size_t b = 0; b < s.band_hours.size(); ++b) {
+    if (std::any_of(s.band_hours[b].begin(), s.band_hours[b].end(), [](int n) { return n > 0; }))
+      rows.push_back(b);
+  }
+  return rows;
+}
+
+constexpr std::string_view kBandColours[] = {"#4a9", "#58c", "#c85", "#b6c", "#cc5", "#5cc",
+                                             "#c55", "#8c5", "#88c", "#c8a", "#aaa", "#a75"};
+constexpr std::size_t kColours = std::size(kBandColours);
+
+void hours_section(std::string& out, const ClubView& view) {
+  const ClubSummary& s = *view.summary;
+  out += "<section id=\"hours-card\" class=\"tv2\"><h2>Contacts per hour (UTC), by band</h2>" +
+         hours_chart_svg(s) + "<ul class=\"keys\" id=\"band-rates\">";
+  const std::size_t now = hour_index(s, view.made);
+  const std::vector<std::size_t> rows = charted_bands(s);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const std::vector<int>& hours = s.band_hours[rows[k]];
+    const int best = *std::max_element(hours.begin(), hours.end());
+    out += "<li><i class=\"b" + std::to_string(k % kColours) + "\"></i><span class=\"w\">" +
+           field(s.bands[rows[k]]) + "</span> " +
+           std::to_string(now < hours.size() ? hours[now] : 0) + " this hour, best " +
+           std::to_string(best) + "</li>";
+  }
+  out += "</ul></section>";
+}
+
+// A round step for the count axis: about four steps to the top.
+int count_step(int most) {
+  for (int scale = 1;; scale *= 10) {
+    for (const int step : {1, 2, 5}) {
+      if (most <= 4 * step * scale) return step * scale;
+    }
+  }
 }
 
 std::string json_number(double value) {
@@ -183,81 +339,208 @@ std::string json_text(std::string_view utf8) {
 
 std::string hours_chart_svg(const ClubSummary& s) {
   constexpr int kWidth = 720;
-  constexpr int kHeight = 220;
-  constexpr int kLeft = 40;
-  constexpr int kBottom = 30;
-  const int most =
-      std::max_element(s.hours.begin(), s.hours.end(),
-                       [](const auto& a, const auto& b) { return a.contacts < b.contacts; }) ==
-              s.hours.end()
-          ? 0
-          : std::max_element(s.hours.begin(), s.hours.end(), [](const auto& a, const auto& b) {
-              return a.contacts < b.contacts;
-            })->contacts;
-  const int top = std::max(most, 1);
+  constexpr int kHeight = 250;
+  constexpr int kLeft = 58;
+  constexpr int kRight = 8;
+  constexpr int kTop = 10;
+  constexpr int kBottom = 64;
+  const int baseline = kHeight - kBottom;
+  int most = 0;
+  for (const reporter::HourCount& hour : s.hours) most = std::max(most, hour.contacts);
+  const int step = count_step(std::max(most, 1));
+  const int top = (std::max(most, 1) + step - 1) / step * step;
+  const double plot = baseline - kTop;
+  const auto y_of = [&](double count) { return baseline - plot * count / top; };
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"hours\" viewBox=\"0 0 " +
                     std::to_string(kWidth) + " " + std::to_string(kHeight) +
-                    "\" role=\"img\" aria-label=\"Contacts per hour\">";
-  svg += "<line x1=\"" + std::to_string(kLeft) + "\" y1=\"" + std::to_string(kHeight - kBottom) +
-         "\" x2=\"" + std::to_string(kWidth) + "\" y2=\"" + std::to_string(kHeight - kBottom) +
-         "\" stroke=\"#888\"/>";
-  svg += "<text x=\"" + std::to_string(kLeft - 6) +
-         "\" y=\"14\" fill=\"#aaa\" font-size=\"12\" "
-         "text-anchor=\"end\">" +
-         std::to_string(top) + "</text>";
-  const double plot = kHeight - kBottom - 10;
+                    "\" role=\"img\" aria-label=\"Contacts per hour\" font-size=\"15\" "
+                    "fill=\"#aaa\">";
+  // The count axis: a line and a label at each step, and its name.
+  for (int count = 0; count <= top; count += step) {
+    const std::string y = number(y_of(count));
+    svg += "<line x1=\"" + std::to_string(kLeft) + "\" y1=\"" + y + "\" x2=\"" +
+           std::to_string(kWidth - kRight) + "\" y2=\"" + y + "\" stroke=\"" +
+           (count == 0 ? "#888" : "#333") + "\"/><text x=\"" + std::to_string(kLeft - 6) +
+           "\" y=\"" + number(y_of(count) + 4) + "\" text-anchor=\"end\">" + std::to_string(count) +
+           "</text>";
+  }
+  svg += "<text transform=\"translate(16 " + number(kTop + plot / 2) +
+         ") rotate(-90)\" text-anchor=\"middle\">Contacts</text>";
   const std::size_t bars = std::max<std::size_t>(s.hours.size(), 1);
-  const double step = static_cast<double>(kWidth - kLeft) / static_cast<double>(bars);
-  const std::size_t label_every = std::max<std::size_t>(1, bars / 12);
+  const double width = static_cast<double>(kWidth - kLeft - kRight) / static_cast<double>(bars);
+  const std::size_t label_every = (bars + 11) / 12;
+  const std::vector<std::size_t> rows = charted_bands(s);
   for (std::size_t i = 0; i < s.hours.size(); ++i) {
-    const double height = plot * s.hours[i].contacts / top;
-    const double x = kLeft + static_cast<double>(i) * step;
-    svg += "<rect x=\"" + number(x + 1) + "\" y=\"" + number(kHeight - kBottom - height) +
-           "\" width=\"" + number(std::max(step - 2, 1.0)) + "\" height=\"" + number(height) +
-           "\" fill=\"#4a9\"><title>" + utc_text(s.hours[i].start) + ": " +
-           std::to_string(s.hours[i].contacts) + "</title></rect>";
+    const double x = kLeft + static_cast<double>(i) * width;
+    const std::string title = "<title>" + utc_text(s.hours[i].start) + ": " +
+                              std::to_string(s.hours[i].contacts) + "</title>";
+    // The hour's bar, its bands stacked from the bottom in the grid's order.
+    int below = 0;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      const int count = s.band_hours[rows[k]][i];
+      if (count == 0) continue;
+      svg += "<rect x=\"" + number(x + 1) + "\" y=\"" + number(y_of(below + count)) +
+             "\" width=\"" + number(std::max(width - 2, 1.0)) + "\" height=\"" +
+             number(plot * count / top) + "\" fill=\"" + std::string(kBandColours[k % kColours]) +
+             "\">" + title + "</rect>";
+      below += count;
+    }
+    if (below < s.hours[i].contacts) {
+      const int rest = s.hours[i].contacts - below;
+      svg += "<rect x=\"" + number(x + 1) + "\" y=\"" + number(y_of(below + rest)) + "\" width=\"" +
+             number(std::max(width - 2, 1.0)) + "\" height=\"" + number(plot * rest / top) +
+             "\" fill=\"#4a9\">" + title + "</rect>";
+    }
+    const std::string centre = number(x + width / 2);
     if (i % label_every == 0) {
-      svg += "<text x=\"" + number(x + step / 2) + "\" y=\"" + std::to_string(kHeight - 10) +
-             "\" fill=\"#aaa\" font-size=\"12\" text-anchor=\"middle\">" +
-             utc_text(s.hours[i].start, true).substr(0, 2) + "</text>";
+      svg += "<text x=\"" + centre + "\" y=\"" + std::to_string(baseline + 18) +
+             "\" text-anchor=\"middle\">" + utc_text(s.hours[i].start, true).substr(0, 2) +
+             "</text>";
+    }
+    // The date under the first hour and under each midnight.
+    if (i == 0 || utc_text(s.hours[i].start, true).starts_with("00:")) {
+      svg += "<text x=\"" + number(x) + "\" y=\"" + std::to_string(baseline + 37) + "\">" +
+             day_text(s.hours[i].start) + "</text>";
     }
   }
+  svg += "<text x=\"" + std::to_string((kWidth + kLeft) / 2) + "\" y=\"" +
+         std::to_string(kHeight - 4) + "\" text-anchor=\"middle\">Hour (UTC)</text>";
   return svg + "</svg>";
 }
 
 std::string board_html(const ClubView& view) {
-  std::string out;
+  // Three columns on a wide screen: the score and the grid; the stations and the rates; the
+  // last contacts and the sections.
+  std::string out = "<div class=\"col\">";
   score_section(out, view);
   if (view.summary) {
     const ClubSummary& s = *view.summary;
     grid_section(out, s);
+    out += "</div><div class=\"col\">";
     stations_section(out, view);
-    out += "<section><h2>Contacts per hour (UTC)</h2>" + hours_chart_svg(s) + "</section>";
-    sections_section(out, s);
+    hours_section(out, view);
+    out += "</div><div class=\"col\">";
     last_section(out, s);
+    sections_section(out, s);
   } else {
+    out += "</div><div class=\"col\">";
     stations_section(out, view);
   }
-  return out;
+  return out + "</div>";
 }
 
-std::string page_html(std::string_view board) {
+std::string page_html(std::string_view board, bool tv) {
   return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-         "<title>Club scoreboard</title>"
+         "<title>Club scoreboard</title><link rel=\"icon\" href=\"/favicon.ico\">"
          "<noscript><meta http-equiv=\"refresh\" content=\"30\"></noscript><style>" +
-         std::string(kStyle) + "</style></head><body><main id=\"board\">" + std::string(board) +
+         std::string(kStyle) + "</style></head><body" + (tv ? " data-tv" : "") +
+         "><div id=\"link\" role=\"status\" hidden></div><main id=\"board\">" + std::string(board) +
          "</main><script src=\"/board.js\"></script></body></html>\n";
 }
 
-const char* const kBoardScript =
-    "'use strict';\n"
-    "(function () {\n"
-    "  var events = new EventSource('/events');\n"
-    "  events.addEventListener('board', function (event) {\n"
-    "    document.getElementById('board').innerHTML = event.data;\n"
-    "  });\n"
-    "})();\n";
+// The board comes again at least every 10 seconds (the page's clocks); a stream that brings
+// nothing for kStale is taken for dead. A stream that failed, or was refused (a browser does
+// not open one again after an answer other than 200), is opened again after a wait that
+// doubles from 1 s up to 30 s, and the page says in large type that it is not up to date.
+// With ?tv in its address, or data-tv on the body (--tv), the page shows one panel at a time,
+// the next every 15 s; the arrow keys and the space bar turn them by hand.
+const char* const kBoardScript = R"js('use strict';
+(function () {
+  var board = document.getElementById('board');
+  var link = document.getElementById('link');
+  var kStale = 30000, kLongest = 30000;
+  var events = null, retry = null, retryAt = 0, wait = 1000;
+  var last = Date.now(), failing = false;
+  function two(n) { return (n < 10 ? '0' : '') + n; }
+  function since() {
+    var d = new Date(last);
+    return two(d.getUTCHours()) + ':' + two(d.getUTCMinutes()) + 'Z';
+  }
+  function tell() {
+    if (!failing) { link.hidden = true; return; }
+    var left = Math.max(0, Math.ceil((retryAt - Date.now()) / 1000));
+    link.textContent = 'Not up to date: last update ' + since() + ' \u00b7 ' +
+        (retry ? 'reconnecting in ' + left + ' s' : 'reconnecting\u2026');
+    link.hidden = false;
+  }
+  function open() {
+    retry = null;
+    events = new EventSource('/events');
+    events.addEventListener('board', function (event) {
+      board.innerHTML = event.data;
+      last = Date.now();
+      wait = 1000;
+      failing = false;
+      tell();
+    });
+    events.onerror = function () { again(); };
+    tell();
+  }
+  function again() {
+    if (events) { events.close(); events = null; }
+    failing = true;
+    if (!retry) {
+      var delay = wait * (0.8 + 0.4 * Math.random());
+      wait = Math.min(wait * 2, kLongest);
+      retryAt = Date.now() + delay;
+      retry = setTimeout(open, delay);
+    }
+    tell();
+  }
+  setInterval(function () {
+    if (!retry && Date.now() - last > kStale) again();
+    tell();
+  }, 1000);
+  open();
+
+  if (!/(^|&)tv(=|&|$)/.test(location.search.slice(1)) && !document.body.hasAttribute('data-tv')) {
+    return;
+  }
+  var kPanels = 5, kTurn = 15000, shown = 0, turner = null;
+  document.body.classList.add('tv');
+  function show(by) {
+    shown = (shown + by + kPanels) % kPanels;
+    document.body.setAttribute('data-show', String(shown));
+    clearInterval(turner);
+    turner = setInterval(function () { show(1); }, kTurn);
+  }
+  document.addEventListener('keydown', function (event) {
+    if (event.key === 'ArrowRight' || event.key === ' ') show(1);
+    if (event.key === 'ArrowLeft') show(-1);
+  });
+  show(0);
+})();
+)js";
+
+// A 16x16 icon: three bars of the score's colour on the page's dark ground, as an ICO file
+// (one 32-bit image, rows from the bottom, and its all-clear mask).
+std::string favicon_ico() {
+  constexpr int kSide = 16;
+  std::string ico;
+  const auto put = [&ico](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) ico += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  const std::uint32_t pixels = kSide * kSide * 4;
+  const std::uint32_t mask = kSide * 4;  // a bit a pixel, each row padded to 4 bytes
+  const std::uint32_t image = 40 + pixels + mask;
+  put(0, 2), put(1, 2), put(1, 2);                          // an icon file of one image
+  put(kSide, 1), put(kSide, 1), put(0, 1), put(0, 1);       // 16x16, no palette
+  put(1, 2), put(32, 2), put(image, 4), put(6 + 16, 4);     // planes, bits, size, where
+  put(40, 4), put(kSide, 4), put(2 * kSide, 4), put(1, 2);  // the bitmap's header
+  put(32, 2), put(0, 4), put(pixels + mask, 4), put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+  for (int row = 0; row < kSide; ++row) {  // from the bottom
+    for (int column = 0; column < kSide; ++column) {
+      // Bars of 5, 9 and 13 pixels, each 3 wide: at columns 2, 6 and 10.
+      const int bar = (column - 2) / 4;
+      const bool in_bar = column >= 2 && bar < 3 && (column - 2) % 4 < 3;
+      const bool lit = in_bar && row >= 1 && row <= 4 * bar + 5;
+      put(lit ? 0xFFFFCC66u : 0xFF111111u, 4);  // ARGB: #fc6 or #111, kept as BGRA
+    }
+  }
+  ico.append(mask, '\0');
+  return ico;
+}
 
 std::string summary_json(const ClubView& view) {
   std::string out = "{";

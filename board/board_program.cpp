@@ -24,23 +24,23 @@ std::chrono::sys_seconds now_utc() {
 
 }  // namespace
 
-std::shared_ptr<const Served> served_of(const ClubView& view, std::uint64_t version) {
+std::shared_ptr<const Served> served_of(const ClubView& view, std::uint64_t version, bool tv) {
   auto served = std::make_shared<Served>();
   served->version = version;
   served->board = board_html(view);
-  served->page = page_html(served->board);
+  served->page = page_html(served->board, tv);
   served->json = summary_json(view);
   return served;
 }
 
-void follow_folders(ClubSource& source, BoardServer& server) {
+void follow_folders(ClubSource& source, BoardServer& server, bool tv) {
   FolderWatch watch;
   std::uint64_t version = 0;
   for (;;) {
     // Watched before the reading, so that a change while it reads is not missed.
     watch.watch(source.watched_folders());
     const ClubView view = source.read(now_utc());
-    server.publish(served_of(view, ++version));
+    server.publish(served_of(view, ++version, tv));
     watch.watch(source.watched_folders());
     if (watch.wait(kRefresh)) {
       const auto settled_by = std::chrono::steady_clock::now() + kSettleAtMost;

@@ -7,10 +7,11 @@
 
 namespace qvlox::board {
 
-// One reading made into what is served.
-std::shared_ptr<const Served> served_of(const ClubView& view, std::uint64_t version);
+// One reading made into what is served; `tv`: the page of --tv.
+std::shared_ptr<const Served> served_of(const ClubView& view, std::uint64_t version,
+                                        bool tv = false);
 
 // Reads and publishes until the process ends; never returns.
-[[noreturn]] void follow_folders(ClubSource& source, BoardServer& server);
+[[noreturn]] void follow_folders(ClubSource& source, BoardServer& server, bool tv);
 
 }  // namespace qvlox::board

@@ -276,6 +276,10 @@ void BoardServer::install_routes() {
   server_->Get("/board.js", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(kBoardScript, "text/javascript; charset=utf-8");
   });
+  server_->Get("/favicon.ico", [](const httplib::Request&, httplib::Response& response) {
+    static const std::string icon = favicon_ico();
+    response.set_content(icon, "image/x-icon");
+  });
   server_->Get("/events", [this](const httplib::Request& request, httplib::Response& response) {
     if (request.method == "HEAD") {
       response.set_header("Content-Type", "text/event-stream");

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     const bool v6 = options.listen_host.find(':') != std::string::npos;
     std::cout << "serving http://" << (v6 ? "[" : "") << options.listen_host << (v6 ? "]" : "")
               << ":" << server.port() << "/" << std::endl;
-    std::thread([] { board::follow_folders(source, server); }).detach();
+    std::thread([tv = options.tv] { board::follow_folders(source, server, tv); }).detach();
     std::thread([] { server.serve(); }).detach();
 
     int signal = 0;

@@ -52,11 +52,21 @@ TEST(Board, ThePageShowsTheClubWithTheHostileTextsAsText) {
   const std::string page = curl(board.url() + "/");
   EXPECT_NE(page.find("id=\"claimed-score\">" + exported_score(club) + "<"), std::string::npos)
       << page;
-  // The grid: 20 m has a CW and a VOICE contact; the totals of its columns.
-  EXPECT_NE(page.find("<tr><td class=\"t\">20 Mtr</td><td>1</td><td>1</td>"), std::string::npos);
-  EXPECT_NE(page.find("<th class=\"t\">Total</th><th>2</th><th>3</th><th>1</th><th>6</th>"),
+  // The grid, contacts and points: 20 m has a VOICE contact (1 point) and a CW one (2); the
+  // totals of its columns.
+  EXPECT_NE(page.find("<tr><td class=\"t w\">20 Mtr</td><td>1<span class=\"pts\">1</span></td>"
+                      "<td>1<span class=\"pts\">2</span></td>"),
             std::string::npos)
       << page.substr(page.find("<table id=\"grid\">"), 900);
+  EXPECT_NE(page.find("<th class=\"t\">Total</th><th>2<span class=\"pts\">2</span></th>"
+                      "<th>3<span class=\"pts\">6</span></th><th>1<span class=\"pts\">2</span>"
+                      "</th><th>6<span class=\"pts\">10</span></th>"),
+            std::string::npos)
+      << page.substr(page.find("<table id=\"grid\">"), 900);
+  // Times short, in UTC; the Field Day's 24 hours from its first contact long over.
+  EXPECT_NE(page.find("<td class=\"t time\">18:04Z</td>"), std::string::npos);
+  EXPECT_NE(page.find("<td class=\"time\">19:01Z</td>"), std::string::npos);
+  EXPECT_NE(page.find("id=\"time-left\">Field Day over (18:04Z Sun 23 Jun)<"), std::string::npos);
   // Every station, the one of the hostile name shown as text, its control byte spelt out.
   EXPECT_NE(page.find(">TENT1<"), std::string::npos);
   EXPECT_NE(page.find(">TENT2<"), std::string::npos);
@@ -90,6 +100,53 @@ TEST(Board, OneContactIsSaidAsOne) {
               std::string::npos)
         << html;
   }
+}
+
+// The time left of a Field Day: 24 hours from the club's first contact, and never past 21:00Z
+// of the Sunday, the end of the contest's period; this hour's contacts and the best hour's.
+TEST(Board, SaysTheTimeLeftInTheFieldDayAndTheContactsOfThisHourAndTheBest) {
+  using namespace std::chrono;
+  const sys_seconds saturday = sys_days{2024y / June / 22};
+  struct Case {
+    sys_seconds first;
+    sys_seconds now;
+    std::string said;
+  } cases[] = {
+      {saturday + 18h + 4min + 33s, saturday + 20h,
+       "<b>22:04</b> left &middot; ends 18:04Z Sun 23 Jun"},
+      {saturday + 22h + 30min, saturday + 23h, "<b>22:00</b> left &middot; ends 21:00Z Sun 23 Jun"},
+      {saturday + 18h, saturday + 42h, "Field Day over (18:00Z Sun 23 Jun)"},
+  };
+  for (const Case& c : cases) {
+    board::ClubView view;
+    view.made = c.now;
+    reporter::ClubSummary& summary = view.summary.emplace();
+    summary.field_day = true;
+    summary.first_contact = c.first;
+    const sys_seconds hour = floor<hours>(c.now);
+    summary.hours = {{hour - 2h, 7}, {hour - 1h, 2}, {hour, 4}};
+    const std::string html = board::board_html(view);
+    EXPECT_NE(html.find("id=\"time-left\">" + c.said + "</div>"), std::string::npos) << html;
+    EXPECT_NE(html.find("This hour <b id=\"this-hour\">4</b> &middot; best hour <b "
+                        "id=\"best-hour\">7</b>"),
+              std::string::npos)
+        << html;
+  }
+}
+
+// The icon browsers ask for is served, as an ICO file; --tv gives the page that turns its
+// panels by itself.
+TEST(Board, ServesItsIconAndTheTvPage) {
+  Club club;
+  {
+    RunningBoard board(club);
+    const std::string icon = curl("-D - " + board.url() + "/favicon.ico");
+    EXPECT_NE(icon.find("Content-Type: image/x-icon"), std::string::npos) << icon;
+    EXPECT_NE(icon.find(std::string("\r\n\r\n\0\0\1\0\1\0\x10\x10", 13)), std::string::npos);
+    EXPECT_NE(curl(board.url() + "/").find("<body><div id=\"link\""), std::string::npos);
+  }
+  RunningBoard board(club, "--tv");
+  EXPECT_NE(curl(board.url() + "/").find("<body data-tv><div id=\"link\""), std::string::npos);
 }
 
 TEST(Board, SummaryJsonParsesAndClaimsTheExportsScore) {

@@ -272,5 +272,106 @@ TEST(BoardInChromium, AContactTheLogStoresShowsOnTheOpenPageWithin2sWithoutARelo
   EXPECT_EQ(png.substr(1, 3), "PNG");
 }
 
+// The club of Club, busier: three more stations and contacts on eight bands and three modes
+// over six hours, the 15 last contacts of every kind, and a section received that is not on
+// the list.
+class BusyClub : public Club {
+ public:
+  BusyClub() {
+    const char* const bands[] = {"80 Mtr", "40 Mtr", "20 Mtr", "15 Mtr",
+                                 "10 Mtr", " 6 Mtr", " 2 Mtr", "160 Mtr"};
+    const char* const modes[] = {"CW", "VOICE", "RTTY"};
+    const char* const sections[] = {"WI", "IL", "ONE", "STX", "BC", "XX"};
+    for (int tent = 3; tent <= 5; ++tent) {
+      FieldDayStation station(path("peers/TENT" + std::to_string(tent)), "W1AW");
+      for (int n = 0; n < 20; ++n) {
+        const int minute = 18 * 60 + 5 + n * 17 + tent;
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d:00Z", minute / 60, minute % 60);
+        station.contact(
+            "W" + std::to_string(tent) + "Q" + std::string(1, static_cast<char>('A' + n)),
+            bands[(n + tent) % 8], modes[n % 3], time, sections[(n * tent) % 6]);
+      }
+    }
+  }
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+std::string node_command(const std::vector<std::string>& args) {
+  std::string command = "NODE_PATH=" + quoted(fs::path(QVLOX_BROWSER_NPM_DIR) / "node_modules") +
+                        " timeout 150 node " + quoted(QVLOX_BOARD_CHECKER);
+  for (const std::string& arg : args) command += " " + arg;
+  return command;
+}
+
+// The page at the sizes of its screens: 1920x1080 and 1280x720 (a TV, a monitor) without
+// scrolling, 390x844 (a phone) without scrolling sideways, and the TV mode's five panels at
+// 1920x1080; nothing outside its card or cut, and every request of the page answered (the
+// icon too). The screenshots are kept in the build folder (board-*.png).
+TEST(BoardInChromium, EverySizeShowsEveryCardWholeAndTheTvModeTurnsItsPanels) {
+  BusyClub club;
+  RunningBoard board(club);
+  const fs::path shots = fs::path(QVLOX_BINARY_DIR) / "board-screens";
+  fs::create_directories(shots);
+  const auto run =
+      run_command(node_command({"layout", board.url() + "/", "\"$(command -v " + kChromium + ")\"",
+                                quoted(club.path("profile")), quoted(shots)}) +
+                  " 2>&1");
+  const std::vector<std::string> said = lines_of(run.out);
+  const std::vector<std::string> views = {"1920x1080", "1280x720", "390x844", "tv-0",
+                                          "tv-1",      "tv-2",     "tv-3",    "tv-4"};
+  for (const std::string& view : views) {
+    EXPECT_NE(std::find(said.begin(), said.end(), view + " ok"), said.end()) << run.out;
+  }
+  EXPECT_NE(std::find(said.begin(), said.end(), "load ok"), said.end()) << run.out;
+  const std::string turned = between(run.out, "turned ", "\n");
+  ASSERT_FALSE(turned.empty()) << run.out;
+  EXPECT_GE(std::stoi(turned), 13000) << run.out;
+  EXPECT_LE(std::stoi(turned), 17000) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - 5), "done\n") << run.out;
+  for (const std::string_view view : {"1920x1080", "390x844", "tv-0"}) {
+    EXPECT_GT(fs::file_size(shots / ("board-" + std::string(view) + ".png")), 10000u);
+  }
+}
+
+// A page whose event stream is refused (503: every stream slot taken) says so in large type,
+// opens the stream again by itself and then follows the log as before.
+TEST(BoardInChromium, APageRefusedItsEventStreamSaysSoAndOpensItAgain) {
+  Club club;
+  RunningBoard board(club);
+  const fs::path out = club.path("checker.out");
+  const std::string command =
+      node_command({"reconnect", board.url() + "/", "\"$(command -v " + kChromium + ")\"",
+                    quoted(club.path("profile")), "W9NEW"}) +
+      " >" + quoted(out) + " 2>&1 & echo $!";
+  const pid_t checker = std::stoi(run_command(command).out);
+  const auto wait_for = [&](const std::string& line, std::chrono::seconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string said = text_of(out);
+      if (said.find(line) != std::string::npos) return true;
+      if (said.find("error ") != std::string::npos) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  ASSERT_TRUE(wait_for("reconnected\n", std::chrono::seconds(60))) << text_of(out);
+  const std::string said = text_of(out);
+  EXPECT_NE(between(said, "stale ", "\n").find("Not up to date: last update "), std::string::npos)
+      << said;
+  EXPECT_GE(std::stod(between(said, "notice ", "\n")), 0.04) << said;
+  club.tent2.contact("W9NEW", "20 Mtr", "CW", "21:00:00Z", "WI");
+  EXPECT_TRUE(wait_for("done\n", std::chrono::seconds(40))) << text_of(out);
+  kill(checker, SIGTERM);
+}
+
 }  // namespace
 }  // namespace qvlox::testing
