@@ -113,7 +113,8 @@ constexpr std::string_view kStyle =
     "body.tv[data-show=\"4\"] .tv4{display:block}"
     "body.tv #score-card{right:50vw}body.tv #grid-card{left:50vw;font-size:3.4vh}"
     "body.tv .score{font-size:28vh}body.tv #stations-card{font-size:3.4vh}"
-    "body.tv #last-card{font-size:3.2vh}body.tv #sections-card{font-size:4.2vh}"
+    "body.tv #last-card{font-size:3.2vh}body.tv #hours-card{font-size:3.2vh}body.tv "
+    "#sections-card{font-size:4.2vh}"
     "body.tv svg{max-height:72vh}";
 
 std::string short_time(sys_seconds instant) {
