@@ -121,7 +121,7 @@ std::string short_time(sys_seconds instant) {
   return utc_text(instant, true);
 }
 
-// The hour's contacts of `hours` at `now`, 0 when the chart does not hold that hour.
+// Where the hour of `now` stands in the chart, or the chart's size when it holds no such hour.
 std::size_t hour_index(const ClubSummary& s, sys_seconds now) {
   const sys_seconds hour = std::chrono::floor<std::chrono::hours>(now);
   for (std::size_t i = 0; i < s.hours.size(); ++i) {
