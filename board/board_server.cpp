@@ -1,16 +1,22 @@
 #include "board/board_server.hpp"
 
 #include <httplib.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <netdb.h>
+
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -29,11 +35,32 @@ int milliseconds_until(Clock::time_point deadline) {
 // A connection's socket as the library reads and writes it: a request is read whole within
 // its deadline and its byte budget, and a write that the client does not take within the
 // write timeout fails. A request past the budget is cut off there, which the library answers
-// with 400.
+// with 400. It counts the bytes it sent, so that a stream can tell whether the client still
+// takes them while nothing is being written.
 class BoundedStream : public httplib::Stream {
  public:
   BoundedStream(int socket, std::size_t budget, Clock::time_point deadline, int write_ms)
-      : socket_(socket), budget_(budget), deadline_(deadline), write_ms_(write_ms) {}
+      : socket_(socket),
+        budget_(budget),
+        deadline_(deadline),
+        write_ms_(write_ms),
+        moved_at_(Clock::now()) {}
+
+  // Whether bytes sent have waited in the socket's queue for `patience` with none of them
+  // taken by the client.
+  bool stalled(Clock::duration patience) {
+    int queued = 0;
+    if (::ioctl(socket_, SIOCOUTQ, &queued) != 0) return false;
+    const std::uint64_t taken =
+        sent_ - std::min<std::uint64_t>(sent_, static_cast<unsigned>(queued));
+    const Clock::time_point now = Clock::now();
+    if (queued == 0 || taken != acknowledged_) {
+      acknowledged_ = taken;
+      moved_at_ = now;
+      return false;
+    }
+    return now - moved_at_ >= patience;
+  }
 
   bool is_readable() const override { return wait(POLLIN, milliseconds_until(deadline_)); }
   bool is_writable() const override { return wait(POLLOUT, write_ms_); }
@@ -48,7 +75,9 @@ class BoundedStream : public httplib::Stream {
   }
   ssize_t write(const char* ptr, std::size_t size) override {
     if (!wait(POLLOUT, write_ms_)) return -1;
-    return ::send(socket_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t n = ::send(socket_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) sent_ += static_cast<std::uint64_t>(n);
+    return n;
   }
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
     address_of(::getpeername, ip, port);
@@ -88,11 +117,17 @@ class BoundedStream : public httplib::Stream {
   std::size_t taken_ = 0;
   Clock::time_point deadline_;
   int write_ms_;
+  std::uint64_t sent_ = 0;
+  std::uint64_t acknowledged_ = 0;
+  Clock::time_point moved_at_;
 };
 
 // Set while the accepting thread itself runs a connection that found no room: it is answered
 // 503 at once and closed.
 thread_local bool no_room = false;
+// The connection this thread serves, and whether its last answer said it closes it.
+thread_local BoundedStream* serving = nullptr;
+thread_local bool answer_closes = false;
 
 // The library's server with the bounded connections above.
 class BoundedHttpServer : public httplib::Server {
@@ -115,7 +150,13 @@ class BoundedHttpServer : public httplib::Server {
                              limits_.write_seconds * 1000);
         bool closed = false;
         const bool last = served + 1 == limits_.keep_alive_requests;
-        if (!process_request(stream, last, closed, {}) || closed) break;
+        serving = &stream;
+        answer_closes = false;
+        const bool answered = process_request(stream, last, closed, {});
+        serving = nullptr;
+        // An answer that closes the connection leaves what follows unread: a refused body
+        // or the rest of a request that could not be read is never taken as another request.
+        if (!answered || closed || answer_closes) break;
       }
     }
     ::shutdown(sock, SHUT_RDWR);
@@ -193,6 +234,58 @@ std::string board_event(const Served& served) {
   return event + "\n";
 }
 
+// The bytes an event stream's socket may hold for its client (the system doubles it): room for
+// a few boards, while a client that stopped reading is found within the write timeout.
+constexpr int kStreamQueueBytes = 64 * 1024;
+constexpr std::chrono::seconds kStallCheck{1};
+
+// The methods the library reads a request of; it refuses the request line of any other.
+const std::set<std::string, std::less<>> kLibraryMethods = {
+    "GET", "HEAD", "POST", "PUT", "DELETE", "CONNECT", "OPTIONS", "TRACE", "PATCH", "PRI"};
+
+bool is_token(std::string_view text) {
+  constexpr std::string_view kMarks = "!#$%&'*+-.^_`|~";
+  return !text.empty() && std::all_of(text.begin(), text.end(), [&](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+           kMarks.find(c) != std::string_view::npos;
+  });
+}
+
+// A request line the library refused only for its method: any other method is 405 here.
+bool unknown_method(const httplib::Request& request) {
+  return is_token(request.method) && !kLibraryMethods.contains(request.method) &&
+         !request.target.empty() &&
+         (request.version == "HTTP/1.1" || request.version == "HTTP/1.0");
+}
+
+void refuse_method(httplib::Response& response) {
+  response.status = 405;
+  response.set_header("Allow", "GET, HEAD");
+  response.set_content("only GET and HEAD are served\n", "text/plain");
+}
+
+bool has_body(const httplib::Request& request) {
+  const std::string length = request.get_header_value("Content-Length");
+  return (!length.empty() && length != "0") || request.has_header("Transfer-Encoding");
+}
+
+// The header fields the client sent: the library adds four of its own before routing.
+std::size_t client_header_count(const httplib::Request& request) {
+  std::size_t count = request.headers.size();
+  for (const char* added : {"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"}) {
+    if (count > 0 && request.has_header(added)) --count;
+  }
+  return count;
+}
+
+// Whether the answer of `status` to `request` ends its connection: after it the connection
+// holds bytes that are no request (a body left unread, a request not read to its end).
+bool closes_connection(const httplib::Request& request, int status) {
+  return status == 400 || status == 413 || status == 414 || status == 431 ||
+         (status == 405 && (has_body(request) || unknown_method(request))) ||
+         (status >= 400 && has_body(request));
+}
+
 constexpr const char* kSecurityPolicy =
     "default-src 'none'; script-src 'self'; style-src 'unsafe-inline'; img-src 'self'; "
     "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
@@ -231,31 +324,39 @@ void BoardServer::install_routes() {
   const int most_headers = limits_.headers;
   server_->set_pre_routing_handler(
       [most_headers](const httplib::Request& request, httplib::Response& response) {
+        // Two lengths leave where the request ends in doubt.
+        if (request.get_header_value_count("Content-Length") > 1) {
+          response.status = 400;
+          response.set_content("more than one Content-Length\n", "text/plain");
+          return httplib::Server::HandlerResponse::Handled;
+        }
         if (request.method != "GET" && request.method != "HEAD") {
-          response.status = 405;
-          response.set_header("Allow", "GET, HEAD");
-          response.set_content("only GET and HEAD are served\n", "text/plain");
+          refuse_method(response);
           return httplib::Server::HandlerResponse::Handled;
         }
         // Nothing here takes a request body; one is refused rather than read or left unread.
-        const std::string length = request.get_header_value("Content-Length");
-        if ((!length.empty() && length != "0") || request.has_header("Transfer-Encoding")) {
+        if (has_body(request)) {
           response.status = 413;
-          response.set_header("Connection", "close");
           response.set_content("a request body is not taken\n", "text/plain");
           return httplib::Server::HandlerResponse::Handled;
         }
-        if (static_cast<int>(request.headers.size()) > most_headers) {
+        if (client_header_count(request) > static_cast<std::size_t>(most_headers)) {
           response.status = 431;
           response.set_content("too many header fields\n", "text/plain");
           return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
       });
-  server_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
+  // Every refusal passes here, the library's own (a request it could not read) too.
+  server_->set_error_handler([](const httplib::Request& request, httplib::Response& response) {
+    if (response.status == 400 && unknown_method(request)) refuse_method(response);
     if (response.body.empty()) {
       response.set_content(std::to_string(response.status) + "\n", "text/plain");
     }
+    if (closes_connection(request, response.status)) response.set_header("Connection", "close");
+  });
+  server_->set_logger([](const httplib::Request&, const httplib::Response& response) {
+    answer_closes = response.get_header_value("Connection") == "close";
   });
   server_->set_exception_handler(
       [](const httplib::Request&, httplib::Response& response, const std::exception_ptr&) {
@@ -292,18 +393,33 @@ void BoardServer::install_routes() {
       response.set_content("too many event streams\n", "text/plain");
       return;
     }
+    // A stream is never a part of itself: a Range asked for is not answered as one.
+    response.status = 200;
     response.set_header("X-Accel-Buffering", "no");
+    // What waits for a client is bounded: the socket's queue, and a client that takes none of
+    // it for the write timeout is dropped, whether a write waits or not.
+    BoundedStream* stream = serving;
+    if (stream != nullptr) {
+      const int queue = kStreamQueueBytes;
+      (void)::setsockopt(stream->socket(), SOL_SOCKET, SO_SNDBUF, &queue, sizeof queue);
+    }
     // The stream starts with the board as it is, then one event per new board, and a comment
     // between them often enough that a dead connection is found.
     auto sent = std::make_shared<std::uint64_t>(0);
     response.set_chunked_content_provider(
         "text/event-stream",
-        [this, sent](std::size_t, httplib::DataSink& sink) {
+        [this, sent, stream](std::size_t, httplib::DataSink& sink) {
           std::shared_ptr<const Served> now;
           {
+            const auto heartbeat = Clock::now() + std::chrono::seconds(limits_.heartbeat_seconds);
+            const auto stalled = std::chrono::seconds(limits_.write_seconds);
             std::unique_lock lock(mutex_);
-            changed_.wait_for(lock, std::chrono::seconds(limits_.heartbeat_seconds),
-                              [&] { return stopping_.load() || served_->version != *sent; });
+            // Woken each second to see whether the client still takes what was sent.
+            while (!changed_.wait_for(
+                lock, kStallCheck, [&] { return stopping_.load() || served_->version != *sent; })) {
+              if (stream != nullptr && stream->stalled(stalled)) return false;
+              if (Clock::now() >= heartbeat) break;
+            }
             if (stopping_) return false;
             now = served_;
           }

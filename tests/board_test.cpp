@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -385,6 +386,97 @@ TEST(Board, RefusesOtherMethodsOtherPathsAndOversizedRequestsAndGoesOn) {
                                 .out;
   EXPECT_EQ(reply.rfind("HTTP/1.1 400", 0), 0u) << reply;
   EXPECT_EQ(http_status(url + "/summary.json"), 200);
+}
+
+// A refused request whose rest the board did not read ends its connection: that rest (a body,
+// headers never read) is never answered as a request of its own. A refusal that read the whole
+// request leaves the connection open for the next one.
+TEST(Board, ARefusalThatLeavesBytesUnreadEndsTheConnection) {
+  Club club;
+  RunningBoard board(club);
+  const std::string smuggled = "GET /summary.json HTTP/1.1\r\n";
+  const auto fields = [](int count) {
+    std::string headers = "Host: x\r\n";
+    for (int i = 1; i < count; ++i) headers += "X-Field-" + std::to_string(i) + ": 1\r\n";
+    return headers;
+  };
+  const struct {
+    std::string what;
+    std::string request;
+    std::string status;
+    bool closes;
+  } cases[] = {
+      {"a GET with a body", "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 28\r\n\r\n" + smuggled,
+       "413", true},
+      {"a chunked GET",
+       "GET / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n1c\r\n" + smuggled +
+           "\r\n0\r\n\r\n",
+       "413", true},
+      {"a POST with a body", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 28\r\n\r\n" + smuggled,
+       "405", true},
+      {"a DELETE without one", "DELETE / HTTP/1.1\r\nHost: x\r\n\r\n", "405", false},
+      {"a method the library does not know", "BREW / HTTP/1.1\r\nHost: x\r\n\r\n", "405", true},
+      {"two lengths",
+       "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nContent-Length: 28\r\n\r\n" + smuggled,
+       "400", true},
+      {"64 header fields", "GET / HTTP/1.1\r\n" + fields(64) + "\r\n", "200", false},
+      {"65 header fields", "GET / HTTP/1.1\r\n" + fields(65) + "\r\n", "431", true},
+      {"a request line that does not read", "NONSENSE\r\n\r\n", "400", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::RawClient client(board.port());
+    client.send(c.request + "GET /summary.json HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const auto reply = client.read(std::chrono::seconds(5));
+    EXPECT_TRUE(reply.closed);
+    EXPECT_EQ(reply.bytes.rfind("HTTP/1.1 " + c.status + " ", 0), 0u) << reply.bytes.substr(0, 200);
+    int answers = 0;
+    for (std::size_t at = reply.bytes.find("HTTP/1.1 "); at != std::string::npos;
+         at = reply.bytes.find("HTTP/1.1 ", at + 1)) {
+      ++answers;
+    }
+    EXPECT_EQ(answers, c.closes ? 1 : 2) << reply.bytes.substr(0, 400);
+    if (c.status == "405") {
+      EXPECT_NE(reply.bytes.find("Allow: GET, HEAD\r\n"), std::string::npos);
+    }
+  }
+  // The event stream is whole or nothing: a Range gets the stream itself.
+  testing::RawClient stream(board.port());
+  stream.send("GET /events HTTP/1.1\r\nHost: x\r\nRange: bytes=0-10\r\n\r\n");
+  const auto reply = stream.read(std::chrono::milliseconds(500));
+  EXPECT_EQ(reply.bytes.rfind("HTTP/1.1 200 ", 0), 0u) << reply.bytes.substr(0, 200);
+  EXPECT_NE(reply.bytes.find("event: board"), std::string::npos);
+}
+
+// 200 viewers that open the event stream and never read hold every stream's place only until
+// the board finds that they take nothing of what it sent: then a new viewer gets its stream.
+TEST(Board, EventStreamsThatNeverReadAreDroppedAndANewViewerGetsIn) {
+  Club club;
+  RunningBoard board(club);
+  std::vector<std::unique_ptr<testing::RawClient>> stuck;
+  for (int i = 0; i < 200; ++i) {
+    // The smallest window the system gives: the first board does not fit in it.
+    stuck.push_back(std::make_unique<testing::RawClient>(board.port(), 1));
+    stuck.back()->send("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
+  }
+  const auto answered_by = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < answered_by &&
+         !std::all_of(stuck.begin(), stuck.end(), [](const auto& c) { return c->answered(); })) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(std::all_of(stuck.begin(), stuck.end(), [](const auto& c) { return c->answered(); }));
+  const auto started = std::chrono::steady_clock::now();
+  const std::string stream = "--max-time 1 " + board.url() + "/events";
+  EXPECT_EQ(http_status(stream), 503);
+  int status = 503;
+  while (status != 200 && std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    status = http_status(stream);
+  }
+  EXPECT_EQ(status, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
+  // What was sent to one of them ends: the board closed its connection.
+  EXPECT_TRUE(stuck.front()->read(std::chrono::seconds(2)).closed);
 }
 
 // A site's screens and phones coming back at once: the system holds their connections for the

@@ -2,8 +2,12 @@
 // A Field Day club's folders as the board's tests use them, and the real qvlox-board started
 // over them on a free port of 127.0.0.1.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,6 +137,7 @@ class RunningBoard {
     }
   }
   const std::string& url() const { return url_; }
+  int port() const { return std::stoi("0" + url_.substr(url_.rfind(':') + 1)); }
   pid_t pid() const { return pid_; }
   // Waits up to `patience` for the board to end; its wait status, or -1 when it still runs.
   int ended_within(std::chrono::milliseconds patience) {
@@ -203,6 +208,61 @@ class EventStream {
  private:
   std::filesystem::path into_;
   pid_t pid_ = 0;
+};
+
+// A connection to the board of bytes sent as they are; `receive_buffer` bytes, when given,
+// bound what the system takes in for it while it does not read.
+class RawClient {
+ public:
+  explicit RawClient(int port, int receive_buffer = 0)
+      : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    if (receive_buffer > 0) {
+      (void)::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    EXPECT_TRUE(connected_) << "no connection to port " << port;
+  }
+  ~RawClient() { ::close(fd_); }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  void send(std::string_view bytes) {
+    EXPECT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
+  }
+  // Whether the board has sent something that waits to be read.
+  bool answered() const {
+    pollfd poll_fd{fd_, POLLIN, 0};
+    return ::poll(&poll_fd, 1, 0) > 0;
+  }
+
+  struct Reply {
+    std::string bytes;
+    bool closed = false;  // the board closed the connection
+  };
+  // What comes until the board closes the connection, or until nothing came for `quiet`.
+  Reply read(std::chrono::milliseconds quiet) {
+    Reply reply;
+    char buffer[65536];
+    pollfd poll_fd{fd_, POLLIN, 0};
+    while (::poll(&poll_fd, 1, static_cast<int>(quiet.count())) > 0) {
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        reply.closed = true;
+        break;
+      }
+      reply.bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return reply;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
 };
 
 inline std::string curl(const std::string& arguments) {
