@@ -7,6 +7,7 @@
 #include "shared/band_mode_tables.hpp"
 #include "shared/cp437.hpp"
 #include "shared/sections.hpp"
+#include "shared/stored_contact.hpp"
 
 namespace qvlox::reporter {
 namespace {
@@ -87,8 +88,9 @@ ClubSummary summarize(const ExportLog& log, std::string_view own_station,
   if (summary.field_day) summary.bonuses = bonuses;
   summary.left_out = log.messages;
   summary.set_aside = log.set_aside;
+  // As a contact's band is read: " 2 Mtr" is "2 Mtr" there.
   for (const Band& band : kBands) {
-    if (!band.stamp.empty()) summary.bands.emplace_back(band.stamp);
+    if (!band.stamp.empty()) summary.bands.push_back(trimmed(band.stamp));
   }
   for (const Mode& mode : kModes) {
     if (!mode.short_name.empty()) summary.modes.emplace_back(mode.short_name);

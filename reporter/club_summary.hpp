@@ -40,7 +40,8 @@ struct ClubSummary {
   std::string contest_name;
   bool field_day = false;
 
-  // The grid: rows in the log's band order (fixed bands, then any other stamped band), columns
+  // The grid: rows in the log's band order, from the highest frequency down (the fixed bands,
+  // their stamps without the blanks that lead " 2 Mtr", then any other stamped band), columns
   // the seven fixed modes then any other stamped mode; counts[band][mode].
   std::vector<std::string> bands;
   std::vector<std::string> modes;

@@ -209,6 +209,38 @@ TEST(Board, ClaimsTheFieldDayScoreOfTheRules) {
   EXPECT_TRUE(summary.at("score_refused").is_null());
 }
 
+// The grid's rows in the log's band order, from the highest frequency down, on the page, in the
+// JSON and in the summary: 2 m and 6 m above 10 m, though their stamps begin with a blank.
+TEST(Board, BandsRunInFrequencyOrderOnThePageTheJsonAndTheSummary) {
+  Club club;
+  club.own.contact("K4VHF", " 2 Mtr", "VOICE", "19:30:00Z", "EMA");
+  club.own.contact("K5SIX", " 6 Mtr", "CW", "19:40:00Z", "EMA");
+  const std::vector<std::string> order = {"2 Mtr", "6 Mtr", "10 Mtr", "15 Mtr", "20 Mtr", "40 Mtr"};
+  const auto in_order = [&](const std::string& text, const std::string& before,
+                            const std::string& after) {
+    std::vector<std::size_t> places;
+    for (const std::string& band : order) places.push_back(text.find(before + band + after));
+    EXPECT_TRUE(std::find(places.begin(), places.end(), std::string::npos) == places.end() &&
+                std::is_sorted(places.begin(), places.end()))
+        << text;
+  };
+  {
+    RunningBoard board(club);
+    const std::string page = curl(board.url() + "/");
+    const std::size_t grid = page.find("<table id=\"grid\">");
+    in_order(page.substr(grid, page.find("</table>", grid) - grid), "<td class=\"t\">", "</td>");
+    const nlohmann::json summary = nlohmann::json::parse(curl(board.url() + "/summary.json"));
+    std::string bands;
+    for (const auto& cell : summary.at("grid")) {
+      bands += "|" + cell.at("band").get<std::string>() + "|";
+    }
+    in_order(bands, "|", "|");
+  }
+  const auto text = run_command(quoted(kReporter) + " " + club.options() + " --summary -");
+  ASSERT_EQ(text.status, 0);
+  in_order(text.out, "\n", " ");
+}
+
 // A request that comes while the folders are still being read the first time waits for that
 // reading: the club's 48,006 contacts, never an empty board.
 TEST(Board, ARequestBeforeTheFirstReadingWaitsForIt) {
