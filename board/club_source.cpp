@@ -192,7 +192,11 @@ ClubView ClubSource::read(sys_seconds now) {
   // Every station, with contacts or not: drive A:'s first, then the peers as read.
   std::vector<std::pair<std::string, fs::path>> folders{{own_station_, own_folder_}};
   folders.insert(folders.end(), peers_.folders().begin(), peers_.folders().end());
+  std::vector<std::string> names;
   for (const auto& [name, folder] : folders) {
+    // A second folder of a station's name is left out of the log, and named there.
+    if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+    names.push_back(name);
     StationView station;
     station.name = utf8_of_name(name);
     if (view.summary) {

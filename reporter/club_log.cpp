@@ -137,10 +137,23 @@ LeftOut add_peer_stations(std::vector<StationContacts>& stations, const SetupRec
     take_set_aside(stations, left_out, own, own_station, "drive A:'s", own_setup,
                    include_set_aside);
   }
+  // The stations by name: a second folder of a name taken (a copy of drive A:'s log among the
+  // peers, say) would count the same station's contacts twice.
+  std::vector<std::string> names;
+  for (const StationContacts& station : stations) names.push_back(station.station);
   for (PeerLog& peer : peers.read()) {
+    const std::string leaving = "peer " + peer.station + " left out: ";
+    if (std::find(names.begin(), names.end(), peer.station) != names.end()) {
+      lines.push_back(leaving +
+                      (names.front() == peer.station
+                           ? "drive A:'s station has that name too (a copy of drive A:'s folder?)"
+                           : "another peer has that name too") +
+                      "; a station's contacts are counted once");
+      continue;
+    }
+    names.push_back(peer.station);
     take_set_aside(stations, left_out, peer.set_aside, peer.station, "peer " + peer.station + "'s",
                    own_setup, include_set_aside);
-    const std::string leaving = "peer " + peer.station + " left out: ";
     if (!peer.problem.empty()) {
       lines.push_back(leaving + peer.problem);
       ++left_out.unreadable;

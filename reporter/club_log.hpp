@@ -64,7 +64,8 @@ std::string torn_record_line(const TornRecord& torn);
 std::string read_own_frequencies(Drives& drives);
 
 // Adds to `stations` every peer whose log is of the contest of drive A:'s setup `own_setup`;
-// returns a line for each peer left out, saying why (another contest, no log, unreadable), and
+// returns a line for each peer left out, saying why (another contest, no log, unreadable, the
+// name of a station in `stations` or of a peer before it: one station is counted once), and
 // one for each damaged record of a peer taken (counted as unreadable by the report that leaves
 // it out). The logs of the same contest (the same name, and the same year when both can be
 // read) that a new log set aside at drive A: or a peer are each named by a line as left out;

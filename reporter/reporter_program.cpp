@@ -221,7 +221,7 @@ LeftOut load_log(ReportSession& session, Console* screen, Platform& platform,
 
 std::vector<std::string> peers_left_out(Platform& platform, const ClubSettings& club) {
   if (club.peers == nullptr) return {};
-  std::vector<StationContacts> taken;
+  std::vector<StationContacts> taken{{club.own_station, {}}};
   return add_peer_stations(taken, own_setup(platform.drives), *club.peers, club.include_set_aside)
       .lines;
 }

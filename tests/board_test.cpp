@@ -241,6 +241,32 @@ TEST(Board, BandsRunInFrequencyOrderOnThePageTheJsonAndTheSummary) {
   in_order(text.out, "\n", " ");
 }
 
+// A copy of drive A:'s folder among the peers (a replica set up twice) is one station: its
+// contacts are counted once, on the board and by reporter, and the copy is named.
+TEST(Board, ACopyOfDriveAsFolderAmongThePeersIsCountedOnceAndNamed) {
+  Club club;
+  fs::copy(club.path("TENT1"), club.path("peers") / "TENT1", fs::copy_options::recursive);
+  const std::string named =
+      "peer TENT1 left out: drive A:&#39;s station has that name too (a copy of drive A:&#39;s "
+      "folder?); a station&#39;s contacts are counted once";
+  {
+    RunningBoard board(club);
+    const nlohmann::json summary = nlohmann::json::parse(curl(board.url() + "/summary.json"));
+    EXPECT_EQ(summary.at("contacts"), 6);
+    std::vector<std::string> names;
+    for (const auto& station : summary.at("stations")) names.push_back(station.at("name"));
+    EXPECT_EQ(std::count(names.begin(), names.end(), "TENT1"), 1) << summary.at("stations");
+    EXPECT_NE(curl(board.url() + "/").find(named), std::string::npos);
+  }
+  // Left out as a peer of another contest is: no contact of the log is lost.
+  const auto text = run_command(quoted(kReporter) + " " + club.options() + " --summary - 2>&1");
+  EXPECT_EQ(text.status, 0);
+  EXPECT_NE(text.out.find("Total                      6        10"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("peer TENT1 left out: drive A:'s station has that name too"),
+            std::string::npos)
+      << text.out;
+}
+
 // A request that comes while the folders are still being read the first time waits for that
 // reading: the club's 48,006 contacts, never an empty board.
 TEST(Board, ARequestBeforeTheFirstReadingWaitsForIt) {
