@@ -188,6 +188,15 @@ ClubView ClubSource::read(sys_seconds now) {
   } catch (const std::exception& error) {
     view.problem = error.what();
   }
+  // Without drive A:'s log there is no club's log, but the peers' logs are still shown.
+  std::map<std::string, std::pair<std::string, int>> peer_logs;  // call and contacts, by name
+  if (!view.summary) {
+    for (const PeerLog& log : peers_.read()) {
+      if (!log.problem.empty() || !log.setup) continue;
+      peer_logs[log.station] = {log.setup->operator_call,
+                                static_cast<int>(log.contacts.size() - log.damaged.size())};
+    }
+  }
 
   // Every station, with contacts or not: drive A:'s first, then the peers as read.
   std::vector<std::pair<std::string, fs::path>> folders{{own_station_, own_folder_}};
@@ -206,6 +215,9 @@ ClubView ClubSource::read(sys_seconds now) {
         station.contacts = count.contacts;
         station.last_heard = count.last_contact;
       }
+    } else if (const auto log = peer_logs.find(name); log != peer_logs.end()) {
+      station.call = trimmed(log->second.first);
+      station.contacts = log->second.second;
     }
     const StatusRead status = status_in(folder);
     if (status.status) {

@@ -267,6 +267,28 @@ TEST(Board, ACopyOfDriveAsFolderAmongThePeersIsCountedOnceAndNamed) {
       << text.out;
 }
 
+// Without a log on drive A: there is no club's score, but the stations table still shows each
+// peer with the contacts of its log.
+TEST(Board, WithoutALogOnDriveAThePeersAreStillShown) {
+  Club club;
+  for (const std::string_view file : {kContactFile, kSetupFile, kFieldDayFile}) {
+    fs::remove(club.path("TENT1") / file);
+  }
+  RunningBoard board(club);
+  const nlohmann::json summary = nlohmann::json::parse(curl(board.url() + "/summary.json"));
+  EXPECT_FALSE(summary.at("problem").is_null());
+  std::vector<std::pair<std::string, int>> stations;
+  for (const auto& station : summary.at("stations")) {
+    stations.emplace_back(station.at("name"), station.at("contacts"));
+  }
+  EXPECT_EQ(stations,
+            (std::vector<std::pair<std::string, int>>{
+                {"TENT1", 0}, {"<img src=x onerror=\"alert('x')\">\\x01TENT", 1}, {"TENT2", 2}}));
+  const std::string page = curl(board.url() + "/");
+  EXPECT_NE(page.find("No log yet"), std::string::npos);
+  EXPECT_NE(page.find(">TENT2</td><td class=\"t\">W1AW</td>"), std::string::npos) << page;
+}
+
 // A request that comes while the folders are still being read the first time waits for that
 // reading: the club's 48,006 contacts, never an empty board.
 TEST(Board, ARequestBeforeTheFirstReadingWaitsForIt) {
