@@ -587,6 +587,27 @@ std::string summary_json(const ClubView& view) {
     out += ",\"multiplier\":" + json_number(s.multiplier);
     out += ",\"bonus_points\":" + json_number(s.bonus_points);
     out += ",\"last_hour_rate\":" + std::to_string(s.last_hour_rate);
+    // The lines the page shows under the score: what the log left out, then how the score
+    // was reached where the rules differ from the log.
+    const auto text_list = [&](const std::vector<std::string>& lines) {
+      std::string list = "[";
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        list += (i > 0 ? "," : "") + json_text(utf8_of_name(lines[i]));
+      }
+      return list + "]";
+    };
+    out += ",\"left_out\":" + text_list(s.left_out);
+    out += ",\"score_notes\":" + text_list(s.score_notes);
+    out += ",\"bonuses\":[";
+    if (s.bonuses) {
+      bool first_item = true;
+      for (const auto& [name, points] : reporter::bonus_items(*s.bonuses)) {
+        out += (first_item ? "{\"item\":" : ",{\"item\":") + json_text(name) +
+               ",\"points\":" + json_number(points) + "}";
+        first_item = false;
+      }
+    }
+    out += "]";
     out += ",\"grid\":[";
     bool first = true;
     for (std::size_t b = 0; b < s.bands.size(); ++b) {
@@ -610,6 +631,11 @@ std::string summary_json(const ClubView& view) {
     for (std::size_t i = 0; i < s.sections_worked.size(); ++i) {
       if (i > 0) out += ',';
       out += json_text(s.sections_worked[i]);
+    }
+    out += "],\"other_sections\":[";
+    for (std::size_t i = 0; i < s.other_sections.size(); ++i) {
+      if (i > 0) out += ',';
+      out += json_text(utf8_of_field(s.other_sections[i]));
     }
     out += "],\"last_contacts\":[";
     for (std::size_t i = 0; i < s.last_contacts.size(); ++i) {

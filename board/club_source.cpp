@@ -163,7 +163,9 @@ ClubSource::ClubSource(const BoardOptions& options)
       peers_(options.peers, options.peers_folder, own_folder_),
       peers_folder_(options.peers_folder),
       power_multiplier_(options.power_multiplier),
-      include_set_aside_(options.include_set_aside) {
+      include_set_aside_(options.include_set_aside),
+      hide_paths_(!is_loopback(options.listen_host)),
+      home_(options.home) {
   drives_.only_read();
   for (std::size_t d = 0; d < options.drives.size(); ++d) {
     if (options.drives[d]) drives_.map(static_cast<char>('A' + d), *options.drives[d]);
@@ -229,7 +231,58 @@ ClubView ClubSource::read(sys_seconds now) {
     }
     view.stations.push_back(std::move(station));
   }
+  if (hide_paths_) {
+    std::vector<std::pair<std::string, fs::path>> named{{own_station_, own_folder_}};
+    named.insert(named.end(), peers_.folders().begin(), peers_.folders().end());
+    if (peers_folder_) named.emplace_back("peers", *peers_folder_);
+    named.emplace_back("home", home_);
+    const auto hide = [&](std::string& text) { text = without_paths(text, named); };
+    hide(view.problem);
+    if (view.summary) {
+      hide(view.summary->score_refused);
+      for (std::string& line : view.summary->left_out) hide(line);
+      for (std::string& line : view.summary->score_notes) hide(line);
+    }
+  }
   return view;
+}
+
+bool is_loopback(std::string_view host) {
+  return host.starts_with("127.") || host == "::1" || host == "localhost";
+}
+
+std::string without_paths(std::string_view text,
+                          std::vector<std::pair<std::string, fs::path>> folders) {
+  // The longest first, so that a folder inside another is named by its own name.
+  for (auto& entry : folders) entry.second = entry.second.lexically_normal();
+  std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) {
+    return a.second.native().size() > b.second.native().size();
+  });
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const bool starts_path = text[at] == '/' && (at == 0 || text[at - 1] == ' ' ||
+                                                 text[at - 1] == '"' || text[at - 1] == '(');
+    if (!starts_path) {
+      out += text[at++];
+      continue;
+    }
+    // A path runs to ": " or the end, as the reading's messages put it.
+    std::size_t end = text.find(": ", at);
+    if (end == std::string_view::npos) end = text.size();
+    const fs::path path = fs::path(text.substr(at, end - at)).lexically_normal();
+    std::string named = path.filename().string();
+    for (const auto& [name, folder] : folders) {
+      const fs::path rest = path.lexically_relative(folder);
+      if (!folder.empty() && !rest.empty() && *rest.begin() != "..") {
+        named = rest == "." ? name : name + "/" + rest.string();
+        break;
+      }
+    }
+    out += named;
+    at = end;
+  }
+  return out;
 }
 
 std::vector<fs::path> ClubSource::watched_folders() const {

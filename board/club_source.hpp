@@ -94,6 +94,16 @@ class ClubSource {
   std::optional<std::filesystem::path> peers_folder_;
   std::optional<int> power_multiplier_;
   bool include_set_aside_ = false;
+  // Served beyond this machine: the texts name folders by their stations, never by their paths.
+  bool hide_paths_ = false;
+  std::filesystem::path home_;
 };
+
+// Whether `host` is an address of this machine only (127.0.0.0/8, ::1, localhost).
+bool is_loopback(std::string_view host);
+// `text` with each of `folders`' paths, and any other path, put as a name: a folder by the
+// name given with it, a path it does not know by its last part.
+std::string without_paths(std::string_view text,
+                          std::vector<std::pair<std::string, std::filesystem::path>> folders);
 
 }  // namespace qvlox::board

@@ -59,6 +59,14 @@ int score_column(const ExportLog& log, const ExportContact& contact) {
   return mode_column_of_stamp(contact.mode);
 }
 
+std::vector<BonusItem> bonus_items(const FieldDayRecord& b) {
+  return {{"Packet radio", b.packet_radio},         {"Emergency power", b.emergency_power},
+          {"Public relations", b.public_relations}, {"Message origination", b.message_origination},
+          {"Message relay", b.message_relay},       {"Satellite QSO", b.satellite_qso},
+          {"Natural power", b.natural_power},       {"W1AW message", b.w1aw_message},
+          {"MARS contact", b.mars_contact}};
+}
+
 std::vector<std::string_view> section_list() {
   std::vector<std::string_view> sections;
   std::string_view rest = kSections;

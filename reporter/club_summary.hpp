@@ -87,6 +87,13 @@ inline constexpr std::size_t kMostHours = 96;  // the chart's bars: four days
 ClubSummary summarize(const ExportLog& log, std::string_view own_station,
                       std::optional<FieldDayRecord> bonuses, std::chrono::sys_seconds now);
 
+struct BonusItem {
+  const char* name;
+  float points;
+};
+// The Field Day bonus items of `record`, named, in the order of its fields.
+std::vector<BonusItem> bonus_items(const FieldDayRecord& record);
+
 // The list of sections, one word each.
 std::vector<std::string_view> section_list();
 

@@ -74,14 +74,7 @@ std::string summary_text(const ClubSummary& s) {
   out += (s.field_day ? "Power multiplier: " : "Multiplier: ") + number(s.multiplier) + "\n";
   out += "Bonus points: " + number(s.bonus_points) + "\n";
   if (s.bonuses) {
-    const FieldDayRecord& b = *s.bonuses;
-    const std::pair<const char*, float> items[] = {
-        {"Packet radio", b.packet_radio},         {"Emergency power", b.emergency_power},
-        {"Public relations", b.public_relations}, {"Message origination", b.message_origination},
-        {"Message relay", b.message_relay},       {"Satellite QSO", b.satellite_qso},
-        {"Natural power", b.natural_power},       {"W1AW message", b.w1aw_message},
-        {"MARS contact", b.mars_contact}};
-    for (const auto& [name, points] : items) {
+    for (const auto& [name, points] : bonus_items(*s.bonuses)) {
       out += "  " + padded(name, 22) + padded(number(points), 6, true) + "\n";
     }
   }

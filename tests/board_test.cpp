@@ -24,6 +24,7 @@
 
 #include "board/board_page.hpp"
 #include "board/club_source.hpp"
+#include "board/web_text.hpp"
 #include "platform/drives.hpp"
 #include "shared/records.hpp"
 #include "shared/station_status.hpp"
@@ -287,6 +288,37 @@ TEST(Board, WithoutALogOnDriveAThePeersAreStillShown) {
   const std::string page = curl(board.url() + "/");
   EXPECT_NE(page.find("No log yet"), std::string::npos);
   EXPECT_NE(page.find(">TENT2</td><td class=\"t\">W1AW</td>"), std::string::npos) << page;
+}
+
+// The JSON carries every line the page shows: the records and stations left out, the sections
+// received that are not on the list, the bonus items. Served beyond this machine, neither names
+// a folder by its path.
+TEST(Board, TheJsonCarriesWhatThePageShowsAndNeitherShowsPathsBeyondLoopback) {
+  Club club;
+  FieldDayStation tent3(club.path("peers") / "TENT3", "W1AW");
+  fs::create_directory(club.path("peers") / "TENT3" / std::string(kContactFile));
+  const std::string folder = club.path("peers").string();
+  for (const std::string listen : {"", "--listen 0.0.0.0:0"}) {
+    SCOPED_TRACE(listen);
+    RunningBoard board(club, listen);
+    const std::string url = "http://127.0.0.1" + board.url().substr(board.url().rfind(':'));
+    const std::string page = curl(url + "/");
+    const nlohmann::json summary = nlohmann::json::parse(curl(url + "/summary.json"));
+    const std::vector<std::string> left_out = summary.at("left_out");
+    ASSERT_EQ(left_out.size(), 1u) << summary;
+    EXPECT_EQ(left_out[0].rfind("peer TENT3 left out: ", 0), 0u) << left_out[0];
+    EXPECT_NE(page.find(board::html_escaped(left_out[0])), std::string::npos) << left_out[0];
+    EXPECT_EQ(summary.at("other_sections"), nlohmann::json::parse(R"(["<I>"])"));
+    EXPECT_EQ(summary.at("bonuses").at(1),
+              nlohmann::json::parse(R"({"item":"Emergency power","points":200})"));
+    EXPECT_EQ(summary.at("bonuses").size(), 9u);
+    const bool paths_shown = listen.empty();
+    EXPECT_EQ(page.find(folder) != std::string::npos, paths_shown);
+    EXPECT_EQ(summary.dump().find(folder) != std::string::npos, paths_shown);
+    if (!paths_shown) {
+      EXPECT_NE(left_out[0].find("TENT3/QVLOX.DTA: "), std::string::npos) << left_out[0];
+    }
+  }
 }
 
 // A request that comes while the folders are still being read the first time waits for that

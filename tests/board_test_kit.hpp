@@ -105,15 +105,17 @@ inline std::string exported_score(const Club& club) {
   return cabrillo.out.substr(at + 15, cabrillo.out.find('\r', at) - at - 15);
 }
 
-// The board started on a free port of 127.0.0.1, with `more` options; ended with SIGKILL if a
-// test leaves it.
+// The board started on a free port of 127.0.0.1 (unless `more` gives --listen), with `more`
+// options; ended with SIGKILL if a test leaves it.
 class RunningBoard {
  public:
   explicit RunningBoard(const Club& club, const std::string& more = {})
       : out_(club.path("board.out")) {
     std::filesystem::remove(out_);  // a board started before wrote its own address there
-    const std::string command = "exec " + quoted(kBoard) + " " + club.options() + " " + more +
-                                " --listen 127.0.0.1:0 >" + quoted(out_) + " 2>&1";
+    const std::string command =
+        "exec " + quoted(kBoard) + " " + club.options() + " " + more +
+        (more.find("--listen") == std::string::npos ? " --listen 127.0.0.1:0" : "") + " >" +
+        quoted(out_) + " 2>&1";
     pid_ = fork();
     if (pid_ == 0) {
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
