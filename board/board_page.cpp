@@ -180,7 +180,7 @@ void score_section(std::string& out, const ClubView& view) {
     out += "<p class=\"problem\" id=\"score-refused\">No score to claim: " +
            html_escaped(utf8_of_name(s.score_refused)) + "</p>";
   }
-  for (const auto* lines : {&s.left_out, &s.score_notes}) {
+  for (const auto* lines : {&s.left_out, &s.score_notes, &s.after_clock, &view.clock_notes}) {
     for (const std::string& line : *lines) {
       out += "<p class=\"problem\">" + html_escaped(utf8_of_name(line)) + "</p>";
     }
@@ -548,6 +548,11 @@ std::string summary_json(const ClubView& view) {
   out += "\"made\":" + json_text(iso_text(view.made));
   out += ",\"problem\":" +
          (view.summary ? std::string("null") : json_text(utf8_of_name(view.problem)));
+  out += ",\"clock_notes\":[";
+  for (std::size_t i = 0; i < view.clock_notes.size(); ++i) {
+    out += (i > 0 ? "," : "") + json_text(view.clock_notes[i]);
+  }
+  out += "]";
   out += ",\"stations\":[";
   for (std::size_t i = 0; i < view.stations.size(); ++i) {
     const StationView& station = view.stations[i];
@@ -598,6 +603,7 @@ std::string summary_json(const ClubView& view) {
     };
     out += ",\"left_out\":" + text_list(s.left_out);
     out += ",\"score_notes\":" + text_list(s.score_notes);
+    out += ",\"after_clock\":" + text_list(s.after_clock);
     out += ",\"bonuses\":[";
     if (s.bonuses) {
       bool first_item = true;

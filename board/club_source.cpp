@@ -73,6 +73,20 @@ StatusRead status_in(const fs::path& folder) {
   return read;
 }
 
+// "3 min ahead of", "2 d 4 h behind".
+std::string duration_text(std::chrono::seconds off) {
+  using namespace std::chrono;
+  const bool ahead = off > seconds::zero();
+  auto left = duration_cast<minutes>(ahead ? off : -off);
+  std::string text;
+  for (const auto& [unit, name] : {std::pair{minutes{days{1}}, "d"}, {minutes{hours{1}}, "h"}}) {
+    if (left >= unit) text += std::to_string(left / unit) + " " + name + " ";
+    left %= unit;
+  }
+  if (left.count() > 0 || text.empty()) text += std::to_string(left.count()) + " min ";
+  return text + (ahead ? "ahead of" : "behind");
+}
+
 std::vector<FolderId> folder_ids(const fs::path& folder) {
   struct stat status {};
   if (::stat(folder.c_str(), &status) != 0) return {};
@@ -226,6 +240,15 @@ ClubView ClubSource::read(sys_seconds now) {
       station.band = trimmed(status.status->band);
       station.mode = trimmed(status.status->mode);
       const sys_seconds heard{std::chrono::seconds{status.status->utc_seconds}};
+      // Written anew since the last reading: the station's clock then was about the board's.
+      const auto before = status_stamps_.find(folder);
+      const bool new_stamp =
+          before != status_stamps_.end() && before->second != status.status->utc_seconds;
+      status_stamps_[folder] = status.status->utc_seconds;
+      if (heard - now > kClockOff || (new_stamp && now - heard > kClockOff)) {
+        view.clock_notes.push_back(station.name + "'s clock is " + duration_text(heard - now) +
+                                   " the clock here");
+      }
       if (!station.last_heard || *station.last_heard < heard) station.last_heard = heard;
       station.offline = !status.arrived || now - *status.arrived > kOfflineAfter;
     }

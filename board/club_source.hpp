@@ -76,8 +76,13 @@ struct ClubView {
   std::optional<reporter::ClubSummary> summary;  // none while drive A: holds no log to read
   std::string problem;                           // why there is none
   std::vector<StationView> stations;
+  // Each station whose clock, as its status file gives it, is off the board's by more than
+  // kClockOff: ahead at once, behind once the board saw the status written anew.
+  std::vector<std::string> clock_notes;
   std::chrono::sys_seconds made{};
 };
+
+inline constexpr std::chrono::minutes kClockOff{2};
 
 class ClubSource {
  public:
@@ -97,6 +102,8 @@ class ClubSource {
   // Served beyond this machine: the texts name folders by their stations, never by their paths.
   bool hide_paths_ = false;
   std::filesystem::path home_;
+  // Each station's status stamp at the last reading.
+  std::map<std::filesystem::path, std::int64_t> status_stamps_;
 };
 
 // Whether `host` is an address of this machine only (127.0.0.0/8, ::1, localhost).

@@ -1,6 +1,7 @@
 #include "reporter/club_summary.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "reporter/claimed_score.hpp"
 #include "reporter/export_names.hpp"
@@ -76,6 +77,18 @@ std::vector<std::string_view> section_list() {
     rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
   }
   return sections;
+}
+
+std::string utc_text(sys_seconds instant) {
+  using namespace std::chrono;
+  const sys_days day = floor<days>(instant);
+  const year_month_day date{day};
+  const hh_mm_ss time{instant - day};
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()));
+  return text;
 }
 
 sys_seconds utc_instant(const ClockReading& utc) {
@@ -158,15 +171,21 @@ ClubSummary summarize(const ExportLog& log, std::string_view own_station,
     if (section_worked[i]) summary.sections_worked.emplace_back(sections[i]);
   }
 
-  // The contacts are in time order: the chart runs from the first one's hour to the last one's.
-  if (!log.contacts.empty()) {
-    const sys_seconds first = floor<hours>(utc_instant(log.contacts.front().utc));
-    const sys_seconds last = floor<hours>(utc_instant(log.contacts.back().utc));
+  // The contacts are in time order: the chart runs from the first one's hour to the hour of
+  // the last one not stamped after `now`. One stamped ahead (a station's clock set wrong)
+  // would otherwise take the chart and the last contacts to its time.
+  const auto after_now =
+      std::find_if(log.contacts.begin(), log.contacts.end(),
+                   [&](const ExportContact& c) { return utc_instant(c.utc) > now; });
+  const std::span<const ExportContact> shown_contacts(log.contacts.begin(), after_now);
+  if (!shown_contacts.empty()) {
+    const sys_seconds first = floor<hours>(utc_instant(shown_contacts.front().utc));
+    const sys_seconds last = floor<hours>(utc_instant(shown_contacts.back().utc));
     const auto span = static_cast<std::size_t>((last - first) / hours{1}) + 1;
     const std::size_t bars = std::min(span, kMostHours);
     const sys_seconds start = last - hours{bars - 1};
     for (std::size_t i = 0; i < bars; ++i) summary.hours.push_back({start + hours{i}, 0});
-    for (const ExportContact& contact : log.contacts) {
+    for (const ExportContact& contact : shown_contacts) {
       const sys_seconds hour = floor<hours>(utc_instant(contact.utc));
       if (hour >= start)
         ++summary.hours[static_cast<std::size_t>((hour - start) / hours{1})].contacts;
@@ -183,9 +202,24 @@ ClubSummary summarize(const ExportLog& log, std::string_view own_station,
       ++summary.band_hours[row][hour];
     }
   }
-  const std::size_t shown = std::min(kLastContacts, log.contacts.size());
-  summary.last_contacts.assign(log.contacts.rbegin(),
-                               log.contacts.rbegin() + static_cast<std::ptrdiff_t>(shown));
+  const std::size_t shown = std::min(kLastContacts, shown_contacts.size());
+  summary.last_contacts.assign(shown_contacts.rbegin(),
+                               shown_contacts.rbegin() + static_cast<std::ptrdiff_t>(shown));
+  std::vector<std::pair<std::string, std::pair<int, sys_seconds>>> ahead;  // by station
+  for (auto contact = after_now; contact != log.contacts.end(); ++contact) {
+    const std::string name = contact->station.empty() ? std::string(own_station) : contact->station;
+    auto found = std::find_if(ahead.begin(), ahead.end(),
+                              [&](const auto& entry) { return entry.first == name; });
+    if (found == ahead.end()) found = ahead.insert(ahead.end(), {name, {0, sys_seconds{}}});
+    ++found->second.first;
+    found->second.second = std::max(found->second.second, utc_instant(contact->utc));
+  }
+  for (const auto& [name, count] : ahead) {
+    summary.after_clock.push_back(name + ": " + std::to_string(count.first) +
+                                  (count.first == 1 ? " contact is" : " contacts are") +
+                                  " stamped after the clock here (the latest " +
+                                  utc_text(count.second) + "); is that station's clock right?");
+  }
   return summary;
 }
 

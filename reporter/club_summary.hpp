@@ -61,8 +61,8 @@ struct ClubSummary {
   // point values differ from the Field Day rules.
   std::vector<std::string> score_notes;
 
-  // Each hour to the hour of the last contact, none left out: from the first contact's hour,
-  // or the last kMostHours hours when the contacts span more.
+  // Each hour to the hour of the last contact not stamped after `now`, none left out: from the
+  // first contact's hour, or the last kMostHours hours when the contacts span more.
   std::vector<HourCount> hours;
   int last_hour_rate = 0;  // contacts in the 60 minutes before `now`
   // Each band's contacts in each hour of `hours`: band_hours[band][hour], rows as the grid's.
@@ -73,7 +73,11 @@ struct ClubSummary {
   std::vector<std::string> other_sections;   // received sections not on that list
 
   std::vector<StationCount> stations;        // in the order the log reads them
-  std::vector<ExportContact> last_contacts;  // newest first, up to 15
+  std::vector<ExportContact> last_contacts;  // newest first, up to 15, none after `now`
+
+  // The contacts stamped after `now`, by station: a line each, naming how many and the latest.
+  // They count in the grid and the score, but not in the chart or the last contacts.
+  std::vector<std::string> after_clock;
 
   std::vector<std::string> left_out;   // the log's lines for what it left out
   std::vector<SetAsideLog> set_aside;  // the older logs of the contest set aside at its stations
@@ -96,6 +100,9 @@ std::vector<BonusItem> bonus_items(const FieldDayRecord& record);
 
 // The list of sections, one word each.
 std::vector<std::string_view> section_list();
+
+// "2024-06-15 18:04Z".
+std::string utc_text(std::chrono::sys_seconds instant);
 
 // UTC as seconds since 1970.
 std::chrono::sys_seconds utc_instant(const ClockReading& utc);

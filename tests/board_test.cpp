@@ -321,6 +321,36 @@ TEST(Board, TheJsonCarriesWhatThePageShowsAndNeitherShowsPathsBeyondLoopback) {
   }
 }
 
+// A contact stamped a month ahead (a laptop with a wrong date) is named, and the chart and the
+// last contacts end at the board's clock; so is a station whose status file's clock is ahead.
+TEST(Board, ContactsAndStationClocksAheadOfTheBoardsClockAreNamed) {
+  Club club;
+  club.tent2.contact("W9FUT", "20 Mtr", "CW", "18:00:00Z", "WI", "2A", "22 Jul 24");
+  StationStatus status;
+  status.station = "TENT2";
+  status.band = "20 Mtr";
+  status.mode = "CW";
+  status.utc_seconds = 1719090000;  // 2024-06-22 21:00:00Z, 30 minutes ahead of the board
+  std::ofstream(club.path("peers") / "TENT2" / std::string(kStatusFile), std::ios::binary)
+      << encode_status(status);
+  RunningBoard board(club, {}, "2024-06-22 20:30:00");
+  const nlohmann::json summary = nlohmann::json::parse(curl(board.url() + "/summary.json"));
+  EXPECT_EQ(summary.at("contacts"), 7);
+  EXPECT_EQ(summary.at("hours").back().at("start"), "2024-06-22T20:00Z") << summary.at("hours");
+  EXPECT_EQ(summary.at("hours").size(), 3u);
+  EXPECT_EQ(summary.at("last_contacts").size(), 6u);
+  EXPECT_EQ(summary.at("last_contacts").at(0).at("call"), kHostileCall);
+  const std::string after =
+      "TENT2: 1 contact is stamped after the clock here (the latest 2024-07-22 18:00Z); is that "
+      "station's clock right?";
+  EXPECT_EQ(summary.at("after_clock"), nlohmann::json::array({after}));
+  const std::string clock = "TENT2's clock is 30 min ahead of the clock here";
+  EXPECT_EQ(summary.at("clock_notes"), nlohmann::json::array({clock}));
+  const std::string page = curl(board.url() + "/");
+  EXPECT_NE(page.find(board::html_escaped(after)), std::string::npos);
+  EXPECT_NE(page.find(board::html_escaped(clock)), std::string::npos);
+}
+
 // A request that comes while the folders are still being read the first time waits for that
 // reading: the club's 48,006 contacts, never an empty board.
 TEST(Board, ARequestBeforeTheFirstReadingWaitsForIt) {

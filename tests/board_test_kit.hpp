@@ -47,11 +47,12 @@ class FieldDayStation {
     drives_.write_record('A', kSetupFile, kSetupRecordLength, 1, encode(setup));
   }
   void contact(std::string_view call, std::string_view band, std::string_view mode,
-               std::string_view time, std::string_view section, std::string_view klass = "2A") {
+               std::string_view time, std::string_view section, std::string_view klass = "2A",
+               std::string_view date = "22 Jun 24") {
     ++count_;
     drives_.write_record('A', kContactFile, kContactRecordLength, count_,
-                         contact_bytes(std::string(call) + std::string(band), call, "22 Jun 24",
-                                       time, band, mode, klass, section, number_text(count_)));
+                         contact_bytes(std::string(call) + std::string(band), call, date, time,
+                                       band, mode, klass, section, number_text(count_)));
   }
   void bonuses(const FieldDayRecord& record) {
     drives_.write_record('A', kFieldDayFile, kFieldDayRecordLength, 1, encode(record));
@@ -106,14 +107,15 @@ inline std::string exported_score(const Club& club) {
 }
 
 // The board started on a free port of 127.0.0.1 (unless `more` gives --listen), with `more`
-// options; ended with SIGKILL if a test leaves it.
+// options and, when given, its clock set; ended with SIGKILL if a test leaves it.
 class RunningBoard {
  public:
-  explicit RunningBoard(const Club& club, const std::string& more = {})
+  explicit RunningBoard(const Club& club, const std::string& more = {},
+                        const std::string& clock = {})
       : out_(club.path("board.out")) {
     std::filesystem::remove(out_);  // a board started before wrote its own address there
     const std::string command =
-        "exec " + quoted(kBoard) + " " + club.options() + " " + more +
+        "exec " + clock_from(clock) + quoted(kBoard) + " " + club.options() + " " + more +
         (more.find("--listen") == std::string::npos ? " --listen 127.0.0.1:0" : "") + " >" +
         quoted(out_) + " 2>&1";
     pid_ = fork();
@@ -137,6 +139,15 @@ class RunningBoard {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
+  }
+  // The board's clock starting at `clock` (UTC, "2024-06-22 21:00:00"), by libfaketime; its
+  // deadlines keep the machine's monotonic clock.
+  static std::string clock_from(const std::string& clock) {
+    if (clock.empty()) return {};
+    return "env TZ=UTC FAKETIME='" + clock + "'" +
+           " FAKETIME_DONT_FAKE_MONOTONIC=1"
+           " LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1"
+           " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" ";
   }
   const std::string& url() const { return url_; }
   int port() const { return std::stoi("0" + url_.substr(url_.rfind(':') + 1)); }
