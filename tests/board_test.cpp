@@ -229,7 +229,7 @@ TEST(Board, BandsRunInFrequencyOrderOnThePageTheJsonAndTheSummary) {
     RunningBoard board(club);
     const std::string page = curl(board.url() + "/");
     const std::size_t grid = page.find("<table id=\"grid\">");
-    in_order(page.substr(grid, page.find("</table>", grid) - grid), "<td class=\"t\">", "</td>");
+    in_order(page.substr(grid, page.find("</table>", grid) - grid), "<td class=\"t w\">", "</td>");
     const nlohmann::json summary = nlohmann::json::parse(curl(board.url() + "/summary.json"));
     std::string bands;
     for (const auto& cell : summary.at("grid")) {
