@@ -359,11 +359,14 @@ std::string hours_chart_svg(const ClubSummary& s) {
   // The count axis: a line and a label at each step, and its name.
   for (int count = 0; count <= top; count += step) {
     const std::string y = number(y_of(count));
-    svg += "<line x1=\"" + std::to_string(kLeft) + "\" y1=\"" + y + "\" x2=\"" +
-           std::to_string(kWidth - kRight) + "\" y2=\"" + y + "\" stroke=\"" +
-           (count == 0 ? "#888" : "#333") + "\"/><text x=\"" + std::to_string(kLeft - 6) +
-           "\" y=\"" + number(y_of(count) + 4) + "\" text-anchor=\"end\">" + std::to_string(count) +
-           "</text>";
+    for (const std::string& piece :
+         {"<line x1=\"" + std::to_string(kLeft) + "\" y1=\"", y,
+          "\" x2=\"" + std::to_string(kWidth - kRight) + "\" y2=\"", y,
+          std::string("\" stroke=\"") + (count == 0 ? "#888" : "#333"),
+          "\"/><text x=\"" + std::to_string(kLeft - 6) + "\" y=\"" + number(y_of(count) + 4) +
+              "\" text-anchor=\"end\">" + std::to_string(count) + "</text>"}) {
+      svg += piece;
+    }
   }
   svg += "<text transform=\"translate(16 " + number(kTop + plot / 2) +
          ") rotate(-90)\" text-anchor=\"middle\">Contacts</text>";

@@ -140,6 +140,7 @@ LeftOut add_peer_stations(std::vector<StationContacts>& stations, const SetupRec
   // The stations by name: a second folder of a name taken (a copy of drive A:'s log among the
   // peers, say) would count the same station's contacts twice.
   std::vector<std::string> names;
+  names.reserve(stations.size());
   for (const StationContacts& station : stations) names.push_back(station.station);
   for (PeerLog& peer : peers.read()) {
     const std::string leaving = "peer " + peer.station + " left out: ";

@@ -96,7 +96,7 @@ struct BonusItem {
   float points;
 };
 // The Field Day bonus items of `record`, named, in the order of its fields.
-std::vector<BonusItem> bonus_items(const FieldDayRecord& record);
+std::vector<BonusItem> bonus_items(const FieldDayRecord& b);
 
 // The list of sections, one word each.
 std::vector<std::string_view> section_list();

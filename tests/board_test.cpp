@@ -144,7 +144,7 @@ TEST(Board, ServesItsIconAndTheTvPage) {
     RunningBoard board(club);
     const std::string icon = curl("-D - " + board.url() + "/favicon.ico");
     EXPECT_NE(icon.find("Content-Type: image/x-icon"), std::string::npos) << icon;
-    EXPECT_NE(icon.find(std::string("\r\n\r\n\0\0\1\0\1\0\x10\x10", 13)), std::string::npos);
+    EXPECT_NE(icon.find(std::string("\r\n\r\n\0\0\1\0\1\0\x10\x10", 12)), std::string::npos);
     EXPECT_NE(curl(board.url() + "/").find("<body><div id=\"link\""), std::string::npos);
   }
   RunningBoard board(club, "--tv");
@@ -220,6 +220,7 @@ TEST(Board, BandsRunInFrequencyOrderOnThePageTheJsonAndTheSummary) {
   const auto in_order = [&](const std::string& text, const std::string& before,
                             const std::string& after) {
     std::vector<std::size_t> places;
+    places.reserve(order.size());
     for (const std::string& band : order) places.push_back(text.find(before + band + after));
     EXPECT_TRUE(std::find(places.begin(), places.end(), std::string::npos) == places.end() &&
                 std::is_sorted(places.begin(), places.end()))
