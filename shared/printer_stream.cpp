@@ -12,12 +12,11 @@ void PrinterStream::print_line_end(std::string& bytes) {
 }
 
 void PrinterStream::print_char(std::uint8_t ch, std::string& bytes) {
-  // The "@" of the reset command ESC @ is part of the command, not a printed character.
-  const bool ends_reset = escape_sent_ && ch == '@';
-  escape_sent_ = ch == 27;
+  // Every byte of code 32 and above takes a column, the "@" of the reset command ESC @ too:
+  // the line after a reset is laid out one column further on.
   if (ch == '\r') {
     print_line_end(bytes);
-  } else if (ch >= 32 && !ends_reset) {
+  } else if (ch >= 32) {
     bytes += static_cast<char>(ch);
     if (++print_column_ >= kColumns) print_line_end(bytes);
   } else {

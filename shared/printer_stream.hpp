@@ -1,7 +1,7 @@
 #pragma once
 // The line printer as the programs print to it: items laid out in the printer's 80 columns,
-// sent to the platform's Printer. It keeps the print column and whether the last byte began an
-// escape command; it needs no screen, so a report printed from a script uses it alone.
+// sent to the platform's Printer. It keeps the print column; it needs no screen, so a report
+// printed from a script uses it alone.
 
 #include <cstdint>
 #include <initializer_list>
@@ -19,7 +19,8 @@ class PrinterStream {
 
   // Sends the items, then a line end when `end_line`, with the print column in place of the
   // cursor column: a carriage return is a line end, a line that reaches column 80 ends there,
-  // and the "@" of the reset command ESC @ takes no column. A printer fault is error 25.
+  // and every byte of code 32 and above takes a column, the "@" of the reset command ESC @
+  // too. A printer fault is error 25.
   void printer_put(std::initializer_list<Item> items, bool end_line);
   // Waits until the printer takes what was sent (see Printer::wait_taking): after a reset,
   // the check that the printer is on.
@@ -37,7 +38,6 @@ class PrinterStream {
 
   Printer& printer_;
   int print_column_ = 0;
-  bool escape_sent_ = false;  // the last byte printed was ESC
 };
 
 }  // namespace qvlox

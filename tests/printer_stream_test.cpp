@@ -18,10 +18,12 @@ struct PrinterStreamFixture : ::testing::Test {
 };
 
 TEST_F(PrinterStreamFixture, PrinterByteRules) {
+  // The "@" of the reset ESC @ takes a column as every byte of code 32 and above does: a tab
+  // after it sends one blank fewer.
   stream.printer_put({"\x1b@"}, false);
-  EXPECT_EQ(stream.print_column(), 0);  // the reset command prints nothing
-  stream.printer_put({"AB\rC", 12}, true);
-  EXPECT_EQ(printer.bytes, "\x1b@AB\r\nC 12 \r\n");
+  EXPECT_EQ(stream.print_column(), 1);
+  stream.printer_put({tab_to(4), "AB\rC", 12}, true);
+  EXPECT_EQ(printer.bytes, "\x1b@  AB\r\nC 12 \r\n");
   EXPECT_EQ(stream.print_column(), 0);
   printer.bytes.clear();
   // A number whose trailing blank lands in column 80: the line end comes at once.

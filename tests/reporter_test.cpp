@@ -68,6 +68,10 @@ class Expected {
 
 const std::string kSO = "\x0e";
 
+// The print column the first report starts at: the "@" of the reset ESC @ that start-up sends
+// takes a column.
+constexpr int kAfterReset = 1;
+
 // The eight lines of a page header, the call sign and contest name as they print (trimmed).
 std::string page_header(std::string_view call, int page, std::string_view contest,
                         std::string_view year, int start_column = 0) {
@@ -304,9 +308,8 @@ TEST(ReporterPrint, OneContactByteForByte) {
     r.write_log({c});
     r.start().press(lc.letter).press("n");
     r.run();
-    // The reset leaves the print column at the margin: page 1 starts like every other page.
-    const std::string expected = page_header("W1XYZ", 1, "FIELD DAY", "2024") + lc.heading_1 +
-                                 lc.heading_2 + hyphens() + lc.line + "\f";
+    const std::string expected = page_header("W1XYZ", 1, "FIELD DAY", "2024", kAfterReset) +
+                                 lc.heading_1 + lc.heading_2 + hyphens() + lc.line + "\f";
     EXPECT_EQ(r.report_bytes(), expected);
   }
 }
@@ -694,9 +697,10 @@ TEST(ReporterPrint, YesAtTheCopyQuestionPrintsAgainFromPageOne) {
   EXPECT_EQ(count(bytes, "PAGE 1 "), 2u);
   EXPECT_EQ(count(bytes, "PAGE 2 "), 2u);
   EXPECT_EQ(count(bytes, "PAGE 3 "), 0u);
-  // The second copy is the first again, byte for byte.
+  // The second copy is the first again, byte for byte, but for the blank its first line has
+  // more: the first came after the reset, whose "@" took a column.
   const std::size_t second = bytes.find('\f', bytes.find('\f') + 1) + 1;
-  EXPECT_EQ(bytes.substr(second), bytes.substr(0, second));
+  EXPECT_EQ(bytes.substr(second), " " + bytes.substr(0, second));
 }
 
 TEST(ReporterPrint, HeaderTrimsCallAndCentresTheContestName) {
@@ -709,7 +713,7 @@ TEST(ReporterPrint, HeaderTrimsCallAndCentresTheContestName) {
   r.start().press("A N");
   r.run();
   const std::string bytes = r.report_bytes();
-  const std::string header = page_header(" ", 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "2024");
+  const std::string header = page_header(" ", 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "2024", kAfterReset);
   EXPECT_EQ(bytes.substr(0, header.size()), header);
   EXPECT_NE(find(bytes, "\r\n" + std::string(14, ' ') + kSO + "ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n"),
             std::string::npos);
@@ -723,8 +727,8 @@ TEST(ReporterPrint, EmptySetupFilePrintsItsZeroBytes) {
   r.start().press("A N");
   r.run();
   const std::string bytes = r.report_bytes();
-  const std::string header =
-      page_header(std::string(10, '\0'), 1, std::string(26, '\0'), std::string(4, '\0'));
+  const std::string header = page_header(std::string(10, '\0'), 1, std::string(26, '\0'),
+                                         std::string(4, '\0'), kAfterReset);
   ASSERT_GE(bytes.size(), header.size());
   EXPECT_EQ(bytes.substr(0, header.size()), header);
   EXPECT_NE(find(bytes, "Zulu   " + std::string(12, '\0')), std::string::npos);
