@@ -1,5 +1,6 @@
 #include "log/point_schedule.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -40,7 +41,7 @@ constexpr int kQstContactsRow = 14;  // (J) of the Field Day bonuses
 constexpr int kSumsColumn = 74;
 
 // The point values screen below its title, drawn again after every entry.
-const std::array<Span, 13> kValuesMenu{{
+const std::array<Span, 11> kValuesMenu{{
     {5, 5, 7, 0, "(A) Total Bonus Points"},
     {6, 5, 7, 0, "(B) Point Value of the VOICE Contacts"},
     {7, 5, 7, 0, "(C) Point Value of the CW Contacts"},
@@ -52,11 +53,9 @@ const std::array<Span, 13> kValuesMenu{{
     {13, 5, 7, 0, "(I) Point Value of the EXTRA Contacts"},
     {14, 5, 7, 0, "(J) Reset the multiplier"},
     {15, 5, 7, 0, "(K) Return to contest"},
-    {18, 1, 7, 0, kDoubleRule},
-    {kChooseRow, 1, 7, 0, kChoosePrompt},
 }};
 
-const std::array<Span, 17> kFieldDayMenu{{
+const std::array<Span, 15> kFieldDayMenu{{
     {4, 1, 7, 0, "BONUS POINTS"},
     {5, 5, 7, 0, "(A) Packet Radio"},
     {6, 5, 7, 0, "(B) Emergency Power"},
@@ -72,12 +71,28 @@ const std::array<Span, 17> kFieldDayMenu{{
     {16, 5, 7, 0, "(L) Return to contest"},
     {16, 55, 7, 0, "Total Bonus Points:"},
     {17, 55, 7, 0, "Your Multiplier is:"},
+}};
+
+// Both screens end with the rule and the prompt, drawn after the values: a value that runs
+// past column 80 (a long multiplier after "Your Multiplier is:") is drawn over by the rule.
+const std::array<Span, 2> kScreenFoot{{
     {18, 1, 7, 0, kDoubleRule},
     {kChooseRow, 1, 7, 0, kChoosePrompt},
 }};
 
 const std::array<Span, 1> kValuesTitleSpans{{{1, 1, 0, 7, kValuesTitle}}};
 const std::array<Span, 1> kFieldDayTitleSpans{{{1, 1, 0, 7, kFieldDayTitle}}};
+
+// A screen as it stands once drawn: its title, its menu and the foot.
+template <std::size_t N>
+std::array<Span, 1 + N + kScreenFoot.size()> whole_screen(const Span& title,
+                                                          const std::array<Span, N>& menu) {
+  std::array<Span, 1 + N + kScreenFoot.size()> all{};
+  all[0] = title;
+  std::copy(kScreenFoot.begin(), kScreenFoot.end(),
+            std::copy(menu.begin(), menu.end(), all.begin() + 1));
+  return all;
+}
 
 std::string wait_menu_key(Console& c) {
   return keys::upper_case(c.wait_key());
@@ -152,6 +167,7 @@ void point_values_screen(Console& c, std::string_view contest_name, PointSchedul
     for (const PointValue& v : kPointValues)
       show_value(c, v.row, kValuesColumn, value_of(points, v), v.suffix);
     show_number(c, kMultiplierRow, kValuesColumn, multiplier);
+    paint(c, kScreenFoot);
     for (;;) {
       c.put_at(kChooseRow, 1, {kChoosePrompt});
       const std::string key = wait_menu_key(c);
@@ -225,6 +241,7 @@ bool field_day_screen(Console& c, PointSchedule& points, float multiplier,
                           b.satellite_qso + b.natural_power + b.w1aw_message + b.mars_contact;
     show_number(c, 16, kSumsColumn, points.bonus_points);
     show_number(c, 17, kSumsColumn, multiplier);
+    paint(c, kScreenFoot);
     for (;;) {
       c.put_at(kChooseRow, 1, {kChoosePrompt});
       const std::string key = wait_menu_key(c);
@@ -272,18 +289,8 @@ void edit_point_schedule(Console& console, std::string_view contest_name, PointS
 }
 
 std::span<const NamedScreen> points_screens() {
-  static const std::array<Span, kValuesMenu.size() + 1> values = [] {
-    std::array<Span, kValuesMenu.size() + 1> all{};
-    all[0] = kValuesTitleSpans[0];
-    std::copy(kValuesMenu.begin(), kValuesMenu.end(), all.begin() + 1);
-    return all;
-  }();
-  static const std::array<Span, kFieldDayMenu.size() + 1> field_day = [] {
-    std::array<Span, kFieldDayMenu.size() + 1> all{};
-    all[0] = kFieldDayTitleSpans[0];
-    std::copy(kFieldDayMenu.begin(), kFieldDayMenu.end(), all.begin() + 1);
-    return all;
-  }();
+  static const auto values = whole_screen(kValuesTitleSpans[0], kValuesMenu);
+  static const auto field_day = whole_screen(kFieldDayTitleSpans[0], kFieldDayMenu);
   static const NamedScreen screens[] = {{"point values", values}, {"field day bonuses", field_day}};
   return screens;
 }

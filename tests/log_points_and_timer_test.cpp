@@ -115,6 +115,27 @@ TEST(PointSchedule, FieldDayWithoutItsBlankGetsThePointValuesScreen) {
   EXPECT_EQ(run.file(kFieldDayFile), "0   0   0   0   0   0   0   0   0   ");
 }
 
+// The Field Day screen draws its rule on row 18 after the sums: a multiplier the saved log
+// holds as "9E-7" shows as " .0000009 " from column 74 and runs on to row 18, where the rule is
+// drawn over it.
+TEST(PointSchedule, TheFieldDayRuleIsDrawnOverALongMultiplier) {
+  LogRun run;
+  run.tp.write_file('A', kContactFile, log_bytes({Contact{}}, KeyOf::call_band_and_mode));
+  run.tp.write_file('A', kSetupFile,
+                    setup_bytes("FIELD DAY", "CLASS", "SECTION", " ",
+                                "0   0   0   0   0   0   0   0   0   9E-7"));
+  run.restore_saved();
+  std::string rule;
+  for (int i = 0; i < 80; ++i) rule += "═";
+  run.term.wait(10ms).press("F1").type("p").then([&] {
+    EXPECT_EQ(run.shown(17, 55, 26), "Your Multiplier is: .00000");
+    EXPECT_EQ(run.row(18), rule);
+    EXPECT_EQ(run.shown(19, 1, 51), "Press the letter of the catagory you wish to change");
+  });
+  run.term.type("l");
+  run.run();
+}
+
 TEST(Timer, TheIntervalTakesSecondsAndZeroOrTooMuchMeansADay) {
   LogRun run;
   run.new_log("SPRING SPRINT");
