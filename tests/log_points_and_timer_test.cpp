@@ -136,6 +136,19 @@ TEST(PointSchedule, TheFieldDayRuleIsDrawnOverALongMultiplier) {
   run.run();
 }
 
+// A value written where a longer one stood blanks the rest of its row first: nothing of the
+// old text is left beside the new one. (The Field Day total does the same, " 0 " after " 300 ",
+// in FieldDayBonusAnswersAndTheirTotal.)
+TEST(PointSchedule, AShorterValueLeavesNothingOfTheOldOne) {
+  LogRun run;
+  run.new_log("SPRINT");
+  run.term.wait(10ms).press("F1").type("p");
+  run.term.type("j").line("1234").then([&] { EXPECT_EQ(run.shown(14, 50, 6), " 1234 "); });
+  run.term.type("j").line("5").then([&] { EXPECT_EQ(run.shown(14, 50, 31), " 5 " + blanks(28)); });
+  run.term.type("k");
+  run.run();
+}
+
 TEST(Timer, TheIntervalTakesSecondsAndZeroOrTooMuchMeansADay) {
   LogRun run;
   run.new_log("SPRING SPRINT");
