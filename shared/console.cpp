@@ -311,6 +311,11 @@ std::string Console::read_line(const LineField* field) {
 }
 
 std::string Console::input_line(std::string_view prompt, InputKind kind) {
+  return read_item(prompt, kind, {});
+}
+
+std::string Console::read_item(std::string_view prompt, InputKind kind,
+                               const std::function<bool(float)>& takes) {
   run_hot_keys_or_end();
   for (;;) {
     write_item(Item(prompt));
@@ -324,7 +329,9 @@ std::string Console::input_line(std::string_view prompt, InputKind kind) {
         value = text_item(line);
         break;
       case InputKind::number_item: {
-        if (line.find(',') == std::string::npos && parse_number_item(line)) {
+        const std::optional<float> number =
+            line.find(',') == std::string::npos ? parse_number_item(line) : std::nullopt;
+        if (number && (!takes || takes(*number))) {
           const auto item = text_item(line);
           value = item && !item->empty() ? *item : "0";
         }
@@ -342,7 +349,11 @@ std::string Console::input_line(std::string_view prompt, InputKind kind) {
 }
 
 float Console::input_number(std::string_view prompt) {
-  return parse_number_item(input_line(prompt, InputKind::number_item)).value_or(0.0f);
+  return input_number(prompt, {});
+}
+
+float Console::input_number(std::string_view prompt, const std::function<bool(float)>& takes) {
+  return parse_number_item(read_item(prompt, InputKind::number_item, takes)).value_or(0.0f);
 }
 
 std::string Console::input_field(int row, int column, int width, std::string_view lead) {

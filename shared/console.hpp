@@ -70,6 +70,9 @@ class Console {
   // typed (blanks removed), "0" for an empty line; use input_number for the value.
   std::string input_line(std::string_view prompt, InputKind kind);
   float input_number(std::string_view prompt);
+  // The same, but a number that `takes` refuses is answered as a line that is no number is
+  // ("Redo from start" and the prompt again): a value where only some numbers can go.
+  float input_number(std::string_view prompt, const std::function<bool(float)>& takes);
   // A raw line typed into the bracketed field of `width` cells that begins at (row, column)
   // and holds `lead` already (the key that began the entry). It is read as input_line reads a
   // raw line with an empty prompt, and is as long as typed, but the field shows only its
@@ -130,6 +133,9 @@ class Console {
   // A step boundary of a read that must return a key or a line: a quit asked for by then
   // ends the program.
   void run_hot_keys_or_end();
+  // input_line, where a number item must also be one that `takes` accepts (any when empty).
+  std::string read_item(std::string_view prompt, InputKind kind,
+                        const std::function<bool(float)>& takes);
 
   void new_row();
   void put_char(std::uint8_t ch);
