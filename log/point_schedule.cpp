@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
 #include <string>
 
 #include "shared/console.hpp"
 #include "shared/keys.hpp"
 #include "shared/number_form.hpp"
+#include "shared/records.hpp"
 #include "shared/screen_kit.hpp"
 
 namespace qvlox {
@@ -107,9 +110,27 @@ void clear_answer_row(Console& c) {
   c.put_at(kAnswerRow, 1, {spaces(80)});
 }
 
-float ask_number(Console& c, std::string_view prompt) {
+// A number for a value the data files keep: one their 4-character field cannot hold as it is
+// (10000, 12.25, 9E38) is refused as a line that is no number is, so that what the screen
+// shows and the score counts is what a restore reads back.
+float ask_number(Console& c, std::string_view prompt,
+                 const std::function<bool(float)>& stored_as = number_field_holds) {
   c.move_cursor(kAnswerRow, 1);
-  return c.input_number(prompt);
+  return c.input_number(prompt, stored_as);
+}
+
+// The message relay item: 10 points a message, 100 at most.
+float relay_points(float messages) {
+  const float relayed = 10 * messages;
+  return relayed > 100 ? 100 : relayed;
+}
+
+// The relay points must be whole as well as fit their field: the other items are whole, so
+// the total bonus points, which the setup record keeps in a field of the same width, stay
+// whole and between -899 and 1880.
+bool relay_points_stored(float messages) {
+  const float points = relay_points(messages);
+  return points == std::floor(points) && number_field_holds(points);
 }
 
 // A value shown at `column` of `row`, its old text blanked to the end of the row first so
@@ -253,9 +274,8 @@ bool field_day_screen(Console& c, PointSchedule& points, float multiplier,
         c.put_at(kAnswerRow, 1, {"How many transmitters are on Emergency Power ?"});
         bonuses.emergency_power = 100 * key_value(wait_menu_key(c));
       } else if (letter == 'E') {
-        const float relayed =
-            10 * ask_number(c, "How many messages did your station relay? (10 Maximum) ");
-        bonuses.message_relay = relayed > 100 ? 100 : relayed;
+        bonuses.message_relay = relay_points(ask_number(
+            c, "How many messages did your station relay? (10 Maximum) ", relay_points_stored));
       } else if (letter == 'J') {
         c.put_at(kAnswerRow, 1, {"How many QST Stations have you contacted ?"});
         const float v = key_value(wait_menu_key(c));

@@ -76,6 +76,10 @@ std::string fit_field(std::string_view value, int width) {
   return field;
 }
 
+bool number_field_holds(float value) {
+  return text_to_number(fit_field(field_form(value), kNumberFieldWidth)) == value;
+}
+
 std::string encode(const ContactRecord& record) {
   return encode_with(kContactRecord, record);
 }

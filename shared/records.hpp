@@ -115,17 +115,20 @@ inline constexpr std::array<TextField<SetupRecord>, 7> kSetupTextLayout{{
     {&SetupRecord::same_station_rule, 65, 1},
 }};
 
+// The width of every number field of the setup and Field Day records.
+inline constexpr int kNumberFieldWidth = 4;
+
 inline constexpr std::array<NumberField<SetupRecord>, 10> kSetupNumberLayout{{
-    {&SetupRecord::bonus_points, 66, 4},
-    {&SetupRecord::points_voice, 70, 4},
-    {&SetupRecord::points_code, 74, 4},
-    {&SetupRecord::points_rtty, 78, 4},
-    {&SetupRecord::points_sstv, 82, 4},
-    {&SetupRecord::points_ascii, 86, 4},
-    {&SetupRecord::points_amtor, 90, 4},
-    {&SetupRecord::points_packet, 94, 4},
-    {&SetupRecord::points_extra, 98, 4},
-    {&SetupRecord::multiplier, 102, 4},
+    {&SetupRecord::bonus_points, 66, kNumberFieldWidth},
+    {&SetupRecord::points_voice, 70, kNumberFieldWidth},
+    {&SetupRecord::points_code, 74, kNumberFieldWidth},
+    {&SetupRecord::points_rtty, 78, kNumberFieldWidth},
+    {&SetupRecord::points_sstv, 82, kNumberFieldWidth},
+    {&SetupRecord::points_ascii, 86, kNumberFieldWidth},
+    {&SetupRecord::points_amtor, 90, kNumberFieldWidth},
+    {&SetupRecord::points_packet, 94, kNumberFieldWidth},
+    {&SetupRecord::points_extra, 98, kNumberFieldWidth},
+    {&SetupRecord::multiplier, 102, kNumberFieldWidth},
 }};
 
 // The point value fields of the setup record in the order of the modes of the grid (VOICE,
@@ -136,19 +139,24 @@ inline constexpr std::array<float SetupRecord::*, 8> kSetupModePoints{
     &SetupRecord::points_amtor,  &SetupRecord::points_extra};
 
 inline constexpr std::array<NumberField<FieldDayRecord>, 9> kFieldDayLayout{{
-    {&FieldDayRecord::packet_radio, 0, 4},
-    {&FieldDayRecord::emergency_power, 4, 4},
-    {&FieldDayRecord::public_relations, 8, 4},
-    {&FieldDayRecord::message_origination, 12, 4},
-    {&FieldDayRecord::message_relay, 16, 4},
-    {&FieldDayRecord::satellite_qso, 20, 4},
-    {&FieldDayRecord::natural_power, 24, 4},
-    {&FieldDayRecord::w1aw_message, 28, 4},
-    {&FieldDayRecord::mars_contact, 32, 4},
+    {&FieldDayRecord::packet_radio, 0, kNumberFieldWidth},
+    {&FieldDayRecord::emergency_power, 4, kNumberFieldWidth},
+    {&FieldDayRecord::public_relations, 8, kNumberFieldWidth},
+    {&FieldDayRecord::message_origination, 12, kNumberFieldWidth},
+    {&FieldDayRecord::message_relay, 16, kNumberFieldWidth},
+    {&FieldDayRecord::satellite_qso, 20, kNumberFieldWidth},
+    {&FieldDayRecord::natural_power, 24, kNumberFieldWidth},
+    {&FieldDayRecord::w1aw_message, 28, kNumberFieldWidth},
+    {&FieldDayRecord::mars_contact, 32, kNumberFieldWidth},
 }};
 
 // A value stored left-justified, blank-filled, cut to `width`.
 std::string fit_field(std::string_view value, int width);
+
+// Whether a number field keeps `value` as it is: the text the writer stores (field_form, cut
+// to kNumberFieldWidth) reads back as the same number. 9999, -999, 1.25, .001 and 1E+3 (1000)
+// are kept; 10000, -1000, 12.25, .0001 and 9E38 would come back as other numbers.
+bool number_field_holds(float value);
 
 std::string encode(const ContactRecord& record);   // 87 bytes
 std::string encode(const SetupRecord& record);     // 106 bytes

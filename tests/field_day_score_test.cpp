@@ -240,7 +240,7 @@ TEST(FieldDayScore, AMultiplierOrBonusTheRulesCannotGiveIsRefused) {
 }
 
 // Another contest claims the score of its own point schedule, so a score beyond a whole number
-// (of a CW point value of 9E38, which the point schedule takes) is refused, and so is a Field
+// (of a CW point value of 9E38, which a setup record may hold) is refused, and so is a Field
 // Day power multiplier.
 TEST(FieldDayScore, AnotherContestsScoreTooLargeOrAPowerMultiplierIsRefused) {
   TestPlatform tp;

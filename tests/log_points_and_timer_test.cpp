@@ -149,6 +149,79 @@ TEST(PointSchedule, AShorterValueLeavesNothingOfTheOldOne) {
   run.run();
 }
 
+// A value is stored without its leading blank in 4 characters. One that would come back from
+// them as another number is refused as a line that is no number is, and asked for again: the
+// screen shows, and the setup record keeps, only the value typed next.
+TEST(PointSchedule, AValueItsFieldCannotHoldIsAskedForAgain) {
+  struct Case {
+    std::string key;
+    std::string refused;
+    std::string taken;
+    int row;             // where the value is shown, at column 50
+    std::string shown;   // the value's text there
+    std::size_t field;   // its field in the setup record
+    std::string stored;  // the field's 4 characters
+  };
+  const std::vector<Case> cases = {
+      {"a", "-12.5", "-.25", 5, "-.25 Points", 66, "-.25"},
+      {"b", "10000", "9999", 6, " 9999 Points", 70, "9999"},
+      {"c", "9E38", "1.25", 7, " 1.25 Points", 74, "1.25"},
+      {"d", "-1000", "-999", 8, "-999 Points", 78, "-999"},
+      {"e", ".0001", ".001", 9, " .001 Points", 82, ".001"},
+      {"f", "12.25", "1E+3", 10, " 1000 Points", 86, "1000"},
+      {"j", "1.0000001", "2", 14, " 2 ", 102, "2   "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key + " " + c.refused);
+    LogRun run;
+    run.new_log("SPRINT");
+    run.term.wait(10ms).press("F1").type("p").type(c.key);
+    std::string prompt;
+    std::string value_before;
+    run.term.then([&] {
+      prompt = run.row(21).substr(0, run.row(21).find_last_not_of(' ') + 1);
+      value_before = run.row(c.row);
+    });
+    run.term.line(c.refused).then([&] {
+      EXPECT_EQ(run.shown(23, 1, 16), "Redo from start ");
+      EXPECT_EQ(run.row(24).substr(0, prompt.size()), prompt);
+      EXPECT_EQ(run.row(c.row), value_before);
+    });
+    run.term.line(c.taken).then([&] {
+      EXPECT_EQ(run.shown(c.row, 50, 15), c.shown + std::string(15 - c.shown.size(), ' '));
+    });
+    run.term.type("k");
+    run.run();
+    EXPECT_EQ(run.file(kSetupFile).substr(c.field, 4), c.stored);
+  }
+}
+
+// The message relay is kept as its points: an answer is refused when they would not fit their
+// field or would not be whole (the total bonus points, kept in a field as wide, stay whole);
+// an answer above 10 messages is 100 points, whatever its size.
+TEST(PointSchedule, ARelayAnswerWhosePointsCannotBeStoredIsAskedForAgain) {
+  LogRun run;
+  run.new_log("field day", "");
+  run.term.wait(10ms).press("F1").type("p");
+  const auto refused = [&](const std::string& typed) {
+    run.term.type("e").line(typed).then([&run, typed] {
+      EXPECT_EQ(run.shown(23, 1, 15), "Redo from start") << typed;
+      EXPECT_EQ(run.shown(24, 1, 41), "How many messages did your station relay?") << typed;
+    });
+  };
+  refused(".25");  // 2.5 points
+  run.term.line("-99").then([&] {
+    EXPECT_EQ(field_day_value(run, 9), "-990 Points         ");
+    EXPECT_EQ(run.shown(16, 74, 6), "-990  ");
+  });
+  refused("-100");  // -1000 points
+  run.term.line("9E38").then([&] { EXPECT_EQ(run.shown(16, 74, 6), " 100  "); });
+  run.term.type("l");
+  run.run();
+  EXPECT_EQ(run.file(kFieldDayFile).substr(16, 4), "100 ");
+  EXPECT_EQ(run.file(kSetupFile).substr(66, 4), "100 ");
+}
+
 TEST(Timer, TheIntervalTakesSecondsAndZeroOrTooMuchMeansADay) {
   LogRun run;
   run.new_log("SPRING SPRINT");
