@@ -1039,18 +1039,28 @@ TEST(ReporterExports, AFileIsReplacedWholeAndKeepsItsPermissions) {
   EXPECT_NE(fs::status(fresh).permissions() & fs::perms::others_read, fs::perms::none);
 }
 
-// An output that is there and is not a regular file is written as it is, never renamed over;
-// a symbolic link is followed to its target, which is written and keeps its mode.
-TEST(ReporterExports, DevicesFifosAndLinksAreWrittenThroughNeverReplaced) {
+// An output that is there and is not a regular file is written as it is, never renamed over:
+// here a character device like the machine's null device, made in the test folder.
+TEST(ReporterExports, ADeviceIsWrittenThroughNeverReplaced) {
   TestPlatform tp;
   write_log(tp, sprint_setup(), sprint_contacts());
-
-  // A character device like the machine's null device, made in the test folder.
   const fs::path device = tp.home / "null";
-  ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0) << std::strerror(errno);
+  const int made = ::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3));
+  const int cause = errno;
+  if (made != 0 && cause == EPERM) {
+    GTEST_SKIP() << "making a character device needs root (CAP_MKNOD): " << std::strerror(cause);
+  }
+  ASSERT_EQ(made, 0) << std::strerror(cause);
   const Outcome to_device = run_reporter_job(tp, {"--cabrillo", device.string(), "--sent=599 MA"});
   EXPECT_EQ(to_device.status, 0) << to_device.err;
   EXPECT_EQ(fs::status(device).type(), fs::file_type::character);
+}
+
+// A FIFO or a symbolic link is written through as a device is; a link is followed to its
+// target, which is written and keeps its mode.
+TEST(ReporterExports, FifosAndLinksAreWrittenThroughNeverReplaced) {
+  TestPlatform tp;
+  write_log(tp, sprint_setup(), sprint_contacts());
 
   // A FIFO with a reader waiting: the reader gets the whole file, which the pipe holds until
   // it is read.
