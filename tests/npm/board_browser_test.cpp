@@ -232,11 +232,11 @@ TEST(BoardInChromium, AContactTheLogStoresShowsOnTheOpenPageWithin2sWithoutARelo
   const fs::path screenshot = fs::path(QVLOX_BINARY_DIR) / "board-screenshot.png";
   fs::remove(screenshot);
   const fs::path out = club.path("watcher.out");
-  const std::string command =
-      "NODE_PATH=" + quoted(fs::path(QVLOX_BROWSER_NPM_DIR) / "node_modules") +
-      " timeout 90 node " + quoted(QVLOX_BOARD_WATCHER) + " " + board.url() + "/ \"$(command -v " +
-      kChromium + ")\" " + quoted(club.path("profile")) + " " + quoted(screenshot) + " W9NEW >" +
-      quoted(out) + " 2>&1 & echo $!";
+  const std::string command = "NODE_PATH=" + quoted(fs::path(QVLOX_NPM_DIR) / "node_modules") +
+                              " timeout 90 node " + quoted(QVLOX_BOARD_WATCHER) + " " +
+                              board.url() + "/ \"$(command -v " + kChromium + ")\" " +
+                              quoted(club.path("profile")) + " " + quoted(screenshot) + " W9NEW >" +
+                              quoted(out) + " 2>&1 & echo $!";
   const pid_t watcher = std::stoi(run_command(command).out);
   const auto wait_for = [&](const std::string& line, std::chrono::seconds patience) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
@@ -306,7 +306,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 std::string node_command(const std::vector<std::string>& args) {
-  std::string command = "NODE_PATH=" + quoted(fs::path(QVLOX_BROWSER_NPM_DIR) / "node_modules") +
+  std::string command = "NODE_PATH=" + quoted(fs::path(QVLOX_NPM_DIR) / "node_modules") +
                         " timeout 150 node " + quoted(QVLOX_BOARD_CHECKER);
   for (const std::string& arg : args) command += " " + arg;
   return command;
