@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.show_version) {
-    std::cout << name << " (qvlox) " << kQvloxVersion << "\n";
+    std::cout << version_text(name);
     return 0;
   }
   if (const auto conflict = club_folder_conflict(options, program)) {

@@ -10,6 +10,12 @@ install(PROGRAMS $<TARGET_FILE:log> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME q
 install(PROGRAMS $<TARGET_FILE:reporter> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME qvlox-reporter)
 install(PROGRAMS $<TARGET_FILE:qvlox-board> DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS $<TARGET_FILE:qvlox-prn2pdf> DESTINATION ${CMAKE_INSTALL_BINDIR})
+# qvlox-club, a script, gives its --version from a line of its own.
+file(STRINGS ${CMAKE_SOURCE_DIR}/tools/syncthing-club club_version REGEX "^version=")
+if(NOT club_version STREQUAL "version=${PROJECT_VERSION}")
+  message(FATAL_ERROR "tools/syncthing-club: its line \"${club_version}\" must be "
+                      "\"version=${PROJECT_VERSION}\", the version of project()")
+endif()
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/syncthing-club DESTINATION ${CMAKE_INSTALL_BINDIR}
         RENAME qvlox-club)
 # The programs are installed under new names, which install(TARGETS) cannot give, so the strip

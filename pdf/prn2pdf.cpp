@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::cout << kProgram << " (qvlox) " << qvlox::kQvloxVersion << "\n";
+      std::cout << qvlox::version_text(kProgram);
       return 0;
     }
     if (arg == "--paper" || arg.rfind("--paper=", 0) == 0) {

@@ -119,7 +119,7 @@ int run_app(Program program, const std::string& name, const ReadOptions& read) {
     return 0;
   }
   if (options.show_version) {
-    write_text(stdout, name + " (qvlox) " + std::string(kQvloxVersion) + "\n");
+    write_text(stdout, version_text(name));
     return 0;
   }
   if (read.answer) {

@@ -379,7 +379,15 @@ TEST(ProgramOptions, VersionHelpAndBadOptions) {
     SCOPED_TRACE(name);
     Outcome version = run_binary(name, "--version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, name + " (qvlox) " + std::string(kQvloxVersion) + "\n");
+    // As GNU programs give it: the version, the copyright, the licence, no warranty.
+    EXPECT_EQ(version.out,
+              name + " (qvlox) " + std::string(kQvloxVersion) +
+                  "\n"
+                  "Copyright (C) 2026-2027 the qvlox developers.\n"
+                  "License GPL-3.0-or-later: GNU GPL version 3 or later "
+                  "<https://gnu.org/licenses/gpl.html>.\n"
+                  "This is free software: you are free to change and redistribute it.\n"
+                  "There is NO WARRANTY, to the extent permitted by law.\n");
     EXPECT_EQ(version.err, "");
 
     const std::string usage = program == Program::log ? log_usage() : reporter_usage();

@@ -188,7 +188,7 @@ TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
     for (const std::string program : {"qvlox-log", "qvlox-reporter", "qvlox-board"}) {
       const testing::CommandResult version = run(quoted(bin / program) + " --version");
       EXPECT_EQ(version.status, 0);
-      EXPECT_EQ(version.out, program + " (qvlox) " + kVersion + "\n");
+      EXPECT_EQ(version.out, version_text(program));
       // Installed programs are stripped.
       EXPECT_EQ(run("file -b " + quoted(bin / program)).out.find("not stripped"),
                 std::string::npos);
@@ -197,6 +197,13 @@ TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
       EXPECT_TRUE(bad.out.starts_with(program + ": unknown option \"--no-such-option\"\n"))
           << bad.out;
       EXPECT_NE(bad.out.find("Usage: " + program + " [OPTION]..."), std::string::npos);
+    }
+
+    // qvlox-club, installed and in the checkout, gives the same --version.
+    for (const fs::path& club : {bin / "qvlox-club", kSourceDir / "tools/syncthing-club"}) {
+      const testing::CommandResult version = run(quoted(club) + " --version");
+      EXPECT_EQ(version.status, 0);
+      EXPECT_EQ(version.out, version_text(club.filename().string()));
     }
 
     const testing::CommandResult uninstall = run(make("uninstall", destdir.path, ""));
@@ -252,11 +259,17 @@ TEST(Package, BuildsADebThatLintianAcceptsAndThatRunsFromAScratchRoot) {
   const fs::path root = work.path / "root";
   ASSERT_EQ(run("dpkg -x " + quoted(deb) + " " + quoted(root)).status, 0);
   const fs::path bin = root / "usr/bin";
-  EXPECT_EQ(run(quoted(bin / "qvlox-log") + " --version").out,
-            "qvlox-log (qvlox) " + kVersion + "\n");
+  EXPECT_EQ(run(quoted(bin / "qvlox-log") + " --version").out, version_text("qvlox-log"));
   EXPECT_EQ(gzip_text(root / "usr/share/doc/qvlox/changelog.gz").substr(0, 8 + kVersion.size()),
             "qvlox (" + kVersion + ")")
       << "the changelog's last entry is not of this version";
+  // The licence, in the machine-readable form of Debian's copyright files.
+  const std::string copyright = file_text(root / "usr/share/doc/qvlox/copyright");
+  EXPECT_TRUE(copyright.starts_with(
+      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+      << copyright;
+  EXPECT_NE(copyright.find("\nLicense: GPL-3.0-or-later\n"), std::string::npos) << copyright;
+  EXPECT_NE(copyright.find("/usr/share/common-licenses/GPL-3"), std::string::npos) << copyright;
 
   // Report A of a one-contact log printed by the packaged reporter, byte for byte as the
   // build's own prints it.

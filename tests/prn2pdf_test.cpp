@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "shared/version.hpp"
 #include "tests/pdf_test_kit.hpp"
 
 namespace qvlox::testing {
@@ -331,7 +332,7 @@ TEST_F(Prn2Pdf, StandardOutputAndVersion) {
   const CommandResult version =
       run_command(std::string(QVLOX_BINARY_DIR) + "/qvlox-prn2pdf --version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "qvlox-prn2pdf (qvlox) 4.0\n");
+  EXPECT_EQ(version.out, version_text("qvlox-prn2pdf"));
 }
 
 }  // namespace
