@@ -30,18 +30,26 @@ foreach(program IN LISTS installed_programs)
     endif()")
 endforeach()
 
-# The manual pages with the project's version in their title line, gzipped as Debian ships them
-# (-n: no name or time stamp, so that the same page gives the same file).
+# The manual pages, gzipped as Debian ships them (-n: no name or time stamp, so that the same
+# page gives the same file). Each page's title line gives its date and the project's version, in
+# the source so that a checkout's `man man/qvlox-log.1` shows them too; a page that names another
+# version stops the configuration.
+string(REPLACE "." "\\." version_pattern ${PROJECT_VERSION})
 file(GLOB manual_pages CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/*.[1-8])
 set(gzipped_pages)
 foreach(page IN LISTS manual_pages)
   get_filename_component(name ${page} NAME)
   string(REGEX REPLACE ".*\\.([1-8])$" "\\1" section ${name})
-  configure_file(${page} ${CMAKE_BINARY_DIR}/man/${name} @ONLY)
+  file(STRINGS ${page} title REGEX "^\\.TH " LIMIT_COUNT 1)
+  set(date_pattern "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]")
+  if(NOT title MATCHES " \"${date_pattern}\" \"qvlox ${version_pattern}\" ")
+    message(FATAL_ERROR "man/${name}: the title line (${title}) must give the page's date as "
+                        "YYYY-MM-DD and \"qvlox ${PROJECT_VERSION}\", the version of project()")
+  endif()
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${name}.gz
-                     COMMAND gzip -9 -n -c ${name} > ${name}.gz
-                     DEPENDS ${CMAKE_BINARY_DIR}/man/${name}
-                     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/man VERBATIM)
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+                     COMMAND gzip -9 -n -c ${page} > ${CMAKE_BINARY_DIR}/man/${name}.gz
+                     DEPENDS ${page} VERBATIM)
   list(APPEND gzipped_pages ${CMAKE_BINARY_DIR}/man/${name}.gz)
   install(FILES ${CMAKE_BINARY_DIR}/man/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()

@@ -149,9 +149,9 @@ std::set<std::string> installed_files(const std::string& prefix) {
   return files;
 }
 
-// A manual page as the build gives it: the page of man/ with the project's version in its title.
-std::string built_page(const std::string& page) {
-  return file_text(kBinaryDir / "man" / page);
+// A manual page of man/, as the build installs it and a checkout's man shows it.
+std::string source_page(const std::string& page) {
+  return file_text(kSourceDir / "man" / page);
 }
 
 TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
@@ -180,7 +180,7 @@ TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
     for (const std::string& page : manual_pages()) {
       const fs::path installed =
           destdir.path / c.prefix / "share/man" / ("man" + page.substr(page.size() - 1)) / page;
-      EXPECT_EQ(gzip_text(installed.string() + ".gz"), built_page(page));
+      EXPECT_EQ(gzip_text(installed.string() + ".gz"), source_page(page));
     }
 
     // The installed programs run, and name themselves as installed.
@@ -385,16 +385,26 @@ TEST(ManualPages, FormatWithoutWarningsAndDocumentEveryOptionOfHelp) {
   ASSERT_EQ(run("command -v groff").status, 0) << "groff is not installed";
   for (const std::string& name : manual_pages()) {
     SCOPED_TRACE(name);
-    const testing::CommandResult groff =
-        run("groff -man -ww -z " + quoted(kBinaryDir / "man" / name));
+    const fs::path page = kSourceDir / "man" / name;
+    const testing::CommandResult groff = run("groff -man -ww -z " + quoted(page));
     EXPECT_EQ(groff.status, 0);
     EXPECT_EQ(groff.out, "");
-    const std::string page = built_page(name);
-    const std::size_t title = page.find(".TH ");
-    ASSERT_NE(title, std::string::npos);
-    EXPECT_NE(page.substr(title, page.find('\n', title) - title).find("\"qvlox " + kVersion + "\""),
-              std::string::npos)
-        << "the title line names no version " << kVersion;
+    // The page as man shows it from the checkout ends with the version and the page's date.
+    const std::vector<std::string> shown =
+        lines_of(run("groff -man -Tascii -P-cbou " + quoted(page)).out);
+    const auto footer = std::find_if(shown.rbegin(), shown.rend(),
+                                     [](const std::string& line) { return !line.empty(); });
+    ASSERT_NE(footer, shown.rend());
+    std::istringstream words(*footer);
+    std::string project, version, date;
+    words >> project >> version >> date;
+    EXPECT_EQ(project + " " + version, "qvlox " + kVersion) << *footer;
+    bool dated = date.size() == 10;
+    for (std::size_t at = 0; dated && at < date.size(); ++at) {
+      const char ch = date[at];
+      dated = at == 4 || at == 7 ? ch == '-' : std::isdigit(static_cast<unsigned char>(ch)) != 0;
+    }
+    EXPECT_TRUE(dated) << "no date as YYYY-MM-DD: " << *footer;
   }
   struct Page {
     std::string program;
@@ -409,7 +419,7 @@ TEST(ManualPages, FormatWithoutWarningsAndDocumentEveryOptionOfHelp) {
     const std::string& program = page_of.program;
     const Program which = page_of.which;
     SCOPED_TRACE(program);
-    const std::string page = built_page(program + ".1");
+    const std::string page = source_page(program + ".1");
     for (const std::string name : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT",
                                    "FILES", "PRINTER", "EXIT STATUS", "EXAMPLES", "SEE ALSO"}) {
       // The board prints nothing.
