@@ -1,8 +1,8 @@
 # make install and the package: the programs as qvlox-log and qvlox-reporter (log and reporter
 # alone would clash with other commands), the club's board qvlox-board, the printout converter
 # qvlox-prn2pdf, the club's
-# Syncthing set-up as qvlox-club, every manual page of man/ gzipped, and the copyright
-# and changelog. make uninstall (uninstall.cmake) removes what the last install listed in
+# Syncthing set-up as qvlox-club, every manual page of man/ gzipped, the copyright, the
+# changelog and the documents of docs/. make uninstall (uninstall.cmake) removes what the last install listed in
 # install_manifest.txt.
 include(GNUInstallDirs)
 set(installed_programs qvlox-log qvlox-reporter qvlox-board qvlox-prn2pdf)
@@ -55,12 +55,19 @@ foreach(page IN LISTS manual_pages)
 endforeach()
 add_custom_target(manual_pages ALL DEPENDS ${gzipped_pages})
 
-# The copyright and the changelog, where Debian keeps them for a package.
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
-                   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
-                   COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/cmake/package/changelog >
-                           ${CMAKE_BINARY_DIR}/doc/changelog.gz
-                   DEPENDS ${CMAKE_SOURCE_DIR}/cmake/package/changelog VERBATIM)
-add_custom_target(package_documents ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
-install(FILES ${CMAKE_SOURCE_DIR}/cmake/package/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
+# The copyright, the changelog and the documents of docs/, where Debian keeps them for a
+# package; the changelog and the documents gzipped, as Debian's policy asks of any document
+# over 4 kB.
+file(GLOB documents CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
+set(gzipped_documents)
+foreach(document IN ITEMS ${CMAKE_SOURCE_DIR}/cmake/package/changelog ${documents})
+  get_filename_component(name ${document} NAME)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/${name}.gz
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+                     COMMAND gzip -9 -n -c ${document} > ${CMAKE_BINARY_DIR}/doc/${name}.gz
+                     DEPENDS ${document} VERBATIM)
+  list(APPEND gzipped_documents ${CMAKE_BINARY_DIR}/doc/${name}.gz)
+endforeach()
+add_custom_target(package_documents ALL DEPENDS ${gzipped_documents})
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/package/copyright ${gzipped_documents}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})

@@ -133,8 +133,17 @@ std::vector<std::string> manual_pages() {
   return pages;
 }
 
-// What an install puts under `prefix`: the programs, every manual page gzipped, the copyright
-// and the changelog.
+// The documents of docs/, by file name.
+std::vector<std::string> documents() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(kSourceDir / "docs")) {
+    if (entry.path().extension() == ".md") names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// What an install puts under `prefix`: the programs, every manual page gzipped, the copyright,
+// the changelog and the documents of docs/ gzipped.
 std::set<std::string> installed_files(const std::string& prefix) {
   std::set<std::string> files = {prefix + "/bin/qvlox-log",
                                  prefix + "/bin/qvlox-reporter",
@@ -145,6 +154,9 @@ std::set<std::string> installed_files(const std::string& prefix) {
                                  prefix + "/share/doc/qvlox/changelog.gz"};
   for (const std::string& page : manual_pages()) {
     files.insert(prefix + "/share/man/man" + page.substr(page.size() - 1) + "/" + page + ".gz");
+  }
+  for (const std::string& document : documents()) {
+    files.insert(prefix + "/share/doc/qvlox/" + document + ".gz");
   }
   return files;
 }
@@ -181,6 +193,10 @@ TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
       const fs::path installed =
           destdir.path / c.prefix / "share/man" / ("man" + page.substr(page.size() - 1)) / page;
       EXPECT_EQ(gzip_text(installed.string() + ".gz"), source_page(page));
+    }
+    for (const std::string& document : documents()) {
+      EXPECT_EQ(gzip_text(destdir.path / c.prefix / "share/doc/qvlox" / (document + ".gz")),
+                file_text(kSourceDir / "docs" / document));
     }
 
     // The installed programs run, and name themselves as installed.
