@@ -1,9 +1,11 @@
-# Removes the files that the last install listed in MANIFEST (install_manifest.txt). The list
-# holds the paths under the prefix; DESTDIR, when set, goes before each, as at the install.
+# Removes the files that the last install listed in MANIFEST (install_manifest.txt), then the
+# folders that this leaves empty. The list holds the paths under the
+# prefix; DESTDIR, when set, goes before each, as at the install.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "nothing to uninstall: ${MANIFEST} is missing (make install writes it)")
 endif()
 file(STRINGS "${MANIFEST}" installed_files)
+set(folders)
 foreach(installed IN LISTS installed_files)
   set(path "$ENV{DESTDIR}${installed}")
   if(EXISTS "${path}" OR IS_SYMLINK "${path}")
@@ -12,4 +14,51 @@ foreach(installed IN LISTS installed_files)
   else()
     message(STATUS "Already gone: ${path}")
   endif()
+  get_filename_component(folder "${installed}" DIRECTORY)
+  list(APPEND folders "${folder}")
+endforeach()
+if(NOT folders)
+  return()
+endif()
+
+# The prefix: the deepest folder that holds every installed file (the programs in bin/ and the
+# rest in share/).
+function(is_under folder ancestor result)
+  string(FIND "${folder}/" "${ancestor}/" at)
+  if(at EQUAL 0 OR ancestor STREQUAL "/" OR ancestor STREQUAL "")
+    set(${result} TRUE PARENT_SCOPE)
+  else()
+    set(${result} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+list(GET folders 0 prefix)
+foreach(folder IN LISTS folders)
+  is_under("${folder}" "${prefix}" under)
+  while(NOT under)
+    get_filename_component(prefix "${prefix}" DIRECTORY)
+    is_under("${folder}" "${prefix}" under)
+  endwhile()
+endforeach()
+
+# Each folder of an installed file and the ones above it, while it is empty (rmdir removes a
+# folder only then): up to the prefix, the prefix included, or with DESTDIR, whose tree holds the
+# install alone, up to DESTDIR, which stays.
+if(DEFINED ENV{DESTDIR} AND NOT "$ENV{DESTDIR}" STREQUAL "")
+  set(last "/")
+else()
+  get_filename_component(last "${prefix}" DIRECTORY)
+endif()
+list(REMOVE_DUPLICATES folders)
+foreach(folder IN LISTS folders)
+  while(NOT folder STREQUAL last AND NOT folder STREQUAL "/")
+    set(path "$ENV{DESTDIR}${folder}")
+    if(IS_DIRECTORY "${path}" AND NOT IS_SYMLINK "${path}")
+      execute_process(COMMAND rmdir "${path}" RESULT_VARIABLE kept ERROR_QUIET)
+      if(kept)
+        break()
+      endif()
+      message(STATUS "Removing empty folder: ${path}")
+    endif()
+    get_filename_component(folder "${folder}" DIRECTORY)
+  endwhile()
 endforeach()

@@ -166,10 +166,20 @@ std::string source_page(const std::string& page) {
   return file_text(kSourceDir / "man" / page);
 }
 
+// Every folder under `root`, as paths relative to it.
+std::set<std::string> folders_under(const fs::path& root) {
+  std::set<std::string> folders;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_directory()) folders.insert(fs::relative(entry.path(), root).string());
+  }
+  return folders;
+}
+
 TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
   struct Case {
     std::string prefix_option;  // empty: the default
     std::string prefix;
+    bool other_folder;  // a folder of the destination's own, beside the install's
   };
   KeptManifest manifest;
   {
@@ -181,7 +191,7 @@ TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
     EXPECT_NE(uninstall.status, 0);
     EXPECT_NE(uninstall.out.find("nothing to uninstall"), std::string::npos) << uninstall.out;
   }
-  for (const Case& c : {Case{"", "usr/local"}, Case{"/opt/qvlox", "opt/qvlox"}}) {
+  for (const Case& c : {Case{"", "usr/local", true}, Case{"/opt/qvlox", "opt/qvlox", false}}) {
     SCOPED_TRACE("prefix " + c.prefix);
     TemporaryFolder destdir;
     ASSERT_FALSE(destdir.path.empty());
@@ -222,10 +232,39 @@ TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
       EXPECT_EQ(version.out, version_text(club.filename().string()));
     }
 
+    // A folder beside the install's is left, and so are the folders that hold it.
+    if (c.other_folder) fs::create_directories(destdir.path / c.prefix / "share/other");
     const testing::CommandResult uninstall = run(make("uninstall", destdir.path, ""));
     ASSERT_EQ(uninstall.status, 0) << uninstall.out;
-    EXPECT_EQ(files_under(destdir.path), std::set<std::string>{});
+    // No folder of the install is left empty.
+    const std::set<std::string> left =
+        c.other_folder
+            ? std::set<std::string>{"usr", c.prefix, c.prefix + "/share", c.prefix + "/share/other"}
+            : std::set<std::string>{};
+    EXPECT_EQ(folders_under(destdir.path), left);
   }
+}
+
+// Without DESTDIR the uninstall removes the folders it empties up to the install's prefix, the
+// prefix included, and nothing above it.
+TEST(Install, UninstallWithoutDestdirKeepsWhatHoldsThePrefix) {
+  TemporaryFolder root;
+  ASSERT_FALSE(root.path.empty());
+  const fs::path prefix = root.path / "opt/qvlox";
+  const std::vector<fs::path> installed = {prefix / "bin/qvlox-log",
+                                           prefix / "share/doc/qvlox/copyright"};
+  std::ofstream manifest(root.path / "install_manifest.txt");
+  for (const fs::path& file : installed) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "x";
+    manifest << file.string() << "\n";
+  }
+  manifest.close();
+  const testing::CommandResult uninstall =
+      run("env -u DESTDIR cmake -DMANIFEST=" + quoted(root.path / "install_manifest.txt") + " -P " +
+          quoted(kSourceDir / "cmake/uninstall.cmake"));
+  ASSERT_EQ(uninstall.status, 0) << uninstall.out;
+  EXPECT_EQ(folders_under(root.path), std::set<std::string>{"opt"});
 }
 
 // The value of the control field `name` of the package `deb`.
