@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "board/web_text.hpp"
@@ -130,6 +131,38 @@ std::size_t hour_index(const ClubSummary& s, sys_seconds now) {
   return s.hours.size();
 }
 
+// This hour's contacts, and the hour of the most (none while no hour has a contact).
+struct HourRates {
+  int this_hour = 0;
+  const reporter::HourCount* best = nullptr;
+};
+
+HourRates hour_rates(const ClubSummary& s, sys_seconds now) {
+  HourRates rates;
+  const std::size_t at = hour_index(s, now);
+  if (at < s.hours.size()) rates.this_hour = s.hours[at].contacts;
+  const auto best =
+      std::max_element(s.hours.begin(), s.hours.end(),
+                       [](const auto& a, const auto& b) { return a.contacts < b.contacts; });
+  if (best != s.hours.end() && best->contacts > 0) rates.best = &*best;
+  return rates;
+}
+
+// At a Field Day, when it ends and how much of it is left at `now` (none once it is over).
+struct TimeLeft {
+  sys_seconds end;
+  std::chrono::minutes left{0};
+  bool over = false;
+};
+
+std::optional<TimeLeft> time_left(const ClubSummary& s, sys_seconds now) {
+  if (!s.field_day || !s.first_contact) return std::nullopt;
+  TimeLeft time{field_day_end(*s.first_contact)};
+  time.over = now >= time.end;
+  if (!time.over) time.left = std::chrono::duration_cast<std::chrono::minutes>(time.end - now);
+  return time;
+}
+
 void score_section(std::string& out, const ClubView& view) {
   out += "<section id=\"score-card\" class=\"tv0\">";
   if (!view.summary) {
@@ -147,32 +180,26 @@ void score_section(std::string& out, const ClubView& view) {
          " &middot; <b id=\"points\">" + number(s.contact_points) + "</b> points</div>";
   out += "<div>multiplier " + number(s.multiplier) + " &middot; bonus " + number(s.bonus_points) +
          "</div>";
-  if (s.field_day && s.first_contact) {
-    const sys_seconds end = field_day_end(*s.first_contact);
+  if (const std::optional<TimeLeft> time = time_left(s, view.made)) {
     out += "<div class=\"big\" id=\"time-left\">";
-    if (view.made >= end) {
-      out += "Field Day over (" + short_time(end) + " " + day_text(end) + ")";
+    if (time->over) {
+      out += "Field Day over (" + short_time(time->end) + " " + day_text(time->end) + ")";
     } else {
-      const auto left = std::chrono::duration_cast<std::chrono::minutes>(end - view.made);
       char text[32];
-      std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(left.count() / 60),
-                    static_cast<int>(left.count() % 60));
-      out += std::string("<b>") + text + "</b> left &middot; ends " + short_time(end) + " " +
-             day_text(end);
+      std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(time->left.count() / 60),
+                    static_cast<int>(time->left.count() % 60));
+      out += std::string("<b>") + text + "</b> left &middot; ends " + short_time(time->end) + " " +
+             day_text(time->end);
     }
     out += "</div>";
   }
-  const std::size_t now = hour_index(s, view.made);
-  const int this_hour = now < s.hours.size() ? s.hours[now].contacts : 0;
-  const auto best =
-      std::max_element(s.hours.begin(), s.hours.end(),
-                       [](const auto& a, const auto& b) { return a.contacts < b.contacts; });
-  out += "<div class=\"big\">This hour <b id=\"this-hour\">" + std::to_string(this_hour) +
+  const HourRates rates = hour_rates(s, view.made);
+  out += "<div class=\"big\">This hour <b id=\"this-hour\">" + std::to_string(rates.this_hour) +
          "</b> &middot; best hour <b id=\"best-hour\">" +
-         std::to_string(best == s.hours.end() ? 0 : best->contacts) + "</b>";
-  if (best != s.hours.end() && best->contacts > 0) {
-    out += " <span class=\"off\">(" + short_time(best->start) + " " +
-           day_text(best->start).substr(0, 3) + ")</span>";
+         std::to_string(rates.best ? rates.best->contacts : 0) + "</b>";
+  if (rates.best) {
+    out += " <span class=\"off\">(" + short_time(rates.best->start) + " " +
+           day_text(rates.best->start).substr(0, 3) + ")</span>";
   }
   out += "</div><div><span id=\"rate\">" + std::to_string(s.last_hour_rate) +
          "</span> in the last 60 minutes</div></div>";
@@ -298,6 +325,24 @@ std::vector<std::size_t> charted_bands(const ClubSummary& s) {
   return rows;
 }
 
+// Each charted band's contacts this hour and in its best hour.
+struct BandRate {
+  std::size_t row;  // of the grid
+  int this_hour;
+  int best;
+};
+
+std::vector<BandRate> band_rates(const ClubSummary& s, sys_seconds now) {
+  const std::size_t at = hour_index(s, now);
+  std::vector<BandRate> rates;
+  for (const std::size_t row : charted_bands(s)) {
+    const std::vector<int>& hours = s.band_hours[row];
+    rates.push_back(
+        {row, at < hours.size() ? hours[at] : 0, *std::max_element(hours.begin(), hours.end())});
+  }
+  return rates;
+}
+
 constexpr std::string_view kBandColours[] = {"#4a9", "#58c", "#c85", "#b6c", "#cc5", "#5cc",
                                              "#c55", "#8c5", "#88c", "#c8a", "#aaa", "#a75"};
 constexpr std::size_t kColours = std::size(kBandColours);
@@ -306,15 +351,11 @@ void hours_section(std::string& out, const ClubView& view) {
   const ClubSummary& s = *view.summary;
   out += "<section id=\"hours-card\" class=\"tv2\"><h2>Contacts per hour (UTC), by band</h2>" +
          hours_chart_svg(s) + "<ul class=\"keys\" id=\"band-rates\">";
-  const std::size_t now = hour_index(s, view.made);
-  const std::vector<std::size_t> rows = charted_bands(s);
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    const std::vector<int>& hours = s.band_hours[rows[k]];
-    const int best = *std::max_element(hours.begin(), hours.end());
+  const std::vector<BandRate> rates = band_rates(s, view.made);
+  for (std::size_t k = 0; k < rates.size(); ++k) {
     out += "<li><i class=\"b" + std::to_string(k % kColours) + "\"></i><span class=\"w\">" +
-           field(s.bands[rows[k]]) + "</span> " +
-           std::to_string(now < hours.size() ? hours[now] : 0) + " this hour, best " +
-           std::to_string(best) + "</li>";
+           field(s.bands[rates[k].row]) + "</span> " + std::to_string(rates[k].this_hour) +
+           " this hour, best " + std::to_string(rates[k].best) + "</li>";
   }
   out += "</ul></section>";
 }
@@ -595,6 +636,19 @@ std::string summary_json(const ClubView& view) {
     out += ",\"multiplier\":" + json_number(s.multiplier);
     out += ",\"bonus_points\":" + json_number(s.bonus_points);
     out += ",\"last_hour_rate\":" + std::to_string(s.last_hour_rate);
+    const HourRates rates = hour_rates(s, view.made);
+    out += ",\"this_hour\":" + std::to_string(rates.this_hour);
+    out += ",\"best_hour\":" + std::to_string(rates.best ? rates.best->contacts : 0);
+    out += ",\"best_hour_start\":" +
+           (rates.best ? json_text(iso_text(rates.best->start)) : std::string("null"));
+    out += ",\"time_left\":";
+    if (const std::optional<TimeLeft> time = time_left(s, view.made)) {
+      out += "{\"ends\":" + json_text(iso_text(time->end)) +
+             ",\"minutes\":" + std::to_string(time->left.count()) +
+             ",\"over\":" + (time->over ? "true" : "false") + "}";
+    } else {
+      out += "null";
+    }
     // The lines the page shows under the score: what the log left out, then how the score
     // was reached where the rules differ from the log.
     const auto text_list = [&](const std::vector<std::string>& lines) {
@@ -636,10 +690,34 @@ std::string summary_json(const ClubView& view) {
       out += "{\"start\":" + json_text(iso_text(s.hours[i].start)) +
              ",\"contacts\":" + std::to_string(s.hours[i].contacts) + "}";
     }
+    out += "],\"band_rates\":[";
+    const std::vector<BandRate> band_rate = band_rates(s, view.made);
+    for (std::size_t k = 0; k < band_rate.size(); ++k) {
+      const BandRate& rate = band_rate[k];
+      out += (k > 0 ? "," : "") + std::string("{\"band\":") +
+             json_text(utf8_of_field(s.bands[rate.row])) +
+             ",\"this_hour\":" + std::to_string(rate.this_hour) +
+             ",\"best_hour\":" + std::to_string(rate.best) + ",\"hours\":[";
+      const std::vector<int>& hours = s.band_hours[rate.row];
+      for (std::size_t i = 0; i < hours.size(); ++i) {
+        out += (i > 0 ? "," : "") + std::to_string(hours[i]);
+      }
+      out += "]}";
+    }
     out += "],\"sections_worked\":[";
     for (std::size_t i = 0; i < s.sections_worked.size(); ++i) {
       if (i > 0) out += ',';
       out += json_text(s.sections_worked[i]);
+    }
+    out += "],\"sections_not_worked\":[";
+    bool first_section = true;
+    for (const std::string_view section : reporter::section_list()) {
+      if (std::find(s.sections_worked.begin(), s.sections_worked.end(), section) !=
+          s.sections_worked.end()) {
+        continue;
+      }
+      out += (first_section ? "" : ",") + json_text(section);
+      first_section = false;
     }
     out += "],\"other_sections\":[";
     for (std::size_t i = 0; i < s.other_sections.size(); ++i) {

@@ -352,6 +352,56 @@ TEST(Board, ContactsAndStationClocksAheadOfTheBoardsClockAreNamed) {
   EXPECT_NE(page.find(board::html_escaped(clock)), std::string::npos);
 }
 
+// The JSON carries the facts of the page's score and chart: the Field Day's time left, the
+// contacts this hour and in the best hour, and each band's contacts in each hour of the chart,
+// this hour and in its best hour; and the sections not worked yet.
+TEST(Board, TheJsonCarriesTheTimeLeftAndTheHoursThePageShows) {
+  Club club;
+  RunningBoard board(club, {}, "2024-06-22 20:30:00");
+  const nlohmann::json summary = nlohmann::json::parse(curl(board.url() + "/summary.json"));
+  const std::string page = curl(board.url() + "/");
+  // 24 hours from the first contact (18:04:33Z): 21 h 34 min left.
+  EXPECT_EQ(summary.at("time_left"),
+            nlohmann::json::parse(R"({"ends":"2024-06-23T18:04Z","minutes":1294,"over":false})"));
+  EXPECT_NE(page.find("id=\"time-left\"><b>21:34</b> left &middot; ends 18:04Z Sun 23 Jun<"),
+            std::string::npos);
+  EXPECT_EQ(summary.at("this_hour"), 2);
+  EXPECT_EQ(summary.at("best_hour"), 3);
+  EXPECT_EQ(summary.at("best_hour_start"), "2024-06-22T18:00Z");
+  EXPECT_NE(page.find("This hour <b id=\"this-hour\">2</b> &middot; best hour <b "
+                      "id=\"best-hour\">3</b> <span class=\"off\">(18:00Z Sat)</span>"),
+            std::string::npos);
+  // Hours 18:00Z, 19:00Z and 20:00Z; the bands in the grid's order.
+  ASSERT_EQ(summary.at("hours").size(), 3u) << summary.at("hours");
+  EXPECT_EQ(summary.at("band_rates"), nlohmann::json::parse(R"([
+      {"band":"10 Mtr","this_hour":1,"best_hour":1,"hours":[0,0,1]},
+      {"band":"15 Mtr","this_hour":1,"best_hour":1,"hours":[1,0,1]},
+      {"band":"20 Mtr","this_hour":0,"best_hour":1,"hours":[1,1,0]},
+      {"band":"40 Mtr","this_hour":0,"best_hour":1,"hours":[1,0,0]}])"));
+  for (const auto& band : summary.at("band_rates")) {
+    const std::string key = "<span class=\"w\">" + band.at("band").get<std::string>() + "</span> " +
+                            std::to_string(band.at("this_hour").get<int>()) + " this hour, best " +
+                            std::to_string(band.at("best_hour").get<int>()) + "</li>";
+    EXPECT_NE(page.find(key), std::string::npos) << key;
+  }
+  // The sections: the page's grid of the list, worked or not.
+  const std::vector<std::string> not_worked = summary.at("sections_not_worked");
+  EXPECT_EQ(not_worked.size() + summary.at("sections_worked").size(),
+            reporter::section_list().size());
+  for (const std::string& section : not_worked) {
+    EXPECT_NE(page.find("<span title=\"not worked\">" + section + "</span>"), std::string::npos)
+        << section;
+  }
+  EXPECT_NE(std::find(not_worked.begin(), not_worked.end(), "WMA"), not_worked.end());
+  // Another contest has nothing to count down; a log without contacts, no best hour.
+  board::ClubView other;
+  other.summary.emplace();
+  const nlohmann::json empty = nlohmann::json::parse(board::summary_json(other));
+  EXPECT_TRUE(empty.at("time_left").is_null());
+  EXPECT_EQ(empty.at("best_hour"), 0);
+  EXPECT_TRUE(empty.at("best_hour_start").is_null());
+}
+
 // A request that comes while the folders are still being read the first time waits for that
 // reading: the club's 48,006 contacts, never an empty board.
 TEST(Board, ARequestBeforeTheFirstReadingWaitsForIt) {
