@@ -3,6 +3,9 @@
 // requests a second for 30 seconds while each of the 20 stations writes a contact a second.
 // Reports the page times (median, p99, worst), the memory of qvlox-board (largest RSS seen),
 // and for the event streams how many updates each got and the longest wait between two.
+// Then, under the same load of pages and writes, 200 clients open event streams and never
+// read (each with the smallest receive window): how long until a new viewer's stream opens,
+// the page times and the memory meanwhile.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -43,6 +47,9 @@ constexpr int kStreams = 200;
 constexpr int kPagesASecond = 50;
 constexpr int kPageThreads = 5;
 constexpr std::chrono::seconds kRun{30};
+constexpr int kStalled = 200;  // streams that never read, in the second part
+constexpr std::chrono::seconds kStalledRun{20};
+constexpr std::chrono::seconds kViewerGoal{10};  // a stalled stream is dropped after 5 s
 
 double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
@@ -160,6 +167,95 @@ struct Stream {
   }
 };
 
+// A connection whose receive window is the smallest the system gives, asking for the event
+// stream and never reading it; -1 when none was made.
+int stalled_stream(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const int smallest = 1;
+  (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
+  const timeval patience{2, 0};  // for the peek at its answer
+  (void)::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      !send_all(fd, "GET /events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whether the answer that begins to come on `fd` within 2 s is a 200, left unread.
+bool answered_200(int fd) {
+  pollfd poll_fd{fd, POLLIN, 0};
+  char head[12];
+  return ::poll(&poll_fd, 1, 2000) > 0 &&
+         ::recv(fd, head, sizeof head, MSG_PEEK | MSG_WAITALL) == sizeof head &&
+         std::string(head, sizeof head) == "HTTP/1.1 200";
+}
+
+// A viewer asking for the event stream, for up to 2 s: 200 once a board came on it, else the
+// status it was answered, or 0 when no answer came.
+int stream_answer(int port) {
+  const int fd = qvlox::testing::connect_to_loopback(port);
+  if (fd < 0) return 0;
+  std::string reply;
+  if (send_all(fd, "GET /events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) {
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    char buffer[65536];
+    while (reply.find("event: board") == std::string::npos) {
+      pollfd poll_fd{fd, POLLIN, 0};
+      const int left = static_cast<int>(ms_between(Clock::now(), deadline));
+      if (left <= 0 || ::poll(&poll_fd, 1, left) <= 0) break;
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      reply.append(buffer, static_cast<std::size_t>(n));
+      if (reply.find("\r\n\r\n") != std::string::npos && reply.rfind("HTTP/1.1 200", 0) != 0) {
+        break;  // refused
+      }
+    }
+  }
+  ::close(fd);
+  if (reply.rfind("HTTP/1.1 ", 0) != 0 || reply.size() < 12) return 0;
+  const int status = std::stoi(reply.substr(9, 3));
+  return status == 200 && reply.find("event: board") == std::string::npos ? 0 : status;
+}
+
+// When the page's script, refused at `0`, asks again: after 1 s, and a wait that doubles up to
+// 30 s (without its jitter); the first of its tries at or after `open`.
+double page_gets_in_at(double open) {
+  double at = 0;
+  for (double wait = 1; at < open; wait = std::min(wait * 2, 30.0)) at += wait;
+  return at;
+}
+
+// How many of `fds` the server has ended: each read to its end or its reset, for up to 3 s in
+// all; each closed.
+int count_ended(const std::vector<int>& fds) {
+  std::vector<pollfd> open;
+  for (const int fd : fds) open.push_back({fd, POLLIN, 0});
+  int ended = 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(3);
+  char buffer[65536];
+  while (ended < static_cast<int>(fds.size())) {
+    const int left = static_cast<int>(ms_between(Clock::now(), deadline));
+    if (left <= 0 || ::poll(open.data(), open.size(), left) <= 0) break;
+    for (pollfd& poll_fd : open) {
+      if (poll_fd.fd < 0 || poll_fd.revents == 0) continue;
+      const ssize_t n = ::recv(poll_fd.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        ++ended;  // its end, or a reset
+        poll_fd.fd = -1;
+      }
+    }
+  }
+  for (const int fd : fds) ::close(fd);
+  return ended;
+}
+
 long rss_kib(pid_t pid, const char* field) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -237,14 +333,62 @@ int main() {
     }
   }
 
+  // The largest RSS seen while `running`.
+  const auto sample_rss = [&](std::atomic<bool>& running, std::atomic<long>& most) {
+    return std::thread([&running, &most, board] {
+      while (running) {
+        most = std::max(most.load(), rss_kib(board, "VmRSS:"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+  };
+  // kPagesASecond pages from `start` to `stop_at`, each over a connection of its own.
+  std::mutex times_mutex;
+  const auto ask_pages = [&](Clock::time_point start, Clock::time_point stop_at,
+                             std::vector<double>& page_ms, std::atomic<int>& failures) {
+    std::vector<std::thread> pagers;
+    pagers.reserve(kPageThreads);
+    for (int t = 0; t < kPageThreads; ++t) {
+      pagers.emplace_back([&, start, stop_at, t] {
+        const auto every = std::chrono::microseconds(1'000'000 * kPageThreads / kPagesASecond);
+        auto next = start + every * t / kPageThreads;
+        while (next < stop_at) {
+          std::this_thread::sleep_until(next);
+          const auto asked = Clock::now();
+          const std::string reply = get(port, "/");
+          const double ms = ms_between(asked, Clock::now());
+          if (!whole_page(reply)) ++failures;
+          {
+            std::lock_guard lock(times_mutex);
+            page_ms.push_back(ms);
+          }
+          next += every;
+        }
+      });
+    }
+    return pagers;
+  };
+  // Each station a contact a second from `start` to `stop_at`, the stations spread over the
+  // second, their contacts numbered on from `after`; how many were written.
+  const auto write_contacts = [&](Clock::time_point start, Clock::time_point stop_at, int after) {
+    int written = 0;
+    for (int second = 0; Clock::now() < stop_at; ++second) {
+      for (int s = 1; s <= kStations; ++s) {
+        std::this_thread::sleep_until(start + std::chrono::seconds(second) +
+                                      std::chrono::milliseconds(50 * (s - 1)));
+        if (Clock::now() >= stop_at) break;
+        std::ofstream file(station_folder(home, s) / qvlox::kContactFile,
+                           std::ios::binary | std::ios::app);
+        file << contact(s, after + second + 1);
+        ++written;
+      }
+    }
+    return written;
+  };
+
   std::atomic<bool> running{true};
   std::atomic<long> rss_most{0};
-  std::thread sampler([&] {
-    while (running) {
-      rss_most = std::max(rss_most.load(), rss_kib(board, "VmRSS:"));
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  });
+  std::thread sampler = sample_rss(running, rss_most);
 
   const auto start = Clock::now();
   const auto stop_at = start + kRun;
@@ -270,43 +414,10 @@ int main() {
     }
   });
 
-  std::mutex times_mutex;
   std::vector<double> page_ms;
   std::atomic<int> page_failures{0};
-  std::vector<std::thread> pagers;
-  pagers.reserve(kPageThreads);
-  for (int t = 0; t < kPageThreads; ++t) {
-    pagers.emplace_back([&, t] {
-      const auto every = std::chrono::microseconds(1'000'000 * kPageThreads / kPagesASecond);
-      auto next = start + every * t / kPageThreads;
-      while (next < stop_at) {
-        std::this_thread::sleep_until(next);
-        const auto asked = Clock::now();
-        const std::string reply = get(port, "/");
-        const double ms = ms_between(asked, Clock::now());
-        if (!whole_page(reply)) ++page_failures;
-        {
-          std::lock_guard lock(times_mutex);
-          page_ms.push_back(ms);
-        }
-        next += every;
-      }
-    });
-  }
-
-  // Each station a contact a second, the stations spread over the second.
-  int written = 0;
-  for (int second = 0; Clock::now() < stop_at; ++second) {
-    for (int s = 1; s <= kStations; ++s) {
-      std::this_thread::sleep_until(start + std::chrono::seconds(second) +
-                                    std::chrono::milliseconds(50 * (s - 1)));
-      if (Clock::now() >= stop_at) break;
-      std::ofstream file(station_folder(home, s) / qvlox::kContactFile,
-                         std::ios::binary | std::ios::app);
-      file << contact(s, kContactsAtStart + second + 1);
-      ++written;
-    }
-  }
+  std::vector<std::thread> pagers = ask_pages(start, stop_at, page_ms, page_failures);
+  const int written = write_contacts(start, stop_at, kContactsAtStart);
   const auto writes_done = Clock::now();
   for (std::thread& pager : pagers) pager.join();
   stream_reader.join();
@@ -323,7 +434,6 @@ int main() {
   const bool all_counted =
       json.find("\"contacts\":" + std::to_string(kStations * kContactsAtStart + written)) !=
       std::string::npos;
-  end_board();
 
   int at_final = 0;
   std::size_t fewest = SIZE_MAX;
@@ -334,7 +444,7 @@ int main() {
   std::uint64_t first_id = UINT64_MAX;
   double slowest_first = 0;  // from asking for the stream to its first board
   for (const Stream& stream : streams) {
-    ::close(stream.fd);
+    ::close(stream.fd);  // its place free for the second part
     if (!stream.ids.empty()) {
       slowest_first = std::max(slowest_first, ms_between(streams_asked, stream.ids.front().second));
       first_id = std::min(first_id, stream.ids.front().first);
@@ -376,5 +486,76 @@ int main() {
       kStreams, slowest_first, static_cast<unsigned long long>(first_id),
       static_cast<unsigned long long>(final_id), fewest, most,
       static_cast<unsigned long long>(missed_most), at_final, kStreams, latest_final, longest_gap);
+
+  // The second part: kStalled viewers that open the event stream and never read hold every
+  // stream's place, while the pages and the stations go on as before. A new viewer asks every
+  // 250 ms until it gets a stream.
+  // Each of them holds its stream once answered 200; one refused while the first part's
+  // streams are still being let go asks again.
+  std::vector<int> stalled;
+  const auto held_by = Clock::now() + std::chrono::seconds(15);
+  while (static_cast<int>(stalled.size()) < kStalled && Clock::now() < held_by) {
+    const int fd = stalled_stream(port);
+    if (fd >= 0 && answered_200(fd)) {
+      stalled.push_back(fd);
+      continue;
+    }
+    if (fd >= 0) ::close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const auto stalled_asked = Clock::now();
+  const auto stalled_stop = stalled_asked + kStalledRun;
+  std::atomic<bool> stalled_running{true};
+  std::atomic<long> stalled_rss_most{0};
+  std::thread stalled_sampler = sample_rss(stalled_running, stalled_rss_most);
+  std::vector<double> stalled_ms;
+  std::atomic<int> stalled_failures{0};
+  std::vector<std::thread> stalled_pagers =
+      ask_pages(stalled_asked, stalled_stop, stalled_ms, stalled_failures);
+  int stalled_written = 0;
+  std::thread writer([&] {
+    stalled_written = write_contacts(stalled_asked, stalled_stop, kContactsAtStart + written);
+  });
+  int refused = 0;        // answered 503
+  int unanswered = 0;     // no answer, or no board, within 2 s
+  double viewer_in = -1;  // seconds from the stalled streams' holding theirs to the viewer's board
+  while (Clock::now() < stalled_stop) {
+    const auto tried = Clock::now();
+    const int status = stream_answer(port);
+    if (status == 200) {
+      viewer_in = ms_between(stalled_asked, Clock::now()) / 1000;
+      break;
+    }
+    ++(status == 0 ? unanswered : refused);
+    std::this_thread::sleep_until(tried + std::chrono::milliseconds(250));
+  }
+  for (std::thread& pager : stalled_pagers) pager.join();
+  writer.join();
+  stalled_running = false;
+  stalled_sampler.join();
+  const int ended = count_ended(stalled);
+  const long stalled_rss_peak = rss_kib(board, "VmHWM:");
+  end_board();
+  const double page_p99 = percentile(stalled_ms, 0.99);
+  std::printf(
+      "board_load: with %zu event streams that never read: a new viewer asking every 250 ms "
+      "got its stream %.1f s after they held theirs (refused %d times, %d times no answer within 2 "
+      "s; goal under %lld s: %s); the "
+      "page's script, asking again after 1 s and a doubling wait, would get in at %.0f s; "
+      "%zu of them ended by the board at %lld s\n",
+      stalled.size(), viewer_in, refused, unanswered, static_cast<long long>(kViewerGoal.count()),
+      viewer_in >= 0 && viewer_in < static_cast<double>(kViewerGoal.count()) ? "OK" : "OVER",
+      viewer_in >= 0 ? page_gets_in_at(viewer_in) : -1.0, static_cast<std::size_t>(ended),
+      static_cast<long long>(kStalledRun.count()));
+  std::printf(
+      "board_load: meanwhile %zu page requests, %d failed; page time median %.2f ms, p99 %.2f "
+      "ms (goal under 50 ms: %s), worst %.2f ms; %d contacts written\n",
+      stalled_ms.size(), stalled_failures.load(), percentile(stalled_ms, 0.5), page_p99,
+      page_p99 >= 0 && page_p99 < 50 && stalled_failures == 0 ? "OK" : "OVER",
+      percentile(stalled_ms, 1.0), stalled_written);
+  std::printf(
+      "board_load: meanwhile qvlox-board RSS at most %ld KiB, peak of the whole run %ld KiB "
+      "(goal under 65,536 KiB: %s)\n",
+      stalled_rss_most.load(), stalled_rss_peak, stalled_rss_peak < 65536 ? "OK" : "OVER");
   return 0;
 }
