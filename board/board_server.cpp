@@ -234,6 +234,9 @@ std::string board_event(const Served& served) {
   return event + "\n";
 }
 
+// The most of a board's event an event stream writes at once.
+constexpr std::size_t kEventSlice = 8 * 1024;
+
 // The bytes an event stream's socket may hold for its client (the system doubles it): room for
 // a few boards, while a client that stopped reading is found within the write timeout.
 constexpr int kStreamQueueBytes = 64 * 1024;
@@ -295,7 +298,8 @@ constexpr const char* kSecurityPolicy =
 BoardServer::BoardServer(ServerLimits limits)
     : limits_(limits),
       server_(std::make_unique<BoundedHttpServer>(limits_)),
-      served_(std::make_shared<Served>()) {
+      served_(std::make_shared<Served>()),
+      event_(std::make_shared<const std::string>()) {
   const ServerLimits bounds = limits_;
   server_->new_task_queue = [bounds] { return new BoundedPool(bounds.threads, bounds.queued); };
   // The library listens with room for 5 connections not yet taken: too few for a site's
@@ -409,7 +413,8 @@ void BoardServer::install_routes() {
     response.set_chunked_content_provider(
         "text/event-stream",
         [this, sent, stream](std::size_t, httplib::DataSink& sink) {
-          std::shared_ptr<const Served> now;
+          std::uint64_t version = 0;
+          std::shared_ptr<const std::string> event;
           {
             const auto heartbeat = Clock::now() + std::chrono::seconds(limits_.heartbeat_seconds);
             const auto stalled = std::chrono::seconds(limits_.write_seconds);
@@ -421,15 +426,22 @@ void BoardServer::install_routes() {
               if (Clock::now() >= heartbeat) break;
             }
             if (stopping_) return false;
-            now = served_;
+            version = served_->version;
+            event = event_;
           }
-          if (now->version == *sent) {
+          if (version == *sent) {
             static constexpr std::string_view kHeartbeat = ": still here\n\n";
             return sink.write(kHeartbeat.data(), kHeartbeat.size());
           }
-          *sent = now->version;
-          const std::string event = board_event(*now);
-          return sink.write(event.data(), event.size());
+          *sent = version;
+          // The streams share the board's event; each writes it in slices, so that one whose
+          // client takes nothing holds no copy of a whole board while its write waits.
+          for (std::size_t at = 0; at < event->size(); at += kEventSlice) {
+            if (!sink.write(event->data() + at, std::min(kEventSlice, event->size() - at))) {
+              return false;
+            }
+          }
+          return true;
         },
         [this](bool) { streams_.fetch_sub(1); });
   });
@@ -459,9 +471,11 @@ void BoardServer::stop() {
 }
 
 void BoardServer::publish(std::shared_ptr<const Served> served) {
+  auto event = std::make_shared<const std::string>(board_event(*served));
   {
     std::lock_guard lock(mutex_);
     served_ = std::move(served);
+    event_ = std::move(event);
   }
   changed_.notify_all();
 }

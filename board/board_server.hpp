@@ -69,6 +69,7 @@ class BoardServer {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::shared_ptr<const Served> served_;
+  std::shared_ptr<const std::string> event_;  // served_'s board as an event stream's event
   std::atomic<int> streams_{0};
   std::atomic<bool> stopping_{false};
 };
