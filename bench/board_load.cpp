@@ -236,6 +236,7 @@ double page_gets_in_at(double open) {
 // all; each closed.
 int count_ended(const std::vector<int>& fds) {
   std::vector<pollfd> open;
+  open.reserve(fds.size());
   for (const int fd : fds) open.push_back({fd, POLLIN, 0});
   int ended = 0;
   const auto deadline = Clock::now() + std::chrono::seconds(3);

@@ -235,7 +235,7 @@ std::string board_event(const Served& served) {
 }
 
 // The most of a board's event an event stream writes at once.
-constexpr std::size_t kEventSlice = 8 * 1024;
+constexpr std::size_t kEventSlice = std::size_t{8} * 1024;
 
 // The bytes an event stream's socket may hold for its client (the system doubles it): room for
 // a few boards, while a client that stopped reading is found within the write timeout.

@@ -451,7 +451,9 @@ TEST(ManualPages, FormatWithoutWarningsAndDocumentEveryOptionOfHelp) {
                                      [](const std::string& line) { return !line.empty(); });
     ASSERT_NE(footer, shown.rend());
     std::istringstream words(*footer);
-    std::string project, version, date;
+    std::string project;
+    std::string version;
+    std::string date;
     words >> project >> version >> date;
     EXPECT_EQ(project + " " + version, "qvlox " + kVersion) << *footer;
     bool dated = date.size() == 10;
