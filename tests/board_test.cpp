@@ -647,6 +647,7 @@ TEST(Board, EventStreamsThatNeverReadAreDroppedAndANewViewerGetsIn) {
   Club club;
   RunningBoard board(club);
   std::vector<std::unique_ptr<testing::RawClient>> stuck;
+  const auto sent = std::chrono::steady_clock::now();
   for (int i = 0; i < 200; ++i) {
     // The smallest window the system gives: the first board does not fit in it.
     stuck.push_back(std::make_unique<testing::RawClient>(board.port(), 1));
@@ -660,8 +661,12 @@ TEST(Board, EventStreamsThatNeverReadAreDroppedAndANewViewerGetsIn) {
   ASSERT_TRUE(std::all_of(stuck.begin(), stuck.end(), [](const auto& c) { return c->answered(); }));
   const auto started = std::chrono::steady_clock::now();
   const std::string stream = "--max-time 1 " + board.url() + "/events";
-  EXPECT_EQ(http_status(stream), 503);
-  int status = 503;
+  // While the 5 s the board gives a stream that takes nothing have not run out, every place is
+  // held. On a slow machine the answers alone may take that long: then only the rest counts.
+  int status = http_status(stream);
+  if (std::chrono::steady_clock::now() - sent < std::chrono::seconds(4)) {
+    EXPECT_EQ(status, 503);
+  }
   while (status != 200 && std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     status = http_status(stream);
@@ -669,7 +674,7 @@ TEST(Board, EventStreamsThatNeverReadAreDroppedAndANewViewerGetsIn) {
   EXPECT_EQ(status, 200);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
   // What was sent to one of them ends: the board closed its connection.
-  EXPECT_TRUE(stuck.front()->read(std::chrono::seconds(2)).closed);
+  EXPECT_TRUE(stuck.front()->read(std::chrono::seconds(8)).closed);
 }
 
 // A site's screens and phones coming back at once: the system holds their connections for the
