@@ -1047,7 +1047,8 @@ TEST(ReporterExports, ADeviceIsWrittenThroughNeverReplaced) {
   const fs::path device = tp.home / "null";
   const int made = ::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3));
   const int cause = errno;
-  if (made != 0 && cause == EPERM) {
+  // Root (as CI runs) must be able to make one: only another user skips.
+  if (made != 0 && cause == EPERM && ::geteuid() != 0) {
     GTEST_SKIP() << "making a character device needs root (CAP_MKNOD): " << std::strerror(cause);
   }
   ASSERT_EQ(made, 0) << std::strerror(cause);
