@@ -100,6 +100,19 @@ bool send_all(int fd, const std::string& bytes) {
   return true;
 }
 
+// Waits until `deadline` for bytes on `fd` and appends what came to `reply`; false when none
+// came in time or the connection ended.
+bool read_more(int fd, Clock::time_point deadline, std::string& reply) {
+  char buffer[65536];
+  pollfd poll_fd{fd, POLLIN, 0};
+  const int left = static_cast<int>(ms_between(Clock::now(), deadline));
+  if (left <= 0 || ::poll(&poll_fd, 1, left) <= 0) return false;
+  const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+  if (n <= 0) return false;
+  reply.append(buffer, static_cast<std::size_t>(n));
+  return true;
+}
+
 // One GET over a connection of its own, read to its end within 5 s; the whole reply.
 std::string get(int port, const std::string& path) {
   const int fd = qvlox::testing::connect_to_loopback(port);
@@ -107,14 +120,7 @@ std::string get(int port, const std::string& path) {
   std::string reply;
   if (send_all(fd, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")) {
     const auto deadline = Clock::now() + std::chrono::seconds(5);
-    char buffer[65536];
-    for (;;) {
-      pollfd poll_fd{fd, POLLIN, 0};
-      const int left = static_cast<int>(ms_between(Clock::now(), deadline));
-      if (left <= 0 || ::poll(&poll_fd, 1, left) <= 0) break;
-      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      reply.append(buffer, static_cast<std::size_t>(n));
+    while (read_more(fd, deadline, reply)) {
     }
   }
   ::close(fd);
@@ -205,14 +211,8 @@ int stream_answer(int port) {
   std::string reply;
   if (send_all(fd, "GET /events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) {
     const auto deadline = Clock::now() + std::chrono::seconds(2);
-    char buffer[65536];
     while (reply.find("event: board") == std::string::npos) {
-      pollfd poll_fd{fd, POLLIN, 0};
-      const int left = static_cast<int>(ms_between(Clock::now(), deadline));
-      if (left <= 0 || ::poll(&poll_fd, 1, left) <= 0) break;
-      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      reply.append(buffer, static_cast<std::size_t>(n));
+      if (!read_more(fd, deadline, reply)) break;
       if (reply.find("\r\n\r\n") != std::string::npos && reply.rfind("HTTP/1.1 200", 0) != 0) {
         break;  // refused
       }

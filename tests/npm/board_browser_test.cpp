@@ -40,6 +40,19 @@ std::string text_of(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Whether the browser script writing `out` says `line` within `patience`; false at once when
+// it reports an error.
+bool script_says(const fs::path& out, const std::string& line, std::chrono::seconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string said = text_of(out);
+    if (said.find(line) != std::string::npos) return true;
+    if (said.find("error ") != std::string::npos) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 std::string between(const std::string& text, const std::string& before, const std::string& after) {
   const std::size_t start = text.find(before);
   if (start == std::string::npos) return {};
@@ -238,24 +251,14 @@ TEST(BoardInChromium, AContactTheLogStoresShowsOnTheOpenPageWithin2sWithoutARelo
                               quoted(club.path("profile")) + " " + quoted(screenshot) + " W9NEW >" +
                               quoted(out) + " 2>&1 & echo $!";
   const pid_t watcher = std::stoi(run_command(command).out);
-  const auto wait_for = [&](const std::string& line, std::chrono::seconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const std::string said = text_of(out);
-      if (said.find(line) != std::string::npos) return true;
-      if (said.find("error ") != std::string::npos) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  };
-  ASSERT_TRUE(wait_for("ready\n", std::chrono::seconds(60))) << text_of(out);
+  ASSERT_TRUE(script_says(out, "ready\n", std::chrono::seconds(60))) << text_of(out);
   const std::string before = curl(board.url() + "/");
   ASSERT_NE(before.find(">TENT3<"), std::string::npos);
   ASSERT_EQ(before.find("W9NEW"), std::string::npos);
 
   const auto stored = tent.log("W9NEW");
   ASSERT_TRUE(stored) << tent.terminal().screen();
-  ASSERT_TRUE(wait_for("done\n", std::chrono::seconds(40))) << text_of(out);
+  ASSERT_TRUE(script_says(out, "done\n", std::chrono::seconds(40))) << text_of(out);
   kill(watcher, SIGTERM);
 
   const std::string said = text_of(out);
@@ -353,23 +356,13 @@ TEST(BoardInChromium, APageRefusedItsEventStreamSaysSoAndOpensItAgain) {
                     quoted(club.path("profile")), "W9NEW"}) +
       " >" + quoted(out) + " 2>&1 & echo $!";
   const pid_t checker = std::stoi(run_command(command).out);
-  const auto wait_for = [&](const std::string& line, std::chrono::seconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const std::string said = text_of(out);
-      if (said.find(line) != std::string::npos) return true;
-      if (said.find("error ") != std::string::npos) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  };
-  ASSERT_TRUE(wait_for("reconnected\n", std::chrono::seconds(60))) << text_of(out);
+  ASSERT_TRUE(script_says(out, "reconnected\n", std::chrono::seconds(60))) << text_of(out);
   const std::string said = text_of(out);
   EXPECT_NE(between(said, "stale ", "\n").find("Not up to date: last update "), std::string::npos)
       << said;
   EXPECT_GE(std::stod(between(said, "notice ", "\n")), 0.04) << said;
   club.tent2.contact("W9NEW", "20 Mtr", "CW", "21:00:00Z", "WI");
-  EXPECT_TRUE(wait_for("done\n", std::chrono::seconds(40))) << text_of(out);
+  EXPECT_TRUE(script_says(out, "done\n", std::chrono::seconds(40))) << text_of(out);
   kill(checker, SIGTERM);
 }
 
