@@ -8,7 +8,14 @@
 // ends the line; FF (12) ends the page; ESC (27) and the byte after it are a command that
 // prints nothing (ESC @, the reset, ends double width); other control bytes print nothing.
 // Columns are not limited to 80: a double-width line may run past the right margin.
+//
+// What a page holds is bounded, as paper bounds it, so that no printout, however long its
+// lines or pages, is held larger than a page: a character past column 160 (80 double-width
+// characters) or past the 1024th of its line (overprints included) prints nothing, and a page
+// of 1000 lines with no form feed goes on on the next page.
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +42,42 @@ struct PrintedPage {
   std::vector<PrintedLine> lines;
 };
 
-// Every form feed ends a page, an empty one included (the printer ejects a blank sheet); what
-// follows the last form feed is a last page when it prints or feeds anything.
+inline constexpr int kLastPrintedColumn = 160;
+inline constexpr std::size_t kMostCharactersOnALine = 1024;
+inline constexpr std::size_t kMostLinesOnAPage = 1000;
+
+// The printer reading bytes as they come: each page is handed to `page_done` once it is
+// complete, so that a printout of any size is held a page at a time. Every form feed ends a
+// page, an empty one included (the printer ejects a blank sheet); what follows the last form
+// feed is a last page when it prints or feeds anything.
+class PageReader {
+ public:
+  using PageDone = std::function<void(PrintedPage&&)>;
+  explicit PageReader(PageDone page_done) : page_done_(std::move(page_done)) {}
+
+  void read(std::string_view printer_bytes);
+  // The end of the printout: the last page, when there is one.
+  void finish();
+
+ private:
+  void take(unsigned char byte);
+  void print(char ch);
+  void end_line();
+  void end_page();
+
+  PageDone page_done_;
+  PrintedPage page_;
+  PrintedLine line_;
+  std::size_t line_characters_ = 0;
+  int column_ = 0;
+  bool double_width_ = false;
+  bool command_follows_ = false;
+};
+
+// The pages of a whole printout at once.
 std::vector<PrintedPage> printed_pages(std::string_view printer_bytes);
+
+// Whether the printout prints a page at all, holding no more than a page to tell.
+bool prints_a_page(std::string_view printer_bytes);
 
 }  // namespace qvlox

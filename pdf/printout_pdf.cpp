@@ -149,29 +149,6 @@ cairo_status_t write_to_sink(void* closure, const unsigned char* data, unsigned 
   return sink->error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
-// Draws `pages` as a PDF into `sink`; the PDF is complete when this returns and the sink took
-// every byte.
-void draw_pages(const std::vector<PrintedPage>& pages, PaperSize size, const FontFace& font,
-                PdfSink& sink, const fs::path& out) {
-  Surface surface(pdf_surface_into(sink, size));
-  {
-    Context cr(cairo_create(surface.get()));
-    cairo_set_source_rgb(cr.get(), 0, 0, 0);
-    cairo_set_font_face(cr.get(), font.get());
-    const double advance = advance_per_size(cr.get());
-    for (const PrintedPage& page : pages) draw_page(cr.get(), page, size, advance);
-    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
-      throw PdfError("cannot draw " + out.string() + ": " +
-                     cairo_status_to_string(cairo_status(cr.get())));
-    }
-  }
-  cairo_surface_finish(surface.get());
-  if (sink.error == 0 && cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-    throw PdfError("cannot write " + out.string() + ": " +
-                   cairo_status_to_string(cairo_surface_status(surface.get())));
-  }
-}
-
 }  // namespace
 
 cairo_surface_t* pdf_surface_into(PdfSink& sink, PaperSize size) {
@@ -185,22 +162,68 @@ cairo_font_face_t* printer_font_face() {
   return monospaced_font().release();
 }
 
-int write_printout_pdf(std::string_view printer_bytes, const fs::path& out, Paper paper) {
-  const std::vector<PrintedPage> pages = printed_pages(printer_bytes);
-  if (pages.empty()) return 0;
-  const FontFace font = monospaced_font();
-  const PaperSize size = paper_size(paper);
+// The file, its PDF surface and the drawing context, made at the first page.
+struct PrintoutPdf::Drawing {
+  explicit Drawing(const fs::path& out) : file(out.string()) {}
+  OutputFile file;
+  PdfSink sink{file};
+  FontFace font = monospaced_font();
+  Surface surface;
+  Context cr;
+  double advance = 0;
+};
 
+PrintoutPdf::PrintoutPdf(std::filesystem::path out, Paper paper)
+    : out_(std::move(out)),
+      size_(paper_size(paper)),
+      reader_([this](PrintedPage&& page) { draw(page); }) {}
+
+PrintoutPdf::~PrintoutPdf() = default;
+
+void PrintoutPdf::read(std::string_view printer_bytes) {
+  reader_.read(printer_bytes);
+}
+
+void PrintoutPdf::draw(const PrintedPage& page) {
   try {
-    OutputFile file(out.string());
-    PdfSink sink{file};
-    draw_pages(pages, size, font, sink, out);
-    if (sink.error != 0) file.fail(sink.error);
-    file.commit();
+    if (!drawing_) {
+      drawing_ = std::make_unique<Drawing>(out_);
+      drawing_->surface.reset(pdf_surface_into(drawing_->sink, size_));
+      drawing_->cr.reset(cairo_create(drawing_->surface.get()));
+      cairo_set_source_rgb(drawing_->cr.get(), 0, 0, 0);
+      cairo_set_font_face(drawing_->cr.get(), drawing_->font.get());
+      drawing_->advance = advance_per_size(drawing_->cr.get());
+    }
+    draw_page(drawing_->cr.get(), page, size_, drawing_->advance);
+    ++pages_;
+    // A file that takes no more bytes ends the drawing now, not after the rest is read.
+    if (drawing_->sink.error != 0) drawing_->file.fail(drawing_->sink.error);
   } catch (const OutputError& error) {
     throw PdfError(error.what());
   }
-  return static_cast<int>(pages.size());
+}
+
+int PrintoutPdf::finish() {
+  reader_.finish();
+  if (!drawing_) return 0;
+  Drawing& d = *drawing_;
+  if (cairo_status(d.cr.get()) != CAIRO_STATUS_SUCCESS) {
+    throw PdfError("cannot draw " + out_.string() + ": " +
+                   cairo_status_to_string(cairo_status(d.cr.get())));
+  }
+  d.cr.reset();
+  cairo_surface_finish(d.surface.get());
+  try {
+    if (d.sink.error != 0) d.file.fail(d.sink.error);
+    if (cairo_surface_status(d.surface.get()) != CAIRO_STATUS_SUCCESS) {
+      throw PdfError("cannot write " + out_.string() + ": " +
+                     cairo_status_to_string(cairo_surface_status(d.surface.get())));
+    }
+    d.file.commit();
+  } catch (const OutputError& error) {
+    throw PdfError(error.what());
+  }
+  return pages_;
 }
 
 }  // namespace qvlox

@@ -4,10 +4,12 @@
 // twice as wide, code page 437 characters as their glyphs.
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 
 #include "pdf/paper.hpp"
+#include "pdf/printed_pages.hpp"
 
 // cairo's cairo_font_face_t and cairo_surface_t.
 struct _cairo_font_face;  // NOLINT(bugprone-reserved-identifier): cairo's own name
@@ -32,14 +34,34 @@ class PdfError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Writes the pages of `printer_bytes` as the PDF `out`, through a temporary file in the same
-// folder renamed over `out` once complete, so that `out` never holds a half-made PDF. Returns
-// the number of pages; a printout of no page writes nothing and returns 0. Throws PdfError.
 // The printer's font, DejaVu Sans Mono, as a cairo font face the caller destroys
 // (cairo_font_face_destroy); a PdfError when it is not installed.
 ::_cairo_font_face* printer_font_face();
 
-int write_printout_pdf(std::string_view printer_bytes, const std::filesystem::path& out,
-                       Paper paper);
+// The pages of a printout as the PDF `out`, drawn a page at a time as the printer bytes are
+// read, so that the printout is never held whole. The file is written through a temporary one
+// in the same folder, renamed over `out` once complete, so that `out` never holds a half-made
+// PDF; a printout of no page writes nothing. Throws PdfError.
+class PrintoutPdf {
+ public:
+  PrintoutPdf(std::filesystem::path out, Paper paper);
+  ~PrintoutPdf();
+  PrintoutPdf(const PrintoutPdf&) = delete;
+  PrintoutPdf& operator=(const PrintoutPdf&) = delete;
+
+  void read(std::string_view printer_bytes);
+  // The PDF complete; the number of pages, 0 when there was none.
+  int finish();
+
+ private:
+  struct Drawing;
+  void draw(const PrintedPage& page);
+
+  std::filesystem::path out_;
+  PaperSize size_;
+  PageReader reader_;
+  std::unique_ptr<Drawing> drawing_;
+  int pages_ = 0;
+};
 
 }  // namespace qvlox

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "pdf/paper.hpp"
 #include "pdf/printout_pdf.hpp"
+#include "platform/file_handle.hpp"
 #include "platform/options.hpp"
 #include "platform/output_file.hpp"
 #include "platform/output_guard.hpp"
@@ -40,31 +42,29 @@ int usage_error(const std::string& message) {
   return 2;
 }
 
-// The bytes of the file `path` (standard input for "-"); on failure nothing, and `error` says
-// why.
-std::optional<std::string> read_file(const std::string& path, std::string& error) {
+// Hands the bytes of the file `path` (standard input for "-") to `take` as they are read;
+// false when they cannot all be read, and `error` says why.
+bool read_file(const std::string& path, const std::function<void(std::string_view)>& take,
+               std::string& error) {
   const bool standard_input = path == "-";
   const int fd =
       standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     error = std::strerror(errno);
-    return std::nullopt;
+    return false;
   }
-  std::string bytes;
-  char buffer[65536];
+  const qvlox::FileHandle closing(standard_input ? -1 : fd);
+  std::vector<char> buffer(std::size_t{1} << 16);
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n == 0) return true;
     if (n < 0) {
       if (errno == EINTR) continue;
       error = std::strerror(errno);
-      if (!standard_input) ::close(fd);
-      return std::nullopt;
+      return false;
     }
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    take(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
   }
-  if (!standard_input) ::close(fd);
-  return bytes;
 }
 
 // Whether `out` is the file `in` itself (the same device and inode), through links or not.
@@ -95,6 +95,22 @@ std::optional<std::string> refusal_of_output(const std::string& out) {
     return std::nullopt;  // no data home: no drive folder to keep
   }
   return qvlox::OutputGuard(options).refusal(out);
+}
+
+// The printout IN as the PDF OUT, drawn as it is read.
+int write_printout(const std::string& in, const std::string& out, qvlox::Paper paper) {
+  qvlox::PrintoutPdf pdf(out, paper);
+  std::string why;
+  if (!read_file(
+          in, [&pdf](std::string_view bytes) { pdf.read(bytes); }, why)) {
+    std::cerr << kProgram << ": cannot read " << in << ": " << why << "\n";
+    return 1;
+  }
+  if (pdf.finish() == 0) {
+    std::cerr << kProgram << ": " << in << " prints no page; nothing written\n";
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -141,17 +157,8 @@ int main(int argc, char** argv) {
     std::cerr << kProgram << ": " << qvlox::output_refused(files[1], *reason) << "\n";
     return 2;
   }
-  std::string why;
-  const std::optional<std::string> printout = read_file(files[0], why);
-  if (!printout) {
-    std::cerr << kProgram << ": cannot read " << files[0] << ": " << why << "\n";
-    return 1;
-  }
   try {
-    if (qvlox::write_printout_pdf(*printout, files[1], paper) == 0) {
-      std::cerr << kProgram << ": " << files[0] << " prints no page; nothing written\n";
-      return 1;
-    }
+    return write_printout(files[0], files[1], paper);
   } catch (const qvlox::PdfError& error) {
     std::cerr << kProgram << ": " << error.what() << "\n";
     return 1;

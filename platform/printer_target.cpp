@@ -787,7 +787,7 @@ class PdfTarget : public PrinterTarget {
   // Writes the PDF when pages came since the last job; a printout of no page writes nothing.
   void end_job() override {
     if (abandoned_ || written_ == printout_.size()) return;
-    if (printed_pages(printout_).empty()) {
+    if (!prints_a_page(printout_)) {
       written_ = printout_.size();
       return;
     }

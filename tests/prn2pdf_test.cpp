@@ -225,6 +225,37 @@ TEST_F(Prn2Pdf, LongPageKeepsEveryLineOnItsPage) {
   EXPECT_LE(words.back().y_max, 792);
 }
 
+// Paper holds no line or page without end, and neither does the converter: a line of 200,000
+// characters prints its first 160 columns, and 2500 lines without a form feed go on over pages
+// of 1000.
+TEST_F(Prn2Pdf, ALineOrPageWithoutEndIsCutAsPaperCutsIt) {
+  std::string printout = "A" + std::string(199999, 'x') + kLineEnd;
+  for (int n = 1; n <= 2499; ++n) printout += "L" + std::to_string(10000 + n) + kLineEnd;
+  write(dir_ / "ENDLESS.PRN", printout);
+  const fs::path pdf = dir_ / "endless.pdf";
+  ASSERT_EQ(convert(quoted(dir_ / "ENDLESS.PRN") + " " + quoted(pdf)).status, 0);
+  ASSERT_EQ(pdf_page_count(pdf), 3);
+  const std::vector<PdfWord> first = pdf_words(pdf, 1);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first[0].text, "A" + std::string(159, 'x'));
+  const auto line_words = [&](int page) {
+    std::vector<std::string> texts;
+    for (const PdfWord& word : pdf_words(pdf, page)) {
+      if (word.text.starts_with('L')) texts.push_back(word.text);
+    }
+    return texts;
+  };
+  const std::vector<std::string> page1 = line_words(1);
+  const std::vector<std::string> page2 = line_words(2);
+  const std::vector<std::string> page3 = line_words(3);
+  ASSERT_EQ(page1.size(), 999u);
+  EXPECT_EQ(page1.back(), "L10999");
+  ASSERT_EQ(page2.size(), 1000u);
+  EXPECT_EQ(page2.front(), "L11000");
+  ASSERT_EQ(page3.size(), 500u);
+  EXPECT_EQ(page3.back(), "L12499");
+}
+
 TEST_F(Prn2Pdf, RefusalsAndFailuresLeaveTheFolderAsItWas) {
   write(dir_ / "old.pdf", "kept");
   write(dir_ / "RESET.PRN", "\x1b@");
