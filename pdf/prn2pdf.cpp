@@ -16,6 +16,7 @@
 
 #include "pdf/paper.hpp"
 #include "pdf/printout_pdf.hpp"
+#include "pdf/summary_pdf.hpp"
 #include "platform/file_handle.hpp"
 #include "platform/options.hpp"
 #include "platform/output_file.hpp"
@@ -27,13 +28,14 @@ namespace {
 constexpr const char* kProgram = "qvlox-prn2pdf";
 
 const char* const kUsage =
-    "Usage: qvlox-prn2pdf [--paper letter|a4] IN OUT\n"
+    "Usage: qvlox-prn2pdf [--paper letter|a4] [--summary] IN OUT\n"
     "\n"
     "Writes the printout IN (the bytes sent to the printer, such as PRINTER.PRN) as the PDF\n"
     "OUT: one page per printed page, 80 columns, double width and box characters as printed.\n"
     "IN - reads standard input; OUT - writes standard output.\n"
     "\n"
     "  --paper letter|a4  the paper size (default letter)\n"
+    "  --summary          IN is a contest summary as qvlox-reporter --summary hands it over\n"
     "  --help             show this text and exit\n"
     "  --version          show the version and exit\n";
 
@@ -113,10 +115,43 @@ int write_printout(const std::string& in, const std::string& out, qvlox::Paper p
   return 0;
 }
 
+// The summary drawing IN as the PDF OUT. A drawing is small: one larger than any summary is
+// not one.
+int write_summary(const std::string& in, const std::string& out, qvlox::Paper paper) {
+  constexpr std::size_t kLargestDrawing = std::size_t{16} << 20;
+  std::string text;
+  std::string why;
+  const bool read = read_file(
+      in,
+      [&](std::string_view bytes) {
+        if (text.size() <= kLargestDrawing)
+          text.append(bytes.substr(0, kLargestDrawing + 1 - text.size()));
+      },
+      why);
+  if (!read) {
+    std::cerr << kProgram << ": cannot read " << in << ": " << why << "\n";
+    return 1;
+  }
+  std::optional<qvlox::SummaryDrawing> drawing;
+  if (text.size() > kLargestDrawing) {
+    why = "it is larger than any summary";
+  } else {
+    drawing = qvlox::read_drawing(text, why);
+  }
+  if (!drawing) {
+    std::cerr << kProgram << ": " << in << " is not a contest summary: " << why
+              << "; nothing written\n";
+    return 1;
+  }
+  qvlox::write_summary_pdf(*drawing, out, paper);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qvlox::Paper paper = qvlox::Paper::letter;
+  bool summary = false;
   std::vector<std::string> files;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -129,7 +164,9 @@ int main(int argc, char** argv) {
       std::cout << qvlox::version_text(kProgram);
       return 0;
     }
-    if (arg == "--paper" || arg.rfind("--paper=", 0) == 0) {
+    if (arg == "--summary") {
+      summary = true;
+    } else if (arg == "--paper" || arg.rfind("--paper=", 0) == 0) {
       std::string value;
       if (arg == "--paper") {
         if (i + 1 >= args.size()) return usage_error("option --paper needs a value");
@@ -158,7 +195,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    return write_printout(files[0], files[1], paper);
+    return summary ? write_summary(files[0], files[1], paper)
+                   : write_printout(files[0], files[1], paper);
   } catch (const qvlox::PdfError& error) {
     std::cerr << kProgram << ": " << error.what() << "\n";
     return 1;

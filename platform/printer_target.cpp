@@ -26,6 +26,7 @@
 #include "pdf/pdf_printer.hpp"
 #include "pdf/printed_pages.hpp"
 #include "platform/output_file.hpp"
+#include "platform/pdf_converter.hpp"
 #include "shared/run_error.hpp"
 
 namespace qvlox {
@@ -737,37 +738,14 @@ class ChildPrinter : public QueuedPrinter {
   SteadyClock::time_point ended_at_ = SteadyClock::now();
 };
 
-constexpr const char* kPdfConverter = "qvlox-prn2pdf";
-
-// Whether `path` is a file this process may run.
-bool is_program(const std::filesystem::path& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-         ::access(path.c_str(), X_OK) == 0;
-}
-
-// qvlox-prn2pdf beside the running program (the build folder, or the folder it is installed
-// in), else the first one on PATH. A PDF target that has none is a printer fault from the
-// start, before anything is printed into it.
-std::string find_pdf_converter() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::filesystem::path beside = self.parent_path();
-  if (!error && is_program(beside / kPdfConverter)) return (beside / kPdfConverter).string();
-  const char* path = std::getenv("PATH");
-  std::string_view folders = path != nullptr ? path : "";
-  while (!folders.empty()) {
-    const std::size_t colon = folders.find(':');
-    const std::string_view folder = folders.substr(0, colon);
-    folders.remove_prefix(colon == std::string_view::npos ? folders.size() : colon + 1);
-    const std::filesystem::path candidate =
-        std::filesystem::path(folder.empty() ? "." : std::string(folder)) / kPdfConverter;
-    if (is_program(candidate)) return candidate.string();
+// The converter for a PDF target: a target that has none is a printer fault from the start,
+// before anything is printed into it.
+std::string converter_for_printer() {
+  try {
+    return find_pdf_converter();
+  } catch (const ConversionError& error) {
+    throw RunError(error_number::device_fault, std::string("PDF printer: ") + error.what());
   }
-  throw RunError(error_number::device_fault,
-                 std::string("PDF printer: cannot find ") + kPdfConverter + " in " +
-                     (error ? std::string("the program's folder") : beside.string()) +
-                     " or on PATH");
 }
 
 // A PDF file: the printout is gathered in memory, so a send never waits, and at the end of
@@ -780,7 +758,7 @@ class PdfTarget : public PrinterTarget {
       : path_(std::move(path)),
         paper_(paper),
         timeout_(timeout),
-        converter_(find_pdf_converter()) {}
+        converter_(converter_for_printer()) {}
 
   void send(std::string_view bytes) override { printout_ += bytes; }
 

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "pdf/pdf_printer.hpp"
-#include "pdf/printout_pdf.hpp"
 #include "platform/app.hpp"
 #include "platform/folder_peer_logs.hpp"
 #include "platform/output_file.hpp"

@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "platform/printer_target.hpp"
+#include "platform/test_platform.hpp"
 #include "shared/run_error.hpp"
 #include "tests/pdf_test_kit.hpp"
 #include "tests/processes.hpp"
+#include "tests/record_builder.hpp"
 
 namespace qvlox::testing {
 namespace {
@@ -150,6 +152,32 @@ TEST(PdfConverter, LogWithoutItSaysSoAtTheStart) {
                 folder.path().string() + " or on PATH\n");
 
   const CommandResult libraries = run_command("ldd " + quoted(fs::path(QVLOX_BINARY_DIR) / "log"));
+  EXPECT_EQ(libraries.status, 0);
+  EXPECT_EQ(libraries.out.find("libcairo"), std::string::npos) << libraries.out;
+}
+
+// The report program's summary PDF is the converter's drawing too: without a converter the
+// summary says so and writes nothing, and the program loads no drawing library of its own.
+TEST(PdfConverter, ReporterSummaryWithoutItSaysSoAndWritesNothing) {
+  TemporaryFolder folder;
+  TestPlatform tp;
+  tp.write_file('A', kSetupFile, encode(test_setup()));
+  Contact contact;
+  contact.call_sign = "W1AW";
+  tp.write_file('A', kContactFile, log_bytes({contact}));
+  const fs::path reporter = folder / "reporter";
+  fs::copy_file(fs::path(QVLOX_BINARY_DIR) / "reporter", reporter);
+  const fs::path pdf = tp.home / "summary.pdf";
+  const CommandResult run = run_command(
+      "cd " + quoted(folder.path()) + " && PATH=/usr/bin:/bin ./reporter --home " +
+      quoted(tp.home) + " --power-multiplier 2 --summary " + quoted(pdf) + " </dev/null 2>&1");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "reporter: cannot find qvlox-prn2pdf in " + folder.path().string() + " or on PATH\n");
+  EXPECT_FALSE(fs::exists(pdf));
+
+  const CommandResult libraries =
+      run_command("ldd " + quoted(fs::path(QVLOX_BINARY_DIR) / "reporter"));
   EXPECT_EQ(libraries.status, 0);
   EXPECT_EQ(libraries.out.find("libcairo"), std::string::npos) << libraries.out;
 }

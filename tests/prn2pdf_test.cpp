@@ -256,6 +256,53 @@ TEST_F(Prn2Pdf, ALineOrPageWithoutEndIsCutAsPaperCutsIt) {
   EXPECT_EQ(page3.back(), "L12499");
 }
 
+// With --summary the input is a summary's drawing, as the report program hands it over: its
+// lines, chart and grid drawn. One cut short, forged or past a bound writes nothing.
+TEST_F(Prn2Pdf, ASummaryDrawingIsDrawnAndOneCutShortOrForgedIsNot) {
+  const std::string drawing =
+      "qvlox summary drawing 1\nL Contest summary\nL \nL Contacts per hour (UTC)\n"
+      "C 3 0 12\nL Sections worked: 2 of 3\nG EMA 1 WMA 0 CT 1\nL Also received: XX\nE\n";
+  write(dir_ / "summary.txt", drawing);
+  const fs::path pdf = dir_ / "summary.pdf";
+  ASSERT_EQ(convert("--summary " + quoted(dir_ / "summary.txt") + " " + quoted(pdf)).status, 0);
+  ASSERT_EQ(pdf_page_count(pdf), 1);
+  std::string words;
+  for (const PdfWord& word : pdf_words(pdf, 1)) words += (words.empty() ? "" : " ") + word.text;
+  EXPECT_EQ(words,
+            "Contest summary Contacts per hour (UTC) Sections worked: 2 of 3 EMA WMA CT Also "
+            "received: XX");
+
+  struct Forged {
+    std::string what;
+    std::string text;
+    std::string why;
+  };
+  const std::vector<Forged> cases = {
+      {"cut short", drawing.substr(0, drawing.size() - 2), "it ends before the drawing does"},
+      {"a printout", captured_printout(), "line 1 is not the start of a summary drawing"},
+      {"an unknown block", "qvlox summary drawing 1\nX 1\nE\n",
+       "line 2 is not a line, a chart or a grid of a summary"},
+      {"a count that is no number", "qvlox summary drawing 1\nC 3 -1\nE\n",
+       "line 2 is not a line, a chart or a grid of a summary"},
+      {"a grid cell without its mark", "qvlox summary drawing 1\nG EMA 1 WMA\nE\n",
+       "line 2 is not a line, a chart or a grid of a summary"},
+      {"more after the end", drawing + "L more\n", "line 9 ends the drawing before its end"},
+      {"a line too long", "qvlox summary drawing 1\nL " + std::string(200000, 'x') + "\nE\n",
+       "line 2 is too long"},
+  };
+  for (const Forged& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(dir_ / "forged.txt", c.text);
+    const auto with_forged = folder_contents();
+    const CommandResult result =
+        convert("--summary " + quoted(dir_ / "forged.txt") + " " + quoted(dir_ / "new.pdf"));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "qvlox-prn2pdf: " + (dir_ / "forged.txt").string() +
+                              " is not a contest summary: " + c.why + "; nothing written\n");
+    EXPECT_EQ(folder_contents(), with_forged);
+  }
+}
+
 TEST_F(Prn2Pdf, RefusalsAndFailuresLeaveTheFolderAsItWas) {
   write(dir_ / "old.pdf", "kept");
   write(dir_ / "RESET.PRN", "\x1b@");
