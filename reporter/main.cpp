@@ -59,13 +59,14 @@ qvlox::reporter::ClubSettings club_settings(const qvlox::ReporterOptions& option
   return club;
 }
 
-void report_messages(const std::vector<std::string>& messages) {
-  for (const std::string& message : messages) qvlox::print_message("reporter", message);
+// The notes of a job on standard error, each after the program's name.
+void report_messages(const std::string& name, const std::vector<std::string>& messages) {
+  for (const std::string& message : messages) qvlox::print_message(name, message);
 }
 
 // The summary of the log (the club's with peers): a PDF for a name ending in .pdf, else text.
 int write_summary(const qvlox::ReporterOptions& options, qvlox::Platform& platform,
-                  const qvlox::reporter::ClubSettings& club) {
+                  const qvlox::reporter::ClubSettings& club, const std::string& name) {
   using namespace qvlox;
   const reporter::ExportLog log =
       reporter::read_export_log(platform.drives, options.exports.utc_offset_minutes, club);
@@ -83,14 +84,16 @@ int write_summary(const qvlox::ReporterOptions& options, qvlox::Platform& platfo
     write_whole_file(options.output, reporter::summary_text(summary));
   }
   // As the exports do: the records left out named once the file is written, and status 3.
-  report_messages(log.messages);
-  report_messages(summary.score_notes);
+  report_messages(name, log.messages);
+  report_messages(name, summary.score_notes);
   return log.lacks_unreadable() || summary.not_field_day_bands > 0
              ? reporter::kStatusWrittenWithContactsLeftOut
              : 0;
 }
 
-int run_batch(const qvlox::ReporterOptions& options, qvlox::Platform& platform) {
+// A job without the terminal; `name` is the program's in its messages.
+int run_batch(const qvlox::ReporterOptions& options, qvlox::Platform& platform,
+              const std::string& name) {
   using namespace qvlox;
   using reporter::ExportFormat;
   std::unique_ptr<FolderPeerLogs> peers;
@@ -98,16 +101,18 @@ int run_batch(const qvlox::ReporterOptions& options, qvlox::Platform& platform) 
   if (options.action == ReporterAction::report) {
     const reporter::LeftOut left_out =
         reporter::print_report_batch(options.report_letter, options.copies, platform, club);
-    report_messages(left_out.lines);
+    report_messages(name, left_out.lines);
     return left_out.unreadable > 0 ? reporter::kStatusWrittenWithContactsLeftOut : 0;
   }
-  if (options.action == ReporterAction::summary) return write_summary(options, platform, club);
+  if (options.action == ReporterAction::summary) {
+    return write_summary(options, platform, club, name);
+  }
   const ExportFormat format =
       options.action == ReporterAction::cabrillo ? ExportFormat::cabrillo : ExportFormat::adif;
   const reporter::ExportOutcome outcome =
       reporter::export_log(format, options.exports, platform.drives, creation_time(), club);
   write_whole_file(options.output, outcome.bytes);
-  report_messages(outcome.messages);
+  report_messages(name, outcome.messages);
   return outcome.leaves_contacts_out ? reporter::kStatusWrittenWithContactsLeftOut : 0;
 }
 
@@ -138,5 +143,9 @@ int main(int argc, char** argv) {
   using namespace qvlox;
   const OptionReader<ReporterOptions> reader{parse_reporter_options, reporter_usage, asks_for_job,
                                              nullptr, reporter_outputs};
-  return run_app(argc, argv, Program::reporter, reader, run_interactive, run_batch);
+  const std::string name = invoked_name(argc, argv, Program::reporter);
+  return run_app(argc, argv, Program::reporter, reader, run_interactive,
+                 [&name](const ReporterOptions& options, Platform& platform) {
+                   return run_batch(options, platform, name);
+                 });
 }

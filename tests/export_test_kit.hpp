@@ -49,9 +49,9 @@ struct Outcome {
   std::string err;
 };
 
-// Runs build/`program` with `--home <tp.home>` and `args` as cron would: no terminal (standard
-// input from /dev/null, output to files) and an environment of PATH, HOME and `environment`
-// alone, so no TERM. The sanitizers' settings of the test run are passed on.
+// Runs build/`program` (or `program`, a whole path) with `--home <tp.home>` and `args` as cron
+// would: no terminal (standard input from /dev/null, output to files) and an environment of PATH,
+// HOME and `environment` alone, so no TERM. The sanitizers' settings of the test run are passed on.
 inline Outcome run_program_job(TestPlatform& tp, std::string_view program,
                                const std::vector<std::string>& args,
                                const std::vector<std::string>& environment = {"TZ=UTC0"}) {
@@ -66,7 +66,7 @@ inline Outcome run_program_job(TestPlatform& tp, std::string_view program,
     }
   }
   for (const std::string& variable : environment) command += " " + shell_quoted(variable);
-  command += " " + shell_quoted(std::string(QVLOX_BINARY_DIR) + "/" + std::string(program));
+  command += " " + shell_quoted((fs::path(QVLOX_BINARY_DIR) / program).string());
   command += " --home " + shell_quoted(tp.home.string());
   for (const std::string& arg : args) command += " " + shell_quoted(arg);
   command += " <" + shell_quoted("/dev/null") + " >" + shell_quoted(out.string()) + " 2>" +

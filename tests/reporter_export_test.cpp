@@ -133,6 +133,34 @@ TEST(ReporterReportJob, NoSavedLogIsSaidAndNothingIsCreated) {
   }
 }
 
+// Every message of a job names the program as it was started (here as installed), those of the
+// records left out too.
+TEST(ReporterReportJob, EveryMessageNamesTheProgramAsItWasStarted) {
+  TestPlatform tp;
+  write_log(tp, field_day_setup(), field_day_contacts());
+  std::string contacts = tp.file_bytes('A', kContactFile);
+  contacts.replace(kContactRecordLength, kContactRecordLength,
+                   std::string(kContactRecordLength, '\0'));
+  tp.write_file('A', kContactFile, contacts);
+  const fs::path installed = tp.home / "qvlox-reporter";
+  fs::create_symlink(fs::path(QVLOX_BINARY_DIR) / "reporter", installed);
+  const std::vector<std::vector<std::string>> jobs = {
+      {"--report", "I", "--printer", (tp.home / "batch.prn").string()},
+      {"--cabrillo", "-", "--class", "3a", "--section=CT"},
+      {"--summary", "-"},
+  };
+  for (const std::vector<std::string>& job : jobs) {
+    SCOPED_TRACE(job[0] + " " + job[1]);
+    const Outcome outcome = run_program_job(tp, installed.string(), job);
+    std::istringstream lines(outcome.err);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+      EXPECT_TRUE(line.starts_with("qvlox-reporter: ")) << line;
+    }
+    EXPECT_GT(count, 0) << "the damaged record is named";
+  }
+}
+
 // A damaged record (zeroed, as a torn block leaves it) in the middle hides none of the
 // contacts after it: the report prints them, the export writes them, and both name the
 // damaged record on standard error and count it; the summary, made without it, names it too.
