@@ -2,9 +2,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,34 +12,20 @@
 #include "board/board_options.hpp"
 #include "board/board_program.hpp"
 #include "platform/app.hpp"
-#include "platform/club_folders.hpp"
-#include "shared/version.hpp"
 
 int main(int argc, char** argv) {
   using namespace qvlox;
   const Program program = Program::board;
-  const std::string name(program_name(program));
+  const std::string name = invoked_name(argc, argv, program);
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const OptionsResult<BoardOptions> parsed =
       parse_board_options(args, [](const char* variable) { return std::getenv(variable); });
-  if (!parsed.options) {
-    print_message(name, parsed.error);
-    std::cerr << "\n" << board_usage();
-    return 2;
-  }
+  ReadOptions read;
+  read.error = parsed.error;
+  read.usage = board_usage(name);
+  if (parsed.options) read.options = &*parsed.options;
+  if (const std::optional<int> status = start_up(program, name, read)) return *status;
   const BoardOptions& options = *parsed.options;
-  if (options.show_help) {
-    std::cout << board_usage();
-    return 0;
-  }
-  if (options.show_version) {
-    std::cout << version_text(name);
-    return 0;
-  }
-  if (const auto conflict = club_folder_conflict(options, program)) {
-    print_message(name, *conflict);
-    return 2;
-  }
 
   // The signals that end the board are taken by this thread alone, from every thread started
   // below; a client that goes away is a failed write, never SIGPIPE.
@@ -67,8 +53,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     const bool v6 = options.listen_host.find(':') != std::string::npos;
-    std::cout << "serving http://" << (v6 ? "[" : "") << options.listen_host << (v6 ? "]" : "")
-              << ":" << server.port() << "/" << std::endl;
+    const std::string serving = "serving http://" +
+                                (v6 ? "[" + options.listen_host + "]" : options.listen_host) + ":" +
+                                std::to_string(server.port()) + "/\n";
+    std::fputs(serving.c_str(), stdout);
+    std::fflush(stdout);
     std::thread([tv = options.tv] { board::follow_folders(source, server, tv); }).detach();
     std::thread([] { server.serve(); }).detach();
 

@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/club_folders.hpp"
@@ -107,7 +108,7 @@ std::string invoked_name(int argc, char** argv, Program program) {
   return name.empty() ? std::string(program_name(program)) : name;
 }
 
-int run_app(Program program, const std::string& name, const ReadOptions& read) {
+std::optional<int> start_up(Program program, const std::string& name, const ReadOptions& read) {
   if (read.options == nullptr) {
     print_message(name, read.error);
     write_text(stderr, "\n" + read.usage);
@@ -130,6 +131,12 @@ int run_app(Program program, const std::string& name, const ReadOptions& read) {
     print_message(name, *conflict);
     return 2;
   }
+  return std::nullopt;
+}
+
+int run_app(Program program, const std::string& name, const ReadOptions& read) {
+  if (const std::optional<int> status = start_up(program, name, read)) return *status;
+  const Options& options = *read.options;
   const OutputGuard guard(options);
   for (const std::string& output : read.outputs) {
     if (const auto reason = guard.refusal(output)) {

@@ -47,6 +47,12 @@ struct ReadOptions {
 // log in the build folder; its own name when argv[0] gives none.
 std::string invoked_name(int argc, char** argv, Program program);
 
+// The start every program makes before it reads or writes any file: bad options end it with
+// status 2, their one-line message and the usage; --help, --version and an answer in
+// place of a run are printed (status 0); a club folder that cannot be used ends it with status
+// 2. The exit status when the program ends there; nothing when it goes on to run.
+std::optional<int> start_up(Program program, const std::string& name, const ReadOptions& read);
+
 int run_app(Program program, const std::string& name, const ReadOptions& read);
 
 // Reads the options (exit 2 with a one-line message and the usage when bad) and builds the
