@@ -10,11 +10,17 @@ install(PROGRAMS $<TARGET_FILE:log> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME q
 install(PROGRAMS $<TARGET_FILE:reporter> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME qvlox-reporter)
 install(PROGRAMS $<TARGET_FILE:qvlox-board> DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS $<TARGET_FILE:qvlox-prn2pdf> DESTINATION ${CMAKE_INSTALL_BINDIR})
-# qvlox-club, a script, gives its --version from a line of its own.
+# qvlox-club, a script, gives its --version and the address for bug reports from lines of its
+# own.
 file(STRINGS ${CMAKE_SOURCE_DIR}/tools/syncthing-club club_version REGEX "^version=")
 if(NOT club_version STREQUAL "version=${PROJECT_VERSION}")
   message(FATAL_ERROR "tools/syncthing-club: its line \"${club_version}\" must be "
                       "\"version=${PROJECT_VERSION}\", the version of project()")
+endif()
+file(STRINGS ${CMAKE_SOURCE_DIR}/tools/syncthing-club club_bugs REGEX "^bugs=")
+if(NOT club_bugs STREQUAL "bugs=${QVLOX_BUG_ADDRESS}")
+  message(FATAL_ERROR "tools/syncthing-club: its line \"${club_bugs}\" must be "
+                      "\"bugs=${QVLOX_BUG_ADDRESS}\", the address of QVLOX_BUG_ADDRESS")
 endif()
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/syncthing-club DESTINATION ${CMAKE_INSTALL_BINDIR}
         RENAME qvlox-club)

@@ -27,20 +27,24 @@ namespace {
 
 constexpr const char* kProgram = "qvlox-prn2pdf";
 
-const char* const kUsage =
-    "Usage: qvlox-prn2pdf [--paper letter|a4] [--summary] IN OUT\n"
-    "\n"
-    "Writes the printout IN (the bytes sent to the printer, such as PRINTER.PRN) as the PDF\n"
-    "OUT: one page per printed page, 80 columns, double width and box characters as printed.\n"
-    "IN - reads standard input; OUT - writes standard output.\n"
-    "\n"
-    "  --paper letter|a4  the paper size (default letter)\n"
-    "  --summary          IN is a contest summary as qvlox-reporter --summary hands it over\n"
-    "  --help             show this text and exit\n"
-    "  --version          show the version and exit\n";
+// --help's text.
+std::string usage() {
+  return "Usage: qvlox-prn2pdf [--paper letter|a4] [--summary] IN OUT\n"
+         "\n"
+         "Writes the printout IN (the bytes sent to the printer, such as PRINTER.PRN) as the PDF\n"
+         "OUT: one page per printed page, 80 columns, double width and box characters as printed.\n"
+         "IN - reads standard input; OUT - writes standard output.\n"
+         "\n"
+         "  --paper letter|a4  the paper size (default letter)\n"
+         "  --summary          IN is a contest summary as qvlox-reporter --summary hands it over\n"
+         "  --help             show this text and exit\n"
+         "  --version          show the version and exit\n"
+         "\n" +
+         std::string(qvlox::kReportBugs);
+}
 
 int usage_error(const std::string& message) {
-  std::cerr << kProgram << ": " << message << "\n\n" << kUsage;
+  std::cerr << kProgram << ": " << message << "\n\n" << usage();
   return 2;
 }
 
@@ -157,7 +161,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help") {
-      std::cout << kUsage;
+      std::cout << usage();
       return 0;
     }
     if (arg == "--version") {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/peer_reader.hpp"
+#include "shared/version.hpp"
 
 namespace qvlox {
 
@@ -342,6 +343,7 @@ std::string usage_text(const OptionList& list, Program program, std::string_view
   }
   text.append(list.epilogue);
   text += "\nOptions may also be written --option=VALUE.\n";
+  text += kReportBugs;
   return text;
 }
 
