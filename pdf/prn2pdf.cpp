@@ -21,15 +21,15 @@
 #include "platform/options.hpp"
 #include "platform/output_file.hpp"
 #include "platform/output_guard.hpp"
+#include "shared/untrusted_text.hpp"
 #include "shared/version.hpp"
 
 namespace {
 
-constexpr const char* kProgram = "qvlox-prn2pdf";
-
-// --help's text.
-std::string usage() {
-  return "Usage: qvlox-prn2pdf [--paper letter|a4] [--summary] IN OUT\n"
+// --help's text, for the program started as `name`.
+std::string usage(const std::string& name) {
+  return "Usage: " + name +
+         " [--paper letter|a4] [--summary] IN OUT\n"
          "\n"
          "Writes the printout IN (the bytes sent to the printer, such as PRINTER.PRN) as the PDF\n"
          "OUT: one page per printed page, 80 columns, double width and box characters as printed.\n"
@@ -43,8 +43,9 @@ std::string usage() {
          std::string(qvlox::kReportBugs);
 }
 
-int usage_error(const std::string& message) {
-  std::cerr << kProgram << ": " << message << "\n\n" << usage();
+// Bad arguments: the message, where to find help, and status 2.
+int usage_error(const std::string& name, const std::string& message) {
+  std::cerr << name << ": " << message << "\nTry '" << name << " --help'.\n";
   return 2;
 }
 
@@ -103,17 +104,18 @@ std::optional<std::string> refusal_of_output(const std::string& out) {
   return qvlox::OutputGuard(options).refusal(out);
 }
 
-// The printout IN as the PDF OUT, drawn as it is read.
-int write_printout(const std::string& in, const std::string& out, qvlox::Paper paper) {
+// The printout IN as the PDF OUT, drawn as it is read; `name` is the program's.
+int write_printout(const std::string& name, const std::string& in, const std::string& out,
+                   qvlox::Paper paper) {
   qvlox::PrintoutPdf pdf(out, paper);
   std::string why;
   if (!read_file(
           in, [&pdf](std::string_view bytes) { pdf.read(bytes); }, why)) {
-    std::cerr << kProgram << ": cannot read " << in << ": " << why << "\n";
+    std::cerr << name << ": cannot read " << in << ": " << why << "\n";
     return 1;
   }
   if (pdf.finish() == 0) {
-    std::cerr << kProgram << ": " << in << " prints no page; nothing written\n";
+    std::cerr << name << ": " << in << " prints no page; nothing written\n";
     return 1;
   }
   return 0;
@@ -121,7 +123,8 @@ int write_printout(const std::string& in, const std::string& out, qvlox::Paper p
 
 // The summary drawing IN as the PDF OUT. A drawing is small: one larger than any summary is
 // not one.
-int write_summary(const std::string& in, const std::string& out, qvlox::Paper paper) {
+int write_summary(const std::string& name, const std::string& in, const std::string& out,
+                  qvlox::Paper paper) {
   constexpr std::size_t kLargestDrawing = std::size_t{16} << 20;
   std::string text;
   std::string why;
@@ -133,7 +136,7 @@ int write_summary(const std::string& in, const std::string& out, qvlox::Paper pa
       },
       why);
   if (!read) {
-    std::cerr << kProgram << ": cannot read " << in << ": " << why << "\n";
+    std::cerr << name << ": cannot read " << in << ": " << why << "\n";
     return 1;
   }
   std::optional<qvlox::SummaryDrawing> drawing;
@@ -143,7 +146,7 @@ int write_summary(const std::string& in, const std::string& out, qvlox::Paper pa
     drawing = qvlox::read_drawing(text, why);
   }
   if (!drawing) {
-    std::cerr << kProgram << ": " << in << " is not a contest summary: " << why
+    std::cerr << name << ": " << in << " is not a contest summary: " << why
               << "; nothing written\n";
     return 1;
   }
@@ -154,6 +157,11 @@ int write_summary(const std::string& in, const std::string& out, qvlox::Paper pa
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program names itself as it was started, as the others do: qvlox-prn2pdf.
+  std::string name = argc > 0 && argv[0] != nullptr
+                         ? std::filesystem::path(argv[0]).filename().string()
+                         : std::string();
+  name = name.empty() ? "qvlox-prn2pdf" : qvlox::escape_control_bytes(name);
   qvlox::Paper paper = qvlox::Paper::letter;
   bool summary = false;
   std::vector<std::string> files;
@@ -161,11 +169,11 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help") {
-      std::cout << usage();
+      std::cout << usage(name);
       return 0;
     }
     if (arg == "--version") {
-      std::cout << qvlox::version_text(kProgram);
+      std::cout << qvlox::version_text(name);
       return 0;
     }
     if (arg == "--summary") {
@@ -173,36 +181,37 @@ int main(int argc, char** argv) {
     } else if (arg == "--paper" || arg.rfind("--paper=", 0) == 0) {
       std::string value;
       if (arg == "--paper") {
-        if (i + 1 >= args.size()) return usage_error("option --paper needs a value");
+        if (i + 1 >= args.size()) return usage_error(name, "option --paper needs a value");
         value = args[++i];
       } else {
         value = arg.substr(8);
       }
       const std::optional<qvlox::Paper> named = qvlox::paper_named(value);
-      if (!named) return usage_error("bad value \"" + value + "\" for --paper: give letter or a4");
+      if (!named)
+        return usage_error(name, "bad value \"" + value + "\" for --paper: give letter or a4");
       paper = *named;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return usage_error("unknown option \"" + arg + "\"");
+      return usage_error(name, "unknown option \"" + arg + "\"");
     } else {
       files.push_back(arg);
     }
   }
-  if (files.size() != 2) return usage_error("give the printout IN and the PDF OUT");
+  if (files.size() != 2) return usage_error(name, "give the printout IN and the PDF OUT");
 
   if (is_same_file(files[0], files[1])) {
-    std::cerr << kProgram << ": " << files[1] << " is the printout " << files[0]
+    std::cerr << name << ": " << files[1] << " is the printout " << files[0]
               << " itself; nothing written\n";
     return 1;
   }
   if (const std::optional<std::string> reason = refusal_of_output(files[1])) {
-    std::cerr << kProgram << ": " << qvlox::output_refused(files[1], *reason) << "\n";
+    std::cerr << name << ": " << qvlox::output_refused(files[1], *reason) << "\n";
     return 2;
   }
   try {
-    return summary ? write_summary(files[0], files[1], paper)
-                   : write_printout(files[0], files[1], paper);
+    return summary ? write_summary(name, files[0], files[1], paper)
+                   : write_printout(name, files[0], files[1], paper);
   } catch (const qvlox::PdfError& error) {
-    std::cerr << kProgram << ": " << error.what() << "\n";
+    std::cerr << name << ": " << error.what() << "\n";
     return 1;
   }
   return 0;

@@ -48,15 +48,15 @@ struct ReadOptions {
 std::string invoked_name(int argc, char** argv, Program program);
 
 // The start every program makes before it reads or writes any file: bad options end it with
-// status 2, their one-line message and the usage; --help, --version and an answer in
+// status 2, their one-line message and where to find help; --help, --version and an answer in
 // place of a run are printed (status 0); a club folder that cannot be used ends it with status
 // 2. The exit status when the program ends there; nothing when it goes on to run.
 std::optional<int> start_up(Program program, const std::string& name, const ReadOptions& read);
 
 int run_app(Program program, const std::string& name, const ReadOptions& read);
 
-// Reads the options (exit 2 with a one-line message and the usage when bad) and builds the
-// real platform. An output that is, or would be, a data file of the run's drives or peers is
+// Reads the options (exit 2 with a one-line message and where to find help when bad) and builds
+// the real platform. An output that is, or would be, a data file of the run's drives or peers is
 // refused with status 2 before anything is read or written (OutputGuard). When the options ask for
 // a job without a screen, `job` runs it and no terminal is opened; otherwise the terminal is opened
 // and `interactive` runs: the status it returns (log's quit) is the exit status, and so is that of

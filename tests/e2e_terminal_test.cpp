@@ -22,6 +22,7 @@
 #include <thread>
 #include <utility>
 
+#include "board/board_options.hpp"
 #include "log/log_options.hpp"
 #include "platform/options.hpp"
 #include "reporter/reporter_options.hpp"
@@ -357,11 +358,14 @@ struct Outcome {
   std::string err;
 };
 
-Outcome run_binary(const std::string& program, const std::string& args) {
+// `program` of the build run with `args`, and before it `environment` ("NAME=VALUE ...").
+Outcome run_binary(const std::string& program, const std::string& args,
+                   const std::string& environment = {}) {
   std::string base = fs::temp_directory_path() / ("qvlox-app-" + std::to_string(getpid()));
   // A deadline, so that a program that goes on running (a board that serves) fails the test.
-  std::string command = "timeout 60 " + std::string(QVLOX_BINARY_DIR) + "/" + program + " " + args +
-                        " >" + base + ".out 2>" + base + ".err </dev/null";
+  std::string command = "env " + environment + " timeout 60 " + std::string(QVLOX_BINARY_DIR) +
+                        "/" + program + " " + args + " >" + base + ".out 2>" + base +
+                        ".err </dev/null";
   int raw = std::system(command.c_str());
   auto slurp = [](const std::string& path) {
     std::ifstream in(path);
@@ -373,15 +377,29 @@ Outcome run_binary(const std::string& program, const std::string& args) {
                  slurp(base + ".err")};
 }
 
+// Every program as GNU programs are: --version with the licence, --help ending with where to
+// report bugs, and a bad option said in one line with where to find help, under the name the
+// program was started by.
 TEST(ProgramOptions, VersionHelpAndBadOptions) {
-  for (Program program : {Program::log, Program::reporter}) {
-    std::string name(program_name(program));
-    SCOPED_TRACE(name);
-    Outcome version = run_binary(name, "--version");
+  struct Case {
+    std::string program;
+    std::string usage;  // --help's text; empty: checked by its first and last lines only
+    std::string bad;    // a bad option
+    std::string error;  // its message
+  };
+  const std::vector<Case> cases = {
+      {"log", log_usage(), "--drive=E=/tmp",
+       "bad value \"E=/tmp\" for --drive: give X=DIR with X one of A, B, C, D"},
+      {"reporter", reporter_usage(), "--colour", "unknown option \"--colour\""},
+      {"qvlox-board", board_usage(), "--listen", "option --listen needs a value"},
+      {"qvlox-prn2pdf", "", "--size", "unknown option \"--size\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    Outcome version = run_binary(c.program, "--version");
     EXPECT_EQ(version.status, 0);
-    // As GNU programs give it: the version, the copyright, the licence, no warranty.
     EXPECT_EQ(version.out,
-              name + " (qvlox) " + std::string(kQvloxVersion) +
+              c.program + " (qvlox) " + std::string(kQvloxVersion) +
                   "\n"
                   "Copyright (C) 2026-2027 the qvlox developers.\n"
                   "License GPL-3.0-or-later: GNU GPL version 3 or later "
@@ -390,18 +408,19 @@ TEST(ProgramOptions, VersionHelpAndBadOptions) {
                   "There is NO WARRANTY, to the extent permitted by law.\n");
     EXPECT_EQ(version.err, "");
 
-    const std::string usage = program == Program::log ? log_usage() : reporter_usage();
-    Outcome help = run_binary(name, "--help");
+    Outcome help = run_binary(c.program, "--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out, usage);
+    if (!c.usage.empty()) {
+      EXPECT_EQ(help.out, c.usage);
+    }
+    EXPECT_TRUE(help.out.starts_with("Usage: " + c.program + " ")) << help.out;
+    EXPECT_TRUE(help.out.ends_with("\nReport bugs to: <qvlox@example.org>\n")) << help.out;
     EXPECT_EQ(help.err, "");
 
-    Outcome bad = run_binary(name, "--drive=E=/tmp");
+    Outcome bad = run_binary(c.program, c.bad);
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.out, "");
-    EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')),
-              name + ": bad value \"E=/tmp\" for --drive: give X=DIR with X one of A, B, C, D");
-    EXPECT_NE(bad.err.find(usage), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.err, c.program + ": " + c.error + "\nTry '" + c.program + " --help'.\n");
   }
 }
 

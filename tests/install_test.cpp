@@ -220,16 +220,16 @@ TEST(Install, InstallsProgramsAndPagesUnderThePrefixAndUninstallsThem) {
                 std::string::npos);
       const testing::CommandResult bad = run(quoted(bin / program) + " --no-such-option");
       EXPECT_EQ(bad.status, 2);
-      EXPECT_TRUE(bad.out.starts_with(program + ": unknown option \"--no-such-option\"\n"))
-          << bad.out;
-      EXPECT_NE(bad.out.find("Usage: " + program + " [OPTION]..."), std::string::npos);
+      EXPECT_EQ(bad.out,
+                program + ": unknown option \"--no-such-option\"\nTry '" + program + " --help'.\n");
     }
 
-    // qvlox-club, installed and in the checkout, gives the same --version.
+    // qvlox-club, installed and in the checkout, gives the same --version and bug address.
     for (const fs::path& club : {bin / "qvlox-club", kSourceDir / "tools/syncthing-club"}) {
       const testing::CommandResult version = run(quoted(club) + " --version");
       EXPECT_EQ(version.status, 0);
       EXPECT_EQ(version.out, version_text(club.filename().string()));
+      EXPECT_TRUE(run(quoted(club) + " --help").out.ends_with("\n" + std::string(kReportBugs)));
     }
 
     // A folder beside the install's is left, and so are the folders that hold it.

@@ -347,7 +347,7 @@ TEST_F(Prn2Pdf, RefusalsAndFailuresLeaveTheFolderAsItWas) {
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out.substr(0, result.out.find('\n')), c.message);
     if (c.status == 2) {
-      EXPECT_NE(result.out.find("Usage: qvlox-prn2pdf"), std::string::npos);
+      EXPECT_EQ(result.out, c.message + "\nTry 'qvlox-prn2pdf --help'.\n");
     }
     EXPECT_EQ(folder_contents(), before);
   }
