@@ -63,9 +63,10 @@ int main(int argc, char** argv) {
 
     int signal = 0;
     sigwait(&ending, &signal);
-    // Nothing is written anywhere: the board ends at once, open connections with it.
+    // Nothing is written anywhere: the board ends at once, open connections with it, and
+    // says by its status which signal ended it, as the other programs do.
     server.stop();
-    std::_Exit(0);
+    std::_Exit(128 + signal);
   } catch (const std::exception& error) {
     print_message(name, error.what());
     return 1;

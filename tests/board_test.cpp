@@ -722,6 +722,7 @@ TEST(Board, ManyConnectionsAtOnceAreHeldForTheBoard) {
   EXPECT_EQ(http_status(board.url() + "/"), 200);
 }
 
+// A signal ends the board at once, with 128 and the signal's number as the other programs.
 TEST(Board, SigtermEndsItWhileAnEventStreamIsOpen) {
   Club club;
   RunningBoard board(club);
@@ -729,7 +730,7 @@ TEST(Board, SigtermEndsItWhileAnEventStreamIsOpen) {
   ASSERT_EQ(http_status(board.url() + "/"), 200);
   kill(board.pid(), SIGTERM);
   const int status = board.ended_within(std::chrono::seconds(3));
-  EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
 }
 
 // A grey page as pdftoppm writes it (binary PGM, 8 bits).
