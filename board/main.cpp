@@ -11,6 +11,7 @@
 
 #include "board/board_options.hpp"
 #include "board/board_program.hpp"
+#include "board/viewer_addresses.hpp"
 #include "platform/app.hpp"
 
 int main(int argc, char** argv) {
@@ -52,10 +53,11 @@ int main(int argc, char** argv) {
       print_message(name, error);
       return 1;
     }
-    const bool v6 = options.listen_host.find(':') != std::string::npos;
-    const std::string serving = "serving http://" +
-                                (v6 ? "[" + options.listen_host + "]" : options.listen_host) + ":" +
-                                std::to_string(server.port()) + "/\n";
+    std::string serving = "serving " + board::board_url(options.listen_host, server.port()) + "\n";
+    const std::vector<std::string> viewers =
+        board::viewer_lines(options.listen_host, server.port(), board::interface_addresses());
+    if (!viewers.empty()) serving += "viewers open it at:\n";
+    for (const std::string& line : viewers) serving += line + "\n";
     std::fputs(serving.c_str(), stdout);
     std::fflush(stdout);
     std::thread([tv = options.tv] { board::follow_folders(source, server, tv); }).detach();

@@ -733,6 +733,35 @@ TEST(Board, SigtermEndsItWhileAnEventStreamIsOpen) {
   EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
 }
 
+// Served on every address, the board names those of the machine a viewer can open, loopback
+// too, and each serves the page; served on one, it names that one alone.
+TEST(Board, ServedOnEveryAddressItNamesTheMachinesAddresses) {
+  Club club;
+  for (const std::string address : {"0.0.0.0", "127.0.0.1"}) {
+    SCOPED_TRACE(address);
+    RunningBoard board(club, "--listen " + address + ":0");
+    const std::string port = std::to_string(board.port());
+    std::ifstream out(club.path("board.out"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "serving http://" + address + ":" + port + "/");
+    if (address == "127.0.0.1") {
+      EXPECT_EQ(lines.size(), 1u);
+      continue;
+    }
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "viewers open it at:");
+    const std::string loopback = "  http://127.0.0.1:" + port + "/ (lo)";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), loopback), lines.end()) << loopback;
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+      ASSERT_TRUE(lines[i].starts_with("  http://")) << lines[i];
+      const std::string url = lines[i].substr(2, lines[i].find(' ', 2) - 2);
+      EXPECT_EQ(http_status(url), 200) << url;
+    }
+  }
+}
+
 // A grey page as pdftoppm writes it (binary PGM, 8 bits).
 struct Gray {
   int width = 0;
