@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
       parse_board_options(args, [](const char* variable) { return std::getenv(variable); });
   ReadOptions read;
   read.error = parsed.error;
+  read.try_help = parsed.try_help;
   read.usage = board_usage(name);
   if (parsed.options) read.options = &*parsed.options;
   if (const std::optional<int> status = start_up(program, name, read)) return *status;

@@ -25,7 +25,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Hamlib is loaded by name when a radio is first asked for, so dpkg-shlibdeps cannot see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libhamlib4 | libhamlib4t64")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS syncthing)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# Hamlib is loaded by name only when a radio is asked for (--rig), so dpkg-shlibdeps cannot see
+# it, and the programs run without it: qvlox-log --rig then says which package it needs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "syncthing, libhamlib4 | libhamlib4t64")
 include(CPack)

@@ -84,12 +84,13 @@ OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args
     own.rig = env_value(getenv, "QVLOX_RIG");
     rig_source = "QVLOX_RIG";
   }
-  if (own.rig && *own.rig == "list") {
-    if (const auto missing = hamlib_missing()) {
-      return {std::nullopt, bad_value(*own.rig, rig_source, *missing)};
-    }
+  if (!own.rig) return read;
+  if (const auto missing = hamlib_missing()) {
+    return {std::nullopt, rig_source + ": " + *missing + ", or start without " + rig_source, false};
+  }
+  if (*own.rig == "list") {
     read.options->list_rigs = true;
-  } else if (own.rig) {
+  } else {
     std::string error;
     read.options->rig = parse_rig_address(*own.rig, error);
     if (!read.options->rig) return {std::nullopt, bad_value(*own.rig, rig_source, error)};

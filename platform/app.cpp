@@ -111,7 +111,7 @@ std::string invoked_name(int argc, char** argv, Program program) {
 std::optional<int> start_up(Program program, const std::string& name, const ReadOptions& read) {
   if (read.options == nullptr) {
     print_message(name, read.error);
-    write_text(stderr, "Try '" + escape_control_bytes(name) + " --help'.\n");
+    if (read.try_help) write_text(stderr, "Try '" + escape_control_bytes(name) + " --help'.\n");
     return 2;
   }
   const Options& options = *read.options;

@@ -33,6 +33,7 @@ struct OptionReader {
 // What run_app needs of the options once read, whatever the program.
 struct ReadOptions {
   std::string error;                  // bad options; else
+  bool try_help = true;               // with an error: whether --help may mend it
   const Options* options = nullptr;   // the common part
   std::string usage;                  // --help's text
   std::optional<std::string> answer;  // printed in place of a run
@@ -78,6 +79,7 @@ int run_app(
   read.usage = reader.usage(name);
   if (!parsed.options) {
     read.error = parsed.error;
+    read.try_help = parsed.try_help;
     return run_app(program, name, read);
   }
   const ProgramOptions& options = *parsed.options;

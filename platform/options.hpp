@@ -51,6 +51,8 @@ template <class ProgramOptions>
 struct OptionsResult {
   std::optional<ProgramOptions> options;
   std::string error;  // one line naming the bad option or value, when options is empty
+  // Whether --help may mend the error; not when the machine lacks what the options ask for.
+  bool try_help = true;
 };
 
 // `getenv` is passed in so tests can give their own environment.

@@ -13,7 +13,9 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -66,40 +68,48 @@ struct Hamlib {
   std::string missing;  // why it could not be loaded; empty when it was
 };
 
-// The library's name as Debian's libhamlib4 installs it.
+// The library's name as Debian's libhamlib4 installs it, and the package that does.
 constexpr const char* kHamlibLibrary = "libhamlib.so.4";
+constexpr const char* kHamlibPackage = "libhamlib4";
 
 template <typename Call>
-bool look_up(void* library, const char* name, Call& call, std::string& missing) {
+bool look_up(void* library, const std::string& file, const char* name, Call& call,
+             std::string& missing) {
   // The conversion of a data pointer to a function pointer is how dlsym is meant to be used.
   call = reinterpret_cast<Call>(::dlsym(library, name));
-  if (call == nullptr && missing.empty()) missing = std::string(kHamlibLibrary) + " has no " + name;
+  if (call == nullptr && missing.empty()) missing = file + " has no " + name;
   return call != nullptr;
 }
 
 Hamlib load_hamlib() {
   Hamlib h;
-  void* library = ::dlopen(kHamlibLibrary, RTLD_NOW | RTLD_LOCAL);
+  // $QVLOX_HAMLIB names another build of the library (a file, or a name the loader finds).
+  const char* given = std::getenv("QVLOX_HAMLIB");
+  const std::string file = given != nullptr && *given != '\0' ? given : kHamlibLibrary;
+  void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* why = ::dlerror();
-    h.missing = why != nullptr ? why : kHamlibLibrary;
+    h.missing = why != nullptr ? why : file;
     return h;
   }
+  const auto look = [&](const char* name, auto& call) {
+    look_up(library, file, name, call, h.missing);
+  };
   // Kept loaded for the life of the program: the radio's thread may outlive every caller.
-  look_up(library, "rig_set_debug", h.set_debug, h.missing);
-  look_up(library, "rig_load_all_backends", h.load_all_backends, h.missing);
-  look_up(library, "rig_list_foreach", h.list_foreach, h.missing);
-  look_up(library, "rig_get_caps", h.get_caps, h.missing);
-  look_up(library, "rig_token_lookup", h.token_lookup, h.missing);
-  look_up(library, "rig_set_conf", h.set_conf, h.missing);
-  look_up(library, "rig_init", h.init, h.missing);
-  look_up(library, "rig_open", h.open, h.missing);
-  look_up(library, "rig_close", h.close, h.missing);
-  look_up(library, "rig_cleanup", h.cleanup, h.missing);
-  look_up(library, "rig_set_cache_timeout_ms", h.set_cache_timeout_ms, h.missing);
-  look_up(library, "rig_get_freq", h.get_freq, h.missing);
-  look_up(library, "rig_get_mode", h.get_mode, h.missing);
-  look_up(library, "rig_strrmode", h.strrmode, h.missing);
+  look("rig_set_debug", h.set_debug);
+  look("rig_load_all_backends", h.load_all_backends);
+  look("rig_list_foreach", h.list_foreach);
+  look("rig_get_caps", h.get_caps);
+  look("rig_token_lookup", h.token_lookup);
+  look("rig_set_conf", h.set_conf);
+  look("rig_init", h.init);
+  look("rig_open", h.open);
+  look("rig_close", h.close);
+  look("rig_cleanup", h.cleanup);
+  look("rig_set_cache_timeout_ms", h.set_cache_timeout_ms);
+  look("rig_get_freq", h.get_freq);
+  look("rig_get_mode", h.get_mode);
+  look("rig_strrmode", h.strrmode);
   if (!h.missing.empty()) return h;
   // Hamlib writes its messages to standard error, which is the screen: never let it.
   h.set_debug(RIG_DEBUG_NONE);
@@ -342,7 +352,8 @@ class HamlibRadio : public Radio {
 std::optional<std::string> hamlib_missing() {
   const std::string& missing = hamlib().missing;
   if (missing.empty()) return std::nullopt;
-  return "Hamlib cannot be loaded (" + missing + ")";
+  return "the Hamlib library cannot be loaded (" + missing + "); the radio needs it: install " +
+         "the Debian package " + kHamlibPackage;
 }
 
 std::optional<RigAddress> parse_rig_address(std::string_view text, std::string& error) {

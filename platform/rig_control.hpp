@@ -21,7 +21,9 @@ struct RigAddress {
   int baud = 0;      // 0: the model's own default
 };
 
-// Why Hamlib cannot be loaded (it is loaded when first needed); nothing when it can.
+// Why Hamlib cannot be loaded, with the Debian package that gives it; nothing when it can. It is
+// loaded when first needed, from $QVLOX_HAMLIB when that names a library file, else as
+// libhamlib.so.4.
 std::optional<std::string> hamlib_missing();
 
 // "MODEL", "MODEL:PORT", "MODEL:DEVICE:BAUD" or "rigctld:HOST:PORT"; nothing, with a

@@ -424,6 +424,36 @@ TEST(ProgramOptions, VersionHelpAndBadOptions) {
   }
 }
 
+// A radio asked for where Hamlib cannot be loaded (the package that Recommends it left out)
+// ends the log at start with the library and its package named; no --help would mend that.
+TEST(ProgramOptions, ARadioWithoutHamlibNamesThePackageThatGivesIt) {
+  const fs::path home = fs::temp_directory_path() / ("qvlox-hamlib-" + std::to_string(getpid()));
+  fs::create_directories(home);
+  const std::string missing = (home / "libhamlib.so.4").string();
+  struct Case {
+    std::string args;
+    std::string environment;
+    std::string source;
+  };
+  for (const Case& c : {Case{"--rig 1", "", "--rig"}, Case{"--rig list", "", "--rig"},
+                        Case{"", "QVLOX_RIG=rigctld:127.0.0.1:4532", "QVLOX_RIG"}}) {
+    SCOPED_TRACE(c.args + c.environment);
+    const Outcome outcome = run_binary("log", "--home " + home.string() + " " + c.args,
+                                       "QVLOX_HAMLIB=" + missing + " " + c.environment);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "log: " + c.source + ": the Hamlib library cannot be loaded (" +
+                               missing +
+                               ": cannot open shared object file: No such file or directory); "
+                               "the radio needs it: install the Debian package libhamlib4, or "
+                               "start without " +
+                               c.source + "\n");
+  }
+  // Nothing of the log was made.
+  EXPECT_TRUE(fs::is_empty(home));
+  fs::remove_all(home);
+}
+
 // A drive folder of the log given as a peer too is refused before the terminal is opened.
 TEST(ProgramOptions, ALogsOwnDriveFolderAsAPeerIsRefused) {
   const fs::path home = fs::temp_directory_path() / ("qvlox-peer-" + std::to_string(getpid()));

@@ -288,12 +288,14 @@ TEST(Package, BuildsADebThatLintianAcceptsAndThatRunsFromAScratchRoot) {
   EXPECT_EQ(deb_field(deb, "Package"), "qvlox");
   EXPECT_EQ(deb_field(deb, "Version"), kVersion);
   EXPECT_EQ(deb_field(deb, "Section"), "hamradio");
-  EXPECT_EQ(deb_field(deb, "Recommends"), "syncthing");
+  // Hamlib is loaded only for a radio, and qvlox-log names its package when it is missing.
+  EXPECT_EQ(deb_field(deb, "Recommends"), "syncthing, libhamlib4 | libhamlib4t64");
   // dpkg-shlibdeps' libraries, and the fonts the PDF printouts are drawn in.
   const std::string depends = deb_field(deb, "Depends");
   for (const std::string library : {"fonts-dejavu-core", "libc6", "libcairo2", "libncursesw6"}) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " not in " << depends;
   }
+  EXPECT_EQ(depends.find("hamlib"), std::string::npos) << depends;
 
   // --contents: every file of an install under /usr, owned by root, and nothing else.
   std::set<std::string> listed;
