@@ -137,6 +137,13 @@ std::optional<int> start_up(Program program, const std::string& name, const Read
 int run_app(Program program, const std::string& name, const ReadOptions& read) {
   if (const std::optional<int> status = start_up(program, name, read)) return *status;
   const Options& options = *read.options;
+  // A job may print to standard output; a program on the terminal draws its screens there.
+  if (!read.job && options.printer == kStandardOutputPrinter) {
+    print_message(name,
+                  "the printer cannot be standard output (-): the program draws its screens "
+                  "there; give a file, a device, |COMMAND or FILE.pdf");
+    return 2;
+  }
   const OutputGuard guard(options);
   for (const std::string& output : read.outputs) {
     if (const auto reason = guard.refusal(output)) {

@@ -1,6 +1,7 @@
 #include "platform/printer_target.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -245,8 +246,11 @@ class QueuedPrinter : public PrinterTarget {
     }
   }
 
-  void adopt(int fd) {
+  // `shared`: the descriptor's open file is shared with other processes (standard output),
+  // so it is left blocking as they have it, and written only what it takes at once.
+  void adopt(int fd, bool shared = false) {
     fd_ = fd;
+    shared_ = shared;
     struct stat status {};
     const bool known = ::fstat(fd, &status) == 0;
     regular_file_ = known && S_ISREG(status.st_mode);
@@ -358,7 +362,15 @@ class QueuedPrinter : public PrinterTarget {
     }
     look_at_pipe();
     while (queued() > 0) {
-      const ssize_t n = ::write(fd_, queue_.data() + head_, queued());
+      std::size_t size = queued();
+      if (shared_) {
+        // Room for PIPE_BUF bytes at least once poll says it may be written; an error or a
+        // hang-up is left to the write to report.
+        pollfd ready{fd_, POLLOUT, 0};
+        if (::poll(&ready, 1, 0) <= 0) break;
+        size = std::min<std::size_t>(size, PIPE_BUF);
+      }
+      const ssize_t n = ::write(fd_, queue_.data() + head_, size);
       if (n > 0) {
         take(static_cast<std::size_t>(n));
         continue;
@@ -456,6 +468,7 @@ class QueuedPrinter : public PrinterTarget {
   std::optional<std::string> fault_;
   bool closed_by_fault_ = false;
   bool regular_file_ = false;
+  bool shared_ = false;
   bool pipe_ = false;
   bool unsynced_ = false;
   int pipe_level_ = 0;
@@ -510,6 +523,26 @@ class FilePrinter : public QueuedPrinter {
 
  private:
   std::string path_;
+};
+
+// Standard output ("-"), for a run without a terminal: a copy of its descriptor, which the
+// program's shell may share, written without changing how it blocks.
+class StandardOutputPrinter : public QueuedPrinter {
+ public:
+  explicit StandardOutputPrinter(std::chrono::milliseconds timeout)
+      : QueuedPrinter("printer standard output", timeout) {}
+  ~StandardOutputPrinter() override { close_target(false); }
+
+ protected:
+  bool open_target() override {
+    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) {
+      note_fault("cannot open", errno);
+      return false;
+    }
+    adopt(fd, true);
+    return true;
+  }
 };
 
 // A program the printer's bytes are given to on its standard input.
@@ -818,6 +851,7 @@ std::unique_ptr<PrinterTarget> open_printer_target(const std::string& target, Pa
         ChildProgram{"printer " + target, "/bin/sh", {"sh", "-c", command}, false, {}}, timeout);
   }
   if (is_pdf_target(target)) return std::make_unique<PdfTarget>(target, paper, timeout);
+  if (target == kStandardOutputPrinter) return std::make_unique<StandardOutputPrinter>(timeout);
   return std::make_unique<FilePrinter>(target, timeout);
 }
 

@@ -1,22 +1,26 @@
 #pragma once
-// Printer targets: a file, device or named pipe (bytes appended) or "|command" (bytes on its
-// standard input), fed from a queue in memory as fast as the target takes bytes, so that a
-// slow printer never holds up the program; or a file whose name ends in ".pdf", written as a
-// PDF on `paper` at the end of each job by qvlox-prn2pdf, run as a printer command is. Any
-// failure is error 25, and so is a target that takes no byte for the timeout while bytes wait
-// for it. A command never outlives its printer.
+// Printer targets: a file, device or named pipe (bytes appended), standard output ("-", for a
+// run without a terminal) or "|command" (bytes on its standard input), fed from a queue in memory
+// as fast as the target takes bytes, so that a slow printer never holds up the program; or a file
+// whose name ends in ".pdf", written as a PDF on `paper` at the end of each job by qvlox-prn2pdf,
+// run as a printer command is. Any failure is error 25, and so is a target that takes no byte for
+// the timeout while bytes wait for it. A command never outlives its printer.
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "pdf/paper.hpp"
 #include "platform/wait_break.hpp"
 #include "shared/platform.hpp"
 
 namespace qvlox {
+
+// The target that is standard output.
+inline constexpr std::string_view kStandardOutputPrinter = "-";
 
 inline constexpr std::chrono::milliseconds kDefaultPrinterTimeout = std::chrono::seconds(10);
 // How much printout may wait for a slow printer; a send that would go past it is error 25.

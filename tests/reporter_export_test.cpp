@@ -90,6 +90,45 @@ TEST(ReporterReportJob, CopiesPrintAsTheCopyQuestionWould) {
   EXPECT_EQ(second_pages, 3u);
 }
 
+// A job's printer may be standard output ("-"), as an export's file may: the same bytes as a
+// printer file, also through a pipe whose reader starts late, after the pipe is full. On the
+// terminal, where the screens are drawn, it is refused.
+TEST(ReporterReportJob, APrinterOfStandardOutputTakesThePrintoutOfAJob) {
+  TestPlatform tp;
+  std::vector<Contact> contacts;
+  contacts.reserve(3000);
+  for (int i = 0; i < 3000; ++i) {
+    contacts.push_back({call_of(i), "20 Mtr", "CW", "22 Jun 24", "18:04:00Z", "5A", "NH"});
+  }
+  write_log(tp, field_day_setup(), contacts);
+  const fs::path printer = tp.home / "batch.prn";
+  const Outcome to_file = run_reporter_job(tp, {"--report", "A", "--printer", printer.string()});
+  ASSERT_EQ(to_file.status, 0) << to_file.err;
+  const std::string printout = file_text(printer);
+  ASSERT_GT(printout.size(), std::size_t{4} << 16);  // more than a pipe holds
+
+  const Outcome job = run_reporter_job(tp, {"--report", "A", "--printer", "-"});
+  EXPECT_EQ(job.status, 0) << job.err;
+  EXPECT_EQ(job.err, "");
+  EXPECT_TRUE(job.out == printout) << job.out.size() << " bytes, not " << printout.size();
+
+  const CommandResult piped =
+      run_command("bash -c 'set -o pipefail; TZ=UTC0 timeout 60 " +
+                  (fs::path(QVLOX_BINARY_DIR) / "reporter").string() + " --home " +
+                  tp.home.string() + " --report A --printer - </dev/null | { sleep 1; cat; }'");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_TRUE(piped.out == printout) << piped.out.size() << " bytes, not " << printout.size();
+
+  for (const char* program : {"reporter", "log"}) {
+    SCOPED_TRACE(program);
+    const Outcome refused = run_program_job(tp, program, {"--printer", "-"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, std::string(program) +
+                               ": the printer cannot be standard output (-): the program draws "
+                               "its screens there; give a file, a device, |COMMAND or FILE.pdf\n");
+  }
+}
+
 // The same job to a PDF printer target: one PDF page per printed page, with its text.
 TEST(ReporterReportJob, APdfPrinterTargetHoldsThePagesOfTheReport) {
   TestPlatform tp;
