@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -72,15 +73,6 @@ struct Hamlib {
 constexpr const char* kHamlibLibrary = "libhamlib.so.4";
 constexpr const char* kHamlibPackage = "libhamlib4";
 
-template <typename Call>
-bool look_up(void* library, const std::string& file, const char* name, Call& call,
-             std::string& missing) {
-  // The conversion of a data pointer to a function pointer is how dlsym is meant to be used.
-  call = reinterpret_cast<Call>(::dlsym(library, name));
-  if (call == nullptr && missing.empty()) missing = file + " has no " + name;
-  return call != nullptr;
-}
-
 Hamlib load_hamlib() {
   Hamlib h;
   // $QVLOX_HAMLIB names another build of the library (a file, or a name the loader finds).
@@ -93,7 +85,9 @@ Hamlib load_hamlib() {
     return h;
   }
   const auto look = [&](const char* name, auto& call) {
-    look_up(library, file, name, call, h.missing);
+    // The conversion of a data pointer to a function pointer is how dlsym is meant to be used.
+    call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(::dlsym(library, name));
+    if (call == nullptr && h.missing.empty()) h.missing = file + " has no " + name;
   };
   // Kept loaded for the life of the program: the radio's thread may outlive every caller.
   look("rig_set_debug", h.set_debug);
