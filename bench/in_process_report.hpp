@@ -9,12 +9,12 @@
 #include <memory>
 
 #include "bench/timing.hpp"
+#include "club/report_session.hpp"
+#include "club/report_sort.hpp"
 #include "platform/fake_terminal.hpp"
 #include "platform/printer_target.hpp"
 #include "platform/test_platform.hpp"
 #include "reporter/report_print.hpp"
-#include "reporter/report_session.hpp"
-#include "reporter/report_sort.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/console.hpp"
 #include "shared/printer_stream.hpp"

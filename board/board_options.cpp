@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "reporter/claimed_score.hpp"
+#include "club/claimed_score.hpp"
 
 namespace qvlox {
 

@@ -8,11 +8,11 @@
 #include <exception>
 
 #include "board/web_text.hpp"
+#include "club/export_log.hpp"
 #include "platform/file_handle.hpp"
 #include "platform/folder_peer_logs.hpp"
 #include "platform/peer_reader.hpp"
 #include "platform/read_up_to.hpp"
-#include "reporter/export_log.hpp"
 #include "shared/radio_plan.hpp"
 #include "shared/records.hpp"
 #include "shared/stored_contact.hpp"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "board/board_options.hpp"
+#include "club/club_summary.hpp"
 #include "platform/drives.hpp"
-#include "reporter/club_summary.hpp"
 #include "shared/peer_logs.hpp"
 #include "shared/station_status.hpp"
 

@@ -35,15 +35,15 @@
 #include <string_view>
 #include <vector>
 
+#include "club/club_log.hpp"
+#include "club/report_session.hpp"
 #include "log/log_files.hpp"
 #include "log/start_up.hpp"
 #include "log/state.hpp"
 #include "platform/fake_terminal.hpp"
 #include "platform/peer_reader.hpp"
 #include "platform/test_platform.hpp"
-#include "reporter/club_log.hpp"
 #include "reporter/report_batch.hpp"
-#include "reporter/report_session.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/console.hpp"
 #include "shared/contest_name.hpp"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf/printed_pages.hpp"
-#include "platform/output_file.hpp"
+#include "output/output_file.hpp"
+#include "output/printed_pages.hpp"
 #include "shared/cp437.hpp"
 
 namespace qvlox {

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "pdf/paper.hpp"
-#include "pdf/printed_pages.hpp"
+#include "output/paper.hpp"
+#include "output/printed_pages.hpp"
 
 // cairo's cairo_font_face_t and cairo_surface_t.
 struct _cairo_font_face;  // NOLINT(bugprone-reserved-identifier): cairo's own name

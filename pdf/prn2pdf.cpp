@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "pdf/paper.hpp"
+#include "output/output_file.hpp"
+#include "output/paper.hpp"
 #include "pdf/printout_pdf.hpp"
 #include "pdf/summary_pdf.hpp"
 #include "platform/file_handle.hpp"
 #include "platform/options.hpp"
-#include "platform/output_file.hpp"
 #include "platform/output_guard.hpp"
 #include "shared/untrusted_text.hpp"
 #include "shared/version.hpp"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "output/output_file.hpp"
 #include "pdf/printout_pdf.hpp"
-#include "platform/output_file.hpp"
 
 namespace qvlox {
 namespace {

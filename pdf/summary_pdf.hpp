@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "pdf/paper.hpp"
-#include "pdf/summary_drawing.hpp"
+#include "output/paper.hpp"
+#include "output/summary_drawing.hpp"
 
 namespace qvlox {
 

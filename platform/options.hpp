@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/paper.hpp"
+#include "output/paper.hpp"
 #include "platform/printer_target.hpp"
 
 namespace qvlox {

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/output_file.hpp"
+#include "output/output_file.hpp"
 #include "platform/peer_reader.hpp"
 #include "shared/radio_plan.hpp"
 #include "shared/records.hpp"

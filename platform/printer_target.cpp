@@ -24,9 +24,9 @@
 #include <thread>
 #include <vector>
 
-#include "pdf/pdf_printer.hpp"
-#include "pdf/printed_pages.hpp"
-#include "platform/output_file.hpp"
+#include "output/output_file.hpp"
+#include "output/pdf_printer.hpp"
+#include "output/printed_pages.hpp"
 #include "platform/pdf_converter.hpp"
 #include "shared/run_error.hpp"
 

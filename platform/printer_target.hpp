@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "pdf/paper.hpp"
+#include "output/paper.hpp"
 #include "platform/wait_break.hpp"
 #include "shared/platform.hpp"
 

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
+#include "club/export_names.hpp"
 #include "reporter/export_files.hpp"
-#include "reporter/export_names.hpp"
 #include "shared/cp437.hpp"
 #include "shared/version.hpp"
 

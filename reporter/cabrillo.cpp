@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "reporter/claimed_score.hpp"
-#include "reporter/club_summary.hpp"
+#include "club/claimed_score.hpp"
+#include "club/club_summary.hpp"
+#include "club/export_names.hpp"
 #include "reporter/export_files.hpp"
-#include "reporter/export_names.hpp"
 #include "shared/band_mode_tables.hpp"
 #include "shared/cp437.hpp"
 #include "shared/run_error.hpp"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reporter/export_log.hpp"
+#include "club/export_log.hpp"
 #include "shared/export_settings.hpp"
 
 namespace qvlox::reporter {

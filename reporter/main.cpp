@@ -5,13 +5,13 @@
 #include <memory>
 #include <optional>
 
-#include "pdf/pdf_printer.hpp"
+#include "club/club_summary.hpp"
+#include "output/output_file.hpp"
+#include "output/pdf_printer.hpp"
 #include "platform/app.hpp"
 #include "platform/folder_peer_logs.hpp"
-#include "platform/output_file.hpp"
 #include "platform/output_guard.hpp"
 #include "platform/peer_reader.hpp"
-#include "reporter/club_summary.hpp"
 #include "reporter/report_batch.hpp"
 #include "reporter/reporter_options.hpp"
 #include "reporter/reporter_program.hpp"

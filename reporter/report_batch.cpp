@@ -5,11 +5,11 @@
 
 #include <stdexcept>
 
+#include "club/export_log.hpp"
+#include "club/report_session.hpp"
+#include "club/report_sort.hpp"
 #include "reporter/export_files.hpp"
-#include "reporter/export_log.hpp"
 #include "reporter/report_print.hpp"
-#include "reporter/report_session.hpp"
-#include "reporter/report_sort.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/keys.hpp"
 #include "shared/printer_stream.hpp"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reporter/club_settings.hpp"
+#include "club/club_settings.hpp"
 #include "shared/export_settings.hpp"
 #include "shared/platform.hpp"
 

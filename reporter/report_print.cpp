@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "club/report_session.hpp"
+#include "club/report_sort.hpp"
 #include "reporter/report_print.hpp"
-#include "reporter/report_session.hpp"
-#include "reporter/report_sort.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/number_form.hpp"
 #include "shared/product.hpp"

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "reporter/report_session.hpp"
+#include "club/report_session.hpp"
 #include "shared/console.hpp"
 #include "shared/printer_stream.hpp"
 #include "shared/records.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "reporter/claimed_score.hpp"
+#include "club/claimed_score.hpp"
 #include "shared/keys.hpp"
 #include "shared/sections.hpp"
 

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "reporter/club_log.hpp"
+#include "club/club_log.hpp"
+#include "club/report_session.hpp"
+#include "club/report_sort.hpp"
 #include "reporter/report_print.hpp"
-#include "reporter/report_session.hpp"
-#include "reporter/report_sort.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/keys.hpp"
 #include "shared/product.hpp"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "reporter/club_settings.hpp"
-#include "reporter/report_session.hpp"
+#include "club/club_settings.hpp"
+#include "club/report_session.hpp"
 #include "shared/console.hpp"
 #include "shared/platform.hpp"
 #include "shared/printer_stream.hpp"

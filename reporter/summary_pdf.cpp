@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "pdf/summary_drawing.hpp"
+#include "output/summary_drawing.hpp"
 #include "platform/pdf_converter.hpp"
 #include "reporter/summary_report.hpp"
 

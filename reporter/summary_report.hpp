@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "pdf/paper.hpp"
-#include "pdf/summary_drawing.hpp"
-#include "reporter/club_summary.hpp"
+#include "club/club_summary.hpp"
+#include "output/paper.hpp"
+#include "output/summary_drawing.hpp"
 
 namespace qvlox::reporter {
 

@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "club/club_log.hpp"
+#include "club/report_session.hpp"
+#include "club/report_sort.hpp"
 #include "platform/fake_terminal.hpp"
 #include "platform/test_platform.hpp"
-#include "reporter/club_log.hpp"
 #include "reporter/report_print.hpp"
-#include "reporter/report_session.hpp"
-#include "reporter/report_sort.hpp"
 #include "shared/console.hpp"
 #include "shared/number_form.hpp"
 #include "shared/printer_stream.hpp"

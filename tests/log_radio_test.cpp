@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "club/club_log.hpp"
 #include "platform/folder_peer_logs.hpp"
 #include "platform/rig_control.hpp"
-#include "reporter/club_log.hpp"
 #include "shared/radio.hpp"
 #include "shared/radio_plan.hpp"
 #include "tests/log_test_kit.hpp"

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/paper.hpp"
+#include "output/paper.hpp"
 #include "shared/cp437.hpp"
 #include "tests/processes.hpp"
 

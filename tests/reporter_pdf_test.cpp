@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/paper.hpp"
+#include "output/paper.hpp"
 #include "platform/printer_target.hpp"
 #include "shared/run_error.hpp"
 #include "tests/pdf_test_kit.hpp"

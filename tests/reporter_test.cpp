@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "club/report_session.hpp"
+#include "club/report_sort.hpp"
 #include "platform/fake_terminal.hpp"
 #include "platform/test_platform.hpp"
-#include "reporter/report_session.hpp"
-#include "reporter/report_sort.hpp"
 #include "reporter/reporter_program.hpp"
 #include "shared/console.hpp"
 #include "shared/number_form.hpp"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reporter/export_log.hpp"
+#include "club/export_log.hpp"
 
 namespace qvlox::reporter {
 

@@ -1,4 +1,4 @@
-#include "pdf/printed_pages.hpp"
+#include "output/printed_pages.hpp"
 
 #include <algorithm>
 #include <cstdint>

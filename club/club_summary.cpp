@@ -1,10 +1,10 @@
-#include "reporter/club_summary.hpp"
+#include "club/club_summary.hpp"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "reporter/claimed_score.hpp"
-#include "reporter/export_names.hpp"
+#include "club/claimed_score.hpp"
+#include "club/export_names.hpp"
 #include "shared/band_mode_tables.hpp"
 #include "shared/cp437.hpp"
 #include "shared/sections.hpp"

@@ -1,4 +1,4 @@
-#include "pdf/paper.hpp"
+#include "output/paper.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "pdf/pdf_printer.hpp"
+#include "output/pdf_printer.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "platform/output_file.hpp"
+#include "output/output_file.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

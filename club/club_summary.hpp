@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reporter/export_log.hpp"
+#include "club/export_log.hpp"
 #include "shared/records.hpp"
 
 namespace qvlox::reporter {

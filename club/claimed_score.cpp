@@ -1,4 +1,4 @@
-#include "reporter/claimed_score.hpp"
+#include "club/claimed_score.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "reporter/club_summary.hpp"
-#include "reporter/export_names.hpp"
+#include "club/club_summary.hpp"
+#include "club/export_names.hpp"
 #include "shared/band_mode_tables.hpp"
 #include "shared/score.hpp"
 

@@ -1,4 +1,4 @@
-#include "reporter/club_log.hpp"
+#include "club/club_log.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "reporter/claimed_score.hpp"
-#include "reporter/report_sort.hpp"
+#include "club/claimed_score.hpp"
+#include "club/report_sort.hpp"
 #include "shared/contact_order.hpp"
 #include "shared/contest_name.hpp"
 #include "shared/run_error.hpp"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "reporter/club_settings.hpp"
-#include "reporter/report_session.hpp"
+#include "club/club_settings.hpp"
+#include "club/report_session.hpp"
 #include "shared/dupe_key.hpp"
 #include "shared/peer_logs.hpp"
 #include "shared/platform.hpp"

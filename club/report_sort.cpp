@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "reporter/report_session.hpp"
-#include "reporter/report_sort.hpp"
+#include "club/report_session.hpp"
+#include "club/report_sort.hpp"
 
 namespace qvlox::reporter {
 namespace {

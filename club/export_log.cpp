@@ -1,7 +1,7 @@
 // Reading the log for the exports: the setup, then each contact classified and its time
 // stamp taken apart and brought to UTC.
 
-#include "reporter/export_log.hpp"
+#include "club/export_log.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "club/club_log.hpp"
+#include "club/export_names.hpp"
 #include "platform/system_time.hpp"
-#include "reporter/club_log.hpp"
-#include "reporter/export_names.hpp"
 #include "shared/clock.hpp"
 #include "shared/contest_name.hpp"
 #include "shared/records.hpp"

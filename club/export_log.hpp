@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reporter/club_settings.hpp"
+#include "club/club_settings.hpp"
 #include "shared/clock.hpp"
 #include "shared/platform.hpp"
 #include "shared/radio_plan.hpp"

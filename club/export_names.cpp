@@ -1,4 +1,4 @@
-#include "reporter/export_names.hpp"
+#include "club/export_names.hpp"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "reporter/report_session.hpp"
+#include "club/report_session.hpp"
 #include "shared/console.hpp"
 #include "shared/records.hpp"
 

@@ -1,4 +1,4 @@
-#include "pdf/summary_drawing.hpp"
+#include "output/summary_drawing.hpp"
 
 #include <charconv>
 
