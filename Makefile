@@ -22,7 +22,7 @@ WORK_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVLOX_WERROR=ON
 .PHONY: all build-tests release run report test bench lint check-format fuzz install uninstall \
 	deb clean
 
-# The programs alone: build/log, build/reporter, build/qvlox-prn2pdf.
+# The programs alone: build/log, build/reporter, build/qvlox-board, build/qvlox-prn2pdf.
 all:
 	@tools/deps run
 	cmake -S . -B $(BUILD) $(WORK_FLAGS) -DBUILD_TESTING=OFF $(CMAKE_FLAGS)

@@ -1,11 +1,14 @@
 # make install and the package: the programs as qvlox-log and qvlox-reporter (log and reporter
 # alone would clash with other commands), the club's board qvlox-board, the printout converter
-# qvlox-prn2pdf, the club's
-# Syncthing set-up as qvlox-club, every manual page of man/ gzipped, the copyright, the
-# changelog and the documents of docs/. make uninstall (uninstall.cmake) removes what the last install listed in
-# install_manifest.txt.
+# qvlox-prn2pdf, the club's Syncthing set-up as qvlox-club, every manual page of man/ gzipped,
+# the copyright, the changelog and the documents of docs/. make uninstall (uninstall.cmake)
+# removes what the last install listed in install_manifest.txt.
 include(GNUInstallDirs)
-set(installed_programs qvlox-log qvlox-reporter qvlox-board qvlox-prn2pdf)
+# The installed programs, the one list of them: the install's test checks that these and no
+# others are installed, the documents' test that the README and docs/DEVELOPING.md name each,
+# the package's that its description does. The built ones are stripped; qvlox-club is a script.
+set(built_programs qvlox-log qvlox-reporter qvlox-board qvlox-prn2pdf)
+set(QVLOX_INSTALLED_PROGRAMS ${built_programs} qvlox-club)
 install(PROGRAMS $<TARGET_FILE:log> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME qvlox-log)
 install(PROGRAMS $<TARGET_FILE:reporter> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME qvlox-reporter)
 install(PROGRAMS $<TARGET_FILE:qvlox-board> DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -27,7 +30,7 @@ install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/syncthing-club DESTINATION ${CMAKE_IN
 # The programs are installed under new names, which install(TARGETS) cannot give, so the strip
 # of `cmake --install --strip` (and of the package) is done here; as Debian's strip, it also
 # drops the compilers' .comment notes.
-foreach(program IN LISTS installed_programs)
+foreach(program IN LISTS built_programs)
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment

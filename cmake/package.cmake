@@ -18,9 +18,10 @@ set(CPACK_PACKAGE_DESCRIPTION
 qvlox-log is used at the radio during a contest, the ARRL Field Day
 included: it checks call signs, warns about duplicates, writes every contact
 to disk at once and keeps the score. qvlox-reporter prints the log sorted in
-ten orders, and writes it as Cabrillo or ADIF. The stations of a club can
-share one log through Syncthing: qvlox-club sets a station up and runs its
-Syncthing.")
+ten orders, and writes it as Cabrillo or ADIF. qvlox-prn2pdf turns a captured
+printout into a PDF. The stations of a club can share one log through
+Syncthing: qvlox-club sets a station up and runs its Syncthing, and
+qvlox-board shows the club's score on a web page for a screen in the tent.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

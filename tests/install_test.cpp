@@ -28,6 +28,7 @@
 #include "reporter/reporter_options.hpp"
 #include "shared/records.hpp"
 #include "shared/version.hpp"
+#include "tests/installed_programs.hpp"
 #include "tests/processes.hpp"
 #include "tests/reporter_test_kit.hpp"
 
@@ -142,16 +143,14 @@ std::vector<std::string> documents() {
   return names;
 }
 
-// What an install puts under `prefix`: the programs, every manual page gzipped, the copyright,
-// the changelog and the documents of docs/ gzipped.
+// What an install puts under `prefix`: the programs of the list, every manual page gzipped, the
+// copyright, the changelog and the documents of docs/ gzipped.
 std::set<std::string> installed_files(const std::string& prefix) {
-  std::set<std::string> files = {prefix + "/bin/qvlox-log",
-                                 prefix + "/bin/qvlox-reporter",
-                                 prefix + "/bin/qvlox-board",
-                                 prefix + "/bin/qvlox-prn2pdf",
-                                 prefix + "/bin/qvlox-club",
-                                 prefix + "/share/doc/qvlox/copyright",
+  std::set<std::string> files = {prefix + "/share/doc/qvlox/copyright",
                                  prefix + "/share/doc/qvlox/changelog.gz"};
+  for (const std::string& program : testing::installed_programs()) {
+    files.insert(prefix + "/bin/" + program);
+  }
   for (const std::string& page : manual_pages()) {
     files.insert(prefix + "/share/man/man" + page.substr(page.size() - 1) + "/" + page + ".gz");
   }
@@ -290,6 +289,10 @@ TEST(Package, BuildsADebThatLintianAcceptsAndThatRunsFromAScratchRoot) {
   EXPECT_EQ(deb_field(deb, "Section"), "hamradio");
   // Hamlib is loaded only for a radio, and qvlox-log names its package when it is missing.
   EXPECT_EQ(deb_field(deb, "Recommends"), "syncthing, libhamlib4 | libhamlib4t64");
+  const std::string description = deb_field(deb, "Description");
+  for (const std::string& program : testing::installed_programs()) {
+    EXPECT_NE(description.find(program), std::string::npos) << program << " not in " << description;
+  }
   // dpkg-shlibdeps' libraries, and the fonts the PDF printouts are drawn in.
   const std::string depends = deb_field(deb, "Depends");
   for (const std::string library : {"fonts-dejavu-core", "libc6", "libcairo2", "libncursesw6"}) {
