@@ -1,6 +1,6 @@
 // The documents a newcomer reads first keep up with the tree: the README and
 // docs/DEVELOPING.md name every program an install puts in bin/ where they say what
-// `make install` installs.
+// `make install` installs, and DEVELOPING's map of the code names every folder of the tree.
 
 #include <gtest/gtest.h>
 
@@ -42,6 +42,22 @@ TEST(Documents, ReadmeAndDevelopingNameEachInstalledProgramWhereTheySayWhatIsIns
           << program << " is not named in: " << install;
     }
   }
+}
+
+TEST(Documents, DevelopingMapsEveryFolderOfTheTree) {
+  const std::string developing = file_text(kSourceDir / "docs/DEVELOPING.md");
+  const std::size_t begin = developing.find("\n## The code\n");
+  ASSERT_NE(begin, std::string::npos);
+  const std::string map = developing.substr(begin, developing.find("\n## ", begin + 1) - begin);
+  int folders = 0;
+  for (const auto& entry : fs::directory_iterator(kSourceDir)) {
+    const std::string name = entry.path().filename().string();
+    // Hidden folders and the builds (which .gitignore leaves out) are no part of the map.
+    if (!entry.is_directory() || name.starts_with(".") || name.starts_with("build")) continue;
+    ++folders;
+    EXPECT_NE(map.find("`" + name + "/`"), std::string::npos) << name << "/ is not in the map";
+  }
+  EXPECT_GE(folders, 10);
 }
 
 }  // namespace
