@@ -87,7 +87,7 @@ class PtySession {
   pid_t pid() const { return pid_; }
   const std::string& output() const { return output_; }
 
-  void send(std::string_view bytes) {
+  void send(std::string_view bytes) const {
     while (!bytes.empty()) {
       const ssize_t n = write(master_, bytes.data(), bytes.size());
       if (n < 0) fail("cannot write to the terminal");

@@ -26,10 +26,10 @@ struct Served {
 };
 
 struct ServerLimits {
-  int threads = 256;                      // connections served at once
-  int queued = 64;                        // accepted connections that may wait for a thread
-  int event_streams = 200;                // of the threads, at most this many hold an event stream
-  std::size_t request_bytes = 16 * 1024;  // request line and headers
+  int threads = 256;                  // connections served at once
+  int queued = 64;                    // accepted connections that may wait for a thread
+  int event_streams = 200;            // of the threads, at most this many hold an event stream
+  std::size_t request_bytes = 16384;  // 16 KiB: request line and headers
   int headers = 64;
   int request_seconds = 10;  // to read one request whole
   int write_seconds = 5;     // a client that takes no byte for this long is dropped

@@ -7,6 +7,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <source_location>
@@ -59,6 +60,7 @@ inline std::vector<std::string> failures_of(const std::function<void()>& body) {
     body();
   }
   std::vector<std::string> messages;
+  messages.reserve(static_cast<std::size_t>(results.size()));
   for (int i = 0; i < results.size(); ++i) {
     messages.emplace_back(results.GetTestPartResult(i).message());
   }

@@ -65,7 +65,7 @@ class StationFolder {
   // Moves the data files into a new folder `name` beside them, as a new log sets an older
   // one aside; the folder is returned.
   std::filesystem::path set_aside(std::string_view name = "OLD-20240615-190000") {
-    const std::filesystem::path folder = path_ / name;
+    std::filesystem::path folder = path_ / name;
     std::filesystem::create_directory(folder);
     for (const std::string_view file : {kContactFile, kSetupFile, kFieldDayFile, kFrequencyFile}) {
       if (std::filesystem::exists(path_ / file))

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -273,11 +274,11 @@ class TmuxTerminal {
 
   // Each step in turn; false at the first text that does not show.
   bool converse(std::initializer_list<Step> steps) const {
-    for (const Step& step : steps) {
+    return std::ranges::all_of(steps, [this](const Step& step) {
       if (!wait_for(step.shows)) return false;
       send_keys(step.keys);
-    }
-    return true;
+      return true;
+    });
   }
 
   // Bytes exactly as a terminal would send them.
