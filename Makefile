@@ -51,11 +51,13 @@ bench: build-tests
 # their layers, the tests, the benchmarks and the fuzz target; any finding fails. The build's
 # GCC-only flags (-Wno-restrict) mean nothing to clang-tidy's clang. clang-tidy 16 is the first
 # of Debian's that parses the std::source_location of libstdc++ 12, which the test kits use.
+# The folders are those of the layers (tools/check-layers), as .clang-tidy's header filter names.
 CLANG_TIDY ?= run-clang-tidy-16
+lint_folders = $(shell tools/check-layers --folders | paste -sd '|')
 lint: DEPS_TIER = lint
 lint: build-tests
 	$(CLANG_TIDY) -p $(BUILD) -quiet -extra-arg=-Wno-unknown-warning-option \
-	  '^$(CURDIR)/(log|shared|platform|reporter|pdf|board|bench|fuzz|tests)/.*\.cpp$$'
+	  '^$(CURDIR)/($(lint_folders))/.*\.cpp$$'
 
 # Every C++ file formatted as .clang-format says; prints what would change.
 check-format:

@@ -2,7 +2,8 @@
 # tools/check-layers on a small tree made in a temporary folder: includes down the layers and
 # within a folder pass, a new file git does not track yet is read, the builds git ignores are
 # not; an include up, one sideways to a peer, one that names no folder of the layers and a C++
-# file in a folder no layer names each fail, named with its line. Then this checkout passes.
+# file in a folder no layer names each fail, named with its line. .clang-tidy's header filter
+# takes the headers of every folder of the layers. Then this checkout passes.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -78,6 +79,22 @@ tree=$work/nothing
 mkdir "$tree"
 run_check
 expect 2 "is not a git checkout" "a folder that is no checkout"
+
+# .clang-tidy's header filter takes the headers of every folder of the layers, in any checkout,
+# and no header of another folder whose name ends as a layer's does, none below a layer's folder,
+# and no source file.
+filter=$(sed -nE "s/^HeaderFilterRegex: '(.*)'$/\1/p" "$source_dir/.clang-tidy")
+[ -n "$filter" ] || fail "no HeaderFilterRegex in .clang-tidy"
+for folder in $("$check" --folders); do
+  for path in "/home/op/qvlox/$folder/kit.hpp" "/srv/build area/wt-1/$folder/a_b.hpp"; do
+    grep -qE "$filter" <<<"$path" || fail "the header filter leaves out $path"
+  done
+done
+for path in /usr/include/catalog/x.hpp /home/op/qvlox/tests/npm/node_modules/x.hpp \
+  /home/op/qvlox/shared/console.cpp /home/op/qvlox/shared/console.hpp.orig \
+  /usr/include/nlohmann/json.hpp; do
+  ! grep -qE "$filter" <<<"$path" || fail "the header filter takes $path"
+done
 
 # This checkout, when it is one (a source tarball is not).
 if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
