@@ -188,11 +188,10 @@ const GridMenu kModeMenu{kModeTitle,
                          &BandModeChoice::extra_mode_label,
                          kDefaultExtraModeLabel};
 
-void draw_menu(LogProgram& p, const GridMenu& menu) {
-  Console& c = p.console;
+void draw_menu(Console& c, const BandModeChoice& choice, const GridMenu& menu) {
   c.clear_screen();
   put_title_bar(c, menu.title);
-  put_bright_between(c, 3, 1, menu.present_before, p.choice.*menu.current, menu.present_after);
+  put_bright_between(c, 3, 1, menu.present_before, choice.*menu.current, menu.present_after);
   for (const Span& heading : menu.headings) {
     if (!heading.text.empty()) c.put_at(heading.row, heading.column, {heading.text});
   }
@@ -204,7 +203,7 @@ void draw_menu(LogProgram& p, const GridMenu& menu) {
 void choose_from(LogProgram& p, const GridMenu& menu) {
   BandModeChoice& s = p.choice;
   const bool chosen_before = s.*menu.grid_place != 0;
-  draw_menu(p, menu);
+  draw_menu(p.console, s, menu);
   for (;;) {
     p.console.put_at(kPromptRow, 1, {menu.prompt});
     const std::string key = wait_key(p);
@@ -212,7 +211,7 @@ void choose_from(LogProgram& p, const GridMenu& menu) {
     const auto entry = key.size() == 1 ? menu.entry_for_key(key[0]) : std::nullopt;
     if (!entry || (entry->key == menu.keep_key && !chosen_before)) {
       p.console.beep();
-      if (menu.redraws_each_key) draw_menu(p, menu);
+      if (menu.redraws_each_key) draw_menu(p.console, s, menu);
       continue;
     }
     if (entry->key == menu.extra_key) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "log/contest_places.hpp"
@@ -241,16 +242,6 @@ std::vector<std::string> station_labels(const std::vector<std::string_view>& nam
   return labels;
 }
 
-struct StationLine {
-  std::string name;
-  std::size_t contacts = 0;  // deleted entries left out
-  std::string band;          // the band and mode it is on now, or those of its last contact
-  std::string mode;
-  std::string last_at;  // the time of its last contact
-  std::string heard;
-  std::string notes;
-};
-
 void put_station_line(Console& c, int row, const StationLine& line) {
   c.put_at(row, kNameColumn, {fit_field(line.name, kNameWidth)});
   c.put_at(row, kContactsColumn, {right_aligned(std::to_string(line.contacts), kContactsWidth)});
@@ -401,25 +392,17 @@ void show_stations_prompt(Console& console, const ClubState& club) {
   console.put_at(kStationLineRow, 1, {fit_field(kStationsPrompt, kStationLineWidth)});
 }
 
-void show_worked_by(Console& console, ClubState& club, std::string_view text) {
+void show_worked_by(Console& console, std::string_view text) {
   console.put_at(kStationLineRow, 1, {fit_field(text, kStationLineWidth)});
-  club.worked_by_shown = true;
 }
 
-void clear_station_line(Console& console, ClubState& club) {
+void clear_station_line(Console& console, const ClubState& club) {
   if (!club.with_peers()) return;
   console.put_at(kStationLineRow, 1, {fit_field("", kStationLineWidth)});
-  club.worked_by_shown = false;
 }
 
-void show_stations(LogProgram& p) {
-  Console& c = p.console;
-  c.hot_key_stop(HotKey::F1);
-  c.hot_key_stop(HotKey::F2);
+StationsScreen stations_screen(LogProgram& p) {
   refresh_peers(p);
-  c.set_color(7, 0);
-  c.clear_screen();
-  paint(c, kStationsSpans);
   const ClockReading clock_now = p.platform.clock.now();
   const std::int64_t own_utc_now = own_utc_seconds(p, clock_now);
   const std::vector<PeerReader>& peers = p.club.settings.peers->peers();
@@ -429,7 +412,8 @@ void show_stations(LogProgram& p) {
   std::vector<std::string_view> names{own_station_name(p)};
   for (std::size_t i = 0; i < shown; ++i) names.push_back(peers[i].name());
   const std::vector<std::string> labels = station_labels(names, kNameWidth);
-  StationLine own;
+  StationsScreen screen;
+  StationLine& own = screen.lines.emplace_back();
   own.name = labels[0];
   own.contacts = static_cast<std::size_t>(p.contact_count) - p.dupe_keys.deleted();
   own.band = band_stamp(p.choice.current_band);
@@ -443,16 +427,24 @@ void show_stations(LogProgram& p) {
   } else if (const auto lead = own_clock_lead(p)) {
     own.notes = clock_note(*lead);
   }
-  put_station_line(c, kFirstStationRow, own);
   for (std::size_t i = 0; i < shown; ++i) {
     StationLine line = peer_line(p, peers[i], own_utc_now);
     line.name = labels[i + 1];
-    put_station_line(c, kFirstStationRow + 1 + static_cast<int>(i), line);
+    screen.lines.push_back(std::move(line));
   }
-  if (shown < peers.size()) {
-    c.put_at(kLastStationRow, kNameColumn, {"and ", std::to_string(peers.size() - shown), " more"});
+  screen.more = peers.size() - shown;
+  return screen;
+}
+
+void show_stations(Console& c, const StationsScreen& screen) {
+  c.set_color(colour::kNormal.fg, colour::kNormal.bg);
+  c.clear_screen();
+  paint(c, kStationsSpans);
+  int row = kFirstStationRow;
+  for (const StationLine& line : screen.lines) put_station_line(c, row++, line);
+  if (screen.more > 0) {
+    c.put_at(kLastStationRow, kNameColumn, {"and ", std::to_string(screen.more), " more"});
   }
-  c.wait_key();
 }
 
 void club_tick(LogProgram& p) {
@@ -473,7 +465,10 @@ void club_tick(LogProgram& p) {
     refresh_peers(p);
   }
   if (club.worked_by_shown) return;  // row 24 says something else for now
-  if (const auto warning = next_club_warning(p)) show_worked_by(p.console, p.club, *warning);
+  if (const auto warning = next_club_warning(p)) {
+    show_worked_by(p.console, *warning);
+    club.worked_by_shown = true;
+  }
 }
 
 std::span<const NamedScreen> club_screens() {

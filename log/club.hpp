@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "log/state.hpp"
 #include "shared/screen_spans.hpp"
@@ -32,10 +33,11 @@ std::optional<std::string> worked_by_peer(LogProgram& p, std::string_view key);
 // Row 24 while the entry loop waits for a call sign: "Fn3, Stations", unless it names the
 // station of the last duplicate.
 void show_stations_prompt(Console& console, const ClubState& club);
-// Row 24 naming the station that holds the duplicate just refused.
-void show_worked_by(Console& console, ClubState& club, std::string_view text);
-// Row 24 blanked, as a contact starts.
-void clear_station_line(Console& console, ClubState& club);
+// Row 24 naming the station that holds the duplicate just refused, or a warning of the club;
+// the caller notes that row 24 holds a message (ClubState::worked_by_shown).
+void show_worked_by(Console& console, std::string_view text);
+// Row 24 blanked with peers, as a contact starts; nothing without them.
+void clear_station_line(Console& console, const ClubState& club);
 
 // Each second the entry screen waits for a call sign: the status file written when it is due
 // (a minute after the last, or at a new band or mode), the peers read every few seconds, and
@@ -43,9 +45,28 @@ void clear_station_line(Console& console, ClubState& club);
 // dropped, unless it shows a duplicate's station.
 void club_tick(LogProgram& p);
 
-// The stations screen: one line per station, this one first; returns at any key. F1 and F2
-// are held while it shows.
-void show_stations(LogProgram& p);
+// A line of the stations screen.
+struct StationLine {
+  std::string name;
+  std::size_t contacts = 0;  // deleted entries left out
+  std::string band;          // the band and mode it is on now, or those of its last contact
+  std::string mode;
+  std::string last_at;  // the time of its last contact
+  std::string heard;
+  std::string notes;
+};
+
+// What the stations screen shows: one line per station, this one first, as many as fit; and
+// how many peers did not fit.
+struct StationsScreen {
+  std::vector<StationLine> lines;
+  std::size_t more = 0;
+};
+
+// The stations screen of the club as the peers are read anew now.
+StationsScreen stations_screen(LogProgram& p);
+// The stations screen drawn; the caller waits for the key that returns to the log.
+void show_stations(Console& console, const StationsScreen& screen);
 
 // The static parts of the stations screen and of the notice.
 std::span<const NamedScreen> club_screens();

@@ -106,23 +106,27 @@ std::span<const Span> contest_screen_spans() {
   return spans;
 }
 
-void draw_contest_screen(LogProgram& p) {
-  Console& c = p.console;
-  const ContestSetup& setup = p.setup;
-  c.set_color(7, 0);
+ContestView contest_view(const LogProgram& p) {
+  return {p.setup,         p.choice,     p.tallies,
+          p.contact_count, log_score(p), p.platform.clock.now().day_month_year_text()};
+}
+
+void draw_contest_screen(Console& c, const ContestView& view) {
+  const ContestSetup& setup = view.setup;
+  c.set_color(colour::kNormal.fg, colour::kNormal.bg);
   c.clear_screen();
-  p.club.worked_by_shown = false;
   paint(c, contest_screen_spans());
 
-  c.put_at(kGridHeadingRow, kGridHeadingColumn + length(kGridHeading), {p.choice.extra_mode_label});
-  c.put_at(kExtraBandRow, kGridLabelColumn, {p.choice.extra_band_label});
+  c.put_at(kGridHeadingRow, kGridHeadingColumn + length(kGridHeading),
+           {view.choice.extra_mode_label});
+  c.put_at(kExtraBandRow, kGridLabelColumn, {view.choice.extra_band_label});
   if (!setup.exch3_name.empty()) {
     c.put_at(kFieldRow, kExchange3Field.open_column(), {"["});
     c.put_at(kFieldRow, kExchange3Field.close_column(), {"]"});
   }
   c.put_at(kTopRow, centred_column(kContestNameCentre, length(setup.contest_name)),
            {setup.contest_name});
-  c.put_at(kTopRow, kDateColumn, {p.platform.clock.now().day_month_year_text()});
+  c.put_at(kTopRow, kDateColumn, {view.date_text});
   c.put_at(kOperatorCallRow, centred_column(kPanelCentre, length(setup.operator_call)),
            {setup.operator_call});
   c.put_at(kLabelRow, kExchange2Field.label_column(), {setup.exch2_name + ": "});
@@ -131,13 +135,13 @@ void draw_contest_screen(LogProgram& p) {
   }
 }
 
-void redraw_contest_screen(LogProgram& p) {
-  p.console.clear_screen();
-  draw_contest_screen(p);
-  redraw_counts(p.console, p.tallies);
-  show_total(p);
-  show_score(p);
-  mark_current_cell(p.console, p.choice);
+void redraw_contest_screen(Console& console, const ContestView& view) {
+  console.clear_screen();
+  draw_contest_screen(console, view);
+  redraw_counts(console, view.tallies);
+  show_total(console, view.contact_count);
+  show_score(console, view.score);
+  mark_current_cell(console, view.choice);
 }
 
 void mark_current_cell(Console& console, const BandModeChoice& choice) {

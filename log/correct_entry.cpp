@@ -35,16 +35,15 @@ int contact_number(const std::string& answer) {
   return static_cast<int>(std::lround(value));
 }
 
-void show_entry(LogProgram& p, const ContactRecord& r) {
-  Console& c = p.console;
+void show_entry(Console& c, const ContestSetup& setup, const ContactRecord& r) {
   c.put_at(6, 1, {"(A) The CALL SIGN is .......: ", blanks_for_nul(r.call_sign)});
   c.put_at(7, 1, {"(B) The BAND is ............: ", blanks_for_nul(r.band)});
   c.put_at(8, 1, {"(C) The MODE is ............: ", blanks_for_nul(r.mode)});
   c.put_at(9, 1, {"(D) The TIME is ............: ", blanks_for_nul(r.time)});
   c.put_at(10, 1, {kDottedLabel, blanks_for_nul(r.exchange_2)});
-  c.put_at(10, 1, {"(E) The ", p.setup.exch2_name, " is ."});
+  c.put_at(10, 1, {"(E) The ", setup.exch2_name, " is ."});
   c.put_at(11, 1, {kDottedLabel, blanks_for_nul(r.exchange_3)});
-  c.put_at(11, 1, {"(F) The ", p.setup.exch3_name, " is ."});
+  c.put_at(11, 1, {"(F) The ", setup.exch3_name, " is ."});
   c.put_at(12, 1, {"(G) No changes"});
   c.put_at(13, 1, {"(H) Delete the entire entry"});
 }
@@ -187,7 +186,7 @@ void correct_entry(LogProgram& p) {
     const std::string bytes =
         drives.read_record(p.setup.data_drive, kContactFile, kContactRecordLength, number);
     ContactRecord record = decode_contact(bytes);
-    show_entry(p, record);
+    show_entry(p.console, p.setup, record);
     const ContactRecord before = record;
     if (!change_item(p, record)) continue;
     const bool stored = holds_contact(bytes);

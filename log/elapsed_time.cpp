@@ -43,7 +43,7 @@ void keep_elapsed_across(LogProgram& p, double before) {
   p.elapsed.start = start;
 }
 
-void show_elapsed(Console& console, ElapsedTime& elapsed, double seconds) {
+void advance_elapsed(ElapsedTime& elapsed, double seconds) {
   elapsed.seconds = static_cast<int>(seconds_since(seconds, elapsed.start));
   if (elapsed.seconds > 59) {
     // Every whole minute counts, also after a long stay in the help screens, and the seconds
@@ -56,6 +56,9 @@ void show_elapsed(Console& console, ElapsedTime& elapsed, double seconds) {
     while (elapsed.start >= kSecondsPerDay) elapsed.start -= kSecondsPerDay;
     if (minutes > 1) elapsed.seconds %= 60;
   }
+}
+
+void show_elapsed(Console& console, const ElapsedTime& elapsed) {
   // The time stays inside its panel (columns 64 to 79): past 99 minutes the trailing blank
   // would land on the frame.
   const std::string text = text_form(static_cast<float>(elapsed.minutes)) + " Min " +

@@ -12,8 +12,9 @@ void restart_elapsed(LogProgram& p);
 // A clock set forward or back is no time spent without a contact: the start of the count
 // moves with the clock. `before` is the clock's reading just before it was set.
 void keep_elapsed_across(LogProgram& p, double before);
-// The count brought up to `seconds` (now) and shown in the panel, with the alarm once the
-// interval is passed.
-void show_elapsed(Console& console, ElapsedTime& elapsed, double seconds);
+// The count brought up to `seconds` (now).
+void advance_elapsed(ElapsedTime& elapsed, double seconds);
+// The count in the panel, with the alarm once the interval is passed.
+void show_elapsed(Console& console, const ElapsedTime& elapsed);
 
 }  // namespace qvlox

@@ -48,6 +48,29 @@ bool types_nothing(std::string_view key) {
   return keys::is_extended(key) || (code < 32 && code != keys::kEnter);
 }
 
+// The contest screen drawn again as the log stands; row 24 holds no message after it.
+void redraw(LogProgram& p) {
+  redraw_contest_screen(p.console, contest_view(p));
+  p.club.worked_by_shown = false;
+}
+
+// Rows 25 and 24 as the radio's last reading has them; row 24 only when what it is to say of
+// the radio changed.
+void refresh_radio_rows(LogProgram& p) {
+  note_radio_silence(p);
+  show_radio_line(p.console, p.radio);
+  if (band_held_off_due(p.radio)) {
+    show_band_held_off(p.console, p.radio, p.club, p.choice.extra_band_label);
+  }
+}
+
+// The radio read again and rows 25 and 24 drawn with it, on any screen: the console's task
+// while a key is awaited.
+void watch_radio(LogProgram& p) {
+  read_radio(p);
+  refresh_radio_rows(p);
+}
+
 void stop_hot_keys(Console& c) {
   c.hot_key_stop(HotKey::F1);
   c.hot_key_stop(HotKey::F2);
@@ -68,7 +91,7 @@ void open_entry_fields(LogProgram& p) {
   put_in(c, kLabelRow, kCallSignField.label_column(), colour::kAttention, kCallSignLabel);
   c.put_at(kHotKeysRow, 1, {"Fn1, Help:  Fn2, Abbr."});
   show_stations_prompt(c, p.club);
-  show_radio_line(p);
+  refresh_radio_rows(p);
 }
 
 // Where a screen opened by a hot key leaves the program. A hot key's screen runs inside a key
@@ -80,7 +103,7 @@ void leave_hot_key_screen(LogProgram& p, Next next) {
       p.console.request_quit();
       return;
     case Next::back_to_log:
-      redraw_contest_screen(p);
+      redraw(p);
       open_entry_fields(p);
       return;
     case Next::back_to_entry:
@@ -98,7 +121,8 @@ void idle_tick(LogProgram& p) {
   const ClockReading now = p.platform.clock.now();
   p.console.put_at(kTopRow, kClockColumn,
                    {now.time_text() + "(" + p.clock_texts.zone_letter + ")"});
-  show_elapsed(p.console, p.elapsed, now.seconds_since_midnight());
+  advance_elapsed(p.elapsed, now.seconds_since_midnight());
+  show_elapsed(p.console, p.elapsed);
   p.clock_texts.last_time = now.time_text();
   std::string date = now.day_month_year_text();
   if (date != p.clock_texts.date_text) {
@@ -198,25 +222,26 @@ bool enter_exchanges(LogProgram& p) {
 // The stored contact counted, printed and scored.
 void count_and_print(LogProgram& p) {
   Console& c = p.console;
-  count_contact(c, p.tallies, p.choice);
+  count_contact(p.tallies, p.choice);
+  sum_mode_totals(p.tallies);
+  show_new_count(c, p.tallies, p.choice);
+  // The printout writes the contact again as contact_count + 1: the count follows it.
   try {
     print_contact(p);
   } catch (const RunError& error) {
-    // The contact is on disk from its first write; finish counting it on a fresh screen.
+    // The contact is on disk from its first write; show it counted on a fresh screen.
     error_recovery(p, error.number(), error.detail());
-    sum_mode_totals(p.tallies);
-    redraw_contest_screen(p);
+    p.contact_count = contact_total(p.tallies, p.restored_count);
+    redraw(p);
     stop_hot_keys(c);
   }
-  show_total(p);
-  sum_mode_totals(p.tallies);
-  show_score(p);
+  p.contact_count = contact_total(p.tallies, p.restored_count);
+  show_total(c, p.contact_count);
+  show_score(c, log_score(p));
 }
 
 // The contact being entered, in the entry fields.
-void show_entry(LogProgram& p) {
-  Console& c = p.console;
-  const ContactEntry& e = p.entry;
+void show_entry(Console& c, const ContactEntry& e) {
   c.put_at(kFieldRow, kCallSignField.column, {field_view(e.call_sign, kCallSignField.width)});
   c.put_at(kFieldRow, kExchange2Field.column, {field_view(e.exchange_2, kExchange2Field.width)});
   c.put_at(kFieldRow, kExchange3Field.column, {field_view(e.exchange_3, kExchange3Field.width)});
@@ -232,15 +257,16 @@ bool store_contact(LogProgram& p) {
       write_contact(p);
       return true;
     } catch (const DriveInUse& refusal) {
-      show_drive_in_use(p, refusal.drive(), refusal.holder());
-      redraw_contest_screen(p);
+      show_drive_in_use(p.console, refusal.drive(), refusal.holder());
+      press_any_key(p);
+      redraw(p);
       return false;
     } catch (const RunError& error) {
       const bool again = offer_unstored_contact(p, error.number(), p.entry.call_sign);
-      redraw_contest_screen(p);
+      redraw(p);
       stop_hot_keys(p.console);
       if (!again) return false;
-      show_entry(p);
+      show_entry(p.console, p.entry);
     }
   }
 }
@@ -249,11 +275,11 @@ bool store_contact(LogProgram& p) {
 // key, with the call sign as it was typed.
 void redraw_during_contact(LogProgram& p) {
   Console& c = p.console;
-  redraw_contest_screen(p);
+  redraw(p);
   c.put_at(kElapsedLabelRow, kElapsedLabelColumn, {kElapsedLabel});
   c.put_at(kLabelRow, kCallSignField.label_column(), {kCallSignLabel});
-  show_entry(p);
-  show_radio_line(p);
+  show_entry(c, p.entry);
+  refresh_radio_rows(p);
 }
 
 // One contact from its first key; returns to the top of the entry loop however it ends.
@@ -264,6 +290,7 @@ void enter_contact(LogProgram& p, const std::string& first_key) {
   clear_message(c);
   c.put_at(kHotKeysRow, 1, {spaces(79)});
   clear_station_line(c, p.club);
+  p.club.worked_by_shown = false;
   stop_hot_keys(c);
   c.put_at(kLabelRow, field.label_column(), {kCallSignLabel});
   c.put_at(kFieldRow, field.column, {first_key});
@@ -302,7 +329,7 @@ void enter_contact(LogProgram& p, const std::string& first_key) {
 // contact waits for its end.
 void entry_loop_pass(LogProgram& p) {
   end_of_contact_reading(p);
-  follow_radio(p);
+  if (follow_radio(p)) redraw(p);
   open_entry_fields(p);
   // The clock and the time stamp are fresh before the first poll, so that even a key that
   // is already waiting stamps its contact with the time it was started.
@@ -317,8 +344,11 @@ void entry_loop_pass(LogProgram& p) {
     if (key.empty()) {
       if (p.console.quit_requested()) return;
       // A change at the radio draws the screen again: the pass starts over on it.
-      if (follow_radio(p)) return;
-      show_radio_line(p);
+      if (follow_radio(p)) {
+        redraw(p);
+        return;
+      }
+      refresh_radio_rows(p);
       if (wait == to_next_second) idle_tick(p);
       continue;
     }
@@ -342,7 +372,7 @@ int run_entry_loop(LogProgram& p) {
     try {
       if (pending_error != 0) {
         error_recovery(p, std::exchange(pending_error, 0));
-        redraw_contest_screen(p);
+        redraw(p);
       }
       entry_loop_pass(p);
     } catch (const RunError& error) {
@@ -362,7 +392,10 @@ void install_hot_keys(LogProgram& p) {
   });
   if (p.club.with_peers()) {
     p.console.install_hot_key(HotKey::F3, [&p] {
-      show_stations(p);
+      p.console.hot_key_stop(HotKey::F1);
+      p.console.hot_key_stop(HotKey::F2);
+      show_stations(p.console, stations_screen(p));
+      p.console.wait_key();
       leave_hot_key_screen(p, Next::back_to_log);
     });
   }
@@ -371,10 +404,13 @@ void install_hot_keys(LogProgram& p) {
 int enter_log(LogProgram& p, bool fresh_setup) {
   // Row 25 stays live on every screen from here on: a key wait shows the radio anew.
   if (p.radio.with_radio()) p.console.watch_key_waits([&p] { watch_radio(p); }, kRadioLineInterval);
-  draw_contest_screen(p);
-  if (fresh_setup) redraw_counts(p.console, p.tallies);
-  mark_current_cell(p.console, p.choice);
-  show_total(p);
+  Console& c = p.console;
+  draw_contest_screen(c, contest_view(p));
+  p.club.worked_by_shown = false;
+  if (fresh_setup) redraw_counts(c, p.tallies);
+  mark_current_cell(c, p.choice);
+  p.contact_count = contact_total(p.tallies, p.restored_count);
+  show_total(c, p.contact_count);
   return run_entry_loop(p);
 }
 
@@ -386,7 +422,8 @@ bool check_duplicate(LogProgram& p) {
   }
   if (const auto worked_by = worked_by_peer(p, p.entry.dupe_key)) {
     flash_message(p.console, kWorkedBefore);
-    show_worked_by(p.console, p.club, *worked_by);
+    show_worked_by(p.console, *worked_by);
+    p.club.worked_by_shown = true;
     p.entry.dupe_key.clear();
     return false;
   }

@@ -35,11 +35,22 @@ constexpr std::size_t kDetailWidth = 80;
 // Between the box and the error's number: what became of a contact whose write failed.
 constexpr int kUnstoredRow = 15;
 
-// The box and the error's number (for a printer fault its advice and details), without the
-// key press.
-void draw_error_box(LogProgram& p, int error_number, std::string_view detail) {
-  Console& c = p.console;
-  c.set_color(7, 0);
+// A line centred on its row.
+void put_centred(Console& c, int row, const std::string& line) {
+  c.put_at(row, 1 + (kColumns - static_cast<int>(line.size())) / 2, {line});
+}
+
+// The error box of an error of the log; the printer is asked what waits only at its own fault.
+ErrorBox error_box(const LogProgram& p, int error_number, std::string_view detail) {
+  const bool printer_fault = error_number == error_number::device_fault;
+  return {error_number, printer_fault ? p.platform.printer.lines_waiting() : 0, detail};
+}
+
+}  // namespace
+
+void show_error_box(Console& c, const ErrorBox& box) {
+  const int error_number = box.error_number;
+  c.set_color(colour::kNormal.fg, colour::kNormal.bg);
   c.clear_screen();
   paint(c, kErrorBoxSpans);
   c.put_at(kMessageRow, 1, {"Error number", text_form(static_cast<float>(error_number)) + " "});
@@ -48,34 +59,27 @@ void draw_error_box(LogProgram& p, int error_number, std::string_view detail) {
     put_in(c, kMessageRow, 1, colour::kAttention, "Turn the printer on ...");
     // Beneath the message, on a row the box leaves blank: how much printout the printer has
     // yet to take.
-    if (const long lines = p.platform.printer.lines_waiting(); lines > 0) {
+    if (const long lines = box.lines_waiting; lines > 0) {
       c.put_at(kMessageRow + 1, 1,
                {std::to_string(lines) + (lines == 1 ? " line waits" : " lines wait") +
                 " for the printer."});
     }
     // Below that, what the printer target said: its path and the cause, where no turning on
     // mends it (a folder, a folder that is not there).
-    if (!detail.empty()) {
-      c.put_at(kDetailRow, 1, {printable_field(detail).substr(0, kDetailWidth)});
+    if (!box.detail.empty()) {
+      c.put_at(kDetailRow, 1, {printable_field(box.detail).substr(0, kDetailWidth)});
     }
   }
 }
 
-// A line centred on its row.
-void put_centred(Console& c, int row, const std::string& line) {
-  c.put_at(row, 1 + (kColumns - static_cast<int>(line.size())) / 2, {line});
-}
-
-}  // namespace
-
-void show_error_box(LogProgram& p, int error_number, std::string_view detail) {
-  draw_error_box(p, error_number, detail);
+void acknowledge_error(LogProgram& p, int error_number, std::string_view detail) {
+  show_error_box(p.console, error_box(p, error_number, detail));
   press_any_key(p);
 }
 
 bool offer_unstored_contact(LogProgram& p, int error_number, std::string_view call_sign) {
-  draw_error_box(p, error_number, {});
   Console& c = p.console;
+  show_error_box(c, error_box(p, error_number, {}));
   put_centred(c, kUnstoredRow,
               "The contact with " + printable_field(call_sign) + " was NOT stored.");
   put_centred(c, kUnstoredRow + 2, "Press any key to store it again, or / to drop it.");
@@ -83,7 +87,7 @@ bool offer_unstored_contact(LogProgram& p, int error_number, std::string_view ca
 }
 
 void error_recovery(LogProgram& p, int error_number, std::string_view detail) {
-  show_error_box(p, error_number, detail);
+  acknowledge_error(p, error_number, detail);
   if (error_number == error_number::device_fault) ask_printout(p);
 }
 

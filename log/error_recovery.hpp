@@ -11,10 +11,18 @@
 
 namespace qvlox {
 
+// What the error box tells.
+struct ErrorBox {
+  int error_number = 0;
+  long lines_waiting = 0;   // printed lines that still wait for the printer
+  std::string_view detail;  // the printer target's words for a printer fault
+};
+
 // The error box with the error number ("Turn the printer on ..." for a printer fault, and
-// beneath it how many printed lines still wait for the printer, and `detail`, the printer
-// target's words for the fault), then a key press.
-void show_error_box(LogProgram& p, int error_number, std::string_view detail = {});
+// beneath it how many printed lines still wait for the printer, and the detail), with a beep.
+void show_error_box(Console& console, const ErrorBox& box);
+// The error box of the log's printer, then a key press.
+void acknowledge_error(LogProgram& p, int error_number, std::string_view detail = {});
 // The error box for a contact that a drive did not take, saying so under the box with the
 // contact's call sign, then a key press: false for "/", the operator dropping the contact,
 // true when it is to be stored again.

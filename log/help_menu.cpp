@@ -252,9 +252,8 @@ const MenuScreen& menu_screen() {
   return screen;
 }
 
-void draw_menu(LogProgram& p) {
-  Console& c = p.console;
-  c.set_color(7, 0);
+void draw_menu(Console& c) {
+  c.set_color(colour::kNormal.fg, colour::kNormal.bg);
   c.clear_screen();
   c.hot_key_stop(HotKey::F2);
   c.hot_key_stop(HotKey::F3);
@@ -278,7 +277,7 @@ Next act_on(LogProgram& p, const std::string& key) {
 
 Next help_menu(LogProgram& p) {
   for (;;) {
-    draw_menu(p);
+    draw_menu(p.console);
     const Next next = act_on(p, wait_key(p));
     if (next != Next::stay) return next;
   }

@@ -38,24 +38,23 @@ bool valid_start(const std::string& typed) {
          std::ranges::none_of(typed, [](char ch) { return static_cast<unsigned char>(ch) > '9'; });
 }
 
-void show_heading(LogProgram& p) {
-  Console& c = p.console;
+void show_heading(Console& c, const ContestSetup& setup) {
   open_dialogue(c, kTitle);
   c.put_at(kHeadingRow, kNumberColumn + 1, {"#"});
   c.put_at(kHeadingRow, kCallColumn, {"CALL SIGN"});
   c.put_at(kHeadingRow, kBandColumn, {"BAND"});
   c.put_at(kHeadingRow, kModeColumn, {"MODE"});
-  c.put_at(kHeadingRow, kExch2Column, {p.setup.exch2_name});
-  c.put_at(kHeadingRow, kExch3Column, {p.setup.exch3_name});
+  c.put_at(kHeadingRow, kExch2Column, {setup.exch2_name});
+  c.put_at(kHeadingRow, kExch3Column, {setup.exch3_name});
   c.put_at(kHeadingRow, kTimeColumn, {"TIME"});
   static constexpr auto kRule = rule<80>(glyph::kDoubleHorizontal);
   c.put_at(kHeadingRow + 1, 1, {kRule.view()});
   c.put_text({}, true);
 }
 
-void show_contact(LogProgram& p, const ContactRecord& r) {
-  Console& c = p.console;
-  const int row = p.list_row + kFirstListRow;
+// A contact on the listing's line `line` (from 0).
+void show_contact(Console& c, int line, const ContactRecord& r) {
+  const int row = line + kFirstListRow;
   c.put_at(row, kNumberColumn, {blanks_for_nul(r.number)});
   c.put_at(row, kCallColumn, {blanks_for_nul(r.call_sign)});
   c.put_at(row, kBandColumn, {blanks_for_nul(r.band)});
@@ -81,15 +80,16 @@ Next list_contacts(LogProgram& p) {
   }
   const std::string start = typed.empty() ? "1" : typed;
 
-  show_heading(p);
+  show_heading(c, p.setup);
   const int last = p.contact_count;
   // Records are numbered from 1: a start below 1 lists from the first contact.
   const float value = text_to_number(start);
   int number = value > static_cast<float>(last) ? last + 1
                                                 : std::max(1, static_cast<int>(std::lround(value)));
   for (; number <= last; ++number) {
-    show_contact(p, decode_contact(p.platform.drives.read_record(p.setup.data_drive, kContactFile,
-                                                                 kContactRecordLength, number)));
+    show_contact(c, p.list_row,
+                 decode_contact(p.platform.drives.read_record(p.setup.data_drive, kContactFile,
+                                                              kContactRecordLength, number)));
     if (++p.list_row == kPageRows) {
       press_any_key(p);
       p.list_row = 0;

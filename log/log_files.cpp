@@ -80,9 +80,7 @@ std::string record_numbers(const std::vector<int>& numbers, std::size_t room) {
 
 // What the restore found wrong with the contact file and kept or cut, once, before the log
 // goes on: damaged records kept as they are, a torn last record cut off.
-void show_restore_repairs(LogProgram& p, const ContactFileScan& scan, int torn_bytes) {
-  if (scan.damaged.empty() && torn_bytes == 0) return;
-  Console& c = p.console;
+void show_restore_repairs(Console& c, const ContactFileScan& scan, int torn_bytes) {
   c.clear_screen();
   if (!scan.damaged.empty()) {
     const bool one = scan.damaged.size() == 1;
@@ -99,7 +97,6 @@ void show_restore_repairs(LogProgram& p, const ContactFileScan& scan, int torn_b
                 "A torn last record of " + std::to_string(torn_bytes) +
                     (torn_bytes == 1 ? " byte" : " bytes") + " was cut off the contact file.");
   }
-  press_any_key(p);
 }
 
 // The frequencies of the restored log's contacts. They are extra to the log: a frequency file
@@ -199,24 +196,24 @@ void write_setup(LogProgram& p) {
   try {
     store_setup(p);
   } catch (const DriveInUse& refusal) {
-    show_drive_in_use(p, refusal.drive(), refusal.holder());
+    show_drive_in_use(p.console, refusal.drive(), refusal.holder());
+    press_any_key(p);
   } catch (const RunError& error) {
     error_recovery(p, error.number());
   }
 }
 
-void show_drive_in_use(LogProgram& p, char drive, long holder) {
-  Console& c = p.console;
+void show_drive_in_use(Console& c, char drive, long holder) {
   c.clear_screen();
   put_centred(c, 12, std::string("Drive ") + drive + ": is in use by another log.");
   if (holder > 0) put_centred(c, 14, "It is held by process " + std::to_string(holder) + ".");
-  press_any_key(p);
 }
 
 bool claim_drive(LogProgram& p, char drive) {
   const DriveClaim claim = p.platform.drives.claim(drive);
   if (claim.granted) return true;
-  show_drive_in_use(p, drive, claim.holder);
+  show_drive_in_use(p.console, drive, claim.holder);
+  press_any_key(p);
   return false;
 }
 
@@ -253,8 +250,8 @@ RestoreOutcome restore_log(LogProgram& p) {
   const int torn_bytes = drives.cut_torn_tail(kRestoreDrive, kContactFile, kContactRecordLength);
   const ContactFileScan scan = restore_dupe_keys(p);
   p.restored_count = static_cast<int>(p.dupe_keys.size());
-  p.contact_count = p.restored_count;
-  show_total(p);
+  p.contact_count = contact_total(p.tallies, p.restored_count);
+  show_total(c, p.contact_count);
   c.clear_screen();
 
   take_setup_record(p, decode_setup(setup_bytes));
@@ -262,7 +259,10 @@ RestoreOutcome restore_log(LogProgram& p) {
   read_contact_frequencies(p);
   drives.hold_log(kRestoreDrive, kSetupFile, kLogFiles);
   c.clear_screen();
-  show_restore_repairs(p, scan, torn_bytes);
+  if (!scan.damaged.empty() || torn_bytes > 0) {
+    show_restore_repairs(c, scan, torn_bytes);
+    press_any_key(p);
+  }
   c.clear_screen();
   return RestoreOutcome::restored;
 }

@@ -32,8 +32,9 @@ void write_setup(LogProgram& p);
 // drive that is not ready raises its error; claim_drive_if_ready lets it pass, for the first
 // write to report.
 bool claim_drive(LogProgram& p, char drive);
-// The refusal of a drive that another log holds, on a screen of its own, and a key press.
-void show_drive_in_use(LogProgram& p, char drive, long holder);
+// The refusal of a drive that another log holds, on a screen of its own; the caller waits for
+// the operator's key.
+void show_drive_in_use(Console& console, char drive, long holder);
 bool claim_drive_if_ready(LogProgram& p, char drive);
 
 enum class RestoreOutcome { restored, no_saved_log, drive_in_use };

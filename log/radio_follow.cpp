@@ -149,6 +149,13 @@ std::string_view fault_text(RadioFault fault) {
   return "no answer";
 }
 
+// A line of row 24 or 25: cut to the line's width, blanks to its end.
+std::string line_text(std::string text) {
+  text = text.substr(0, kRadioLineWidth);
+  text.resize(kRadioLineWidth, ' ');
+  return text;
+}
+
 // Whether a reading puts the log on another band or mode than `before` did.
 bool moves_from(const RadioReading& reading, const RadioReading& before) {
   if (!reading.answering || !before.answering) return false;
@@ -160,40 +167,33 @@ bool moves_from(const RadioReading& reading, const RadioReading& before) {
   return label(band) != label(band_before) || reading.mode != before.mode;
 }
 
-// Row 24 while the radio is on an extra band the grid cannot take; blanked after.
-void show_band_held_off(LogProgram& p) {
-  RadioState& radio = p.radio;
-  if (radio.band_held_off == radio.held_off_shown) return;
-  radio.held_off_shown = radio.band_held_off;
-  std::string text;
-  if (!radio.band_held_off.empty()) {
-    text = "RIG on " + radio.band_held_off +
-           ": the grid has no row for it, its extra band row holds " + p.choice.extra_band_label;
-  }
-  text = text.substr(0, kRadioLineWidth);
-  text.resize(kRadioLineWidth, ' ');
-  put_in(p.console, contest_place::kStationLineRow, 1, colour::kNormal, text);
-  if (radio.band_held_off.empty()) show_stations_prompt(p.console, p.club);
-}
-
 }  // namespace
 
 bool follow_radio(LogProgram& p) {
   if (!p.radio.with_radio()) return false;
-  RadioState& radio = p.radio;
-  radio.last = radio.settings.radio->reading();
-  const bool changed = take_reading(p, radio.last);
-  if (changed) redraw_contest_screen(p);
-  return changed;
+  read_radio(p);
+  return take_reading(p, p.radio.last);
 }
 
-void show_radio_line(LogProgram& p) {
-  if (!p.radio.with_radio()) return;
+void read_radio(LogProgram& p) {
+  if (p.radio.with_radio()) p.radio.last = p.radio.settings.radio->reading();
+}
+
+void note_radio_silence(LogProgram& p) {
   RadioState& radio = p.radio;
+  if (!radio.with_radio()) return;
+  if (radio.last.answering) {
+    radio.silent_since.clear();
+  } else if (radio.last.fault != RadioFault::bad_reading && radio.silent_since.empty()) {
+    radio.silent_since = time_before(p, radio.last.silent_for);
+  }
+}
+
+void show_radio_line(Console& console, const RadioState& radio) {
+  if (!radio.with_radio()) return;
   const RadioReading& now = radio.last;
   std::string text;
   if (now.answering) {
-    radio.silent_since.clear();
     text = "RIG " + frequency_text(now.hertz) + " " + now.mode;
     if (!band_of_frequency(now.hertz)) {
       text += "  outside the amateur bands";
@@ -203,20 +203,27 @@ void show_radio_line(LogProgram& p) {
   } else if (now.fault == RadioFault::bad_reading) {
     text = "RIG: bad reading";
   } else {
-    if (radio.silent_since.empty()) radio.silent_since = time_before(p, now.silent_for);
     text = "RIG: " + std::string(fault_text(now.fault)) + " since " + radio.silent_since;
   }
-  text = text.substr(0, kRadioLineWidth);
-  text.resize(kRadioLineWidth, ' ');
-  radio.shown = text;
-  put_in(p.console, contest_place::kRadioRow, 1, colour::kNormal, text);
-  show_band_held_off(p);
+  put_in(console, contest_place::kRadioRow, 1, colour::kNormal, line_text(text));
 }
 
-void watch_radio(LogProgram& p) {
-  if (!p.radio.with_radio()) return;
-  p.radio.last = p.radio.settings.radio->reading();
-  show_radio_line(p);
+bool band_held_off_due(RadioState& radio) {
+  if (!radio.with_radio() || radio.band_held_off == radio.held_off_shown) return false;
+  radio.held_off_shown = radio.band_held_off;
+  return true;
+}
+
+void show_band_held_off(Console& console, const RadioState& radio, const ClubState& club,
+                        std::string_view extra_band_label) {
+  std::string text;
+  if (!radio.band_held_off.empty()) {
+    text = "RIG on " + radio.band_held_off +
+           ": the grid has no row for it, its extra band row holds " +
+           std::string(extra_band_label);
+  }
+  put_in(console, contest_place::kStationLineRow, 1, colour::kNormal, line_text(text));
+  if (radio.band_held_off.empty()) show_stations_prompt(console, club);
 }
 
 void read_radio_at_first_key(LogProgram& p) {
@@ -264,7 +271,7 @@ void store_contact_frequency(LogProgram& p) {
     known[at] = frequency;
   } catch (const RunError& error) {
     error_recovery(p, error.number());
-    redraw_contest_screen(p);
+    redraw_contest_screen(p.console, contest_view(p));
   }
 }
 

@@ -3,24 +3,35 @@
 // band and mode menus, row 25 of the entry screen telling what the radio says, and the
 // frequency of each contact kept in the frequency file.
 
+#include <string_view>
+
 #include "log/state.hpp"
 
 namespace qvlox {
 
-// Reads the radio and takes a band or mode it changed to as the current one, the contest
-// screen drawn again as after a choice in the menus; true when it did. When the radio moves to
-// another band or mode, the log takes both its band and its mode: the operator's own choice
-// stands until then. Nothing without a radio.
+// Reads the radio and takes a band or mode it changed to as the current one, as a choice in
+// the band and mode menus does; true when it did, and the contest screen is to be drawn
+// again. When the radio moves to another band or mode, the log takes both its band and its
+// mode: the operator's own choice stands until then. Nothing without a radio.
 bool follow_radio(LogProgram& p);
+// Reads the radio and keeps what it says, without following it.
+void read_radio(LogProgram& p);
+// The time the radio's silence began, from its last reading, for row 25: kept from the first
+// reading without an answer until it answers again.
+void note_radio_silence(LogProgram& p);
 
 // Row 25 of the entry screen: "RIG 14.025.00 CW" while the radio answers (marked while a
 // contact is entered and the radio has moved since its first key, and outside every amateur
-// band), "RIG: no answer since 18:04:10" and the like while it does not. Row 24 while the
-// radio is on an extra band the grid cannot take. Nothing without a radio.
-void show_radio_line(LogProgram& p);
-// The radio read again and row 25 drawn with it, on any screen: the console's task while a
-// key is awaited.
-void watch_radio(LogProgram& p);
+// band), "RIG: no answer since 18:04:10" and the like while it does not. Nothing without a
+// radio.
+void show_radio_line(Console& console, const RadioState& radio);
+// Whether row 24 is to be drawn again for the extra band the radio is on that the grid cannot
+// take (or its end); it is taken as drawn from now on.
+bool band_held_off_due(RadioState& radio);
+// Row 24 saying that the radio is on an extra band the grid cannot take; blanked after, the
+// stations prompt back on it.
+void show_band_held_off(Console& console, const RadioState& radio, const ClubState& club,
+                        std::string_view extra_band_label);
 
 // At the first key of a contact: what the radio says is kept for the contact, and it is asked
 // once more at once, without waiting for its answer.

@@ -161,7 +161,7 @@ void ask_setup_questions(LogProgram& p) {
 
 void ask_printout(LogProgram& p) {
   // A printer that refused the reset: the box with its advice, and the question again.
-  until_no_error([&] { ask_printout_once(p); }, [&](int number) { show_error_box(p, number); });
+  until_no_error([&] { ask_printout_once(p); }, [&](int number) { acknowledge_error(p, number); });
 }
 
 void ask_operator_call(LogProgram& p) {

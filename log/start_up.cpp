@@ -55,11 +55,6 @@ constexpr NamedScreen kScreens[] = {
     {"data drive", kDataDriveSpans},
 };
 
-void show_title(LogProgram& p) {
-  paint(p.console, kTitleSpans);
-  wait_key(p);
-}
-
 bool ask_restore(LogProgram& p) {
   Console& c = p.console;
   c.clear_screen();
@@ -291,7 +286,8 @@ void start_new_log(LogProgram& p) {
       store_setup(p);
       return;
     } catch (const DriveInUse& refusal) {
-      show_drive_in_use(p, refusal.drive(), refusal.holder());
+      show_drive_in_use(p.console, refusal.drive(), refusal.holder());
+      press_any_key(p);
     } catch (const RunError& error) {
       error_recovery(p, error.number());
     }
@@ -310,7 +306,8 @@ int run_log(Console& console, Platform& platform, const LogClub& club, const Log
   p.elapsed.start = platform.clock.now().seconds_since_midnight();
   install_hot_keys(p);
 
-  show_title(p);
+  paint(console, kTitleSpans);
+  wait_key(p);
   set_clock(p);
   bool restored = restore_if_asked(p);
   if (!restored) {

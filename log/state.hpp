@@ -90,10 +90,9 @@ struct ContactEntry {
 };
 
 // Contacts worked in this run, per band (grid order, 0 = 23 cm ... 14 = extra band) and mode
-// (grid order, 0 = VOICE ... 7 = extra mode); slot 8 is the band total. Mode totals are the
-// per-mode sums over all bands.
+// (grid order, 0 = VOICE ... 7 = extra mode). Mode totals are the per-mode sums over all bands.
 struct TallyTable {
-  std::array<std::array<float, kGridModes + 1>, kGridBands> slots{};
+  std::array<std::array<float, kGridModes>, kGridBands> slots{};
   ModeTotals mode_totals{};
 };
 
@@ -151,7 +150,6 @@ struct RadioState {
   std::string band_label;    // the band the radio last gave; empty before it gave one
   std::string radio_mode;    // the mode it last gave, in its own name; empty before
   std::string silent_since;  // "hh:mm:ss" of the radio's silence, while it lasts
-  std::string shown;         // what row 25 shows
   // What the radio said at the first key of the contact being entered, while one is.
   std::optional<RadioReading> at_first_key;
   // An extra band the radio is on that the grid's one extra row cannot take, as it holds the

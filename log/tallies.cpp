@@ -54,15 +54,19 @@ int length(const std::string& text) {
 
 }  // namespace
 
-void count_contact(Console& console, TallyTable& tallies, const BandModeChoice& choice) {
+void count_contact(TallyTable& tallies, const BandModeChoice& choice) {
+  if (const std::optional<TallyCell> cell = current_cell(choice)) {
+    tallies.slots[cell->band][cell->mode] += 1;
+  }
+}
+
+void show_new_count(Console& console, const TallyTable& tallies, const BandModeChoice& choice) {
   const std::optional<TallyCell> cell = current_cell(choice);
   if (!cell) return;
-  float& count = tallies.slots[cell->band][cell->mode];
-  count += 1;
   console.move_cursor(choice.band_row, choice.mode_col);
   console.set_color(colour::kReverse.fg, colour::kReverse.bg);
-  console.put_text({count}, true);
-  console.set_color(7, 0);
+  console.put_text({tallies.slots[cell->band][cell->mode]}, true);
+  console.set_color(colour::kNormal.fg, colour::kNormal.bg);
 }
 
 void redraw_counts(Console& console, const TallyTable& tallies) {
@@ -76,20 +80,18 @@ void redraw_counts(Console& console, const TallyTable& tallies) {
   }
 }
 
-void show_total(LogProgram& p) {
+int contact_total(const TallyTable& tallies, int restored) {
   float sum = 0;
-  for (auto& band : p.tallies.slots) {
-    float band_total = 0;
-    for (std::size_t m = 0; m < kGridModes; ++m) band_total += band[m];
-    band[kGridModes] = band_total;
-    sum += band_total;
+  for (const auto& band : tallies.slots) {
+    for (const float count : band) sum += count;
   }
-  sum += static_cast<float>(p.restored_count);
-  p.contact_count = static_cast<int>(sum);
-  p.contact_number_text = text_form(sum);
-  const std::string& text = p.contact_number_text;
-  p.console.move_cursor(kTotalRow, panel_column(length(text)));
-  p.console.put_text({text}, true);
+  return static_cast<int>(sum) + restored;
+}
+
+void show_total(Console& console, int total) {
+  const std::string text = text_form(static_cast<float>(total));
+  console.move_cursor(kTotalRow, panel_column(length(text)));
+  console.put_text({text}, true);
 }
 
 void sum_mode_totals(TallyTable& tallies) {
@@ -100,18 +102,21 @@ void sum_mode_totals(TallyTable& tallies) {
   }
 }
 
-void show_score(LogProgram& p) {
-  if (p.setup.is_cq_contest()) return;
-  const float score = contest_score(p.points, p.multiplier, p.tallies.mode_totals);
-  Console& c = p.console;
-  if (score == 0) {
-    paint(c, kScorePending);
+std::optional<float> log_score(const LogProgram& p) {
+  if (p.setup.is_cq_contest()) return std::nullopt;
+  return contest_score(p.points, p.multiplier, p.tallies.mode_totals);
+}
+
+void show_score(Console& console, std::optional<float> score) {
+  if (!score) return;
+  if (*score == 0) {
+    paint(console, kScorePending);
     return;
   }
-  c.put_at(kScoreRow, 66, {spaces(12)});
-  const std::string text = text_form(score);
-  c.put_at(kScoreRow, panel_column(length(text)), {text});
-  c.put_at(kScoreLabelRow, 65, {"   POINTS   "});
+  console.put_at(kScoreRow, 66, {spaces(12)});
+  const std::string text = text_form(*score);
+  console.put_at(kScoreRow, panel_column(length(text)), {text});
+  console.put_at(kScoreLabelRow, 65, {"   POINTS   "});
 }
 
 }  // namespace qvlox
