@@ -8,6 +8,7 @@
 
 #include "club/report_session.hpp"
 #include "club/report_sort.hpp"
+#include "shared/screen_colours.hpp"
 
 namespace qvlox::reporter {
 namespace {
@@ -123,7 +124,7 @@ void sort_keys(ReportSession& session, Console* screen) {
 
   Console& console = *screen;
   console.clear_screen();
-  console.set_color(7, 0);
+  set_colours(console, colour::kNormal);
   console.put_at(8, 34, {"PLEASE WAIT"});
   console.put_at(10, 33, {"ALPHABETIZING"});
   console.refresh();

@@ -11,6 +11,7 @@
 #include "shared/console.hpp"
 #include "shared/keys.hpp"
 #include "shared/records.hpp"
+#include "shared/screen_colours.hpp"
 #include "shared/screen_spans.hpp"
 
 namespace qvlox {
@@ -41,7 +42,7 @@ constexpr int kAnswerRow = 7;
 // The screen of the operator's own band or mode: cleared, then its title bar.
 void open_extra_screen(Console& c, std::string_view title) {
   c.clear_screen();
-  c.set_color(7, 0);
+  set_colours(c, colour::kNormal);
   put_title_bar(c, title);
 }
 

@@ -6,6 +6,7 @@
 #include "log/elapsed_time.hpp"
 #include "log/error_recovery.hpp"
 #include "shared/console.hpp"
+#include "shared/screen_colours.hpp"
 #include "shared/screen_kit.hpp"
 
 namespace qvlox {

@@ -16,6 +16,7 @@
 #include "shared/dupe_key.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
+#include "shared/screen_colours.hpp"
 #include "shared/station_log.hpp"
 #include "shared/station_status.hpp"
 
@@ -362,7 +363,7 @@ void notice_other_contests(LogProgram& p) {
   }
   if (others.empty()) return;
   Console& c = p.console;
-  c.set_color(7, 0);
+  set_colours(c, colour::kNormal);
   c.clear_screen();
   paint(c, kOtherContestSpans);
   int row = kOtherContestFirstRow;
@@ -437,7 +438,7 @@ StationsScreen stations_screen(LogProgram& p) {
 }
 
 void show_stations(Console& c, const StationsScreen& screen) {
-  c.set_color(colour::kNormal.fg, colour::kNormal.bg);
+  set_colours(c, colour::kNormal);
   c.clear_screen();
   paint(c, kStationsSpans);
   int row = kFirstStationRow;

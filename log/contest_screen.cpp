@@ -113,7 +113,7 @@ ContestView contest_view(const LogProgram& p) {
 
 void draw_contest_screen(Console& c, const ContestView& view) {
   const ContestSetup& setup = view.setup;
-  c.set_color(colour::kNormal.fg, colour::kNormal.bg);
+  set_colours(c, colour::kNormal);
   c.clear_screen();
   paint(c, contest_screen_spans());
 

@@ -4,6 +4,7 @@
 #include "shared/console.hpp"
 #include "shared/keys.hpp"
 #include "shared/records.hpp"
+#include "shared/screen_colours.hpp"
 
 namespace qvlox {
 namespace {
@@ -40,9 +41,9 @@ void clear_message(Console& console) {
 }
 
 void put_in(Console& console, int row, int column, Colours colours, std::string_view text) {
-  console.set_color(colours.fg, colours.bg);
+  set_colours(console, colours);
   console.put_at(row, column, {text});
-  console.set_color(7, 0);
+  set_colours(console, colour::kNormal);
 }
 
 void put_title_bar(Console& console, std::string_view text) {
@@ -50,7 +51,7 @@ void put_title_bar(Console& console, std::string_view text) {
 }
 
 void open_dialogue(Console& console, std::string_view title) {
-  console.set_color(7, 0);
+  set_colours(console, colour::kNormal);
   console.clear_screen();
   put_title_bar(console, title);
 }
@@ -58,9 +59,9 @@ void open_dialogue(Console& console, std::string_view title) {
 void put_bright_between(Console& console, int row, int column, std::string_view before,
                         const Item& bright, std::string_view after) {
   console.put_at(row, column, {before});
-  console.set_color(colour::kBright.fg, colour::kBright.bg);
+  set_colours(console, colour::kBright);
   console.put_text({bright}, false);
-  console.set_color(7, 0);
+  set_colours(console, colour::kNormal);
   console.put_text({after}, false);
 }
 

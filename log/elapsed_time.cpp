@@ -6,6 +6,7 @@
 #include "log/contest_places.hpp"
 #include "log/dialogue.hpp"
 #include "shared/number_form.hpp"
+#include "shared/screen_colours.hpp"
 
 namespace qvlox {
 namespace {

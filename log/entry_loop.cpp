@@ -23,6 +23,7 @@
 #include "shared/keys.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
+#include "shared/screen_colours.hpp"
 
 namespace qvlox {
 namespace {

@@ -6,6 +6,7 @@
 #include "log/setup_questions.hpp"
 #include "shared/number_form.hpp"
 #include "shared/run_error.hpp"
+#include "shared/screen_colours.hpp"
 #include "shared/screen_kit.hpp"
 #include "shared/screen_spans.hpp"
 #include "shared/untrusted_text.hpp"
@@ -50,7 +51,7 @@ ErrorBox error_box(const LogProgram& p, int error_number, std::string_view detai
 
 void show_error_box(Console& c, const ErrorBox& box) {
   const int error_number = box.error_number;
-  c.set_color(colour::kNormal.fg, colour::kNormal.bg);
+  set_colours(c, colour::kNormal);
   c.clear_screen();
   paint(c, kErrorBoxSpans);
   c.put_at(kMessageRow, 1, {"Error number", text_form(static_cast<float>(error_number)) + " "});

@@ -7,6 +7,7 @@
 
 #include "shared/console.hpp"
 #include "shared/keys.hpp"
+#include "shared/screen_colours.hpp"
 
 namespace qvlox {
 namespace {
@@ -440,7 +441,7 @@ constexpr NamedScreen kScreens[] = {
 // Draws a screen (its key prompt included) on a cleared screen and returns the next key,
 // exactly as pressed.
 std::string show_and_wait(Console& console, std::span<const Span> screen) {
-  console.set_color(7, 0);
+  set_colours(console, colour::kNormal);
   console.clear_screen();
   paint(console, screen);
   return console.wait_key();

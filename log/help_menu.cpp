@@ -253,7 +253,7 @@ const MenuScreen& menu_screen() {
 }
 
 void draw_menu(Console& c) {
-  c.set_color(colour::kNormal.fg, colour::kNormal.bg);
+  set_colours(c, colour::kNormal);
   c.clear_screen();
   c.hot_key_stop(HotKey::F2);
   c.hot_key_stop(HotKey::F3);

@@ -9,6 +9,7 @@
 #include "shared/console.hpp"
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
+#include "shared/screen_colours.hpp"
 #include "shared/screen_kit.hpp"
 
 namespace qvlox {
@@ -70,10 +71,10 @@ void show_contact(Console& c, int line, const ContactRecord& r) {
 Next list_contacts(LogProgram& p) {
   Console& c = p.console;
   c.put_at(kStartRow, kStartColumn, {spaces(21)});
-  c.set_color(colour::kBright.fg, colour::kBright.bg);
+  set_colours(c, colour::kBright);
   c.move_cursor(kStartRow, kStartColumn);
   const std::string typed = c.input_line("Add Starting Number ", InputKind::raw_line);
-  c.set_color(7, 0);
+  set_colours(c, colour::kNormal);
   if (!valid_start(typed)) {
     flash_message(c, "  BAD CALL SIGN  ");
     return Next::back_to_entry;
@@ -103,10 +104,10 @@ Next list_contacts(LogProgram& p) {
       return Next::stay;
     }
   }
-  c.set_color(colour::kBright.fg, colour::kBright.bg);
+  set_colours(c, colour::kBright);
   c.put_text({}, true);
   c.put_text({"       END"}, true);
-  c.set_color(7, 0);
+  set_colours(c, colour::kNormal);
   press_any_key(p);
   p.list_row = 0;
   return Next::stay;

@@ -14,6 +14,7 @@
 #include "shared/radio_plan.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
+#include "shared/screen_colours.hpp"
 #include "shared/screen_spans.hpp"
 
 namespace qvlox {
@@ -229,7 +230,7 @@ RestoreOutcome restore_log(LogProgram& p) {
   Console& c = p.console;
   Drives& drives = p.platform.drives;
   c.clear_screen();
-  c.set_color(7, 0);
+  set_colours(c, colour::kNormal);
   p.paging.first_header_pending = true;
   p.setup.data_drive = kRestoreDrive;
   paint(c, kRestoreDiskSpans);

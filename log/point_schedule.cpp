@@ -10,6 +10,7 @@
 #include "shared/keys.hpp"
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
+#include "shared/screen_colours.hpp"
 #include "shared/screen_kit.hpp"
 
 namespace qvlox {
@@ -180,7 +181,7 @@ float& value_of(PointSchedule& points, const PointValue& value) {
 
 void point_values_screen(Console& c, std::string_view contest_name, PointSchedule& points,
                          float& multiplier) {
-  c.set_color(7, 0);
+  set_colours(c, colour::kNormal);
   c.clear_screen();
   paint(c, kValuesTitleSpans);
   for (;;) {
@@ -246,7 +247,7 @@ constexpr std::array<float FieldDayBonuses::*, 9> kFieldDayRows{
 bool field_day_screen(Console& c, PointSchedule& points, float multiplier,
                       FieldDayBonuses& bonuses) {
   float qst_contacts = 0;  // held only while the screen is open
-  c.set_color(7, 0);
+  set_colours(c, colour::kNormal);
   c.clear_screen();
   paint(c, kFieldDayTitleSpans);
   for (;;) {

@@ -12,6 +12,7 @@
 #include "log/error_recovery.hpp"
 #include "shared/band_mode_tables.hpp"
 #include "shared/run_error.hpp"
+#include "shared/screen_colours.hpp"
 
 namespace qvlox {
 namespace {

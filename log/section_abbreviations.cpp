@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "shared/console.hpp"
+#include "shared/screen_colours.hpp"
 #include "shared/screen_kit.hpp"
 
 namespace qvlox {
@@ -11,14 +12,11 @@ namespace {
 
 constexpr auto kDoubleRule = rule<28>(glyph::kDoubleHorizontal);
 
-constexpr int kNormal = 7;
-constexpr int kBright = 15;
-
 constexpr Span text(int row, int column, std::string_view s) {
-  return {row, column, kNormal, 0, s};
+  return {row, column, colour::kNormal.fg, colour::kNormal.bg, s};
 }
 constexpr Span heading(int row, int column, std::string_view s) {
-  return {row, column, kBright, 0, s};
+  return {row, column, colour::kBright.fg, colour::kBright.bg, s};
 }
 
 constexpr Span kPage1[] = {
@@ -132,7 +130,7 @@ constexpr NamedScreen kScreens[] = {
 
 // Draws a page on a cleared screen, drops a key typed ahead, and waits for the next key.
 void show_page(Console& console, std::span<const Span> page) {
-  console.set_color(7, 0);
+  set_colours(console, colour::kNormal);
   console.clear_screen();
   paint(console, page);
   console.discard_waiting_key();

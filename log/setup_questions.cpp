@@ -8,6 +8,7 @@
 #include "shared/console.hpp"
 #include "shared/keys.hpp"
 #include "shared/records.hpp"
+#include "shared/screen_colours.hpp"
 #include "shared/screen_kit.hpp"
 #include "shared/screen_spans.hpp"
 

@@ -19,6 +19,7 @@
 #include "shared/product.hpp"
 #include "shared/records.hpp"
 #include "shared/run_error.hpp"
+#include "shared/screen_colours.hpp"
 #include "shared/screen_kit.hpp"
 #include "shared/stored_contact.hpp"
 
@@ -238,7 +239,7 @@ bool restored_instead(LogProgram& p) {
   Console& c = p.console;
   const std::string drive_name = std::string(1, drive) + ":";
   for (;;) {
-    c.set_color(7, 0);
+    set_colours(c, colour::kNormal);
     c.clear_screen();
     c.put_at(7, 6,
              {"Drive ", drive_name, " holds a log of ", p.setup.contest_name, " with ",
@@ -302,7 +303,7 @@ int run_log(Console& console, Platform& platform, const LogClub& club, const Log
   p.club.settings = club;
   p.radio.settings = radio;
   console.clear_screen();
-  console.set_color(7, 0);
+  set_colours(console, colour::kNormal);
   p.elapsed.start = platform.clock.now().seconds_since_midnight();
   install_hot_keys(p);
 

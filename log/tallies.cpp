@@ -8,6 +8,7 @@
 #include "log/dialogue.hpp"
 #include "shared/band_mode_tables.hpp"
 #include "shared/number_form.hpp"
+#include "shared/screen_colours.hpp"
 
 namespace qvlox {
 namespace {
@@ -64,9 +65,9 @@ void show_new_count(Console& console, const TallyTable& tallies, const BandModeC
   const std::optional<TallyCell> cell = current_cell(choice);
   if (!cell) return;
   console.move_cursor(choice.band_row, choice.mode_col);
-  console.set_color(colour::kReverse.fg, colour::kReverse.bg);
+  set_colours(console, colour::kReverse);
   console.put_text({tallies.slots[cell->band][cell->mode]}, true);
-  console.set_color(colour::kNormal.fg, colour::kNormal.bg);
+  set_colours(console, colour::kNormal);
 }
 
 void redraw_counts(Console& console, const TallyTable& tallies) {

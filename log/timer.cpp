@@ -6,6 +6,7 @@
 #include "log/dialogue.hpp"
 #include "shared/console.hpp"
 #include "shared/number_form.hpp"
+#include "shared/screen_colours.hpp"
 #include "shared/screen_kit.hpp"
 
 namespace qvlox {
@@ -31,7 +32,7 @@ void set_alarm_interval(LogProgram& p) {
   Console& c = p.console;
   float& interval = p.elapsed.alarm_interval;
   for (;;) {
-    c.set_color(7, 0);
+    set_colours(c, colour::kNormal);
     c.clear_screen();
     put_bright_between(c, 3, 3, "The Elapsed time indicator has been set for", interval, "seconds");
     const float shown = interval;

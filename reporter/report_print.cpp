@@ -12,6 +12,7 @@
 #include "reporter/reporter_program.hpp"
 #include "shared/number_form.hpp"
 #include "shared/product.hpp"
+#include "shared/screen_colours.hpp"
 #include "shared/untrusted_text.hpp"
 
 namespace qvlox::reporter {
@@ -301,7 +302,7 @@ void print_contact_line(const PrintLayout& layout, const ContactRecord& fields,
 
 void show_printing_screen(const PrintLayout& layout, Console& console) {
   console.clear_screen();
-  console.set_color(7, 0);
+  set_colours(console, colour::kNormal);
   console.put_at(8, centred_column(layout.selection), {layout.selection});
   console.put_at(10, centred_column(layout.description), {layout.description});
   console.refresh();

@@ -17,6 +17,7 @@
 #include "shared/keys.hpp"
 #include "shared/product.hpp"
 #include "shared/records.hpp"
+#include "shared/screen_colours.hpp"
 #include "shared/screen_kit.hpp"
 #include "shared/stored_contact.hpp"
 
@@ -146,7 +147,7 @@ void continue_prompt(Console& console) {
 void show_menu(ReportSession& session, Console& console) {
   for (;;) {
     console.clear_screen();
-    console.set_color(7, 0);
+    set_colours(console, colour::kNormal);
     session.report_page = 1;
     paint(console, kMenuScreen);
     const std::string key = read_choice(console);
@@ -177,7 +178,7 @@ LeftOut load_log(ReportSession& session, Console* screen, Platform& platform,
                  const ClubSettings& club) {
   if (screen != nullptr) {
     screen->clear_screen();
-    screen->set_color(7, 0);
+    set_colours(*screen, colour::kNormal);
     screen->put_at(8, 30, {"OBTAINING THE RECORDS"});
     screen->refresh();
   }
@@ -260,7 +261,7 @@ void put_lines(Console& console, std::span<const std::string> lines, int first_r
 
 void show_peers_left_out(Console& console, std::span<const std::string> lines) {
   console.clear_screen();
-  console.set_color(7, 0);
+  set_colours(console, colour::kNormal);
   console.put_at(6, 20, {"SOME STATIONS ARE LEFT OUT OF THE REPORTS"});
   put_lines(console, lines, 8, 19);
   continue_prompt(console);
@@ -289,10 +290,10 @@ void restart_reporter(Console& console, PrinterStream& printer, Platform& platfo
 
 void run_reporter(Console& console, Platform& platform, const reporter::ClubSettings& club) {
   console.clear_screen();
-  console.set_color(7, 0);
+  set_colours(console, colour::kNormal);
 
   paint(console, reporter::kTitleScreen);
-  console.set_color(7, 0);
+  set_colours(console, colour::kNormal);
   reporter::read_choice(console);
 
   console.clear_screen();

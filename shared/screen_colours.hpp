@@ -28,4 +28,10 @@ inline constexpr Colours kAttention{kBlinking + kBrightWhite, kBlack};
 inline constexpr Colours kFlash{kBlinking + kBlack, kWhite};
 }  // namespace colour
 
+// What `screen` (a Console) writes next is in `colours`.
+template <class Screen>
+void set_colours(Screen& screen, Colours colours) {
+  screen.set_color(colours.fg, colours.bg);
+}
+
 }  // namespace qvlox
