@@ -100,6 +100,11 @@ inline constexpr TextField<SetupRecord> kSetupOperatorCall{&SetupRecord::operato
 inline constexpr TextField<SetupRecord> kSetupContestName{&SetupRecord::contest_name, 10, 26};
 inline constexpr TextField<SetupRecord> kSetupExch2Name{&SetupRecord::exch2_name, 36, 12};
 inline constexpr TextField<SetupRecord> kSetupExch3Name{&SetupRecord::exch3_name, 48, 12};
+inline constexpr TextField<SetupRecord> kSetupYear{&SetupRecord::year, 60, 4};
+inline constexpr TextField<SetupRecord> kSetupPrintWhileLogging{&SetupRecord::print_while_logging,
+                                                                64, 1};
+inline constexpr TextField<SetupRecord> kSetupSameStationRule{&SetupRecord::same_station_rule, 65,
+                                                              1};
 
 inline constexpr std::array<TextField<ContactRecord>, 9> kContactLayout{
     kContactDupeKey, kContactCallSign,  kContactDate,      kContactTime,  kContactBand,
@@ -110,9 +115,9 @@ inline constexpr std::array<TextField<SetupRecord>, 7> kSetupTextLayout{{
     kSetupContestName,
     kSetupExch2Name,
     kSetupExch3Name,
-    {&SetupRecord::year, 60, 4},
-    {&SetupRecord::print_while_logging, 64, 1},
-    {&SetupRecord::same_station_rule, 65, 1},
+    kSetupYear,
+    kSetupPrintWhileLogging,
+    kSetupSameStationRule,
 }};
 
 // The width of every number field of the setup and Field Day records.
@@ -149,6 +154,23 @@ inline constexpr std::array<NumberField<FieldDayRecord>, 9> kFieldDayLayout{{
     {&FieldDayRecord::w1aw_message, 28, kNumberFieldWidth},
     {&FieldDayRecord::mars_contact, 32, kNumberFieldWidth},
 }};
+
+// Where the fields of `layout` end when they follow one another from `start`, each as wide as
+// it says, with no gap or overlap between them; -1 when they do not.
+template <class Layout>
+constexpr int tiled_end(const Layout& layout, int start = 0) {
+  int at = start;
+  for (const auto& field : layout) {
+    if (at < 0 || field.offset != at || field.width <= 0) return -1;
+    at += field.width;
+  }
+  return at;
+}
+
+// Each layout fills its record exactly.
+static_assert(tiled_end(kContactLayout) == kContactRecordLength);
+static_assert(tiled_end(kSetupNumberLayout, tiled_end(kSetupTextLayout)) == kSetupRecordLength);
+static_assert(tiled_end(kFieldDayLayout) == kFieldDayRecordLength);
 
 // A value stored left-justified, blank-filled, cut to `width`.
 std::string fit_field(std::string_view value, int width);
