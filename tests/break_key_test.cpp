@@ -135,7 +135,7 @@ TEST(BreakKey, CtrlCDuringAContactKeepsTheStoredOnes) {
   run.term.line("w2aw").type("57").press("Ctrl+C");
   run.expect_exit(0).run();
   EXPECT_EQ(run.records('C'), 1);
-  EXPECT_EQ(run.record('C', 1).substr(18, 4), "W1AW");
+  EXPECT_EQ(field_bytes(run.record('C', 1), kContactCallSign).substr(0, 4), "W1AW");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "shared/records.hpp"
 #include "tests/log_in_tmux.hpp"
+#include "tests/record_builder.hpp"
 
 namespace qvlox::testing {
 namespace {
@@ -186,7 +187,8 @@ TEST(ClubStations, ACorrectionAndADeletionHoldAtBothStations) {
   tent2.expect_new("k1xx");
   EXPECT_EQ(tent1.stations_screen_row(3).substr(0, 21), "TENT1               1");
   EXPECT_EQ(tent2.stations_screen_row(4).substr(0, 21), "TENT1               1");
-  EXPECT_EQ(file_bytes(tent1_folder / kContactFile).substr(0, 28), "N5AZ20 MtrCW      N5AZ      ");
+  EXPECT_EQ(field_bytes(file_bytes(tent1_folder / kContactFile), kContactDupeKey, kContactCallSign),
+            "N5AZ20 MtrCW      N5AZ      ");
 }
 
 }  // namespace

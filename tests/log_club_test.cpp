@@ -52,7 +52,7 @@ struct ClubRun {
   std::vector<std::string> own_calls(char drive = 'C') {
     std::vector<std::string> calls;
     for (int n = 1; n <= run.records(drive); ++n) {
-      calls.push_back(drop_trailing_blanks(run.record(drive, n).substr(18, 10)));
+      calls.push_back(drop_trailing_blanks(field_bytes(run.record(drive, n), kContactCallSign)));
     }
     return calls;
   }
@@ -80,7 +80,7 @@ TEST(LogClub, AnotherStationsContactIsWorkedBeforeOnItsBandOnly) {
   club.expect_rows("", std::string(kStationsPrompt));
   r.run();
   EXPECT_EQ(club.own_calls(), (std::vector<std::string>{"W1ZZ", "W1AW"}));
-  EXPECT_EQ(r.record('C', 2).substr(46, 7), "40 Mtr ");
+  EXPECT_EQ(field_bytes(r.record('C', 2), kContactBand), "40 Mtr ");
 }
 
 // A peer set up as "FIELDDAY" logs the same contest as this "FIELD DAY" log: no notice, and
@@ -211,8 +211,8 @@ TEST(LogClub, F3ShowsEachStationsBandModeHeardAndClock) {
     EXPECT_EQ(r.shown(1, 36, 8), "STATIONS");
     EXPECT_EQ(r.row(2),
               fit_field("Station      Contacts Band    Mode  Last at Heard        Notes", 80));
-    const std::string own_record = r.record('C', 1);
-    const std::string own_time = own_record.substr(37, 5) + own_record.substr(45, 1);
+    const std::string time = field_bytes(r.record('C', 1), kContactTime);  // "hh:mm:ssZ"
+    const std::string own_time = time.substr(0, 5) + time.substr(8, 1);
     EXPECT_EQ(r.row(3), fit_field("STATION2            1 160 Mtr VOICE " + own_time +
                                       "  this station clock 2 h 31 min fast",
                                   80));
@@ -239,11 +239,10 @@ TEST(LogClub, F3ShowsEachStationsBandModeHeardAndClock) {
   });
   r.term.press("F3");
   r.term.then([&] {
-    const std::string own_record = r.record('C', 1);
-    EXPECT_EQ(r.row(3),
-              fit_field("STATION2            1 160 Mtr VOICE " + own_record.substr(37, 5) +
-                            own_record.substr(45, 1) + "  this station",
-                        80));
+    const std::string time = field_bytes(r.record('C', 1), kContactTime);
+    EXPECT_EQ(r.row(3), fit_field("STATION2            1 160 Mtr VOICE " + time.substr(0, 5) +
+                                      time.substr(8, 1) + "  this station",
+                                  80));
     EXPECT_EQ(r.row(4), fit_field("STATION1            2 40 Mtr  VOICE 19:30Z  offline", 80));
     EXPECT_EQ(r.row(7), fit_field("STATION5            0 15 Mtr  CW" + blanks(12) + "offline", 80));
   });
@@ -289,7 +288,7 @@ TEST(LogClub, F3IsHeldDuringAContactAndIsNothingWithoutPeers) {
   r.term.then([&] { EXPECT_EQ(r.shown(1, 36, 8), "STATIONS"); });
   r.term.press("Space");
   r.run();
-  EXPECT_EQ(r.record('C', 1).substr(58, 12), fit_field("1A", 12));
+  EXPECT_EQ(field_bytes(r.record('C', 1), kContactExchange2), fit_field("1A", 12));
 
   LogRun alone;
   alone.new_log("field day", "", "", "");

@@ -30,7 +30,7 @@ TEST(CorrectEntry, ATimeTypedAsItsPromptShowsItIsExportedInTheLogsZone) {
       [&] { EXPECT_EQ(run.shown(18, 1, 40), "What should the new TIME be (00:00:00) ?"); });
   run.term.line("05:10:00").line("q");
   run.run();
-  EXPECT_EQ(run.record('C', 2).substr(37, 9), "05:10:00 ");
+  EXPECT_EQ(field_bytes(run.record('C', 2), kContactTime), "05:10:00 ");
 
   const Outcome job =
       run_reporter_job(run.tp, {"--drive", "A=" + run.tp.drive_folder('C').string(), "--cabrillo=-",
@@ -151,7 +151,7 @@ TEST(CorrectEntry, ARefusedItemIsAskedAgainOverTheRefusedAnswer) {
       [&] { EXPECT_EQ(run.shown(15, 1, 40), "Which item do you wish to change ? gzzz "); });
   run.term.press("Enter").line("q").then([&] { EXPECT_TRUE(run.menu_shown()); });
   run.run();
-  EXPECT_EQ(run.record('C', 1).substr(18, 10), fit_field("W1AW", 10));
+  EXPECT_EQ(field_bytes(run.record('C', 1), kContactCallSign), fit_field("W1AW", 10));
 }
 
 // A correction through the band or the mode menu puts the session's band and mode back, but
@@ -197,7 +197,7 @@ TEST(CorrectEntry, AMenuPassOfACorrectionLeavesTheExtraLabelAsItSetIt) {
     run.run();
     EXPECT_EQ(run.record('C', 1).substr(t.field, t.field_length), t.stored);
     // The session is still on its extra band and mode.
-    EXPECT_EQ(run.record('C', 2).substr(46, 12), "432 Cm FAX  ");
+    EXPECT_EQ(field_bytes(run.record('C', 2), kContactBand, kContactMode), "432 Cm FAX  ");
   }
 }
 
@@ -226,10 +226,12 @@ TEST(CorrectEntry, ANewCallSignPassesContactEntrysTestAndAnEmptyOneDeletes) {
     EXPECT_EQ(run.shown(20, 1, 54), "Are you sure you want to delete this entry ? (Y or N) ");
   });
   run.term.line("n");
-  run.term.then([&] { EXPECT_EQ(run.record('C', 2).substr(18, 10), fit_field("K2AA", 10)); });
+  run.term.then(
+      [&] { EXPECT_EQ(field_bytes(run.record('C', 2), kContactCallSign), fit_field("K2AA", 10)); });
   run.term.line("2").line("a").line("").line("y").line("q");
   run.run();
-  EXPECT_EQ(run.record('C', 1).substr(0, 28), fit_field("W9ZZ20 Mtr", 18) + fit_field("W9ZZ", 10));
+  EXPECT_EQ(field_bytes(run.record('C', 1), kContactDupeKey, kContactCallSign),
+            fit_field("W9ZZ20 Mtr", 18) + fit_field("W9ZZ", 10));
   std::string deleted = contact_bytes("K2AA20 Mtr", "", "15 Jun 24", "", "", "", "", "", " 2");
   EXPECT_EQ(run.record('C', 2), deleted);
 }
@@ -245,7 +247,7 @@ TEST(CorrectEntry, ANumberBeyondTheLastContactWritesARecordNoReaderCounts) {
   run.term.line("a").line("k9xx").line("q").press("Space");
   run.contact_after_idle("k2aa").contact_after_idle("k3bb");
   run.run();
-  EXPECT_EQ(run.record('C', 2).substr(18, 10), fit_field("K2AA", 10));
+  EXPECT_EQ(field_bytes(run.record('C', 2), kContactCallSign), fit_field("K2AA", 10));
   EXPECT_EQ(run.record('C', 3), contact_bytes("K3BB20 Mtr", "K3BB", "15 Jun 24", "14:03:00L",
                                               "20 Mtr", "CW", "599", "", " 3"));
 }
@@ -269,8 +271,8 @@ TEST(CorrectEntry, ADiskErrorEndsOnTheContestScreenWithTheHandlerStillInForce) {
   run.term.wait(10ms).press("F1").then(
       [&] { EXPECT_NE(run.row(1).find("HELP SCREEN MENU"), std::string::npos); });
   run.run();
-  EXPECT_EQ(run.record('C', 1).substr(18, 10), fit_field("W1AW", 10));
-  EXPECT_EQ(run.record('C', 2).substr(18, 10), fit_field("K2XYZ", 10));
+  EXPECT_EQ(field_bytes(run.record('C', 1), kContactCallSign), fit_field("W1AW", 10));
+  EXPECT_EQ(field_bytes(run.record('C', 2), kContactCallSign), fit_field("K2XYZ", 10));
 }
 
 TEST(ListContacts, FortyContactsComeInPagesOfFifteen) {
@@ -353,7 +355,7 @@ TEST(ListContacts, ARefusedStartGoesBackToTheEntryLoopWithItsMessage) {
     run.term.wait(100ms).press("F1").then(
         [&] { EXPECT_NE(run.row(1).find("HELP SCREEN MENU"), std::string::npos); });
     run.run();
-    EXPECT_EQ(run.record('C', 2).substr(18, 10), fit_field("K2XYZ", 10));
+    EXPECT_EQ(field_bytes(run.record('C', 2), kContactCallSign), fit_field("K2XYZ", 10));
   }
 }
 

@@ -104,7 +104,7 @@ TEST(LogEntry, MalformedCallSignsAreRefusedWithTheirMessage) {
     run.contact("ka1b", "");  // a good one right after: accepted as number 1
     run.run();
     EXPECT_EQ(run.records('C'), 1);
-    EXPECT_EQ(run.record('C', 1).substr(18, 10), fit_field("KA1B", 10));
+    EXPECT_EQ(field_bytes(run.record('C', 1), kContactCallSign), fit_field("KA1B", 10));
     EXPECT_EQ(run.screen(7, 70, 2), " 1");
   }
 }
@@ -118,7 +118,8 @@ TEST(LogEntry, SlashCancelsAtEveryField) {
   run.contact("w1aw", "bob", "ct");  // not a duplicate: nothing was stored before
   run.run();
   EXPECT_EQ(run.records('C'), 1);
-  EXPECT_EQ(run.record('C', 1).substr(58, 24), fit_field("BOB", 12) + fit_field("CT", 12));
+  EXPECT_EQ(field_bytes(run.record('C', 1), kContactExchange2, kContactExchange3),
+            fit_field("BOB", 12) + fit_field("CT", 12));
   EXPECT_EQ(run.screen(7, 70, 2), " 1");
 }
 
@@ -131,7 +132,7 @@ TEST(LogEntry, OverlongExchangeIsAskedAgain) {
   });
   run.term.line("abcdefghijkl");
   run.run();
-  EXPECT_EQ(run.record('C', 1).substr(58, 12), "ABCDEFGHIJKL");
+  EXPECT_EQ(field_bytes(run.record('C', 1), kContactExchange2), "ABCDEFGHIJKL");
 }
 
 struct DupeCase {
@@ -189,7 +190,7 @@ TEST(LogEntry, LowerCaseCallIsStoredAndComparedInUpperCase) {
   run.run();
   EXPECT_EQ(run.records('C'), 1);
   EXPECT_EQ(run.screen(12, 63, 17), "  WORKED BEFORE  ");
-  EXPECT_EQ(run.record('C', 1).substr(0, 18), fit_field("W1AW", 18));
+  EXPECT_EQ(field_bytes(run.record('C', 1), kContactDupeKey), fit_field("W1AW", 18));
 }
 
 TEST(LogEntry, FieldDaySetupSkipsTheExchangeQuestions) {
@@ -200,9 +201,9 @@ TEST(LogEntry, FieldDaySetupSkipsTheExchangeQuestions) {
   run.contact("w1aw", "2a", "ct");
   run.run();
   const std::string setup = run.tp.file_bytes('C', kSetupFile);
-  EXPECT_EQ(setup.substr(10, 50),
+  EXPECT_EQ(field_bytes(setup, kSetupContestName, kSetupExch3Name),
             fit_field("FIELD DAY", 26) + fit_field("CLASS", 12) + fit_field("SECTION", 12));
-  EXPECT_EQ(setup.substr(65, 1), " ");
+  EXPECT_EQ(field_bytes(setup, kSetupSameStationRule), " ");
   EXPECT_EQ(run.tp.file_bytes('C', kFieldDayFile),
             std::string("0   0   0   0   0   0   0   0   0   "));
   EXPECT_EQ(run.record('C', 1), contact_bytes("W1AW 2 MtrVOICE", "W1AW", "15 Jun 24", "14:03:00L",
@@ -242,8 +243,8 @@ TEST(LogEntry, DateAndElapsedTimeCarryOnAcrossMidnight) {
   });
   run.contact("w1aw", "");
   run.run();
-  EXPECT_EQ(run.record('C', 1).substr(37, 9), "00:01:31L");
-  EXPECT_EQ(run.record('C', 1).substr(28, 9), "16 Jun 24");
+  EXPECT_EQ(field_bytes(run.record('C', 1), kContactTime), "00:01:31L");
+  EXPECT_EQ(field_bytes(run.record('C', 1), kContactDate), "16 Jun 24");
 }
 
 // Waiting for a call sign, the program sleeps until its clock turns to the next second: it

@@ -66,7 +66,7 @@ TEST(HelpMenu, F1TypedDuringAContactOpensTheMenuOnlyAfterTheContactIsStored) {
   });
   run.term.type("w").press("Enter").press("Enter").then([&] {
     EXPECT_TRUE(run.menu_shown());
-    EXPECT_EQ(run.record('C', 1).substr(18, 10), "W1AW      ");
+    EXPECT_EQ(field_bytes(run.record('C', 1), kContactCallSign), "W1AW      ");
   });
   // Ctrl+A, like the space bar: back on the contest screen with the contact counted, and F1
   // works again.
@@ -148,7 +148,7 @@ TEST(HelpMenu, EveryCommandOpensItsScreenAndComesBackToTheMenu) {
   });
   run.run();
   // The new contest name is on disk.
-  EXPECT_EQ(run.file(kSetupFile).substr(10, 26), fit_field("SPRINT", 26));
+  EXPECT_EQ(field_bytes(run.file(kSetupFile), kSetupContestName), fit_field("SPRINT", 26));
 }
 
 TEST(HelpMenu, QuitEndsTheProgramOnAClearedScreenWithTheLogOnDisk) {
@@ -163,7 +163,7 @@ TEST(HelpMenu, QuitEndsTheProgramOnAClearedScreenWithTheLogOnDisk) {
                                               "20 Mtr", "CW", "599", "", " 1"));
   EXPECT_EQ(run.record('C', 2), contact_bytes("K2XYZ20 Mtr", "K2XYZ", "15 Jun 24", "14:03:00L",
                                               "20 Mtr", "CW", "57", "", " 2"));
-  EXPECT_EQ(run.file(kSetupFile).substr(0, 10), fit_field("K1ABC", 10));
+  EXPECT_EQ(field_bytes(run.file(kSetupFile), kSetupOperatorCall), fit_field("K1ABC", 10));
 }
 
 // Quit is the log's own end, not an exception: run_log returns status 0 on a blank screen,
@@ -214,10 +214,11 @@ TEST(HelpMenu, ContestNameChangedFromFieldDayAsksTheSameStationRule) {
       [&] { EXPECT_EQ(run.shown(12, 63, 17), "  WORKED BEFORE  "); });
   run.run();
   const std::string setup = run.file(kSetupFile);
-  EXPECT_EQ(setup.substr(10, 26), fit_field("SPRING SPRINT", 26));
-  EXPECT_EQ(setup.substr(36, 24), fit_field("CLASS", 12) + fit_field("SECTION", 12));
-  EXPECT_EQ(setup.substr(65, 1), "N");
-  EXPECT_EQ(run.record('C', 1).substr(0, 18), fit_field("W1AW", 18));
+  EXPECT_EQ(field_bytes(setup, kSetupContestName), fit_field("SPRING SPRINT", 26));
+  EXPECT_EQ(field_bytes(setup, kSetupExch2Name, kSetupExch3Name),
+            fit_field("CLASS", 12) + fit_field("SECTION", 12));
+  EXPECT_EQ(field_bytes(setup, kSetupSameStationRule), "N");
+  EXPECT_EQ(field_bytes(run.record('C', 1), kContactDupeKey), fit_field("W1AW", 18));
 }
 
 // A Field Day log saved on drive A: its setup record holds a blank same-station rule.
@@ -244,9 +245,9 @@ TEST(HelpMenu, RestoredFieldDayRenamedAsksTheSameStationRule) {
       [&] { EXPECT_EQ(run.shown(12, 63, 17), "  WORKED BEFORE  "); });
   run.run();
   const std::string setup = run.file(kSetupFile, 'A');
-  EXPECT_EQ(setup.substr(10, 26), fit_field("SPRINT", 26));
-  EXPECT_EQ(setup.substr(65, 1), "N");
-  EXPECT_EQ(run.record('A', 1).substr(0, 18), fit_field("W1AW", 18));
+  EXPECT_EQ(field_bytes(setup, kSetupContestName), fit_field("SPRINT", 26));
+  EXPECT_EQ(field_bytes(setup, kSetupSameStationRule), "N");
+  EXPECT_EQ(field_bytes(run.record('A', 1), kContactDupeKey), fit_field("W1AW", 18));
 }
 
 }  // namespace

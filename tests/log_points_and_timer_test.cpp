@@ -86,7 +86,8 @@ TEST(PointSchedule, FieldDayBonusAnswersAndTheirTotal) {
   run.run();
 
   const std::string setup = run.file(kSetupFile);
-  EXPECT_EQ(setup.substr(66, 40),
+  EXPECT_EQ(field_bytes(setup, setup_number_field(&SetupRecord::bonus_points),
+                        setup_number_field(&SetupRecord::multiplier)),
             std::string("380 ") + "2   " + "0   0   0   0   0   0   0   " + "1   ");
   EXPECT_EQ(run.file(kFieldDayFile), std::string("100 300 0   0   -20 0   0   0   0   "));
 }
@@ -109,7 +110,8 @@ TEST(PointSchedule, FieldDayWithoutItsBlankGetsThePointValuesScreen) {
   run.term.type("j").line("5").then([&] { EXPECT_EQ(run.shown(14, 50, 4), " 5  "); });
   run.term.type("c").line("12.5").type("h").line("-3").type("k");
   run.run();
-  EXPECT_EQ(run.file(kSetupFile).substr(66, 40),
+  EXPECT_EQ(field_bytes(run.file(kSetupFile), setup_number_field(&SetupRecord::bonus_points),
+                        setup_number_field(&SetupRecord::multiplier)),
             std::string("25  ") + "0   " + "12.5" + "0   0   0   0   " + "-3  " + "0   " + "5   ");
   // FIELDDAY counts as Field Day elsewhere: its bonus record is written too.
   EXPECT_EQ(run.file(kFieldDayFile), "0   0   0   0   0   0   0   0   0   ");
@@ -218,8 +220,10 @@ TEST(PointSchedule, ARelayAnswerWhosePointsCannotBeStoredIsAskedForAgain) {
   run.term.line("9E38").then([&] { EXPECT_EQ(run.shown(16, 74, 6), " 100  "); });
   run.term.type("l");
   run.run();
-  EXPECT_EQ(run.file(kFieldDayFile).substr(16, 4), "100 ");
-  EXPECT_EQ(run.file(kSetupFile).substr(66, 4), "100 ");
+  EXPECT_EQ(field_bytes(run.file(kFieldDayFile), field_day_field(&FieldDayRecord::message_relay)),
+            "100 ");
+  EXPECT_EQ(field_bytes(run.file(kSetupFile), setup_number_field(&SetupRecord::bonus_points)),
+            "100 ");
 }
 
 TEST(Timer, TheIntervalTakesSecondsAndZeroOrTooMuchMeansADay) {

@@ -130,7 +130,8 @@ TEST(Printing, APrinterThatIsOffAsksAgainAndNLetsLoggingGoOnWithoutPrinting) {
   EXPECT_EQ(run.record('C', 2), contact_bytes("K2XYZ20 Mtr", "K2XYZ", "15 Jun 24", "14:03:00L",
                                               "20 Mtr", "CW", "57", "", " 2"));
   EXPECT_EQ(run.shown(7, 70, 2), " 2");
-  EXPECT_EQ(run.file(kSetupFile).substr(64, 1), "Y");  // the printout choice is not stored again
+  EXPECT_EQ(field_bytes(run.file(kSetupFile), kSetupPrintWhileLogging),
+            "Y");  // the printout choice is not stored again
 }
 
 // F1 pressed while a contact is typed opens the help menu once the entry loop waits again,
@@ -146,7 +147,7 @@ TEST(Printing, HelpOpenedAfterAPrinterFaultKeepsTheFaultedContactCounted) {
   run.term.then([&] { EXPECT_TRUE(run.menu_shown()); }).type("l").line("abc");
   run.contact_after_idle("k2xyz", "57");
   run.run();
-  EXPECT_EQ(run.record('C', 1).substr(0, 18), fit_field("W1AW20 Mtr", 18));
+  EXPECT_EQ(field_bytes(run.record('C', 1), kContactDupeKey), fit_field("W1AW20 Mtr", 18));
   EXPECT_EQ(run.record('C', 2), contact_bytes("K2XYZ20 Mtr", "K2XYZ", "15 Jun 24", "14:03:00L",
                                               "20 Mtr", "CW", "57", "", " 2"));
   EXPECT_EQ(run.records('C'), 2);

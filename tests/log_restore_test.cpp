@@ -141,8 +141,8 @@ TEST(LogRestore, RecordsAtTheEdgeOfAPieceReadAsAnywhereElse) {
     run.term.then([&] { EXPECT_EQ(run.screen(12, 63, 17), "  WORKED BEFORE  "); });
     run.contact("k9zz", "");
     run.run();
-    EXPECT_EQ(run.record('A', c.total + 1).substr(0, 4), "K9ZZ");
-    EXPECT_EQ(drop_trailing_blanks(run.record('A', c.total + 1).substr(82, 5)),
+    EXPECT_EQ(field_bytes(run.record('A', c.total + 1), kContactDupeKey).substr(0, 4), "K9ZZ");
+    EXPECT_EQ(drop_trailing_blanks(field_bytes(run.record('A', c.total + 1), kContactNumber)),
               " " + std::to_string(c.total + 1));
   }
 }
@@ -216,7 +216,7 @@ TEST(LogRestore, EmptyContactFileRestoresAsNoContacts) {
   run.contact("k1aa", "");
   run.run();
   EXPECT_EQ(run.records('A'), 1);
-  EXPECT_EQ(run.record('A', 1).substr(82, 5), " 1   ");
+  EXPECT_EQ(field_bytes(run.record('A', 1), kContactNumber), " 1   ");
 }
 
 TEST(LogRestore, CqContestShowsNoScoreAndStoresThePlainNumber) {
@@ -225,7 +225,7 @@ TEST(LogRestore, CqContestShowsNoScoreAndStoresThePlainNumber) {
           setup_bytes("CQ WW", "RST", "ZONE", "Y", "100 2   1   0   0   0   0   0   0   2   "));
   run.contact("k1aa", "", "5");
   run.run();
-  EXPECT_EQ(run.record('A', 1).substr(82, 5), " 1   ");
+  EXPECT_EQ(field_bytes(run.record('A', 1), kContactNumber), " 1   ");
   EXPECT_EQ(run.screen(14, 70, 3), "NOT");
   EXPECT_EQ(run.screen(15, 66, 11), "CALCULATING");
 }
@@ -241,7 +241,7 @@ TEST(LogRestore, FieldDayLogReadsTheBonusRecord) {
   EXPECT_EQ(run.screen(20, 59, 9), "SECTION: ");
   EXPECT_EQ(run.screen(7, 70, 2), " 2");
   EXPECT_EQ(run.screen(14, 69, 4), " 400");  // the bonus alone: contacts are worth 0
-  EXPECT_EQ(run.record('A', 2).substr(0, 18), "K1AA20 MtrCW      ");
+  EXPECT_EQ(field_bytes(run.record('A', 2), kContactDupeKey), "K1AA20 MtrCW      ");
 
   // What the restore read, seen from inside.
   FakeTerminal term;
@@ -266,7 +266,7 @@ TEST(LogRestore, DriveWithoutALogGoesOnToANewSetup) {
   run.contact("w1aw", "");
   run.run();
   EXPECT_EQ(run.records('C'), 1);
-  EXPECT_EQ(run.record('C', 1).substr(82, 5), " 1   ");
+  EXPECT_EQ(field_bytes(run.record('C', 1), kContactNumber), " 1   ");
 }
 
 TEST(LogRestore, FullLogRefusesTheNextCallSign) {
@@ -288,7 +288,7 @@ TEST(LogRestore, KeysOfRestoredAndNewContactsCompareAlike) {
   first.term.type("n").type("1");  // 160 m, VOICE
   first.contact("kb1abcdefg", "1a", "ct");
   first.run();
-  EXPECT_EQ(first.record('C', 1).substr(0, 18), "KB1ABCDEFG160 MtrV");
+  EXPECT_EQ(field_bytes(first.record('C', 1), kContactDupeKey), "KB1ABCDEFG160 MtrV");
 
   LogRun second;
   for (auto name : {kContactFile, kSetupFile, kFieldDayFile}) {
@@ -307,8 +307,8 @@ TEST(LogRestore, KeysOfRestoredAndNewContactsCompareAlike) {
   band.term.line("w1aw");
   band.run();
   EXPECT_EQ(band.records('C'), 1);
-  EXPECT_EQ(band.record('C', 1).substr(0, 18), fit_field("W1AW1.2 Mtr", 18));
-  EXPECT_EQ(band.record('C', 1).substr(46, 7), "1.2 Mtr");
+  EXPECT_EQ(field_bytes(band.record('C', 1), kContactDupeKey), fit_field("W1AW1.2 Mtr", 18));
+  EXPECT_EQ(field_bytes(band.record('C', 1), kContactBand), "1.2 Mtr");
   EXPECT_EQ(band.screen(12, 63, 17), "  WORKED BEFORE  ");
 }
 
@@ -327,7 +327,8 @@ TEST(LogRestore, NewLogMovesAnOldLogAsideUnchanged) {
   const std::string moved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(moved, old_contacts);
   EXPECT_EQ(run.records('C'), 1);  // the new log holds its own contact alone
-  EXPECT_EQ(run.tp.file_bytes('C', kSetupFile).substr(10, 6), "SPRINT");
+  EXPECT_EQ(field_bytes(run.tp.file_bytes('C', kSetupFile), kSetupContestName).substr(0, 6),
+            "SPRINT");
 }
 
 // A new log over an older log of the same contest and year: a screen says how many contacts it
@@ -383,7 +384,7 @@ TEST(LogRestore, NewLogOverALogOfTheSameContestOffersTheRestoreInstead) {
   run.contact("w1aw", "2a", "ct");
   run.run();
   EXPECT_EQ(run.records('A'), 4);
-  EXPECT_EQ(drop_trailing_blanks(run.record('A', 4).substr(18, 10)), "W1AW");
+  EXPECT_EQ(drop_trailing_blanks(field_bytes(run.record('A', 4), kContactCallSign)), "W1AW");
   for (const auto& entry : std::filesystem::directory_iterator(run.tp.drive_folder('A'))) {
     EXPECT_FALSE(entry.path().filename().string().starts_with("OLD-")) << entry.path();
   }
@@ -487,9 +488,9 @@ TEST(LogRestore, FailedContactWriteSaysSoAndStoresTheContactOnceTheDriveWorks) {
   run.contact("k9zz", "");
   run.run();
   ASSERT_EQ(run.records('C'), 2);
-  EXPECT_EQ(run.record('C', 1).substr(0, 14), "W1AW20 Mtr    ");
-  EXPECT_EQ(run.record('C', 1).substr(82, 5), " 1   ");
-  EXPECT_EQ(run.record('C', 2).substr(0, 14), "K9ZZ20 Mtr    ");
+  EXPECT_EQ(field_bytes(run.record('C', 1), kContactDupeKey).substr(0, 14), "W1AW20 Mtr    ");
+  EXPECT_EQ(field_bytes(run.record('C', 1), kContactNumber), " 1   ");
+  EXPECT_EQ(field_bytes(run.record('C', 2), kContactDupeKey).substr(0, 14), "K9ZZ20 Mtr    ");
   EXPECT_EQ(run.screen(7, 70, 2), " 2");
 }
 
@@ -551,8 +552,8 @@ TEST(LogRestore, DataFilesThatGoAwayAreNotReadyUntilTheyAreBack) {
     EXPECT_EQ(run.file(kContactFile, c.drive)
                   .substr(0, static_cast<std::size_t>(2) * kContactRecordLength),
               contacts);
-    EXPECT_EQ(run.record(c.drive, 3).substr(0, 14), "K9ZZ20 Mtr    ");
-    EXPECT_EQ(run.record(c.drive, 3).substr(82, 5), " 3   ");
+    EXPECT_EQ(field_bytes(run.record(c.drive, 3), kContactDupeKey).substr(0, 14), "K9ZZ20 Mtr    ");
+    EXPECT_EQ(field_bytes(run.record(c.drive, 3), kContactNumber), " 3   ");
     EXPECT_EQ(run.screen(7, 70, 2), " 3");
   }
 }
@@ -621,7 +622,8 @@ TEST(LogRestore, DriveThatCannotBeCheckedForAnOldLogIsChosenAgain) {
   run.term.type("d").type("j").type("2");
   run.contact("w1aw", "");
   run.run();
-  EXPECT_EQ(run.tp.file_bytes('D', kSetupFile).substr(10, 6), "SPRINT");
+  EXPECT_EQ(field_bytes(run.tp.file_bytes('D', kSetupFile), kSetupContestName).substr(0, 6),
+            "SPRINT");
   EXPECT_EQ(run.records('D'), 1);
 }
 

@@ -91,7 +91,7 @@ TEST(LogStartup, NewTimeAsksTheZoneAndStampsContactsWithIt) {
   run.contact("w1aw", "");
   run.run();
   EXPECT_EQ(run.screen(1, 69, 11), "10:20:30(Z)");
-  EXPECT_EQ(run.record('C', 1).substr(37, 9), "10:20:30Z");
+  EXPECT_EQ(field_bytes(run.record('C', 1), kContactTime), "10:20:30Z");
 }
 
 TEST(LogStartup, NoneLeavesTheClockAndOtherKeysBeep) {
@@ -124,8 +124,8 @@ TEST(LogStartup, OwnCallSignContestAndExchangeNamesAreChecked) {
   run.term.type("n").type("j").type("2");
   run.run();
   const std::string setup = run.tp.file_bytes('C', kSetupFile);
-  EXPECT_EQ(setup.substr(0, 10), fit_field("KA1B", 10));
-  EXPECT_EQ(setup.substr(65, 1), "N");
+  EXPECT_EQ(field_bytes(setup, kSetupOperatorCall), fit_field("KA1B", 10));
+  EXPECT_EQ(field_bytes(setup, kSetupSameStationRule), "N");
 }
 
 TEST(LogStartup, DriveKeysOutsideAToDBeep) {
@@ -173,7 +173,8 @@ TEST(LogStartup, BlankDiskListsAndSetsAsideOnlyRegularFiles) {
   run.run();
   const std::filesystem::path folder = run.tp.drive_folder('A');
   EXPECT_EQ(run.records('A'), 1);
-  EXPECT_EQ(run.tp.file_bytes('A', kSetupFile).substr(10, 6), "SPRINT");
+  EXPECT_EQ(field_bytes(run.tp.file_bytes('A', kSetupFile), kSetupContestName).substr(0, 6),
+            "SPRINT");
   EXPECT_FALSE(std::filesystem::exists(folder / "NOTES.TXT"));
   EXPECT_EQ(run.tp.file_bytes('A', "OLD-20240615-140300/NOTES.TXT"), "x");
   EXPECT_EQ(run.tp.file_bytes('A', "OLD-20240615-140300/QVLOX.DTA"), "old");
@@ -244,8 +245,8 @@ TEST(LogStartup, BandAndModeMenusWithTheExtraBandAndMode) {
   });
   run.contact("w1aw", "");
   run.run();
-  EXPECT_EQ(run.record('C', 1).substr(46, 12), "12 GHz FAX  ");
-  EXPECT_EQ(run.record('C', 1).substr(58, 2), "59");
+  EXPECT_EQ(field_bytes(run.record('C', 1), kContactBand, kContactMode), "12 GHz FAX  ");
+  EXPECT_EQ(field_bytes(run.record('C', 1), kContactExchange2).substr(0, 2), "59");
   EXPECT_EQ(run.screen(18, 57, 3), " 1 ");
 }
 

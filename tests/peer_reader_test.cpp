@@ -98,7 +98,8 @@ TEST(PeerKeys, TheOwnLogsKeyFindsAnotherStationsContactAsItsRulesSay) {
     second.contact(c.call, "1a", field_day ? "ct" : "");
     second.run();
     ASSERT_EQ(second.records('C'), 1);
-    const std::string own_key = drop_trailing_blanks(second.record('C', 1).substr(0, 18));
+    const std::string own_key =
+        drop_trailing_blanks(field_bytes(second.record('C', 1), kContactDupeKey));
 
     PeerSet peers({station1});
     const SetupRecord own_setup = decode_setup(second.file(kSetupFile));

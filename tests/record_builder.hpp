@@ -3,6 +3,9 @@
 // benchmarks and the fuzz seeds. The field widths are written out here rather than taken from
 // the program's own record table, so that a fault in that table shows against them.
 
+#include <array>
+#include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +14,37 @@
 #include "shared/records.hpp"
 
 namespace qvlox::testing {
+
+// The bytes of `field` in a record's bytes; with `last`, of the fields from `field` to `last`,
+// which follow one another in the record. The places of the fields are pinned to the format
+// byte by byte in records_test.cpp; elsewhere a record's fields are read by their names.
+template <class Field>
+std::string field_bytes(std::string_view record, const Field& field) {
+  return std::string(
+      record.substr(static_cast<std::size_t>(field.offset), static_cast<std::size_t>(field.width)));
+}
+template <class First, class Last>
+std::string field_bytes(std::string_view record, const First& field, const Last& last) {
+  return std::string(
+      record.substr(static_cast<std::size_t>(field.offset),
+                    static_cast<std::size_t>(last.offset + last.width - field.offset)));
+}
+
+// The number field of a setup or Field Day record that keeps `member`.
+template <class Record, std::size_t N>
+constexpr NumberField<Record> number_field(const std::array<NumberField<Record>, N>& layout,
+                                           float Record::*member) {
+  for (const NumberField<Record>& field : layout) {
+    if (field.member == member) return field;
+  }
+  throw std::logic_error("no such field");
+}
+inline NumberField<SetupRecord> setup_number_field(float SetupRecord::*member) {
+  return number_field(kSetupNumberLayout, member);
+}
+inline NumberField<FieldDayRecord> field_day_field(float FieldDayRecord::*member) {
+  return number_field(kFieldDayLayout, member);
+}
 
 // A whole number as the programs write it: a blank where a minus sign would go, then the
 // digits (" 12").

@@ -305,7 +305,7 @@ TEST(ReporterReportJob, ATornLastRecordOfAnyLengthIsLeftOutAsTheRestoreCutsIt) {
     run.contact("k9zz", "599", "ct");
     run.run();
     EXPECT_EQ(run.records('A'), kept + 1);
-    EXPECT_EQ(run.record('A', kept + 1).substr(18, 4), "K9ZZ");
+    EXPECT_EQ(field_bytes(run.record('A', kept + 1), kContactCallSign).substr(0, 4), "K9ZZ");
   }
 }
 
