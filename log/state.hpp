@@ -1,6 +1,7 @@
 #pragma once
 // The records of the logging program that live for the whole run, and the bundle of them that
-// every routine of the program and of its modules receives by reference.
+// the routines which run its screens and change what it keeps receive by reference. A drawing
+// takes only what it shows, read-only.
 
 #include <array>
 #include <chrono>
