@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "bench/figures.hpp"
 #include "bench/sprint_log.hpp"
 #include "bench/timing.hpp"
 #include "log/entry_loop.hpp"
@@ -59,10 +60,16 @@ int main() {
   for (int i = 0; i < kWrites; ++i) write_contact(p);
   const double write_us = microseconds_since(start, kWrites);
 
-  std::printf("log: duplicate check, %d contacts in the log: %.3f us (%d misses)\n",
-              static_cast<int>(p.dupe_keys.size()), check_us, misses);
-  std::printf("log: one stored contact (record %d, written durably): %.1f us\n", kContacts,
-              write_us);
-  std::printf("log: restore of %d contacts: %.1f ms\n", p.restored_count, restore_us / 1000.0);
-  return 0;
+  using bench::Comparison;
+  using bench::Goal;
+  using bench::report_figure;
+  if (misses != kChecks || static_cast<int>(p.dupe_keys.size()) != kContacts - 1 ||
+      p.restored_count != kContacts - 1) {
+    bench::report_failed("log: duplicate check and restore", "not the log that was written");
+  }
+  report_figure("log: duplicate check against 3999 contacts", check_us, "us", 3);
+  report_figure("log: contact 4000 stored (written durably)", write_us, "us", 1);
+  report_figure("log: restore of 3999 contacts", restore_us / 1000.0, "ms", 1,
+                Goal{Comparison::under, 20});
+  return bench::figures_exit_status();
 }
