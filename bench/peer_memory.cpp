@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/figures.hpp"
 #include "bench/pty_session.hpp"
 #include "platform/peer_reader.hpp"
 #include "platform/test_platform.hpp"
@@ -93,19 +94,27 @@ int main() {
   }
   const Figures none = measure({});
   const Figures all = measure(folders);
-  if (none.peak_kib < 0 || all.peak_kib < 0 || all.contacts == 0) {
-    std::printf("peer memory: a measuring process failed\n");
-    return 1;
+  using qvlox::bench::Comparison;
+  using qvlox::bench::Goal;
+  using qvlox::bench::report_figure;
+  if (none.peak_kib < 0 || all.peak_kib < 0 ||
+      all.contacts != static_cast<std::size_t>(kStations * qvlox::kMaxContacts)) {
+    qvlox::bench::report_failed("peer memory", "a measuring process failed");
+    return qvlox::bench::figures_exit_status();
   }
   const auto per_contact = [&](double bytes) { return bytes / static_cast<double>(all.contacts); };
   const double peak_bytes = static_cast<double>(all.peak_kib - none.peak_kib) * 1024.0;
-  std::printf(
-      "peer memory: %d stations x %d contacts (%zu held): heap %.1f MB, %.1f bytes a peer "
-      "contact; peak resident %.1f MB against %.1f MB without peers, %.1f bytes a peer contact "
-      "(the goal: at most 64)\n",
-      kStations, qvlox::kMaxContacts, all.contacts, static_cast<double>(all.heap_bytes) / 1e6,
-      per_contact(static_cast<double>(all.heap_bytes)),
-      static_cast<double>(all.peak_kib) * 1024.0 / 1e6,
-      static_cast<double>(none.peak_kib) * 1024.0 / 1e6, per_contact(peak_bytes));
-  return 0;
+  static_assert(kStations == 20 && qvlox::kMaxContacts == 4000, "the names say 20 x 4000");
+  report_figure("peer memory: 20 stations x 4000 contacts, heap",
+                static_cast<double>(all.heap_bytes) / 1e6, "MB", 1);
+  report_figure("peer memory: heap a peer contact",
+                per_contact(static_cast<double>(all.heap_bytes)), "B", 1,
+                Goal{Comparison::at_most, 64});
+  report_figure("peer memory: peak resident with the peers", static_cast<double>(all.peak_kib),
+                "KiB", 0);
+  report_figure("peer memory: peak resident without peers", static_cast<double>(none.peak_kib),
+                "KiB", 0);
+  report_figure("peer memory: peak resident a peer contact", per_contact(peak_bytes), "B", 1,
+                Goal{Comparison::at_most, 64});
+  return qvlox::bench::figures_exit_status();
 }
