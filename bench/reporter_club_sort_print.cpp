@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/figures.hpp"
 #include "bench/in_process_report.hpp"
 #include "platform/folder_peer_logs.hpp"
 #include "platform/test_platform.hpp"
@@ -96,19 +97,26 @@ void end_to_end(const std::filesystem::path& home) {
   const auto start = Timer::now();
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-    std::perror("reporter");
+    qvlox::bench::report_failed("reporter club: report A end to end",
+                                "reporter could not be started");
     return;
   }
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   const double total = seconds_since(start);
-  std::printf(
-      "reporter_club_sort_print: reporter --report A --peer x %d (%d stations, %d contacts): "
-      "%.3f s end to end (goal under 2 s), exit %d; %ju printer bytes; peak memory %ld KiB\n",
-      kStations - 1, kStations, kStations * qvlox::kMaxContacts, total,
-      WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-      static_cast<std::uintmax_t>(std::filesystem::file_size(printed)), usage.ru_maxrss);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    qvlox::bench::report_failed("reporter club: report A end to end", "reporter did not exit 0");
+    return;
+  }
+  static_assert(kStations == 20 && qvlox::kMaxContacts == 4000, "the names say 20 x 4000");
+  qvlox::bench::report_figure(
+      "reporter club: --report A with 19 --peer, 80000 contacts, end to end", total, "s", 3,
+      qvlox::bench::Goal{qvlox::bench::Comparison::under, 2});
+  qvlox::bench::report_figure("reporter club: its printout",
+                              static_cast<double>(std::filesystem::file_size(printed)), "B", 0);
+  qvlox::bench::report_figure("reporter club: peak memory", static_cast<double>(usage.ru_maxrss),
+                              "KiB", 0);
 }
 
 // The steps of the same report in this process.
@@ -123,10 +131,13 @@ void steps(const std::filesystem::path& home) {
   reporter::ClubSettings club;
   club.peers = &peers;
   const bench::ReportSteps steps = report.run(club);
-  std::printf(
-      "reporter_club_sort_print: the same in-process: %d contacts, load %.3f s, sort %.3f s, "
-      "print %.3f s\n",
-      static_cast<int>(report.session.report_keys.size()), steps.load, steps.sort, steps.print);
+  if (report.session.report_keys.size() != kStations * kMaxContacts) {
+    bench::report_failed("reporter club in-process", "not every contact was read");
+  }
+  bench::report_figure("reporter club in-process: load of 80000 contacts", steps.load * 1000, "ms",
+                       1);
+  bench::report_figure("reporter club in-process: sort", steps.sort * 1000, "ms", 1);
+  bench::report_figure("reporter club in-process: print to a file", steps.print * 1000, "ms", 1);
 }
 
 }  // namespace
@@ -136,5 +147,5 @@ int main() {
   write_club(scratch.home);
   end_to_end(scratch.home);
   steps(scratch.home);
-  return 0;
+  return qvlox::bench::figures_exit_status();
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/figures.hpp"
 #include "bench/in_process_report.hpp"
 #include "bench/pty_session.hpp"
 #include "platform/test_platform.hpp"
@@ -60,11 +61,13 @@ void end_to_end(const std::filesystem::path& home) {
   reporter.send("a");
   reporter.wait_for("another copy");
   const double total = seconds_since(start);
-  std::printf(
-      "reporter end to end: report A of %d contacts from the menu key to the copy question "
-      "%.3f s; %ju printer bytes; peak memory %ld KiB\n",
-      qvlox::kMaxContacts, total, static_cast<std::uintmax_t>(std::filesystem::file_size(printed)),
-      qvlox::bench::status_kib(reporter.pid(), "VmHWM"));
+  using qvlox::bench::report_figure;
+  report_figure("reporter: report A of 4000 contacts end to end, menu key to copy question",
+                total * 1000, "ms", 1);
+  report_figure("reporter: its printout of report A",
+                static_cast<double>(std::filesystem::file_size(printed)), "B", 0);
+  report_figure("reporter: peak memory, report A of 4000 contacts",
+                static_cast<double>(qvlox::bench::status_kib(reporter.pid(), "VmHWM")), "KiB", 0);
 }
 
 }  // namespace
@@ -89,11 +92,16 @@ int main() {
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf(
-      "reporter_load_sort_print: %d contacts, report A: load %.3f s, sort %.3f s, print %.3f s, "
-      "total %.3f s; %ju printer bytes; peak memory %ld KiB\n",
-      static_cast<int>(report.session.report_keys.size()), steps.load, steps.sort, steps.print,
-      total, static_cast<std::uintmax_t>(std::filesystem::file_size(printed)), usage.ru_maxrss);
+  using qvlox::bench::report_figure;
+  if (report.session.report_keys.size() != qvlox::kMaxContacts) {
+    qvlox::bench::report_failed("reporter in-process", "not every contact was read");
+  }
+  report_figure("reporter in-process: report A of 4000 contacts, load", steps.load * 1000, "ms", 1);
+  report_figure("reporter in-process: sort", steps.sort * 1000, "ms", 1);
+  report_figure("reporter in-process: print to a file", steps.print * 1000, "ms", 1);
+  report_figure("reporter in-process: load, sort and print", total * 1000, "ms", 1);
+  report_figure("reporter in-process: peak memory of the benchmark",
+                static_cast<double>(usage.ru_maxrss), "KiB", 0);
   end_to_end(test_platform.home);
-  return 0;
+  return qvlox::bench::figures_exit_status();
 }

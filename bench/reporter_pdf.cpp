@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/figures.hpp"
 #include "bench/in_process_report.hpp"
 #include "platform/test_platform.hpp"
 #include "shared/records.hpp"
@@ -61,11 +62,19 @@ int main() {
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf(
-      "reporter_pdf: report A of %d contacts to a PDF, %d copies: %.3f s, %.3f s, %.3f s per "
-      "copy; %ju PDF bytes; peak memory %ld KiB\n",
-      static_cast<int>(report.session.report_keys.size()), kCopies, copy_seconds[0],
-      copy_seconds[1], copy_seconds[2],
-      static_cast<std::uintmax_t>(std::filesystem::file_size(pdf)), usage.ru_maxrss);
-  return 0;
+  using qvlox::bench::report_figure;
+  if (report.session.report_keys.size() != qvlox::kMaxContacts) {
+    qvlox::bench::report_failed("reporter PDF", "not every contact was read");
+  }
+  static_assert(kCopies == 3, "three copies are reported");
+  for (int copy = 0; copy < kCopies; ++copy) {
+    report_figure(
+        "reporter PDF: report A of 4000 contacts, copy " + std::to_string(copy + 1) + " of 3",
+        copy_seconds[copy], "s", 3);
+  }
+  report_figure("reporter PDF: the PDF's size",
+                static_cast<double>(std::filesystem::file_size(pdf)), "B", 0);
+  report_figure("reporter PDF: peak memory of the benchmark", static_cast<double>(usage.ru_maxrss),
+                "KiB", 0);
+  return qvlox::bench::figures_exit_status();
 }
