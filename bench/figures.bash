@@ -11,7 +11,10 @@ report_figure() {
   line=$(awk -v name="$name" -v value="$value" -v unit="$unit" -v d="$decimals" -v op="$op" \
     -v limit="$limit" 'BEGIN {
       u = (unit == "") ? "" : " " unit
-      line = sprintf("figure: %s: %.*f%s", name, d, value, u)
+      shown = sprintf("%.*f", d, value)
+      line = sprintf("figure: %s: %s%s", name, shown, u)
+      value = shown + 0  # the verdict is of the value and the limit as shown
+      limit = sprintf("%.*f", d, limit) + 0
       if (op != "") {
         if (op == "<=") met = value + 0 <= limit + 0
         else if (op == "<") met = value + 0 < limit + 0

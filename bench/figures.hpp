@@ -10,6 +10,7 @@
 // bench/figures.sh is the same for the shell benchmarks.
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,7 +42,8 @@ inline bool& goal_missed() {
 }
 
 // Prints the figure with `decimals` digits after the point (its goal's limit too); with a goal,
-// also the verdict. True when it meets the goal or has none.
+// also the verdict, of the value and the limit as printed, so that the line never shows a
+// figure equal to its goal as over it. True when it meets the goal or has none.
 inline bool report_figure(std::string_view name, double value, std::string_view unit, int decimals,
                           std::optional<Goal> goal = std::nullopt) {
   const std::string space_unit = unit.empty() ? "" : " " + std::string(unit);
@@ -50,7 +52,12 @@ inline bool report_figure(std::string_view name, double value, std::string_view 
   bool met = true;
   if (goal) {
     static constexpr const char* kSigns[] = {"<=", "<", ">="};
-    met = meets(value, *goal);
+    const auto shown = [decimals](double x) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.*f", decimals, x);
+      return std::strtod(text, nullptr);
+    };
+    met = meets(shown(value), Goal{goal->comparison, shown(goal->limit)});
     std::printf(" (goal %s %.*f%s): %s", kSigns[static_cast<int>(goal->comparison)], decimals,
                 goal->limit, space_unit.c_str(), met ? "OK" : "OVER");
     if (!met) goal_missed() = true;

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/figures.hpp"
 #include "bench/keyed_session.hpp"
 #include "bench/log_on_pty.hpp"
 #include "bench/pty_session.hpp"
@@ -131,33 +132,41 @@ void key_figures(int slow_port) {
   const KeyFigures slow = keys_of_contacts([slow_port] {
     return open_hamlib_radio(RigAddress{2, "127.0.0.1:" + std::to_string(slow_port), 0});
   });
-  const auto line = [](const char* name, const KeyFigures& f) {
-    std::printf(
-        "log %s: bytes for a call sign key: first %zu, then at most %zu; one whole contact %zu; "
-        "each key of 5 contacts: median %.2f ms, slowest %.2f ms\n",
-        name, f.first_call_key, f.most_other_call_key, f.contact, f.median_ms, f.slowest_ms);
+  for (const auto& [name, f] : {std::pair{"without a radio", alone},
+                                std::pair{"with a radio taking 2 s an answer", slow}}) {
+    const std::string log = std::string("log ") + name + ": ";
+    report_figure(log + "bytes for the first key of a call sign",
+                  static_cast<double>(f.first_call_key), "B", 0);
+    report_figure(log + "bytes for a further key of a call sign, the most",
+                  static_cast<double>(f.most_other_call_key), "B", 0);
+    report_figure(log + "bytes for one whole contact", static_cast<double>(f.contact), "B", 0);
+    report_figure(log + "each key of 5 contacts, median", f.median_ms, "ms", 2);
+    report_figure(log + "each key of 5 contacts, slowest", f.slowest_ms, "ms", 2);
+  }
+  // The goal: with the slow radio within 10% of without. Below a millisecond the times are the
+  // machine's noise: 0.1 ms is allowed besides 10%.
+  const auto within = [](const std::string& what, double with, double without, double slack,
+                         const char* unit, int decimals) {
+    report_figure("log with the slow radio: " + what, with, unit, decimals,
+                  Goal{Comparison::at_most, without * 1.1 + slack});
   };
-  line("without a radio", alone);
-  line("with a radio taking 2 s an answer", slow);
-  const auto verdict = [](double with, double without) {
-    return with <= without * 1.1 ? "ok" : "OVER THE GOAL";
-  };
-  // Below a millisecond the times are the machine's noise: 0.1 ms is allowed besides 10%.
-  std::printf(
-      "log with the slow radio against without (goal: within 10%%): first call sign key %s, "
-      "further keys %s, whole contact %s, median key time %s\n",
-      verdict(static_cast<double>(slow.first_call_key), static_cast<double>(alone.first_call_key)),
-      verdict(static_cast<double>(slow.most_other_call_key),
-              static_cast<double>(alone.most_other_call_key)),
-      verdict(static_cast<double>(slow.contact), static_cast<double>(alone.contact)),
-      verdict(slow.median_ms - 0.1, alone.median_ms));
+  within("bytes for the first key of a call sign", static_cast<double>(slow.first_call_key),
+         static_cast<double>(alone.first_call_key), 0, "B", 0);
+  within("bytes for a further key of a call sign", static_cast<double>(slow.most_other_call_key),
+         static_cast<double>(alone.most_other_call_key), 0, "B", 0);
+  within("bytes for one whole contact", static_cast<double>(slow.contact),
+         static_cast<double>(alone.contact), 0, "B", 0);
+  within("median key time", slow.median_ms, alone.median_ms, 0.1, "ms", 2);
 }
 
 void start_up(const std::string& label, const std::vector<std::string>& extra) {
   constexpr int kRuns = 10;
   const StartUpTimes times = title_box_times(kRuns, extra);
-  std::printf("log %s: process start to the title box: median %.1f ms, best %.1f ms (%d runs)\n",
-              label.c_str(), times.median_ms, times.best_ms, kRuns);
+  static_assert(kRuns == 10, "the names say 10 runs");
+  report_figure("log " + label + ": process start to the title box, median of 10 runs",
+                times.median_ms, "ms", 1);
+  report_figure("log " + label + ": process start to the title box, best of 10 runs", times.best_ms,
+                "ms", 1);
 }
 
 long field_of(const std::string& path, const std::string& field) {
@@ -230,7 +239,7 @@ Idle idle_on_the_contest_screen(const std::vector<std::string>& extra) {
 
 int main() {
   if (std::system("command -v rigctld >/dev/null 2>&1") != 0) {
-    std::printf("log with a radio: skipped (rigctld is not installed)\n");
+    report_skipped("log with a radio: every figure and goal", "rigctld is not installed");
     return 0;
   }
   const Rigctld rigctld;
@@ -249,15 +258,16 @@ int main() {
   const Idle alone = idle_on_the_contest_screen({});
   const Idle quick =
       idle_on_the_contest_screen({"--rig", "rigctld:127.0.0.1:" + std::to_string(rigctld.port())});
-  std::printf(
-      "log idle on the contest screen without a radio: %.1f wake-ups a second, %.3f%% of "
-      "one core\n",
-      alone.main_wakes, alone.cpu_percent);
-  std::printf(
-      "log idle on the contest screen with a radio answering at once: %.1f wake-ups a second of "
-      "its main thread (goal <= 5: row 25 shows the radio as often as it is asked): %s; %.1f of "
-      "all its threads; %.3f%% of one core\n",
-      quick.main_wakes, quick.main_wakes <= 5 ? "ok" : "OVER THE GOAL", quick.all_wakes,
-      quick.cpu_percent);
-  return 0;
+  report_figure("log idle on the contest screen without a radio: wake-ups", alone.main_wakes, "/s",
+                1);
+  report_figure("log idle on the contest screen without a radio: CPU, of one core",
+                alone.cpu_percent, "%", 3);
+  // Row 25 shows the radio as often as it is asked: the goal is of the main thread.
+  report_figure("log idle with a radio answering at once: wake-ups of its main thread",
+                quick.main_wakes, "/s", 1, Goal{Comparison::at_most, 5});
+  report_figure("log idle with a radio answering at once: wake-ups of all its threads",
+                quick.all_wakes, "/s", 1);
+  report_figure("log idle with a radio answering at once: CPU, of one core", quick.cpu_percent, "%",
+                3);
+  return figures_exit_status();
 }
