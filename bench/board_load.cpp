@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/figures.hpp"
 #include "platform/test_platform.hpp"
 #include "shared/number_form.hpp"
 #include "shared/records.hpp"
@@ -305,7 +306,7 @@ int main() {
     waitpid(board, nullptr, 0);
   };
   if (port == 0) {
-    std::printf("board_load: qvlox-board did not start\n");
+    qvlox::bench::report_failed("board load", "qvlox-board did not start");
     end_board();
     return 1;
   }
@@ -315,7 +316,7 @@ int main() {
              .find("\"contacts\":" + std::to_string(kStations * kContactsAtStart)) ==
          std::string::npos) {
     if (Clock::now() > ready_by) {
-      std::printf("board_load: the board never showed the club's contacts\n");
+      qvlox::bench::report_failed("board load", "the board never showed the club's contacts");
       end_board();
       return 1;
     }
@@ -328,7 +329,7 @@ int main() {
   for (Stream& stream : streams) {
     stream.fd = qvlox::testing::connect_to_loopback(port);
     if (stream.fd < 0 || !send_all(stream.fd, "GET /events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) {
-      std::printf("board_load: an event stream could not be opened\n");
+      qvlox::bench::report_failed("board load", "an event stream could not be opened");
       end_board();
       return 1;
     }
@@ -465,28 +466,39 @@ int main() {
     }
   }
 
+  using qvlox::bench::Comparison;
+  using qvlox::bench::Goal;
+  using qvlox::bench::report_figure;
+  static_assert(kStations == 20 && kStreams == 200, "the figures' names say 20 and 200");
   std::printf(
-      "board_load: %d stations, %d contacts at the end (%d written in %lld s), all counted: %s\n",
+      "board_load: %d stations, %d contacts at the end (%d written in %lld s); %zu page requests "
+      "(%d a second over fresh connections); %d event streams opened at once; boards %llu to "
+      "%llu published, each stream got %zu to %zu of them\n",
       kStations, kStations * kContactsAtStart + written, written,
-      static_cast<long long>(kRun.count()), all_counted ? "yes" : "NO");
-  std::printf(
-      "board_load: %zu page requests (%d a second over fresh connections), %d failed; page time "
-      "median %.2f ms, p99 %.2f ms (goal under 50 ms), worst %.2f ms\n",
-      page_ms.size(), kPagesASecond, page_failures.load(), percentile(page_ms, 0.5),
-      percentile(page_ms, 0.99), percentile(page_ms, 1.0));
-  std::printf(
-      "board_load: qvlox-board RSS %ld KiB before the load, at most %ld KiB during it, peak %ld "
-      "KiB (goal under 65,536 KiB)\n",
-      rss_before, rss_most.load(), rss_peak);
-  std::printf(
-      "board_load: %d event streams opened at once, the first board on each within %.0f ms; "
-      "boards %llu to %llu published; each stream got %zu to %zu "
-      "of them, at most %llu missed between its first and its last; %d of %d got the last (the "
-      "last %.0f ms after the last write); longest wait between two updates of one stream while "
-      "stations wrote: %.0f ms\n",
-      kStreams, slowest_first, static_cast<unsigned long long>(first_id),
-      static_cast<unsigned long long>(final_id), fewest, most,
-      static_cast<unsigned long long>(missed_most), at_final, kStreams, latest_final, longest_gap);
+      static_cast<long long>(kRun.count()), page_ms.size(), kPagesASecond, kStreams,
+      static_cast<unsigned long long>(first_id), static_cast<unsigned long long>(final_id), fewest,
+      most);
+  if (!all_counted) qvlox::bench::report_failed("board load", "not every contact was counted");
+  if (page_ms.empty()) qvlox::bench::report_failed("board: page time", "no page was answered");
+  report_figure("board: page requests failed", page_failures.load(), "", 0,
+                Goal{Comparison::at_most, 0});
+  report_figure("board: page time, median", percentile(page_ms, 0.5), "ms", 2);
+  report_figure("board: page time, p99", percentile(page_ms, 0.99), "ms", 2,
+                Goal{Comparison::under, 50});
+  report_figure("board: page time, worst", percentile(page_ms, 1.0), "ms", 2);
+  report_figure("board: RSS before the load", static_cast<double>(rss_before), "KiB", 0);
+  report_figure("board: RSS under the load, the most seen", static_cast<double>(rss_most.load()),
+                "KiB", 0);
+  report_figure("board: peak memory under the load", static_cast<double>(rss_peak), "KiB", 0,
+                Goal{Comparison::under, 65536});
+  report_figure("board: the first board on each of 200 streams asked at once, the latest",
+                slowest_first, "ms", 0);
+  report_figure("board: event streams that got the last board", at_final, "", 0,
+                Goal{Comparison::at_least, kStreams});
+  report_figure("board: boards a stream missed between its first and its last, the most",
+                static_cast<double>(missed_most), "", 0, Goal{Comparison::at_most, 0});
+  report_figure("board: the last board after the last write", latest_final, "ms", 0);
+  report_figure("board: longest wait between two updates of one stream", longest_gap, "ms", 0);
 
   // The second part: kStalled viewers that open the event stream and never read hold every
   // stream's place, while the pages and the stations go on as before. A new viewer asks every
@@ -539,24 +551,32 @@ int main() {
   end_board();
   const double page_p99 = percentile(stalled_ms, 0.99);
   std::printf(
-      "board_load: with %zu event streams that never read: a new viewer asking every 250 ms "
-      "got its stream %.1f s after they held theirs (refused %d times, %d times no answer within 2 "
-      "s; goal under %lld s: %s); the "
-      "page's script, asking again after 1 s and a doubling wait, would get in at %.0f s; "
-      "%zu of them ended by the board at %lld s\n",
-      stalled.size(), viewer_in, refused, unanswered, static_cast<long long>(kViewerGoal.count()),
-      viewer_in >= 0 && viewer_in < static_cast<double>(kViewerGoal.count()) ? "OK" : "OVER",
-      viewer_in >= 0 ? page_gets_in_at(viewer_in) : -1.0, static_cast<std::size_t>(ended),
-      static_cast<long long>(kStalledRun.count()));
-  std::printf(
-      "board_load: meanwhile %zu page requests, %d failed; page time median %.2f ms, p99 %.2f "
-      "ms (goal under 50 ms: %s), worst %.2f ms; %d contacts written\n",
-      stalled_ms.size(), stalled_failures.load(), percentile(stalled_ms, 0.5), page_p99,
-      page_p99 >= 0 && page_p99 < 50 && stalled_failures == 0 ? "OK" : "OVER",
-      percentile(stalled_ms, 1.0), stalled_written);
-  std::printf(
-      "board_load: meanwhile qvlox-board RSS at most %ld KiB, peak of the whole run %ld KiB "
-      "(goal under 65,536 KiB: %s)\n",
-      stalled_rss_most.load(), stalled_rss_peak, stalled_rss_peak < 65536 ? "OK" : "OVER");
-  return 0;
+      "board_load: %zu event streams that never read; meanwhile %zu page requests, %d contacts "
+      "written\n",
+      stalled.size(), stalled_ms.size(), stalled_written);
+  if (viewer_in < 0) {
+    qvlox::bench::report_failed("board: a new viewer's stream beside 200 that never read",
+                                "it never got one");
+  } else {
+    report_figure("board: a new viewer's stream beside 200 that never read", viewer_in, "s", 1,
+                  Goal{Comparison::under, static_cast<double>(kViewerGoal.count())});
+    report_figure("board: the same viewer by the page's own retries", page_gets_in_at(viewer_in),
+                  "s", 0);
+  }
+  report_figure("board: the new viewer refused before", refused, "", 0);
+  report_figure("board: the new viewer not answered within 2 s", unanswered, "", 0);
+  report_figure("board: of the 200 that never read, ended by the board", ended, "", 0);
+  if (stalled_ms.empty()) {
+    qvlox::bench::report_failed("board: meanwhile, page time", "no page was answered");
+  }
+  report_figure("board: meanwhile, page requests failed", stalled_failures.load(), "", 0,
+                Goal{Comparison::at_most, 0});
+  report_figure("board: meanwhile, page time, median", percentile(stalled_ms, 0.5), "ms", 2);
+  report_figure("board: meanwhile, page time, p99", page_p99, "ms", 2, Goal{Comparison::under, 50});
+  report_figure("board: meanwhile, page time, worst", percentile(stalled_ms, 1.0), "ms", 2);
+  report_figure("board: meanwhile, RSS, the most seen",
+                static_cast<double>(stalled_rss_most.load()), "KiB", 0);
+  report_figure("board: peak memory of the whole run", static_cast<double>(stalled_rss_peak), "KiB",
+                0, Goal{Comparison::under, 65536});
+  return qvlox::bench::figures_exit_status();
 }
