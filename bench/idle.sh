@@ -7,9 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
 SECONDS_IDLE=${IDLE_SECONDS:-10}
+source bench/figures.bash
 
 if ! command -v tmux >/dev/null 2>&1; then
-  echo "idle: skipped (tmux is not installed)"
+  report_skipped "idle: every figure and goal" "tmux is not installed"
   exit 0
 fi
 
@@ -18,7 +19,7 @@ case "$BUILD" in
   *) program="$PWD/$BUILD/log" ;;
 esac
 if [ ! -x "$program" ]; then
-  echo "idle: FAILED ($program is not built)"
+  report_failed "idle" "$program is not built"
   exit 1
 fi
 
@@ -40,7 +41,7 @@ wait_for() {
   local deadline=$((SECONDS + 20))
   until tmux_ capture-pane -p -t idle 2>/dev/null | grep -q -- "$1"; do
     if [ $SECONDS -ge $deadline ]; then
-      echo "idle: FAILED (\"$1\" never showed)"
+      report_failed "idle" "\"$1\" never showed"
       exit 1
     fi
     sleep 0.05
@@ -94,11 +95,9 @@ wait_for "CALL SIGN:"
 
 read -r contest_wakes contest_cpu < <(measure)
 
-awk -v s="$SECONDS_IDLE" -v w="$title_wakes" -v c="$title_cpu" 'BEGIN {
-    printf "idle: over %s s each, log at its title: %.1f wake-ups a second (goal 0), %.3f%% of one core: %s\n",
-      s, w, c, (w == 0) ? "ok" : "OVER THE GOAL"
-  }'
-awk -v w="$contest_wakes" -v c="$contest_cpu" 'BEGIN {
-    printf "idle: log on the contest screen, clock running: %.1f wake-ups a second (goal <= 1), %.3f%% of one core (goal < 0.05%%): %s\n",
-      w, c, (w <= 1 && c < 0.05) ? "ok" : "OVER THE GOAL"
-  }'
+report_figure "idle: log at its title, wake-ups" "$title_wakes" /s 1 "<=" 0
+report_figure "idle: log at its title, CPU of one core" "$title_cpu" % 3
+report_figure "idle: log on the contest screen, clock running, wake-ups" "$contest_wakes" /s 1 "<=" 1
+report_figure "idle: log on the contest screen, clock running, CPU of one core" "$contest_cpu" % 3 \
+  "<" 0.05
+exit "$figures_missed"

@@ -7,9 +7,24 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
+source bench/figures.bash
 
 if ! command -v syncthing >/dev/null 2>&1 || ! command -v tmux >/dev/null 2>&1; then
-  echo "syncthing: skipped (syncthing or tmux is not installed)"
+  report_skipped "syncthing: every figure" "syncthing or tmux is not installed"
   exit 0
 fi
-"$BUILD/tests/qvlox_tests" --gtest_filter='PeerSyncthing.*' | grep '^\[ syncthing \]'
+if ! output=$("$BUILD/tests/qvlox_tests" --gtest_filter='PeerSyncthing.*' 2>&1); then
+  report_failed "syncthing" "the test PeerSyncthing.* failed"
+fi
+# Each line "[ syncthing ] TEXT ... N.NN s ..." is the figure N.NN s, named by TEXT without it.
+number='([0-9]+\.[0-9]+) s'
+while IFS= read -r line; do
+  text=${line#"[ syncthing ] "}
+  [[ "$text" =~ $number ]] || continue
+  name=${text/"${BASH_REMATCH[0]}"/}
+  name=${name//  / }
+  name=${name% }
+  name=${name% after}
+  report_figure "syncthing: $name" "${BASH_REMATCH[1]}" s 2
+done < <(grep '^\[ syncthing \]' <<<"$output" || true)
+exit "$figures_missed"
