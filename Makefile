@@ -19,8 +19,8 @@ FUZZ_SECONDS ?= 300
 
 WORK_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVLOX_WERROR=ON
 
-.PHONY: all build-tests release run report test bench lint check-format fuzz install uninstall \
-	deb clean
+.PHONY: all build-tests release run report test bench bench-table lint check-format fuzz install \
+	uninstall deb clean
 
 # The programs alone: build/log, build/reporter, build/qvlox-board, build/qvlox-prn2pdf.
 all:
@@ -44,8 +44,13 @@ report: all
 test: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j $$(nproc)
 
+# Every benchmark, against its goals: exits 1 when one is missed. The figures are kept in
+# $(BUILD)/bench-results.txt; make bench-table puts them in the table of docs/benchmarks.md.
 bench: build-tests
 	BUILD=$(BUILD) ./bench/run
+
+bench-table:
+	tools/bench-table $(BUILD)/bench-results.txt docs/benchmarks.md
 
 # clang-tidy with the checks of .clang-tidy (tests/.clang-tidy for the tests) over the programs,
 # their layers, the tests, the benchmarks and the fuzz target; any finding fails. The build's
