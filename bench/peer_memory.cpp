@@ -98,7 +98,7 @@ int main() {
   using qvlox::bench::Goal;
   using qvlox::bench::report_figure;
   if (none.peak_kib < 0 || all.peak_kib < 0 ||
-      all.contacts != static_cast<std::size_t>(kStations * qvlox::kMaxContacts)) {
+      all.contacts != static_cast<std::size_t>(kStations) * qvlox::kMaxContacts) {
     qvlox::bench::report_failed("peer memory", "a measuring process failed");
     return qvlox::bench::figures_exit_status();
   }

@@ -131,7 +131,7 @@ void steps(const std::filesystem::path& home) {
   reporter::ClubSettings club;
   club.peers = &peers;
   const bench::ReportSteps steps = report.run(club);
-  if (report.session.report_keys.size() != kStations * kMaxContacts) {
+  if (report.session.report_keys.size() != static_cast<std::size_t>(kStations) * kMaxContacts) {
     bench::report_failed("reporter club in-process", "not every contact was read");
   }
   bench::report_figure("reporter club in-process: load of 80000 contacts", steps.load * 1000, "ms",
