@@ -135,7 +135,9 @@ int main() {
   }
 
   // One new record at a peer, appended to its file or in a new file put in the old one's
-  // place: the fastest of a few rounds each; and the first read of that file whole.
+  // place: the fastest of some rounds each, as the replaced file's time varies the most with
+  // the machine's load; and the first read of that file whole.
+  constexpr int kRounds = 20;
   for (const int held : {2000, 3900}) {
     double fastest_us[2] = {1e9, 1e9};  // appended, replaced
     fs::path replaced_folder;
@@ -147,7 +149,7 @@ int main() {
       one.set_contest("FIELD DAY", dupe_rule(true, ""));
       one.refresh();
       std::string whole = contact_records(98, 1, held);
-      for (int last = held; last < held + 7; ++last) {
+      for (int last = held; last < held + kRounds; ++last) {
         if (how == 0) {
           append_contacts(folder, 98, last + 1, last + 1);
         } else {
@@ -165,7 +167,7 @@ int main() {
       }
     }
     double whole_read_us = 1e9;
-    for (int round = 0; round < 7; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
       PeerSet fresh({replaced_folder});
       fresh.set_contest("FIELD DAY", dupe_rule(true, ""));
       start = Timer::now();
