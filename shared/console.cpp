@@ -8,6 +8,7 @@
 #include "shared/number_form.hpp"
 #include "shared/platform.hpp"
 #include "shared/run_error.hpp"
+#include "shared/screen_colours.hpp"
 
 namespace qvlox {
 namespace {
@@ -206,10 +207,10 @@ void Console::run_watch_task() {
   bg_ = bg;
 }
 
-// The screen the program leaves behind: blank, in colours 7 on 0. Drawing runs no hot key: a
+// The screen the program leaves behind: blank, in the normal colours. Drawing runs no hot key: a
 // press still pending does not run on the way out.
 void Console::blank_for_exit() {
-  set_color(7, 0);
+  set_colours(*this, colour::kNormal);
   clear_screen();
 }
 

@@ -1,6 +1,7 @@
 #include "shared/screen_spans.hpp"
 
 #include "shared/console.hpp"
+#include "shared/screen_colours.hpp"
 
 namespace qvlox {
 
@@ -9,7 +10,7 @@ void paint(Console& console, std::span<const Span> spans) {
     console.set_color(span.fg, span.bg);
     console.put_at(span.row, span.column, {span.text});
   }
-  console.set_color(7, 0);
+  set_colours(console, colour::kNormal);
 }
 
 }  // namespace qvlox
