@@ -3,7 +3,6 @@
 // start to its exit (reading every station's files, merging 80,000 keys, sorting and printing to
 // a file). Then the same steps in this process, timed one by one.
 
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,8 +94,14 @@ void end_to_end(const std::filesystem::path& home) {
   argv.push_back(nullptr);
 
   const auto start = Timer::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+  // fork, not posix_spawn: a child that shares this process's memory until its exec (vfork)
+  // is counted with this process's peak, which holds the club's 80,000 contacts.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (pid < 0) {
     qvlox::bench::report_failed("reporter club: report A end to end",
                                 "reporter could not be started");
     return;
