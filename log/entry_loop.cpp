@@ -49,10 +49,12 @@ bool types_nothing(std::string_view key) {
   return keys::is_extended(key) || (code < 32 && code != keys::kEnter);
 }
 
-// The contest screen drawn again as the log stands; row 24 holds no message after it.
+// The contest screen drawn again as the log stands; row 24 holds no message after it, so that
+// what it is to say of the radio is said again.
 void redraw(LogProgram& p) {
   redraw_contest_screen(p.console, contest_view(p));
   p.club.worked_by_shown = false;
+  p.radio.held_off_shown.clear();
 }
 
 // Rows 25 and 24 as the radio's last reading has them; row 24 only when what it is to say of

@@ -189,7 +189,8 @@ TEST(LogRadio, RowTwentyFiveIsLiveWhileTypingAndOnEveryScreen) {
 }
 
 // The grid has one extra band row: a second extra band the radio moves to while the row
-// counts contacts of the first is said on row 24, and the row keeps its label and counts.
+// counts contacts of the first is said on row 24, again after the screen is drawn again, and
+// the row keeps its label and counts.
 TEST(LogRadio, ASecondExtraBandDoesNotTakeTheExtraRowOfTheFirst) {
   LogRun run;
   ScriptedRadio radio;
@@ -202,6 +203,12 @@ TEST(LogRadio, ASecondExtraBandDoesNotTakeTheExtraRowOfTheFirst) {
     EXPECT_EQ(run.screen(24, 1, 75),
               "RIG on 17 Mtr: the grid has no row for it, its extra band row holds 60 Mtr ");
     EXPECT_EQ(run.screen(18, 1, 9), "\xBA 60 Mtr ");
+  });
+  // A change of mode there draws the screen again, and row 24 says it again.
+  run.term.wait(10ms).then([&] { radio.tune(18130000, "USB"); });
+  run.term.wait(1500ms).then([&] {
+    EXPECT_EQ(run.screen(24, 1, 75),
+              "RIG on 17 Mtr: the grid has no row for it, its extra band row holds 60 Mtr ");
   });
   run.term.wait(10ms).then([&] { radio.tune(14025000, "CW"); });
   run.term.wait(1500ms).then([&] { EXPECT_EQ(run.screen(24, 1, 10), std::string(10, ' ')); });
