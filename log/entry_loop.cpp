@@ -9,6 +9,7 @@
 #include "log/club.hpp"
 #include "log/contest_places.hpp"
 #include "log/contest_screen.hpp"
+#include "log/cw_messages.hpp"
 #include "log/dialogue.hpp"
 #include "log/elapsed_time.hpp"
 #include "log/error_recovery.hpp"
@@ -58,13 +59,14 @@ void redraw(LogProgram& p) {
 }
 
 // Rows 25 and 24 as the radio's last reading has them; row 24 only when what it is to say of
-// the radio changed.
+// the radio changed. Row 25 says how the keyer stands too.
 void refresh_radio_rows(LogProgram& p) {
   note_radio_silence(p);
   show_radio_line(p.console, p.radio);
   if (band_held_off_due(p.radio)) {
     show_band_held_off(p.console, p.radio, p.club, p.choice.extra_band_label);
   }
+  show_keyer_line(p);
 }
 
 // The radio read again and rows 25 and 24 drawn with it, on any screen: the console's task
@@ -341,8 +343,9 @@ void entry_loop_pass(LogProgram& p) {
     // With a radio the wait is cut to the radio's schedule, so that a change at the radio is
     // on the screen before the operator's next key; the clock still ticks once a second.
     const auto to_next_second = until_next_second(p);
-    const auto wait =
-        p.radio.with_radio() ? std::min(to_next_second, kRadioLineInterval) : to_next_second;
+    const auto wait = p.radio.with_radio() || p.cw.with_keyer()
+                          ? std::min(to_next_second, kRadioLineInterval)
+                          : to_next_second;
     const std::string key = p.console.poll_key(wait);
     if (key.empty()) {
       if (p.console.quit_requested()) return;
@@ -405,8 +408,12 @@ void install_hot_keys(LogProgram& p) {
 }
 
 int enter_log(LogProgram& p, bool fresh_setup) {
-  // Row 25 stays live on every screen from here on: a key wait shows the radio anew.
-  if (p.radio.with_radio()) p.console.watch_key_waits([&p] { watch_radio(p); }, kRadioLineInterval);
+  // Row 25 stays live on every screen from here on: a key wait shows the radio and the keyer
+  // anew.
+  if (p.radio.with_radio() || p.cw.with_keyer()) {
+    p.console.watch_key_waits([&p] { watch_radio(p); }, kRadioLineInterval);
+  }
+  install_cw_keys(p);
   Console& c = p.console;
   draw_contest_screen(c, contest_view(p));
   p.club.worked_by_shown = false;

@@ -1,6 +1,9 @@
 #include "log/log_options.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <iterator>
 
 #include "shared/keys.hpp"
 #include "shared/records.hpp"
@@ -12,7 +15,8 @@ namespace {
 // What log's command line gave of its own options.
 struct LogGiven {
   LogOptions& options;
-  std::optional<std::string> rig;  // read once the environment's value is known too
+  std::optional<std::string> rig;    // read once the environment's value is known too
+  std::optional<std::string> keyer;  // the same
 };
 
 using LogRule = std::string (*)(LogGiven& given, const std::string& value);
@@ -40,6 +44,45 @@ std::string set_syncthing_home(LogGiven& given, const std::string& value) {
   return {};
 }
 
+std::string set_keyer(LogGiven& given, const std::string& value) {
+  given.keyer = value;
+  return {};
+}
+
+std::string set_wpm(LogGiven& given, const std::string& value) {
+  int wpm = 0;
+  const auto [end, fault] = std::from_chars(value.data(), value.data() + value.size(), wpm);
+  if (fault != std::errc{} || end != value.data() + value.size() || wpm < kSlowestWpm ||
+      wpm > kFastestWpm) {
+    return bad_value(value, "--wpm",
+                     "give a speed of " + std::to_string(kSlowestWpm) + " to " +
+                         std::to_string(kFastestWpm) + " WPM");
+  }
+  given.options.wpm = wpm;
+  return {};
+}
+
+std::string set_cw_messages(LogGiven& given, const std::string& value) {
+  std::ifstream in(value, std::ios::binary);
+  if (value.empty() || !in)
+    return bad_value(value, "--cw-messages", "give a file that can be read");
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string error;
+  const std::optional<CwMessageTexts> messages = parse_cw_messages(text, error);
+  if (!messages) return bad_value(value, "--cw-messages", error);
+  given.options.cw_messages = *messages;
+  return {};
+}
+
+std::string set_sent(LogGiven& given, const std::string& value) {
+  const std::string sent = fill_cw_message(value, {});
+  if (sent.empty() || sent != keys::upper_case(value)) {
+    return bad_value(value, "--sent", "give letters, digits and blanks");
+  }
+  given.options.sent = sent;
+  return {};
+}
+
 const OptionTable<LogRule>& log_table() {
   static const OptionTable<LogRule> table = [] {
     OptionTable<LogRule> t;
@@ -59,6 +102,19 @@ const OptionTable<LogRule>& log_table() {
            "row 24 say when it is not running (default qvlox-club's\n"
            "own, where it sends this station's drive)"},
           set_syncthing_home);
+    t.add({"--keyer", "KEYER",
+           "send CW through cwdaemon: cwdaemon, or cwdaemon:HOST:PORT\n"
+           "(default 127.0.0.1:6789; default $QVLOX_KEYER); F4 to F12\n"
+           "send the messages, Esc stops, Page Up and Page Down change\n"
+           "the speed by 2 WPM"},
+          set_keyer);
+    t.add({"--wpm", "N", "the keyer's speed at the start, 5 to 60 WPM (default 28)"}, set_wpm);
+    t.add({"--cw-messages", "FILE",
+           "the messages of F4 to F12, one a line: the key's number\n"
+           "and the text, with {MYCALL}, {CALL}, {EXCH} and {NR}"},
+          set_cw_messages);
+    t.add({"--sent", "TEXT", "this station's exchange, {EXCH} of the messages (\"2A CT\")"},
+          set_sent);
     t.add(info_options());
     return t;
   }();
@@ -70,13 +126,21 @@ const OptionTable<LogRule>& log_table() {
 OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args,
                                             const GetEnv& getenv) {
   LogOptions options;
-  LogGiven own{options, std::nullopt};
+  LogGiven own{options, std::nullopt, std::nullopt};
   OptionsResult<LogOptions> read =
       read_options(args, log_table(), options, getenv,
                    [&own](LogRule rule, const OptionEntry&, const std::string& value) {
                      return rule(own, value);
                    });
   if (!read.options) return read;
+
+  // The keyer: --keyer, else QVLOX_KEYER.
+  if (!own.keyer) own.keyer = env_value(getenv, "QVLOX_KEYER");
+  if (own.keyer) {
+    std::string error;
+    read.options->keyer = parse_keyer_address(*own.keyer, error);
+    if (!read.options->keyer) return {std::nullopt, bad_value(*own.keyer, "--keyer", error)};
+  }
 
   // The radio is read last: --rig, else QVLOX_RIG.
   std::string rig_source = "--rig";

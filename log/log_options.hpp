@@ -1,6 +1,7 @@
 #pragma once
 // log's command line: the common options, the radio it follows, --rig RIG (or QVLOX_RIG)
-// and --rig-data-mode NAME, and the club's Syncthing, --syncthing DIR.
+// and --rig-data-mode NAME, the club's Syncthing, --syncthing DIR, and CW: --keyer KEYER (or
+// QVLOX_KEYER), --wpm N, --cw-messages FILE and --sent TEXT.
 
 #include <filesystem>
 #include <optional>
@@ -8,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "log/cw_messages.hpp"
+#include "log/state.hpp"
+#include "platform/cw_keyer.hpp"
 #include "platform/options.hpp"
 #include "platform/rig_control.hpp"
 #include "shared/radio_plan.hpp"
@@ -21,6 +25,11 @@ struct LogOptions : Options {
   bool list_rigs = false;                       // --rig list: print Hamlib's models and exit
   // The home of the Syncthing that brings the other stations' files here (--syncthing DIR).
   std::optional<std::filesystem::path> syncthing_home;
+  // The CW keyer (--keyer, or QVLOX_KEYER); none: no key sends CW.
+  std::optional<KeyerAddress> keyer;
+  int wpm = kDefaultWpm;                               // --wpm N: the speed it starts at
+  CwMessageTexts cw_messages = default_cw_messages();  // --cw-messages FILE, else built in
+  std::string sent;                                    // --sent TEXT: this station's exchange
 };
 
 OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args,

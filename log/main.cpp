@@ -7,6 +7,7 @@
 #include "log/log_options.hpp"
 #include "log/start_up.hpp"
 #include "platform/app.hpp"
+#include "platform/cw_keyer.hpp"
 #include "platform/output_guard.hpp"
 #include "platform/peer_reader.hpp"
 #include "platform/rig_control.hpp"
@@ -48,7 +49,11 @@ int run_log_with_options(const qvlox::LogOptions& options, qvlox::Console& conso
   // The radio's thread ends with this function, whichever way the program leaves it.
   std::unique_ptr<Radio> radio;
   if (options.rig) radio = open_hamlib_radio(*options.rig);
-  return run_log(console, platform, club, LogRadio{radio.get(), options.rig_data_mode});
+  // So does the keyer's.
+  std::unique_ptr<Keyer> keyer;
+  if (options.keyer) keyer = open_cwdaemon_keyer(*options.keyer, options.wpm);
+  return run_log(console, platform, club, LogRadio{radio.get(), options.rig_data_mode},
+                 LogKeyer{keyer.get(), options.cw_messages, options.sent});
 }
 
 // --rig list: Hamlib's models, in place of a run.

@@ -298,10 +298,12 @@ void start_new_log(LogProgram& p) {
 
 }  // namespace
 
-int run_log(Console& console, Platform& platform, const LogClub& club, const LogRadio& radio) {
+int run_log(Console& console, Platform& platform, const LogClub& club, const LogRadio& radio,
+            const LogKeyer& keyer) {
   LogProgram p(console, platform);
   p.club.settings = club;
   p.radio.settings = radio;
+  p.cw.settings = keyer;
   console.clear_screen();
   set_colours(console, colour::kNormal);
   p.elapsed.start = platform.clock.now().seconds_since_midnight();

@@ -17,8 +17,9 @@ namespace qvlox {
 // the printer and the clock are answered inside, by the dialogue that met them. With peers in
 // `club`, the duplicate check and the F3 screen take in the other stations of the club. With
 // a radio, the entry screen follows its band and mode and each contact's frequency is stored.
+// With a keyer, F4 to F12 send its messages and row 25 shows it.
 int run_log(Console& console, Platform& platform, const LogClub& club = {},
-            const LogRadio& radio = {});
+            const LogRadio& radio = {}, const LogKeyer& keyer = {});
 
 // The title and the data drive question, for the list of every static screen.
 std::span<const NamedScreen> start_up_screens();

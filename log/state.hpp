@@ -18,6 +18,7 @@
 #include "shared/band_mode_tables.hpp"
 #include "shared/console.hpp"
 #include "shared/contest_name.hpp"
+#include "shared/keyer.hpp"
 #include "shared/platform.hpp"
 #include "shared/printer_stream.hpp"
 #include "shared/radio.hpp"
@@ -161,6 +162,23 @@ struct RadioState {
   bool with_radio() const { return settings.radio != nullptr; }
 };
 
+// The messages of F4 to F12, in that order, their fields not filled; empty: the key sends none.
+using CwMessageTexts = std::array<std::string, 9>;
+
+// The CW keyer the log sends through, as the options give it.
+struct LogKeyer {
+  Keyer* keyer = nullptr;  // none: no key sends CW and row 25 says nothing of it
+  CwMessageTexts messages;
+  std::string sent;  // this station's exchange, {EXCH}; empty: 5NN when the exchange is RST
+};
+
+// What the log keeps of its keyer while it runs.
+struct CwState {
+  LogKeyer settings;
+
+  bool with_keyer() const { return settings.keyer != nullptr; }
+};
+
 // Everything the logging program keeps, with its console and platform.
 struct LogProgram {
   LogProgram(Console& c, Platform& p) : console(c), platform(p), printout(p.printer) {}
@@ -191,6 +209,7 @@ struct LogProgram {
   int list_row = 0;      // the line of the contact listing's page the next contact goes to
   ClubState club;
   RadioState radio;
+  CwState cw;
 };
 
 // What a screen reached from the contact entry loop leaves to happen next.

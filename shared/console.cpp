@@ -190,21 +190,30 @@ std::string Console::next_key(std::chrono::milliseconds timeout) {
   if (key.size() == 1 && key[0] == keys::kBreak) end_on_break();
   if (key.empty() && watched) run_watch_task();
   if (hot_keys_.take(key)) return {};
+  if (!key.empty() && key_tap_ && !hot_keys_.any_running()) {
+    bool taken = false;
+    keeping_cursor([&] { taken = key_tap_(key); });
+    if (taken) return {};
+  }
   return key;
 }
 
-void Console::run_watch_task() {
+void Console::keeping_cursor(const std::function<void()>& task) {
   const int row = row_;
   const int column = column_;
   const bool waiting_at_end = waiting_at_end_;
   const int fg = fg_;
   const int bg = bg_;
-  watch_task_();
+  task();
   row_ = row;
   column_ = column;
   waiting_at_end_ = waiting_at_end;
   fg_ = fg;
   bg_ = bg;
+}
+
+void Console::run_watch_task() {
+  keeping_cursor([this] { watch_task_(); });
 }
 
 // The screen the program leaves behind: blank, in the normal colours. Drawing runs no hot key: a

@@ -99,6 +99,11 @@ class Console {
   void request_quit() { hot_keys_.request_quit(); }
   bool quit_requested() const { return hot_keys_.quit_requested(); }
 
+  // Keys a program serves wherever a key is read, outside the hot keys' screens: `tap` is
+  // handed each key first, and a key it takes (returning true) is not returned by the read.
+  // It may draw; the cursor and the colours are as before it afterwards. An empty tap ends it.
+  void tap_keys(std::function<bool(std::string_view)> tap) { key_tap_ = std::move(tap); }
+
   // --- state, for the programs and for tests ---
   const Grid& grid() const { return grid_; }
   const Cell& cell(int row, int column) const { return grid_[row - 1][column - 1]; }
@@ -127,6 +132,8 @@ class Console {
  private:
   void run_pending_hot_keys();
   void run_watch_task();
+  // Runs `task` with the cursor, the colours and the wait at the end of a row kept.
+  void keeping_cursor(const std::function<void()>& task);
   std::string next_key(std::chrono::milliseconds timeout);
   [[noreturn]] void end_on_break();
   void blank_for_exit();
@@ -167,6 +174,7 @@ class Console {
   std::chrono::milliseconds poll_interval_{100};
   std::chrono::steady_clock::time_point last_refresh_{};
   std::function<void()> watch_task_;
+  std::function<bool(std::string_view)> key_tap_;
   std::chrono::milliseconds watch_interval_{0};
 };
 

@@ -1,5 +1,6 @@
 #include "shared/hot_keys.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -41,6 +42,10 @@ bool HotKeys::take(std::string_view key) {
   if (e.state == State::not_enabled) return false;
   e.pending = true;
   return true;
+}
+
+bool HotKeys::any_running() const {
+  return std::any_of(keys_.begin(), keys_.end(), [](const Entry& e) { return e.running; });
 }
 
 void HotKeys::run_pending() {

@@ -28,6 +28,8 @@ class HotKeys {
   // none is due. While a handler runs its own key counts as stopped. Once the end of the
   // program is asked for, no handler runs.
   void run_pending();
+  // Whether a handler is running: its screen is shown.
+  bool any_running() const;
 
   // The end of the program, asked for by a handler (quit from the help menu): the key reads
   // report it and read no further key.
