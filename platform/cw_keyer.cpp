@@ -284,9 +284,12 @@ class CwdaemonKeyer final : public Keyer {
     }
   }
 
+  // cwdaemon keeps one echo: the last asked for, which it sends once all it was given has been
+  // sent. A message whose time is up is taken as sent while a later one is owed.
   void keep_deadlines() {
     const Clock::time_point now = Clock::now();
-    if (!owed_.empty() && now >= owed_.front().due + kKeyerAnswerTime) not_answering();
+    while (owed_.size() > 1 && now >= owed_.front().due) owed_.pop_front();
+    if (!owed_.empty() && now >= owed_.back().due + kKeyerAnswerTime) not_answering();
     if (!probe_tag_.empty() && now >= probe_due_) {
       probe_tag_.clear();
       not_answering();
@@ -306,7 +309,8 @@ class CwdaemonKeyer final : public Keyer {
   void wait_for_work() {
     const Clock::time_point now = Clock::now();
     Clock::time_point until = now + kRetryInterval;
-    if (!owed_.empty()) until = std::min(until, owed_.front().due + kKeyerAnswerTime);
+    if (owed_.size() > 1) until = std::min(until, owed_.front().due);
+    if (!owed_.empty()) until = std::min(until, owed_.back().due + kKeyerAnswerTime);
     if (!probe_tag_.empty()) until = std::min(until, probe_due_);
     if (!answering_ && probe_tag_.empty()) until = std::min(until, next_probe_);
     const auto wait = std::chrono::duration_cast<milliseconds>(until - now).count() + 1;
@@ -368,8 +372,8 @@ std::chrono::milliseconds longest_sending_time(std::string_view text, int wpm) {
   for (const char ch : text) {
     dots += ch == ' ' ? kWordGapDots - kCharacterGapDots : character_dots(ch) + kCharacterGapDots;
   }
-  // A dot lasts 1200 / wpm ms (PARIS); a tenth more for a keyer's own weighting.
-  return milliseconds(dots * 1200 * 11 / 10 / clamp_wpm(wpm));
+  // A dot lasts 1200 / wpm ms (PARIS); a quarter more for a keyer's own weighting and pace.
+  return milliseconds(dots * 1200 * 5 / 4 / clamp_wpm(wpm));
 }
 
 std::unique_ptr<Keyer> open_cwdaemon_keyer(const KeyerAddress& address, int wpm) {

@@ -28,7 +28,7 @@ struct KeyerAddress {
 std::optional<KeyerAddress> parse_keyer_address(std::string_view text, std::string& error);
 
 // The longest a message may take to be sent at `wpm` before its echo is overdue, the answer's
-// allowance (`kKeyerAnswerTime`) not counted: its Morse, a tenth longer.
+// allowance (`kKeyerAnswerTime`) not counted: its Morse, a quarter longer.
 std::chrono::milliseconds longest_sending_time(std::string_view text, int wpm);
 
 // How long a keyer may take to answer beyond the time of what it sends.

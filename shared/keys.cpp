@@ -11,12 +11,13 @@ namespace {
 constexpr std::array<int, 26> kLetterScanCodes{30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                                49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
-constexpr std::array<std::pair<std::string_view, int>, 20> kNamedScanCodes{{
-    {"F1", kScanF1},     {"F2", kScanF2},     {"F3", kScanF3},       {"F4", kScanF1 + 3},
-    {"F5", kScanF1 + 4}, {"F6", kScanF1 + 5}, {"F7", kScanF1 + 6},   {"F8", kScanF1 + 7},
-    {"F9", kScanF1 + 8}, {"F10", kScanF10},   {"Home", kScanHome},   {"Up", kScanUp},
-    {"PgUp", kScanPgUp}, {"Left", kScanLeft}, {"Right", kScanRight}, {"End", kScanEnd},
-    {"Down", kScanDown}, {"PgDn", kScanPgDn}, {"Ins", kScanIns},     {"Del", kScanDel},
+constexpr std::array<std::pair<std::string_view, int>, 22> kNamedScanCodes{{
+    {"F1", kScanF1},       {"F2", kScanF2},     {"F3", kScanF3},     {"F4", kScanF1 + 3},
+    {"F5", kScanF1 + 4},   {"F6", kScanF1 + 5}, {"F7", kScanF1 + 6}, {"F8", kScanF1 + 7},
+    {"F9", kScanF1 + 8},   {"F10", kScanF10},   {"F11", kScanF11},   {"F12", kScanF12},
+    {"Home", kScanHome},   {"Up", kScanUp},     {"PgUp", kScanPgUp}, {"Left", kScanLeft},
+    {"Right", kScanRight}, {"End", kScanEnd},   {"Down", kScanDown}, {"PgDn", kScanPgDn},
+    {"Ins", kScanIns},     {"Del", kScanDel},
 }};
 
 constexpr std::array<std::pair<std::string_view, char>, 5> kNamedCharacters{{

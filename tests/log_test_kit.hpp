@@ -32,6 +32,7 @@ struct LogRun : ProgramRun<LogRun, FakeTerminal> {
   std::optional<PeerSet> peers;
   LogClub club;
   LogRadio radio;  // none unless the test gives one
+  LogKeyer keyer;  // none unless the test gives one
 
   LogRun() {
     term.on_idle = [this](std::chrono::milliseconds passed) { tp.advance(passed.count()); };
@@ -52,7 +53,7 @@ struct LogRun : ProgramRun<LogRun, FakeTerminal> {
   // expects it to; any other end fails the test.
   void run(std::source_location where = std::source_location::current()) {
     Platform platform = tp.platform();
-    run_program([&] { return run_log(console, platform, club, radio); }, where);
+    run_program([&] { return run_log(console, platform, club, radio, keyer); }, where);
   }
 
   // Title, clock accepted, restore answered `restore`.
