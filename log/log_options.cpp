@@ -76,7 +76,11 @@ std::string set_cw_messages(LogGiven& given, const std::string& value) {
 
 std::string set_sent(LogGiven& given, const std::string& value) {
   const std::string sent = fill_cw_message(value, {});
-  if (sent.empty() || sent != keys::upper_case(value)) {
+  std::string typed = keys::upper_case(value);
+  std::erase(typed, ' ');
+  std::string kept = sent;
+  std::erase(kept, ' ');
+  if (sent.empty() || kept != typed) {
     return bad_value(value, "--sent", "give letters, digits and blanks");
   }
   given.options.sent = sent;
@@ -113,7 +117,7 @@ const OptionTable<LogRule>& log_table() {
            "the messages of F4 to F12, one a line: the key's number\n"
            "and the text, with {MYCALL}, {CALL}, {EXCH} and {NR}"},
           set_cw_messages);
-    t.add({"--sent", "TEXT", "this station's exchange, {EXCH} of the messages (\"2A CT\")"},
+    t.add({"--sent", "EXCHANGE", "this station's exchange, {EXCH} of the messages (\"2A CT\")"},
           set_sent);
     t.add(info_options());
     return t;

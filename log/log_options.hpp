@@ -1,7 +1,7 @@
 #pragma once
 // log's command line: the common options, the radio it follows, --rig RIG (or QVLOX_RIG)
 // and --rig-data-mode NAME, the club's Syncthing, --syncthing DIR, and CW: --keyer KEYER (or
-// QVLOX_KEYER), --wpm N, --cw-messages FILE and --sent TEXT.
+// QVLOX_KEYER), --wpm N, --cw-messages FILE and --sent EXCHANGE.
 
 #include <filesystem>
 #include <optional>

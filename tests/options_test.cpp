@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -515,6 +517,68 @@ TEST(Options, TheRadioOfTheLog) {
   EXPECT_TRUE(parse_reporter_options({"--home=/h"}, rig_env).options);
 }
 
+// --keyer (or QVLOX_KEYER), --wpm, --cw-messages and --sent: the keyer of log and what it sends.
+TEST(Options, TheKeyerOfTheLog) {
+  const std::filesystem::path folder = ::testing::TempDir();
+  const std::filesystem::path good = folder / "good-messages";
+  const std::filesystem::path bad = folder / "bad-messages";
+  std::ofstream(good) << "4 cq fd {MYCALL}\n";
+  std::ofstream(bad) << "# fine\n4 QRQ+\n";
+  struct KeyerCase {
+    std::vector<std::string> args;
+    Env env;
+    std::string expected;  // "HOST:PORT WPM F4 EXCH", "none WPM F4 EXCH", or "error: <text>"
+  };
+  const std::vector<KeyerCase> cases = {
+      {{}, {}, "none 28 CQ {MYCALL} {MYCALL} TEST |"},
+      {{"--keyer", "cwdaemon"}, {}, "127.0.0.1:6789 28 CQ {MYCALL} {MYCALL} TEST |"},
+      {{"--keyer=cwdaemon:::1:7000", "--wpm", "35"}, {}, "::1:7000 35 CQ {MYCALL} {MYCALL} TEST |"},
+      {{},
+       {{"QVLOX_KEYER", "cwdaemon:10.0.0.2:6789"}},
+       "10.0.0.2:6789 28 CQ {MYCALL} {MYCALL} TEST |"},
+      {{"--keyer", "cwdaemon"},
+       {{"QVLOX_KEYER", "x"}},
+       "127.0.0.1:6789 28 CQ {MYCALL} {MYCALL} TEST |"},
+      {{"--cw-messages", good.string(), "--sent", " 2a   ct "},
+       {},
+       "none 28 CQ FD {MYCALL} |2A CT"},
+      {{"--keyer", "rig"},
+       {},
+       "error: bad value \"rig\" for --keyer: give cwdaemon or cwdaemon:HOST:PORT"},
+      {{},
+       {{"QVLOX_KEYER", "cwdaemon:h:1"}},
+       "error: the host is an IPv4 or IPv6 address, or localhost"},
+      {{"--wpm", "4"}, {}, "error: give a speed of 5 to 60 WPM"},
+      {{"--wpm", "61"}, {}, "error: give a speed of 5 to 60 WPM"},
+      {{"--wpm", "2x"}, {}, "error: give a speed of 5 to 60 WPM"},
+      {{"--cw-messages", bad.string()}, {}, "error: line 2: \"+\" is not sent"},
+      {{"--cw-messages", (folder / "none").string()}, {}, "error: give a file that can be read"},
+      {{"--sent", "599-CT"}, {}, "error: give letters, digits and blanks"},
+      {{"--sent", "{NR}"}, {}, "error: give letters, digits and blanks"},
+  };
+  for (const KeyerCase& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("--home=/h");
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const auto getenv = [&c](const char* name) -> const char* {
+      const auto it = c.env.find(name);
+      return it == c.env.end() ? nullptr : it->second.c_str();
+    };
+    const OptionsResult<LogOptions> result = parse_log_options(args, getenv);
+    if (c.expected.starts_with("error: ")) {
+      EXPECT_FALSE(result.options);
+      EXPECT_NE(result.error.find(c.expected.substr(7)), std::string::npos) << result.error;
+      continue;
+    }
+    ASSERT_TRUE(result.options) << result.error;
+    const LogOptions& o = *result.options;
+    const std::string keyer =
+        o.keyer ? o.keyer->host + ":" + std::to_string(o.keyer->port) : "none";
+    EXPECT_EQ(keyer + " " + std::to_string(o.wpm) + " " + o.cw_messages[0] + " |" + o.sent,
+              c.expected);
+  }
+}
+
 TEST(Options, UsageNamesEveryOptionAndFitsTheScreen) {
   const std::vector<const char*> common = {
       "--home",  "--drive",   "--printer", "--printer-timeout", "--paper",     "--peer",
@@ -528,7 +592,6 @@ TEST(Options, UsageNamesEveryOptionAndFitsTheScreen) {
                                                   "--class",
                                                   "--section",
                                                   "--contest",
-                                                  "--sent",
                                                   "--location",
                                                   "--category-operator",
                                                   "--category-station",
@@ -548,6 +611,8 @@ TEST(Options, UsageNamesEveryOptionAndFitsTheScreen) {
     SCOPED_TRACE(name);
     EXPECT_EQ(usage.rfind("Usage: " + name + " ", 0), 0u);
     for (const char* option : common) EXPECT_NE(usage.find(option), std::string::npos) << option;
+    // Both programs take the exchange this station sends: log for its CW, reporter for Cabrillo.
+    EXPECT_NE(usage.find("--sent EXCHANGE"), std::string::npos);
     for (const char* option : reporter_only) {
       EXPECT_EQ(usage.find(option) != std::string::npos, program == Program::reporter) << option;
     }
