@@ -186,6 +186,19 @@ TEST_F(LogCw, ASilentKeyerIsNamedOnRowTwentyFive) {
   run.run();
 }
 
+// Without a keyer the keyer's keys are what they were: nothing is typed, row 25 stays blank.
+TEST(LogCwOff, TheKeyersKeysDoNothingWithoutOne) {
+  LogRun run;
+  run.new_log("SPRINT");
+  run.term.wait(10ms).press("F4 F12 PgUp Esc").type("w1").press("F5 PgDn Esc").type("aw");
+  run.term.then([&] { EXPECT_EQ(run.screen(21, 9, 10), "w1aw      "); });
+  run.term.press("Enter Enter");
+  run.run();
+  EXPECT_EQ(run.screen(25, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(decode_contact(run.record('C', 1)).call_sign, "W1AW      ");
+  EXPECT_EQ(run.term.bells(), 0);
+}
+
 // --- the real program and the real cwdaemon ---
 
 struct CwdaemonLog : ::testing::Test {
