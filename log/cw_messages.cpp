@@ -154,7 +154,7 @@ std::optional<CwMessageTexts> parse_cw_messages(std::string_view text, std::stri
 std::string fill_cw_message(std::string_view message, const CwFields& fields) {
   std::string filled;
   while (!message.empty()) {
-    const auto field =
+    const auto* const field =
         std::find_if(kFieldNames.begin(), kFieldNames.end(),
                      [message](std::string_view name) { return message.starts_with(name); });
     if (field == kFieldNames.end()) {
@@ -188,6 +188,27 @@ std::string fill_cw_message(std::string_view message, const CwFields& fields) {
   return sent.substr(0, kLongestMessage);
 }
 
+bool send_esm(LogProgram& p, EsmStep step) {
+  if (!p.cw.with_keyer() || !p.cw.settings.esm) return false;
+  const CwMessageTexts& messages = p.cw.settings.messages;
+  std::string message;
+  switch (step) {
+    case EsmStep::empty_call:
+      message = messages[4 - kFirstMessageKey];
+      break;
+    case EsmStep::call:
+      message = messages[9 - kFirstMessageKey] + " " + messages[5 - kFirstMessageKey];
+      break;
+    case EsmStep::stored:
+      message = messages[6 - kFirstMessageKey];
+      break;
+  }
+  const std::string text = fill_cw_message(message, fields_now(p));
+  if (!text.empty()) p.cw.settings.keyer->send(text);
+  show_keyer_line(p);
+  return true;
+}
+
 void install_cw_keys(LogProgram& p) {
   if (!p.cw.with_keyer()) return;
   p.console.tap_keys([&p](std::string_view key) { return take_cw_key(p, key); });
@@ -201,7 +222,7 @@ void show_keyer_line(LogProgram& p) {
   if (status.answering && !status.sending.empty()) text += "  " + status.sending;
   const bool beside_radio = p.radio.with_radio();
   const int column = beside_radio ? kBesideRadioColumn : 1;
-  const auto width = static_cast<std::size_t>(kLineWidth - column + 1);
+  const std::size_t width = kLineWidth - column + 1;
   text = text.substr(0, width);
   text.resize(width, ' ');
   put_in(p.console, contest_place::kRadioRow, column, colour::kNormal, text);

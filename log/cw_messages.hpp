@@ -33,6 +33,15 @@ std::string fill_cw_message(std::string_view message, const CwFields& fields);
 // log outside the hot keys' screens; row 25 says the speed and the message being sent.
 void install_cw_keys(LogProgram& p);
 
+// "Enter sends message": the steps of a contact at which Enter sends, with --esm.
+enum class EsmStep {
+  empty_call,  // Enter on an empty call field: the CQ (F4)
+  call,        // a call sign taken: his call (F9) and the exchange (F5)
+  stored,      // the contact stored from its last item: TU (F6)
+};
+// Sends the step's message; false, sending nothing, without a keyer and --esm.
+bool send_esm(LogProgram& p, EsmStep step);
+
 // Row 25 as the keyer stands now: "CW 28 WPM" and the message being sent, or "CW: keyer not
 // answering"; after the radio's line, on the same row, with a radio. Nothing without a keyer.
 void show_keyer_line(LogProgram& p);

@@ -300,7 +300,7 @@ void enter_contact(LogProgram& p, const std::string& first_key) {
   c.put_at(kLabelRow, field.label_column(), {kCallSignLabel});
   c.put_at(kFieldRow, field.column, {first_key});
   if (first_key[0] == keys::kEnter) {
-    flash_message(p.console, kTryAgain);
+    if (!send_esm(p, EsmStep::empty_call)) flash_message(p.console, kTryAgain);
     return;
   }
   p.entry.call_sign =
@@ -319,9 +319,11 @@ void enter_contact(LogProgram& p, const std::string& first_key) {
   p.entry.dupe_key = build_dupe_key(p, p.entry.call_sign);
   if (!validate_call(c, p.entry.call_sign)) return;
   if (!check_duplicate(p)) return;
+  send_esm(p, EsmStep::call);
   if (!enter_exchanges(p)) return;
 
   if (!store_contact(p)) return;
+  send_esm(p, EsmStep::stored);
   store_contact_frequency(p);
   p.dupe_keys.add(p.entry.dupe_key);
   restart_elapsed(p);

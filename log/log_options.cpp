@@ -87,6 +87,11 @@ std::string set_sent(LogGiven& given, const std::string& value) {
   return {};
 }
 
+std::string set_esm(LogGiven& given, const std::string&) {
+  given.options.esm = true;
+  return {};
+}
+
 const OptionTable<LogRule>& log_table() {
   static const OptionTable<LogRule> table = [] {
     OptionTable<LogRule> t;
@@ -119,6 +124,11 @@ const OptionTable<LogRule>& log_table() {
           set_cw_messages);
     t.add({"--sent", "EXCHANGE", "this station's exchange, {EXCH} of the messages (\"2A CT\")"},
           set_sent);
+    t.add({"--esm", "",
+           "Enter sends message: on an empty call sign the CQ (F4), on\n"
+           "a call sign his call and the exchange (F9, F5), on the last\n"
+           "item TU (F6) as the contact is stored; with --keyer"},
+          set_esm);
     t.add(info_options());
     return t;
   }();
@@ -144,6 +154,8 @@ OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args
     std::string error;
     read.options->keyer = parse_keyer_address(*own.keyer, error);
     if (!read.options->keyer) return {std::nullopt, bad_value(*own.keyer, "--keyer", error)};
+  } else if (read.options->esm) {
+    return {std::nullopt, "--esm sends through a keyer: give --keyer too"};
   }
 
   // The radio is read last: --rig, else QVLOX_RIG.

@@ -1,7 +1,8 @@
 #pragma once
 // log's command line: the common options, the radio it follows, --rig RIG (or QVLOX_RIG)
 // and --rig-data-mode NAME, the club's Syncthing, --syncthing DIR, and CW: --keyer KEYER (or
-// QVLOX_KEYER), --wpm N, --cw-messages FILE and --sent EXCHANGE.
+// QVLOX_KEYER), --wpm N, --cw-messages FILE, --sent EXCHANGE
+// and --esm.
 
 #include <filesystem>
 #include <optional>
@@ -29,7 +30,8 @@ struct LogOptions : Options {
   std::optional<KeyerAddress> keyer;
   int wpm = kDefaultWpm;                               // --wpm N: the speed it starts at
   CwMessageTexts cw_messages = default_cw_messages();  // --cw-messages FILE, else built in
-  std::string sent;                                    // --sent TEXT: this station's exchange
+  std::string sent;                                    // --sent EXCHANGE: this station's exchange
+  bool esm = false;                                    // --esm: Enter sends message
 };
 
 OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args,

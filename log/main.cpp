@@ -53,7 +53,7 @@ int run_log_with_options(const qvlox::LogOptions& options, qvlox::Console& conso
   std::unique_ptr<Keyer> keyer;
   if (options.keyer) keyer = open_cwdaemon_keyer(*options.keyer, options.wpm);
   return run_log(console, platform, club, LogRadio{radio.get(), options.rig_data_mode},
-                 LogKeyer{keyer.get(), options.cw_messages, options.sent});
+                 LogKeyer{keyer.get(), options.cw_messages, options.sent, options.esm});
 }
 
 // --rig list: Hamlib's models, in place of a run.

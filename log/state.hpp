@@ -170,6 +170,7 @@ struct LogKeyer {
   Keyer* keyer = nullptr;  // none: no key sends CW and row 25 says nothing of it
   CwMessageTexts messages;
   std::string sent;  // this station's exchange, {EXCH}; empty: 5NN when the exchange is RST
+  bool esm = false;  // Enter sends the message of the step of the contact
 };
 
 // What the log keeps of its keyer while it runs.

@@ -113,7 +113,10 @@ class Cwdaemon {
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     to.sin_port = htons(static_cast<std::uint16_t>(port_));
-    ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+      ::close(fd);
+      return false;
+    }
     ::send(fd, "\x1bhup", 4, 0);
     ::send(fd, " ", 1, 0);
     pollfd in{fd, POLLIN, 0};

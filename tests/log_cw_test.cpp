@@ -163,6 +163,27 @@ TEST_F(LogCw, EscStopsAndPageKeysChangeTheSpeed) {
   EXPECT_EQ(decode_contact(run.record('C', 1)).call_sign, "W1AW      ");
 }
 
+// Enter sends message: the CQ on an empty call, his call and the exchange once the call is
+// taken, TU once the contact is stored; a refused call and a cancelled contact send nothing.
+TEST_F(LogCw, EnterSendsTheMessageOfEachStep) {
+  run.keyer.esm = true;
+  run.new_log("SPRINT");
+  run.term.wait(10ms).press("Enter").then([&] {
+    EXPECT_EQ(keyer.sent, std::vector<std::string>{"CQ K1ABC K1ABC TEST"});
+    EXPECT_EQ(run.screen(24, 1, 80).find("TRY AGAIN"), std::string::npos);
+  });
+  run.term.wait(10ms).line("w1aw").then([&] { EXPECT_EQ(keyer.sent.back(), "W1AW 5NN"); });
+  run.term.press("Enter").wait(10ms).then([&] { EXPECT_EQ(keyer.sent.back(), "TU K1ABC"); });
+  run.term.wait(10ms).line("w1aw");             // worked before
+  run.term.wait(10ms).line("k2").wait(10ms);    // a bad call sign
+  run.term.wait(10ms).line("k2xyz").line("/");  // cancelled at the report
+  run.run();
+  EXPECT_EQ(keyer.sent,
+            (std::vector<std::string>{"CQ K1ABC K1ABC TEST", "W1AW 5NN", "TU K1ABC", "K2XYZ 5NN"}));
+  EXPECT_EQ(decode_contact(run.record('C', 1)).call_sign, "W1AW      ");
+  EXPECT_EQ(run.records('C'), 1);
+}
+
 // The keyer's keys are not taken on the screens of the hot keys: F4 in the help menu is the
 // menu's.
 TEST_F(LogCw, TheHelpMenuKeepsItsKeys) {
