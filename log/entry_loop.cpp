@@ -19,6 +19,7 @@
 #include "log/radio_follow.hpp"
 #include "log/section_abbreviations.hpp"
 #include "log/tallies.hpp"
+#include "log/wsjtx_contacts.hpp"
 #include "shared/band_mode_tables.hpp"
 #include "shared/dupe_key.hpp"
 #include "shared/keys.hpp"
@@ -224,27 +225,6 @@ bool enter_exchanges(LogProgram& p) {
   return true;
 }
 
-// The stored contact counted, printed and scored.
-void count_and_print(LogProgram& p) {
-  Console& c = p.console;
-  count_contact(p.tallies, p.choice);
-  sum_mode_totals(p.tallies);
-  show_new_count(c, p.tallies, p.choice);
-  // The printout writes the contact again as contact_count + 1: the count follows it.
-  try {
-    print_contact(p);
-  } catch (const RunError& error) {
-    // The contact is on disk from its first write; show it counted on a fresh screen.
-    error_recovery(p, error.number(), error.detail());
-    p.contact_count = contact_total(p.tallies, p.restored_count);
-    redraw(p);
-    stop_hot_keys(c);
-  }
-  p.contact_count = contact_total(p.tallies, p.restored_count);
-  show_total(c, p.contact_count);
-  show_score(c, log_score(p));
-}
-
 // The contact being entered, in the entry fields.
 void show_entry(Console& c, const ContactEntry& e) {
   c.put_at(kFieldRow, kCallSignField.column, {field_view(e.call_sign, kCallSignField.width)});
@@ -331,6 +311,21 @@ void enter_contact(LogProgram& p, const std::string& first_key) {
   count_and_print(p);
 }
 
+// What WSJT-X logged before this start that the log does not hold (a stop between the journal
+// and the contact's record), stored once each.
+void take_journal(LogProgram& p) {
+  if (!p.wsjtx.with_wsjtx()) return;
+  try {
+    note_stored_contacts(p);
+  } catch (const RunError& error) {
+    error_recovery(p, error.number(), error.detail());
+    redraw(p);
+    return;
+  }
+  take_wsjtx_arrivals(p, p.wsjtx.journaled);
+  p.wsjtx.journaled.clear();
+}
+
 // One pass of the entry loop: idle until a key, then the contact it starts; or until a quit
 // is asked for. The radio is followed only here, so that a change at the radio during a
 // contact waits for its end.
@@ -348,7 +343,11 @@ void entry_loop_pass(LogProgram& p) {
     const auto wait = p.radio.with_radio() || p.cw.with_keyer()
                           ? std::min(to_next_second, kRadioLineInterval)
                           : to_next_second;
-    const std::string key = p.console.poll_key(wait);
+    // What WSJT-X logged is stored here, between keys; its arrival wakes the wait.
+    take_wsjtx(p);
+    const std::string key = p.wsjtx.with_wsjtx()
+                                ? p.console.poll_key(wait, p.wsjtx.link->ready_fd())
+                                : p.console.poll_key(wait);
     if (key.empty()) {
       if (p.console.quit_requested()) return;
       // A change at the radio draws the screen again: the pass starts over on it.
@@ -392,6 +391,26 @@ int run_entry_loop(LogProgram& p) {
 
 }  // namespace
 
+void count_and_print(LogProgram& p) {
+  Console& c = p.console;
+  count_contact(p.tallies, p.choice);
+  sum_mode_totals(p.tallies);
+  show_new_count(c, p.tallies, p.choice);
+  // The printout writes the contact again as contact_count + 1: the count follows it.
+  try {
+    print_contact(p);
+  } catch (const RunError& error) {
+    // The contact is on disk from its first write; show it counted on a fresh screen.
+    error_recovery(p, error.number(), error.detail());
+    p.contact_count = contact_total(p.tallies, p.restored_count);
+    redraw(p);
+    stop_hot_keys(c);
+  }
+  p.contact_count = contact_total(p.tallies, p.restored_count);
+  show_total(c, p.contact_count);
+  show_score(c, log_score(p));
+}
+
 void install_hot_keys(LogProgram& p) {
   p.console.install_hot_key(HotKey::F1, [&p] { leave_hot_key_screen(p, help_menu(p)); });
   p.console.install_hot_key(HotKey::F2, [&p] {
@@ -423,6 +442,7 @@ int enter_log(LogProgram& p, bool fresh_setup) {
   mark_current_cell(c, p.choice);
   p.contact_count = contact_total(p.tallies, p.restored_count);
   show_total(c, p.contact_count);
+  take_journal(p);
   return run_entry_loop(p);
 }
 

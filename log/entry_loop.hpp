@@ -20,4 +20,8 @@ int enter_log(LogProgram& p, bool fresh_setup);
 // station's contact, row 24 names it), empties the key and returns false.
 bool check_duplicate(LogProgram& p);
 
+// The contact just stored counted in the grid's current cell, printed, and the total and the
+// score shown.
+void count_and_print(LogProgram& p);
+
 }  // namespace qvlox

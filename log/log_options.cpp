@@ -17,6 +17,7 @@ struct LogGiven {
   LogOptions& options;
   std::optional<std::string> rig;    // read once the environment's value is known too
   std::optional<std::string> keyer;  // the same
+  std::optional<std::string> wsjtx;  // the same
 };
 
 using LogRule = std::string (*)(LogGiven& given, const std::string& value);
@@ -35,6 +36,16 @@ std::string set_rig_data_mode(LogGiven& given, const std::string& value) {
     return bad_value(value, "--rig-data-mode", "give a name of 1 to 5 letters or digits");
   }
   given.options.rig_data_mode = name;
+  return {};
+}
+
+std::string set_wsjtx(LogGiven& given, const std::string& value) {
+  given.wsjtx = value;
+  return {};
+}
+
+std::string set_wsjtx_any(LogGiven& given, const std::string& /*value*/) {
+  given.options.wsjtx_any = true;
   return {};
 }
 
@@ -129,6 +140,16 @@ const OptionTable<LogRule>& log_table() {
            "a call sign his call and the exchange (F9, F5), on the last\n"
            "item TU (F6) as the contact is stored; with --keyer"},
           set_esm);
+    t.add({"--wsjtx", "ADDRESS:PORT",
+           "take the contacts WSJT-X or JTDX logs, from its UDP\n"
+           "messages at ADDRESS:PORT (127.0.0.1:2237, a multicast group\n"
+           "such as 239.255.0.1:2237, or a PORT on 127.0.0.1)\n"
+           "(default $QVLOX_WSJTX; none: no socket is opened)"},
+          set_wsjtx);
+    t.add({"--wsjtx-any", "",
+           "take the messages of every WSJT-X instance heard, not\n"
+           "only those of the first"},
+          set_wsjtx_any);
     t.add(info_options());
     return t;
   }();
@@ -140,7 +161,7 @@ const OptionTable<LogRule>& log_table() {
 OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args,
                                             const GetEnv& getenv) {
   LogOptions options;
-  LogGiven own{options, std::nullopt, std::nullopt};
+  LogGiven own{options, std::nullopt, std::nullopt, std::nullopt};
   OptionsResult<LogOptions> read =
       read_options(args, log_table(), options, getenv,
                    [&own](LogRule rule, const OptionEntry&, const std::string& value) {
@@ -156,6 +177,20 @@ OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args
     if (!read.options->keyer) return {std::nullopt, bad_value(*own.keyer, "--keyer", error)};
   } else if (read.options->esm) {
     return {std::nullopt, "--esm sends through a keyer: give --keyer too"};
+  }
+
+  // WSJT-X's address: --wsjtx, else QVLOX_WSJTX.
+  std::string wsjtx_source = "--wsjtx";
+  if (!own.wsjtx) {
+    own.wsjtx = env_value(getenv, "QVLOX_WSJTX");
+    wsjtx_source = "QVLOX_WSJTX";
+  }
+  if (own.wsjtx) {
+    std::string error;
+    read.options->wsjtx = parse_wsjtx_address(*own.wsjtx, error);
+    if (!read.options->wsjtx) return {std::nullopt, wsjtx_source + ": " + error};
+  } else if (read.options->wsjtx_any) {
+    return {std::nullopt, "--wsjtx-any: give --wsjtx ADDRESS:PORT with it"};
   }
 
   // The radio is read last: --rig, else QVLOX_RIG.

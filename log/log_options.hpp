@@ -1,8 +1,8 @@
 #pragma once
 // log's command line: the common options, the radio it follows, --rig RIG (or QVLOX_RIG)
-// and --rig-data-mode NAME, the club's Syncthing, --syncthing DIR, and CW: --keyer KEYER (or
-// QVLOX_KEYER), --wpm N, --cw-messages FILE, --sent EXCHANGE
-// and --esm.
+// and --rig-data-mode NAME, the club's Syncthing, --syncthing DIR, CW: --keyer KEYER (or
+// QVLOX_KEYER), --wpm N, --cw-messages FILE, --sent EXCHANGE and --esm, and WSJT-X heard
+// over UDP, --wsjtx ADDRESS:PORT (or QVLOX_WSJTX) and --wsjtx-any.
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +15,7 @@
 #include "platform/cw_keyer.hpp"
 #include "platform/options.hpp"
 #include "platform/rig_control.hpp"
+#include "platform/wsjtx_link.hpp"
 #include "shared/radio_plan.hpp"
 
 namespace qvlox {
@@ -32,6 +33,9 @@ struct LogOptions : Options {
   CwMessageTexts cw_messages = default_cw_messages();  // --cw-messages FILE, else built in
   std::string sent;                                    // --sent EXCHANGE: this station's exchange
   bool esm = false;                                    // --esm: Enter sends message
+  // Where WSJT-X (or JTDX) reports its contacts; none without --wsjtx: no socket is opened.
+  std::optional<WsjtxAddress> wsjtx;
+  bool wsjtx_any = false;  // take every instance heard, not only the first
 };
 
 OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args,

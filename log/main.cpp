@@ -1,4 +1,6 @@
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,8 @@
 #include "platform/peer_reader.hpp"
 #include "platform/rig_control.hpp"
 #include "platform/syncthing_watch.hpp"
+#include "platform/wsjtx_link.hpp"
+#include "shared/run_error.hpp"
 
 namespace {
 
@@ -52,8 +56,26 @@ int run_log_with_options(const qvlox::LogOptions& options, qvlox::Console& conso
   // So does the keyer's.
   std::unique_ptr<Keyer> keyer;
   if (options.keyer) keyer = open_cwdaemon_keyer(*options.keyer, options.wpm);
+  // WSJT-X's journal in drive A:'s folder, read before the link appends to it.
+  std::unique_ptr<WsjtxLink> wsjtx;
+  std::vector<WsjtxArrival> journaled;
+  std::filesystem::path journal;
+  if (options.wsjtx) {
+    journal = own_folders[0] / kWsjtxJournalFile;
+    // The drive's folder, as the log's first write would make it; a failure is the open's.
+    std::error_code made;
+    std::filesystem::create_directories(own_folders[0], made);
+    std::ifstream file(journal, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::size_t unreadable = 0;
+    journaled = read_journal(text, unreadable);
+    std::string error;
+    wsjtx = WsjtxLink::open(*options.wsjtx, journal, options.wsjtx_any, error);
+    if (!wsjtx) throw UsageError("--wsjtx: " + error);
+  }
   return run_log(console, platform, club, LogRadio{radio.get(), options.rig_data_mode},
-                 LogKeyer{keyer.get(), options.cw_messages, options.sent, options.esm});
+                 LogKeyer{keyer.get(), options.cw_messages, options.sent, options.esm},
+                 LogWsjtx{wsjtx.get(), journal, std::move(journaled)});
 }
 
 // --rig list: Hamlib's models, in place of a run.

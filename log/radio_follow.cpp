@@ -246,10 +246,13 @@ void end_of_contact_reading(LogProgram& p) {
 }
 
 void store_contact_frequency(LogProgram& p) {
+  store_frequency(p, frequency_of_contact(p));
+}
+
+void store_frequency(LogProgram& p, const std::optional<ContactFrequency>& frequency) {
   const int number = p.contact_count + 1;
   std::vector<std::optional<ContactFrequency>>& known = p.contact_frequencies;
   const auto at = static_cast<std::size_t>(number - 1);
-  const std::optional<ContactFrequency> frequency = frequency_of_contact(p);
   // A record left from a contact the restore did not take back (a damaged last record, which
   // this contact takes the place of) is emptied: the contact has no frequency of its own.
   if (!frequency && (at >= known.size() || !known[at])) return;

@@ -3,6 +3,7 @@
 // band and mode menus, row 25 of the entry screen telling what the radio says, and the
 // frequency of each contact kept in the frequency file.
 
+#include <optional>
 #include <string_view>
 
 #include "log/state.hpp"
@@ -48,5 +49,7 @@ void end_of_contact_reading(LogProgram& p);
 // where the file holds one of a contact the restore did not take back. The contact is on disk
 // already: a drive that refuses the frequency shows the error box, and the contact counts.
 void store_contact_frequency(LogProgram& p);
+// The same with the frequency given (none: no frequency of its own).
+void store_frequency(LogProgram& p, const std::optional<ContactFrequency>& frequency);
 
 }  // namespace qvlox

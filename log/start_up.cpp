@@ -14,6 +14,7 @@
 #include "log/log_files.hpp"
 #include "log/setup_questions.hpp"
 #include "log/state.hpp"
+#include "log/wsjtx_contacts.hpp"
 #include "shared/contest_name.hpp"
 #include "shared/number_form.hpp"
 #include "shared/product.hpp"
@@ -205,7 +206,9 @@ bool prepare_blank_disk(LogProgram& p) {
   try {
     c.clear_screen();
     c.move_cursor(5, 1);
-    const std::vector<std::string> names = p.platform.drives.list_files(drive);
+    std::vector<std::string> names = p.platform.drives.list_files(drive);
+    // WSJT-X's journal is the station's, not a log's: it stays (a new log sets it aside).
+    std::erase(names, std::string(kWsjtxJournalFile));
     if (names.empty()) return true;  // an empty disk: nothing to ask
     list_names(c, names);
     c.move_cursor(2, 1);
@@ -285,6 +288,7 @@ void start_new_log(LogProgram& p) {
       move_old_log_aside(p);
       p.console.clear_screen();
       store_setup(p);
+      set_journal_aside(p);
       return;
     } catch (const DriveInUse& refusal) {
       show_drive_in_use(p.console, refusal.drive(), refusal.holder());
@@ -299,11 +303,14 @@ void start_new_log(LogProgram& p) {
 }  // namespace
 
 int run_log(Console& console, Platform& platform, const LogClub& club, const LogRadio& radio,
-            const LogKeyer& keyer) {
+            const LogKeyer& keyer, LogWsjtx wsjtx) {
   LogProgram p(console, platform);
   p.club.settings = club;
   p.radio.settings = radio;
   p.cw.settings = keyer;
+  p.wsjtx.link = wsjtx.link;
+  p.wsjtx.journal = wsjtx.journal;
+  p.wsjtx.journaled = std::move(wsjtx.journaled);
   console.clear_screen();
   set_colours(console, colour::kNormal);
   p.elapsed.start = platform.clock.now().seconds_since_midnight();

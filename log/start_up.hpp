@@ -2,7 +2,9 @@
 // The logging program from its start: the title, the clock, the choice between restoring the
 // saved log and beginning a new one on a data drive, then the contact entry loop.
 
+#include <filesystem>
 #include <span>
+#include <vector>
 
 #include "log/state.hpp"
 #include "shared/console.hpp"
@@ -17,9 +19,11 @@ namespace qvlox {
 // the printer and the clock are answered inside, by the dialogue that met them. With peers in
 // `club`, the duplicate check and the F3 screen take in the other stations of the club. With
 // a radio, the entry screen follows its band and mode and each contact's frequency is stored.
-// With a keyer, F4 to F12 send its messages and row 25 shows it.
+// With a keyer, F4 to F12 send its messages and row 25 shows it. With a WSJT-X link, the
+// contacts it logs are stored as the entry screen idles, those of the journal as the program
+// started first, once each.
 int run_log(Console& console, Platform& platform, const LogClub& club = {},
-            const LogRadio& radio = {}, const LogKeyer& keyer = {});
+            const LogRadio& radio = {}, const LogKeyer& keyer = {}, LogWsjtx wsjtx = {});
 
 // The title and the data drive question, for the list of every static screen.
 std::span<const NamedScreen> start_up_screens();

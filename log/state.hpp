@@ -6,15 +6,18 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "log/dupe_keys.hpp"
 #include "platform/system_time.hpp"
+#include "platform/wsjtx_link.hpp"
 #include "shared/band_mode_tables.hpp"
 #include "shared/console.hpp"
 #include "shared/contest_name.hpp"
@@ -180,6 +183,35 @@ struct CwState {
   bool with_keyer() const { return settings.keyer != nullptr; }
 };
 
+// The WSJT-X link the log takes contacts from, as the options open it.
+struct LogWsjtx {
+  WsjtxLink* link = nullptr;  // none: no WSJT-X is heard
+  std::filesystem::path journal;
+  std::vector<WsjtxArrival> journaled;  // the journal as the program started
+};
+
+// What the log keeps of WSJT-X (or JTDX) while it runs; nothing of it without --wsjtx.
+struct WsjtxState {
+  WsjtxLink* link = nullptr;      // none: no WSJT-X is heard
+  std::filesystem::path journal;  // the link's journal file
+  // What the journal held at the start, stored once the entry screen opens.
+  std::vector<WsjtxArrival> journaled;
+  // Each contact WSJT-X logged that was taken (stored, or refused as a repeat): its call sign,
+  // band, mode, date and time as stored; a second message of the same contact is left.
+  std::set<std::string, std::less<>> taken;
+  // What its last Status said, for row 25 without a radio; nothing before one came.
+  std::uint64_t dial_hertz = 0;
+  std::string mode;
+  std::string band_label;
+  // The calls highlighted in its Band Activity as worked, each with its band and mode.
+  std::set<std::string, std::less<>> highlighted;
+  // When it was last heard (steady clock), and the clock's "hh:mm:ss" then.
+  std::optional<std::chrono::steady_clock::time_point> heard_at;
+  std::string heard_text;
+
+  bool with_wsjtx() const { return link != nullptr; }
+};
+
 // Everything the logging program keeps, with its console and platform.
 struct LogProgram {
   LogProgram(Console& c, Platform& p) : console(c), platform(p), printout(p.printer) {}
@@ -211,6 +243,7 @@ struct LogProgram {
   ClubState club;
   RadioState radio;
   CwState cw;
+  WsjtxState wsjtx;
 };
 
 // What a screen reached from the contact entry loop leaves to happen next.

@@ -272,6 +272,10 @@ class NcursesTerminal : public RealTerminal {
         return std::string(1, keys::kBreak);
       }
       if (std::optional<std::string> key = next_buffered_key()) return *key;
+      if (woken_) {
+        woken_ = false;
+        return {};
+      }
       if (unlimited) {
         wait_for_input(kNoTimeout);
         continue;
@@ -280,6 +284,11 @@ class NcursesTerminal : public RealTerminal {
       if (left.count() <= 0 && !first) return {};
       wait_for_input(std::max(left, std::chrono::milliseconds(0)));
     }
+  }
+
+  void wake_for(int fd) override {
+    wake_fd_ = fd;
+    woken_ = false;
   }
 
   WaitBreak wait_break() override {
@@ -412,11 +421,13 @@ class NcursesTerminal : public RealTerminal {
   // Blocks until terminal input, a signal or the timeout (negative: none). Appends what was
   // read to input_; true when bytes came.
   bool wait_for_input(std::chrono::milliseconds timeout) {
-    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+    struct pollfd fds[3] = {
+        {STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}, {wake_fd_, POLLIN, 0}};
     int wait_ms =
         timeout.count() < 0 ? -1 : static_cast<int>(std::min<long long>(timeout.count(), INT_MAX));
-    int ready = ::poll(fds, 2, wait_ms);
+    int ready = ::poll(fds, wake_fd_ >= 0 ? 3 : 2, wait_ms);
     if (ready <= 0) return false;  // timeout, or interrupted by a signal
+    if (wake_fd_ >= 0 && (fds[2].revents & POLLIN)) woken_ = true;
     if (fds[1].revents & POLLIN) {
       char drain[64];
       while (::read(g_wake_pipe[0], drain, sizeof drain) > 0) {
@@ -567,6 +578,8 @@ class NcursesTerminal : public RealTerminal {
 
   std::string input_;           // bytes read and not yet decoded
   bool break_waiting_ = false;  // the break key, typed while the notice was shown
+  int wake_fd_ = -1;            // another descriptor a wait of read_key ends for
+  bool woken_ = false;          // it was readable in the last wait
 
   Grid grid_{};   // the latest grid the program showed
   Grid shown_{};  // what the terminal shows

@@ -11,6 +11,7 @@
 
 #include "output/output_file.hpp"
 #include "platform/peer_reader.hpp"
+#include "platform/wsjtx_link.hpp"
 #include "shared/radio_plan.hpp"
 #include "shared/records.hpp"
 #include "shared/station_status.hpp"
@@ -19,8 +20,8 @@ namespace qvlox {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::array<std::string_view, 5> kDataFiles{kContactFile, kSetupFile, kFieldDayFile,
-                                                     kStatusFile, kFrequencyFile};
+constexpr std::array<std::string_view, 6> kDataFiles{
+    kContactFile, kSetupFile, kFieldDayFile, kStatusFile, kFrequencyFile, kWsjtxJournalFile};
 
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;

@@ -176,7 +176,7 @@ void Console::refresh_if_due(std::chrono::milliseconds min_interval) {
 // limit wakes each poll interval to give it that chance.
 // A wait without a time limit also wakes for the watch task: it returns nothing after running
 // it, as after a wake for the printer, and its caller waits again.
-std::string Console::next_key(std::chrono::milliseconds timeout) {
+std::string Console::next_key(std::chrono::milliseconds timeout, int wake_fd) {
   printer_.write_waiting();
   const bool watched = timeout < std::chrono::milliseconds::zero() && watch_task_;
   if (timeout < std::chrono::milliseconds::zero() && printer_.needs_writing()) {
@@ -186,7 +186,15 @@ std::string Console::next_key(std::chrono::milliseconds timeout) {
     timeout = watch_interval_;
   }
   refresh();
-  std::string key = terminal_.read_key(timeout);
+  if (wake_fd >= 0) terminal_.wake_for(wake_fd);
+  std::string key;
+  try {
+    key = terminal_.read_key(timeout);
+  } catch (...) {
+    if (wake_fd >= 0) terminal_.wake_for(-1);
+    throw;
+  }
+  if (wake_fd >= 0) terminal_.wake_for(-1);
   if (key.size() == 1 && key[0] == keys::kBreak) end_on_break();
   if (key.empty() && watched) run_watch_task();
   if (hot_keys_.take(key)) return {};
@@ -242,10 +250,14 @@ std::string Console::poll_key() {
 }
 
 std::string Console::poll_key(std::chrono::milliseconds wait) {
+  return poll_key(wait, -1);
+}
+
+std::string Console::poll_key(std::chrono::milliseconds wait, int wake_fd) {
   run_pending_hot_keys();
   std::string key;
   if (!quit_requested()) {
-    key = next_key(wait);
+    key = next_key(wait, wake_fd);
     run_pending_hot_keys();
   }
   if (quit_requested()) {

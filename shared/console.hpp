@@ -60,6 +60,9 @@ class Console {
   // The same with its own bound on the block: at most `wait`; kNoTimeout blocks until a key,
   // a signal or a resize.
   std::string poll_key(std::chrono::milliseconds wait);
+  // The same, and the wait also ends, empty, when `wake_fd` is readable (Terminal::wake_for).
+  // Only this wait watches it: the screens a hot key opens from it wait as they always do.
+  std::string poll_key(std::chrono::milliseconds wait, int wake_fd);
   // Blocks until a key comes and returns it as pressed. The wait wakes for nothing else
   // unless the printer has bytes waiting (see Printer::needs_writing).
   std::string wait_key();
@@ -134,7 +137,7 @@ class Console {
   void run_watch_task();
   // Runs `task` with the cursor, the colours and the wait at the end of a row kept.
   void keeping_cursor(const std::function<void()>& task);
-  std::string next_key(std::chrono::milliseconds timeout);
+  std::string next_key(std::chrono::milliseconds timeout, int wake_fd = -1);
   [[noreturn]] void end_on_break();
   void blank_for_exit();
   // A step boundary of a read that must return a key or a line: a quit asked for by then

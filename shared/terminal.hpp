@@ -43,6 +43,11 @@ class Terminal {
   // its own end of the run the same way.
   virtual std::string read_key(std::chrono::milliseconds timeout) = 0;
 
+  // While `fd` is not -1, a wait of read_key also ends, empty, when `fd` is readable: another
+  // source of work (a link's arrivals) wakes the wait as a key does. A terminal that cannot
+  // watch a descriptor ignores it, and its waits end at their time limits.
+  virtual void wake_for(int /*fd*/) {}
+
   // The console's short bell.
   virtual void bell() = 0;
 

@@ -579,6 +579,51 @@ TEST(Options, TheKeyerOfTheLog) {
   }
 }
 
+// --wsjtx and QVLOX_WSJTX name where WSJT-X reports; --wsjtx-any needs one of them.
+TEST(Options, TheWsjtxAddressOfTheLog) {
+  struct WsjtxCase {
+    std::vector<std::string> args;
+    Env env;
+    std::string expected;  // "none", "HOST:PORT[ multicast][ any]", or "error: <text>"
+  };
+  const std::vector<WsjtxCase> cases = {
+      {{}, {}, "none"},
+      {{"--wsjtx", "127.0.0.1:2237"}, {}, "127.0.0.1:2237"},
+      {{"--wsjtx=2238"}, {}, "127.0.0.1:2238"},
+      {{"--wsjtx", "239.255.0.1:2237", "--wsjtx-any"}, {}, "239.255.0.1:2237 multicast any"},
+      {{}, {{"QVLOX_WSJTX", "127.0.0.1:2240"}}, "127.0.0.1:2240"},
+      {{"--wsjtx", "2241"}, {{"QVLOX_WSJTX", "2240"}}, "127.0.0.1:2241"},
+      {{"--wsjtx", "localhost:2237"}, {}, "error: --wsjtx: \"localhost\" is not an address"},
+      {{"--wsjtx", "127.0.0.1:0"}, {}, "error: --wsjtx: \"127.0.0.1:0\" is not PORT"},
+      {{}, {{"QVLOX_WSJTX", "x"}}, "error: QVLOX_WSJTX: \"x\" is not PORT"},
+      {{"--wsjtx-any"}, {}, "error: --wsjtx-any: give --wsjtx"},
+  };
+  for (const WsjtxCase& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("--home=/h");
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const auto getenv = [&c](const char* name) -> const char* {
+      const auto it = c.env.find(name);
+      return it == c.env.end() ? nullptr : it->second.c_str();
+    };
+    const OptionsResult<LogOptions> result = parse_log_options(args, getenv);
+    std::string got = "error: " + result.error;
+    if (result.options) {
+      const LogOptions& o = *result.options;
+      got = "none";
+      if (o.wsjtx) {
+        got = o.wsjtx->host + ":" + std::to_string(o.wsjtx->port) +
+              (o.wsjtx->multicast ? " multicast" : "") + (o.wsjtx_any ? " any" : "");
+      }
+    }
+    if (c.expected.starts_with("error: ")) {
+      EXPECT_TRUE(got.starts_with(c.expected)) << got;
+    } else {
+      EXPECT_EQ(got, c.expected);
+    }
+  }
+}
+
 TEST(Options, UsageNamesEveryOptionAndFitsTheScreen) {
   const std::vector<const char*> common = {
       "--home",  "--drive",   "--printer", "--printer-timeout", "--paper",     "--peer",
