@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "log/call_check.hpp"
 #include "log/club.hpp"
 #include "log/contest_places.hpp"
 #include "log/contest_screen.hpp"
@@ -283,8 +285,11 @@ void enter_contact(LogProgram& p, const std::string& first_key) {
     if (!send_esm(p, EsmStep::empty_call)) flash_message(p.console, kTryAgain);
     return;
   }
-  p.entry.call_sign =
-      keys::upper_case(first_key + c.input_field(kFieldRow, field.column, field.width, first_key));
+  std::function<void(std::string_view)> typed;
+  if (p.call_check.known != nullptr)
+    typed = [&p](std::string_view call) { show_call_check(p, call); };
+  p.entry.call_sign = keys::upper_case(
+      first_key + c.input_field(kFieldRow, field.column, field.width, first_key, typed));
   c.put_at(kFieldRow, field.column, {field_view(p.entry.call_sign, field.width)});
   if (p.entry.call_sign.ends_with('/')) {
     c.put_at(kFieldRow, field.column, {spaces(field.width)});
@@ -294,7 +299,10 @@ void enter_contact(LogProgram& p, const std::string& first_key) {
     flash_message(p.console, kLogFull);
     return;
   }
-  if (take_radio_at_first_key(p)) redraw_during_contact(p);
+  if (take_radio_at_first_key(p)) {
+    redraw_during_contact(p);
+    show_call_check(p, p.entry.call_sign);
+  }
   p.choice.current_band = std::string(band_stamp(p.choice.current_band));
   p.entry.dupe_key = build_dupe_key(p, p.entry.call_sign);
   if (!validate_call(c, p.entry.call_sign)) return;
@@ -362,6 +370,7 @@ void entry_loop_pass(LogProgram& p) {
     if (types_nothing(key)) continue;
     read_radio_at_first_key(p);
     enter_contact(p, key);
+    clear_call_check(p);
     end_of_contact_reading(p);
     return;
   }

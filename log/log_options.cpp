@@ -4,6 +4,8 @@
 #include <charconv>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <utility>
 
 #include "shared/keys.hpp"
 #include "shared/records.hpp"
@@ -103,6 +105,12 @@ std::string set_esm(LogGiven& given, const std::string&) {
   return {};
 }
 
+std::string set_scp_file(LogGiven& given, const std::string& value) {
+  if (value.empty()) return bad_value(value, "--scp", "give a file");
+  given.options.scp_file = value;
+  return {};
+}
+
 const OptionTable<LogRule>& log_table() {
   static const OptionTable<LogRule> table = [] {
     OptionTable<LogRule> t;
@@ -150,6 +158,11 @@ const OptionTable<LogRule>& log_table() {
            "take the messages of every WSJT-X instance heard, not\n"
            "only those of the first"},
           set_wsjtx_any);
+    t.add({"--scp", "FILE",
+           "a super check partial file (MASTER.SCP: one call a line);\n"
+           "as a call is typed, row 23 shows the known calls holding\n"
+           "it and those one character away (default $QVLOX_SCP)"},
+          set_scp_file);
     t.add(info_options());
     return t;
   }();
@@ -168,6 +181,9 @@ OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args
                      return rule(own, value);
                    });
   if (!read.options) return read;
+  if (!read.options->scp_file) {
+    if (auto file = env_value(getenv, "QVLOX_SCP")) read.options->scp_file = std::move(*file);
+  }
 
   // The keyer: --keyer, else QVLOX_KEYER.
   if (!own.keyer) own.keyer = env_value(getenv, "QVLOX_KEYER");
@@ -211,6 +227,16 @@ OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args
     if (!read.options->rig) return {std::nullopt, bad_value(*own.rig, rig_source, error)};
   }
   return read;
+}
+
+std::string read_scp_file(LogOptions& options, std::size_t& skipped) {
+  skipped = 0;
+  if (!options.scp_file) return {};
+  std::string error;
+  std::optional<KnownCalls> calls = read_known_calls(*options.scp_file, skipped, error);
+  if (!calls) return "--scp " + in_quotes(options.scp_file->string()) + ": " + error;
+  options.known_calls = std::make_shared<const KnownCalls>(std::move(*calls));
+  return {};
 }
 
 const OptionList& log_option_list() {

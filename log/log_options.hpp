@@ -1,16 +1,19 @@
 #pragma once
 // log's command line: the common options, the radio it follows, --rig RIG (or QVLOX_RIG)
 // and --rig-data-mode NAME, the club's Syncthing, --syncthing DIR, CW: --keyer KEYER (or
-// QVLOX_KEYER), --wpm N, --cw-messages FILE, --sent EXCHANGE and --esm, and WSJT-X heard
-// over UDP, --wsjtx ADDRESS:PORT (or QVLOX_WSJTX) and --wsjtx-any.
+// QVLOX_KEYER), --wpm N, --cw-messages FILE, --sent EXCHANGE and --esm, WSJT-X heard
+// over UDP, --wsjtx ADDRESS:PORT (or QVLOX_WSJTX) and --wsjtx-any, and the known calls of a
+// super check partial file, --scp FILE (or QVLOX_SCP).
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "log/cw_messages.hpp"
+#include "log/known_calls.hpp"
 #include "log/state.hpp"
 #include "platform/cw_keyer.hpp"
 #include "platform/options.hpp"
@@ -36,10 +39,18 @@ struct LogOptions : Options {
   // Where WSJT-X (or JTDX) reports its contacts; none without --wsjtx: no socket is opened.
   std::optional<WsjtxAddress> wsjtx;
   bool wsjtx_any = false;  // take every instance heard, not only the first
+  // The super check partial file whose calls the entry screen offers as a call is typed.
+  std::optional<std::filesystem::path> scp_file;
+  // Its calls, once read_scp_file has read it.
+  std::shared_ptr<const KnownCalls> known_calls;
 };
 
 OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args,
                                             const GetEnv& getenv);
+
+// The file of --scp (or QVLOX_SCP) read into options.known_calls; the error of a file that
+// cannot be used, naming it, or "". `skipped` counts its lines that are not call signs.
+std::string read_scp_file(LogOptions& options, std::size_t& skipped);
 
 // log's options in --help's order.
 const OptionList& log_option_list();

@@ -19,6 +19,33 @@
 
 namespace {
 
+// The name the program was started by, for the note of the call list's skipped lines.
+std::string& invoked_as() {
+  static std::string name;
+  return name;
+}
+
+// The options, and the call list of --scp read before the screen opens: a file that cannot be
+// used ends the start as a bad option does, but --help cannot mend it.
+qvlox::OptionsResult<qvlox::LogOptions> parse_and_read(const std::vector<std::string>& args,
+                                                       const qvlox::GetEnv& getenv) {
+  using namespace qvlox;
+  OptionsResult<LogOptions> read = parse_log_options(args, getenv);
+  if (!read.options || read.options->show_help || read.options->show_version ||
+      read.options->list_rigs) {
+    return read;
+  }
+  std::size_t skipped = 0;
+  if (std::string error = read_scp_file(*read.options, skipped); !error.empty()) {
+    return {std::nullopt, std::move(error), false};
+  }
+  if (skipped > 0) {
+    print_message(invoked_as(), "--scp " + read.options->scp_file->string() + ": " +
+                                    std::to_string(skipped) + " lines that are no call skipped");
+  }
+  return read;
+}
+
 // The club of the options: the peers, when any are given, with the Syncthing that brings
 // them, and this station's name for each drive, its folder's name unless --station names it;
 // the radio of --rig.
@@ -75,7 +102,7 @@ int run_log_with_options(const qvlox::LogOptions& options, qvlox::Console& conso
   }
   return run_log(console, platform, club, LogRadio{radio.get(), options.rig_data_mode},
                  LogKeyer{keyer.get(), options.cw_messages, options.sent, options.esm},
-                 LogWsjtx{wsjtx.get(), journal, std::move(journaled)});
+                 LogWsjtx{wsjtx.get(), journal, std::move(journaled)}, options.known_calls.get());
 }
 
 // --rig list: Hamlib's models, in place of a run.
@@ -93,7 +120,8 @@ std::vector<std::string> log_outputs(const qvlox::LogOptions& options) {
 
 int main(int argc, char** argv) {
   using namespace qvlox;
-  const OptionReader<LogOptions> reader{parse_log_options, log_usage, nullptr, rig_models,
+  invoked_as() = invoked_name(argc, argv, Program::log);
+  const OptionReader<LogOptions> reader{parse_and_read, log_usage, nullptr, rig_models,
                                         log_outputs};
   return run_app(argc, argv, Program::log, reader, run_log_with_options);
 }

@@ -303,8 +303,9 @@ void start_new_log(LogProgram& p) {
 }  // namespace
 
 int run_log(Console& console, Platform& platform, const LogClub& club, const LogRadio& radio,
-            const LogKeyer& keyer, LogWsjtx wsjtx) {
+            const LogKeyer& keyer, LogWsjtx wsjtx, const KnownCalls* known_calls) {
   LogProgram p(console, platform);
+  p.call_check.known = known_calls;
   p.club.settings = club;
   p.radio.settings = radio;
   p.cw.settings = keyer;

@@ -212,6 +212,14 @@ struct WsjtxState {
   bool with_wsjtx() const { return link != nullptr; }
 };
 
+class KnownCalls;
+
+// The row of known calls shown as a call sign is typed.
+struct CallCheckState {
+  const KnownCalls* known = nullptr;  // none: the row never shows
+  bool shown = false;                 // the row holds calls
+};
+
 // Everything the logging program keeps, with its console and platform.
 struct LogProgram {
   LogProgram(Console& c, Platform& p) : console(c), platform(p), printout(p.printer) {}
@@ -244,6 +252,7 @@ struct LogProgram {
   RadioState radio;
   CwState cw;
   WsjtxState wsjtx;
+  CallCheckState call_check;
 };
 
 // What a screen reached from the contact entry loop leaves to happen next.

@@ -315,6 +315,7 @@ std::string Console::read_line(const LineField* field) {
       line.pop_back();
       if (field != nullptr) {
         shown = show_in_field(*field, line, shown);
+        tell_changed(*field, line);
       } else {
         erase_previous_char();
       }
@@ -322,6 +323,7 @@ std::string Console::read_line(const LineField* field) {
       line += static_cast<char>(ch);
       if (field != nullptr) {
         shown = show_in_field(*field, line, shown);
+        tell_changed(*field, line);
       } else {
         put_char(ch);
       }
@@ -378,9 +380,15 @@ float Console::input_number(std::string_view prompt, const std::function<bool(fl
   return parse_number_item(read_item(prompt, InputKind::number_item, takes)).value_or(0.0f);
 }
 
-std::string Console::input_field(int row, int column, int width, std::string_view lead) {
+void Console::tell_changed(const LineField& field, const std::string& line) {
+  if (field.changed == nullptr || !*field.changed) return;
+  keeping_cursor([&] { (*field.changed)(std::string(field.lead) + line); });
+}
+
+std::string Console::input_field(int row, int column, int width, std::string_view lead,
+                                 const std::function<void(std::string_view)>& changed) {
   run_hot_keys_or_end();
-  const LineField field{row, column, width, lead};
+  const LineField field{row, column, width, lead, &changed};
   std::string line = read_line(&field);
   run_hot_keys_or_end();
   return line;

@@ -80,7 +80,10 @@ class Console {
   // and holds `lead` already (the key that began the entry). It is read as input_line reads a
   // raw line with an empty prompt, and is as long as typed, but the field shows only its
   // field_view: typed text never draws past the bracket. Returns the line typed after `lead`.
-  std::string input_field(int row, int column, int width, std::string_view lead = {});
+  // `changed`, when given, is called with `lead` and the line as they stand after each key
+  // that changes the line; it may draw, and the cursor and the colours are as before after it.
+  std::string input_field(int row, int column, int width, std::string_view lead = {},
+                          const std::function<void(std::string_view)>& changed = {});
 
   // --- sound ---
   void sound(int frequency, int ticks);
@@ -160,9 +163,12 @@ class Console {
     int column;
     int width;
     std::string_view lead;
+    const std::function<void(std::string_view)>* changed;
   };
   std::string read_line(const LineField* field);
   std::size_t show_in_field(const LineField& field, std::string_view line, std::size_t shown);
+  // The field's `changed` told of the line, the cursor and the colours kept.
+  void tell_changed(const LineField& field, const std::string& line);
 
   Terminal& terminal_;
   Printer& printer_;
