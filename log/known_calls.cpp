@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <system_error>
 
@@ -113,17 +112,14 @@ std::vector<std::string_view> KnownCalls::holding(std::string_view part, std::si
   // Those holding it further in: one scan of the text, each call taken once, in order. A
   // part with a line end in it is in no call.
   if (part.find('\n') != std::string_view::npos) return found;
-  const std::boyer_moore_horspool_searcher searcher(part.begin(), part.end());
-  const char* const begin = text_.data();
-  const char* const end = begin + text_.size();
-  const char* from = begin;
+  const std::string_view text(text_);
+  std::size_t from = 0;
   while (found.size() < limit) {
-    const char* hit = std::search(from, end, searcher);
-    if (hit == end) break;
-    const auto at = static_cast<std::size_t>(hit - begin);
+    const std::size_t at = text.find(part, from);
+    if (at == std::string_view::npos) break;
     const std::size_t index = call_at(at);
     if (at != starts_[index]) found.push_back(call(index));
-    from = begin + starts_[index] + call(index).size();
+    from = starts_[index] + call(index).size();
   }
   return found;
 }
