@@ -121,7 +121,7 @@ int main() {
   std::size_t shown = 0;
   for (const std::string& text : typed) {
     const auto start = Timer::now();
-    shown += check_calls(*known, text, {}).size();
+    shown += check_calls(*known, KnownCalls{}, text, {}).size();
     key_ms.push_back(milliseconds_since(start));
   }
   std::sort(key_ms.begin(), key_ms.end());

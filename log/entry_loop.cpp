@@ -138,6 +138,7 @@ void idle_tick(LogProgram& p) {
     p.clock_texts.date_text = std::move(date);
   }
   club_tick(p);
+  tend_club_calls(p);
 }
 
 // The duplicate key of a call sign under the contest's rule, cut to what the file keeps.

@@ -55,6 +55,10 @@ KnownCalls KnownCalls::from_text(std::string_view text, std::size_t& skipped) {
       ++skipped;
     }
   }
+  return from_calls(std::move(calls));
+}
+
+KnownCalls KnownCalls::from_calls(std::vector<std::string> calls) {
   std::sort(calls.begin(), calls.end());
   calls.erase(std::unique(calls.begin(), calls.end()), calls.end());
   KnownCalls known;

@@ -28,6 +28,8 @@ class KnownCalls {
   // carriage return); an empty line or one starting with "#" is no call; any other line that
   // is not a call sign is skipped and counted in `skipped`.
   static KnownCalls from_text(std::string_view text, std::size_t& skipped);
+  // The calls given, in any order, each once.
+  static KnownCalls from_calls(std::vector<std::string> calls);
 
   std::size_t size() const { return starts_.size(); }
   bool empty() const { return starts_.empty(); }

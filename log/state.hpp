@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "log/dupe_keys.hpp"
+#include "log/known_calls.hpp"
 #include "platform/system_time.hpp"
 #include "platform/wsjtx_link.hpp"
 #include "shared/band_mode_tables.hpp"
@@ -212,12 +213,17 @@ struct WsjtxState {
   bool with_wsjtx() const { return link != nullptr; }
 };
 
-class KnownCalls;
-
 // The row of known calls shown as a call sign is typed.
 struct CallCheckState {
   const KnownCalls* known = nullptr;  // none: the row never shows
   bool shown = false;                 // the row holds calls
+  // The club's own calls of this contest, this station's and its peers', each with the
+  // station that logged it first as read; and the index over them, made anew when they grow.
+  std::map<std::string, std::string, std::less<>> club_calls;
+  KnownCalls club_index;
+  bool club_index_stale = false;
+  std::size_t own_taken = 0;  // this log's contacts taken into club_calls
+  std::map<std::string, std::size_t, std::less<>> peer_taken;  // each peer's records taken
 };
 
 // Everything the logging program keeps, with its console and platform.

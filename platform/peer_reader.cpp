@@ -385,7 +385,12 @@ std::optional<ContactRecord> PeerReader::held_record(std::size_t number) const {
 }
 
 std::optional<StationContact> PeerReader::last_contact() const {
-  if (const std::optional<ContactRecord> record = held_record(log_.size())) {
+  return contact(log_.size());
+}
+
+std::optional<StationContact> PeerReader::contact(std::size_t number) const {
+  if (number == 0 || number > log_.size()) return std::nullopt;
+  if (const std::optional<ContactRecord> record = held_record(number)) {
     return StationContact::from_record(*record);
   }
   return std::nullopt;

@@ -85,6 +85,9 @@ class PeerReader {
   // Its latest contact, read from the file last read; none when there is none or it cannot be
   // read.
   std::optional<StationContact> last_contact() const;
+  // Its contact `number` (from 1 to log().size()), read from the file last read; none when that
+  // record holds no contact or cannot be read.
+  std::optional<StationContact> contact(std::size_t number) const;
   // Its earliest contact (by date and time, then number) under `key`; none when it holds none.
   std::optional<PeerMatch> earliest(std::string_view key) const;
   // The contest its setup record names, trailing blanks dropped; kept while unreachable.

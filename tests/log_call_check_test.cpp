@@ -11,6 +11,7 @@
 #include "log/known_calls.hpp"
 #include "tests/log_in_tmux.hpp"
 #include "tests/processes.hpp"
+#include "tests/station_folder.hpp"
 
 namespace qvlox::testing {
 namespace {
@@ -146,6 +147,30 @@ TEST_F(LogCallCheck, TheRowFollowsEachKeyAndEndsWithTheContact) {
   EXPECT_EQ(shown.at(23, 6).text, "K");
   EXPECT_EQ(shown.at(23, 6).bg, 7) << "K1ABC, worked on 20 m CW, is marked";
   EXPECT_NE(shown.at(23, 1).bg, 7) << "K1AB, not worked, is not";
+}
+
+// The club's calls: one a peer logged on this band and mode is worked before, in reverse and
+// named by that station; one it logged on another band, not in the file, is known all the same.
+TEST_F(LogCallCheck, ThePeersCallsAreKnownAndMarkedWithTheirStation) {
+  TmuxLog log;
+  const fs::path scp = write_scp(log.home() / "lists");
+  StationFolder peer(log.home() / "peers" / "STATION2");
+  peer.setup("SPRINT");
+  peer.contact(1, "K1ABD", "20 Mtr", "CW");
+  peer.contact(2, "K1XYZ", "40 Mtr", "CW");
+  ASSERT_TRUE(log.start("--scp '" + scp.string() + "' --peer '" + peer.path().string() + "'"));
+  ASSERT_TRUE(log.set_up_new_log());
+  TmuxTerminal& t = log.terminal();
+
+  t.send_keys("k 1 x");
+  ASSERT_TRUE(t.wait_for("K1XYZ(STATION2)")) << t.screen();
+  EXPECT_NE(t.shown().at(23, 1).bg, 7) << "K1XYZ was logged on 40 m, not on 20 m";
+  t.send_keys("BSpace a");
+  ASSERT_TRUE(t.wait_for("K1AB K1ABC K1ABD(STATION2) KK1ABC")) << t.screen();
+  const ShownScreen shown = t.shown();
+  EXPECT_EQ(shown.at(23, 12).text, "K");
+  EXPECT_EQ(shown.at(23, 12).bg, 7) << "K1ABD, worked by STATION2 on 20 m CW, is marked";
+  EXPECT_NE(shown.at(23, 17).bg, 7) << "the station's name is not";
 }
 
 // Every cell outside row 23 is as a run without the file shows it, as a call is typed.
