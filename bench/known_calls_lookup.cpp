@@ -78,7 +78,8 @@ int main() {
   {
     std::ofstream out(folder / "JUNK.SCP", std::ios::binary);
     const std::string junk = "this line is no call sign at all, nor is the next one!\n";
-    for (std::size_t written = 0; written < 10 * 1024 * 1024; written += junk.size()) out << junk;
+    for (std::size_t written = 0; written < std::size_t{10} * 1024 * 1024; written += junk.size())
+      out << junk;
     for (std::size_t i = 0; i < 1000; ++i) out << calls[i] << "\n";
   }
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "log/call_check.hpp"
+#include "log/call_history.hpp"
 #include "log/club.hpp"
 #include "log/contest_places.hpp"
 #include "log/contest_screen.hpp"
@@ -171,6 +173,7 @@ bool validate_call(Console& c, const std::string& call) {
 struct ExchangeItem {
   const std::string& name;
   EntryField field;
+  std::optional<std::string> offered;  // the call history's value, which Enter takes
 };
 
 // Reads one exchange item; false when the operator cancelled the contact with "/".
@@ -178,11 +181,23 @@ bool enter_item(LogProgram& p, const ExchangeItem& item, std::string& value) {
   Console& c = p.console;
   const EntryField& field = item.field;
   const std::string label = item.name + ": ";
+  std::optional<std::string> offered = item.offered;
   for (;;) {
     put_in(c, kLabelRow, field.label_column(), colour::kAttention, label);
+    if (offered) put_in(c, kFieldRow, field.column, colour::kOffered, *offered);
     std::string key = wait_key(p);
     while (types_nothing(key)) key = wait_key(p);
     clear_message(c);
+    if (offered) {
+      c.put_at(kFieldRow, field.column, {spaces(field.width)});
+      if (key[0] == keys::kEnter) {
+        value = *offered;
+        c.put_at(kFieldRow, field.column, {value});
+        c.put_at(kLabelRow, field.label_column(), {label});
+        return true;
+      }
+      offered.reset();  // a key typed replaces it
+    }
     if (key[0] == keys::kEnter) {
       if (item.name == "RST") {
         value = p.choice.current_mode == "CW" ? "599" : "59";
@@ -208,18 +223,25 @@ bool enter_item(LogProgram& p, const ExchangeItem& item, std::string& value) {
   }
 }
 
+// What the call history offers the call sign entered for the 2nd or 3rd item.
+std::optional<std::string> history_offer(const LogProgram& p, int item) {
+  if (p.call_check.history == nullptr) return std::nullopt;
+  const std::string& name = item == 2 ? p.setup.exch2_name : p.setup.exch3_name;
+  return p.call_check.history->offer(p.entry.call_sign, name, item, p.setup.is_field_day());
+}
+
 // The exchanges of the contact; false when it was cancelled.
 bool enter_exchanges(LogProgram& p) {
   ContactEntry& e = p.entry;
   e.exchange_2.clear();
   e.exchange_3.clear();
-  if (!enter_item(p, {p.setup.exch2_name, kExchange2Field}, e.exchange_2)) {
+  if (!enter_item(p, {p.setup.exch2_name, kExchange2Field, history_offer(p, 2)}, e.exchange_2)) {
     e.call_sign.clear();
     e.exchange_2.clear();
     return false;
   }
   if (p.setup.exch3_name.empty()) return true;
-  if (!enter_item(p, {p.setup.exch3_name, kExchange3Field}, e.exchange_3)) {
+  if (!enter_item(p, {p.setup.exch3_name, kExchange3Field, history_offer(p, 3)}, e.exchange_3)) {
     e.call_sign.clear();
     e.exchange_2.clear();
     e.exchange_3.clear();

@@ -128,8 +128,7 @@ std::vector<std::string_view> KnownCalls::holding(std::string_view part, std::si
   return found;
 }
 
-std::optional<KnownCalls> read_known_calls(const std::filesystem::path& file, std::size_t& skipped,
-                                           std::string& error) {
+std::optional<std::string> read_list_file(const std::filesystem::path& file, std::string& error) {
   std::error_code code;
   const std::filesystem::file_status status = std::filesystem::status(file, code);
   if (code || !std::filesystem::exists(status)) {
@@ -143,7 +142,7 @@ std::optional<KnownCalls> read_known_calls(const std::filesystem::path& file, st
   }
   const std::uintmax_t bytes = std::filesystem::file_size(file, code);
   if (code || bytes > kLargestKnownCallsFile) {
-    error = code ? code.message() : "larger than 64 MB, no call list";
+    error = code ? code.message() : "larger than 64 MB, no list of calls";
     return std::nullopt;
   }
   std::ifstream in(file, std::ios::binary);
@@ -153,7 +152,14 @@ std::optional<KnownCalls> read_known_calls(const std::filesystem::path& file, st
     error = "cannot be read";
     return std::nullopt;
   }
-  return KnownCalls::from_text(text, skipped);
+  return text;
+}
+
+std::optional<KnownCalls> read_known_calls(const std::filesystem::path& file, std::size_t& skipped,
+                                           std::string& error) {
+  const std::optional<std::string> text = read_list_file(file, error);
+  if (!text) return std::nullopt;
+  return KnownCalls::from_text(*text, skipped);
 }
 
 bool one_character_apart(std::string_view a, std::string_view b) {

@@ -33,14 +33,14 @@ class KnownCalls {
 
   std::size_t size() const { return starts_.size(); }
   bool empty() const { return starts_.empty(); }
-  bool contains(std::string_view call) const;
+  bool contains(std::string_view wanted) const;
 
   // The calls holding `part`, best first: `part` itself, then those starting with it, then
   // those holding it further in, each group in sorted order; at most `limit`.
   std::vector<std::string_view> holding(std::string_view part, std::size_t limit) const;
-  // The calls one character away from `call` (one changed, one added or one dropped), in
+  // The calls one character away from `wanted` (one changed, one added or one dropped), in
   // sorted order; at most `limit`.
-  std::vector<std::string_view> one_away(std::string_view call, std::size_t limit) const;
+  std::vector<std::string_view> one_away(std::string_view wanted, std::size_t limit) const;
 
  private:
   std::string_view call(std::size_t index) const;
@@ -56,7 +56,12 @@ class KnownCalls {
 };
 
 // The largest file read as a call list: MASTER.SCP is well under 1 MB.
-inline constexpr std::uintmax_t kLargestKnownCallsFile = 64 * 1024 * 1024;
+inline constexpr std::uintmax_t kLargestKnownCallsFile = std::uintmax_t{64} * 1024 * 1024;
+
+// The text of a list file (a call list, a call history); or, when the file is missing, is not
+// a regular file, is larger than kLargestKnownCallsFile or cannot be read, nothing and `error`
+// saying why.
+std::optional<std::string> read_list_file(const std::filesystem::path& file, std::string& error);
 
 // The known calls of a file, with the count of its lines skipped; or, when the file is missing,
 // is not a regular file, is too large or cannot be read, nothing and `error` saying why.

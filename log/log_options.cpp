@@ -111,6 +111,18 @@ std::string set_scp_file(LogGiven& given, const std::string& value) {
   return {};
 }
 
+std::string set_call_history_file(LogGiven& given, const std::string& value) {
+  if (value.empty()) return bad_value(value, "--call-history", "give a file");
+  given.options.call_history_file = value;
+  return {};
+}
+
+std::string skipped_note(std::string_view option, const std::filesystem::path& file,
+                         std::size_t skipped) {
+  return std::string(option) + " " + file.string() + ": " + std::to_string(skipped) +
+         (skipped == 1 ? " line" : " lines") + " skipped";
+}
+
 const OptionTable<LogRule>& log_table() {
   static const OptionTable<LogRule> table = [] {
     OptionTable<LogRule> t;
@@ -163,6 +175,11 @@ const OptionTable<LogRule>& log_table() {
            "as a call is typed, row 23 shows the known calls holding\n"
            "it and those one character away (default $QVLOX_SCP)"},
           set_scp_file);
+    t.add({"--call-history", "FILE",
+           "a call history (CSV with a !!Order!! line naming its\n"
+           "columns); a complete call found there has its exchange\n"
+           "offered in its fields (default $QVLOX_CALL_HISTORY)"},
+          set_call_history_file);
     t.add(info_options());
     return t;
   }();
@@ -183,6 +200,11 @@ OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args
   if (!read.options) return read;
   if (!read.options->scp_file) {
     if (auto file = env_value(getenv, "QVLOX_SCP")) read.options->scp_file = std::move(*file);
+  }
+  if (!read.options->call_history_file) {
+    if (auto file = env_value(getenv, "QVLOX_CALL_HISTORY")) {
+      read.options->call_history_file = std::move(*file);
+    }
   }
 
   // The keyer: --keyer, else QVLOX_KEYER.
@@ -229,13 +251,26 @@ OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args
   return read;
 }
 
-std::string read_scp_file(LogOptions& options, std::size_t& skipped) {
-  skipped = 0;
-  if (!options.scp_file) return {};
+std::string read_list_files(LogOptions& options, std::vector<std::string>& notes) {
+  std::size_t skipped = 0;
   std::string error;
-  std::optional<KnownCalls> calls = read_known_calls(*options.scp_file, skipped, error);
-  if (!calls) return "--scp " + in_quotes(options.scp_file->string()) + ": " + error;
-  options.known_calls = std::make_shared<const KnownCalls>(std::move(*calls));
+  if (options.scp_file) {
+    std::optional<KnownCalls> calls = read_known_calls(*options.scp_file, skipped, error);
+    if (!calls) return "--scp " + in_quotes(options.scp_file->string()) + ": " + error;
+    options.known_calls = std::make_shared<const KnownCalls>(std::move(*calls));
+    if (skipped > 0) notes.push_back(skipped_note("--scp", *options.scp_file, skipped));
+  }
+  if (options.call_history_file) {
+    std::optional<CallHistory> history =
+        read_call_history(*options.call_history_file, skipped, error);
+    if (!history) {
+      return "--call-history " + in_quotes(options.call_history_file->string()) + ": " + error;
+    }
+    options.call_history = std::make_shared<const CallHistory>(std::move(*history));
+    if (skipped > 0) {
+      notes.push_back(skipped_note("--call-history", *options.call_history_file, skipped));
+    }
+  }
   return {};
 }
 

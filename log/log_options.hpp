@@ -2,8 +2,9 @@
 // log's command line: the common options, the radio it follows, --rig RIG (or QVLOX_RIG)
 // and --rig-data-mode NAME, the club's Syncthing, --syncthing DIR, CW: --keyer KEYER (or
 // QVLOX_KEYER), --wpm N, --cw-messages FILE, --sent EXCHANGE and --esm, WSJT-X heard
-// over UDP, --wsjtx ADDRESS:PORT (or QVLOX_WSJTX) and --wsjtx-any, and the known calls of a
-// super check partial file, --scp FILE (or QVLOX_SCP).
+// over UDP, --wsjtx ADDRESS:PORT (or QVLOX_WSJTX) and --wsjtx-any, the known calls of a
+// super check partial file, --scp FILE (or QVLOX_SCP), and the exchanges of a call history,
+// --call-history FILE (or QVLOX_CALL_HISTORY).
 
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log/call_history.hpp"
 #include "log/cw_messages.hpp"
 #include "log/known_calls.hpp"
 #include "log/state.hpp"
@@ -41,16 +43,20 @@ struct LogOptions : Options {
   bool wsjtx_any = false;  // take every instance heard, not only the first
   // The super check partial file whose calls the entry screen offers as a call is typed.
   std::optional<std::filesystem::path> scp_file;
-  // Its calls, once read_scp_file has read it.
+  // The call history whose exchanges the entry screen offers for a complete call.
+  std::optional<std::filesystem::path> call_history_file;
+  // What read_list_files read of them.
   std::shared_ptr<const KnownCalls> known_calls;
+  std::shared_ptr<const CallHistory> call_history;
 };
 
 OptionsResult<LogOptions> parse_log_options(const std::vector<std::string>& args,
                                             const GetEnv& getenv);
 
-// The file of --scp (or QVLOX_SCP) read into options.known_calls; the error of a file that
-// cannot be used, naming it, or "". `skipped` counts its lines that are not call signs.
-std::string read_scp_file(LogOptions& options, std::size_t& skipped);
+// The files of --scp and --call-history read into options.known_calls and call_history; the
+// error of a file that cannot be used, naming it, or "". `notes` gets a line for each file
+// with lines skipped.
+std::string read_list_files(LogOptions& options, std::vector<std::string>& notes);
 
 // log's options in --help's order.
 const OptionList& log_option_list();

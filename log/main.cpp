@@ -19,14 +19,14 @@
 
 namespace {
 
-// The name the program was started by, for the note of the call list's skipped lines.
+// The name the program was started by, for the notes of the lists' skipped lines.
 std::string& invoked_as() {
   static std::string name;
   return name;
 }
 
-// The options, and the call list of --scp read before the screen opens: a file that cannot be
-// used ends the start as a bad option does, but --help cannot mend it.
+// The options, and the lists of --scp and --call-history read before the screen opens: a file
+// that cannot be used ends the start as a bad option does, but --help cannot mend it.
 qvlox::OptionsResult<qvlox::LogOptions> parse_and_read(const std::vector<std::string>& args,
                                                        const qvlox::GetEnv& getenv) {
   using namespace qvlox;
@@ -35,14 +35,11 @@ qvlox::OptionsResult<qvlox::LogOptions> parse_and_read(const std::vector<std::st
       read.options->list_rigs) {
     return read;
   }
-  std::size_t skipped = 0;
-  if (std::string error = read_scp_file(*read.options, skipped); !error.empty()) {
+  std::vector<std::string> notes;
+  if (std::string error = read_list_files(*read.options, notes); !error.empty()) {
     return {std::nullopt, std::move(error), false};
   }
-  if (skipped > 0) {
-    print_message(invoked_as(), "--scp " + read.options->scp_file->string() + ": " +
-                                    std::to_string(skipped) + " lines that are no call skipped");
-  }
+  for (const std::string& note : notes) print_message(invoked_as(), note);
   return read;
 }
 
@@ -102,7 +99,8 @@ int run_log_with_options(const qvlox::LogOptions& options, qvlox::Console& conso
   }
   return run_log(console, platform, club, LogRadio{radio.get(), options.rig_data_mode},
                  LogKeyer{keyer.get(), options.cw_messages, options.sent, options.esm},
-                 LogWsjtx{wsjtx.get(), journal, std::move(journaled)}, options.known_calls.get());
+                 LogWsjtx{wsjtx.get(), journal, std::move(journaled)},
+                 CallAids{options.known_calls.get(), options.call_history.get()});
 }
 
 // --rig list: Hamlib's models, in place of a run.

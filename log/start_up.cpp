@@ -303,9 +303,10 @@ void start_new_log(LogProgram& p) {
 }  // namespace
 
 int run_log(Console& console, Platform& platform, const LogClub& club, const LogRadio& radio,
-            const LogKeyer& keyer, LogWsjtx wsjtx, const KnownCalls* known_calls) {
+            const LogKeyer& keyer, LogWsjtx wsjtx, const CallAids& aids) {
   LogProgram p(console, platform);
-  p.call_check.known = known_calls;
+  p.call_check.known = aids.known_calls;
+  p.call_check.history = aids.history;
   p.club.settings = club;
   p.radio.settings = radio;
   p.cw.settings = keyer;

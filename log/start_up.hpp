@@ -21,11 +21,11 @@ namespace qvlox {
 // a radio, the entry screen follows its band and mode and each contact's frequency is stored.
 // With a keyer, F4 to F12 send its messages and row 25 shows it. With a WSJT-X link, the
 // contacts it logs are stored as the entry screen idles, those of the journal as the program
-// started first, once each. With `known_calls`, the calls holding what is typed of a call sign
-// show on row 23.
+// started first, once each. With known calls, those holding what is typed of a call sign show
+// on row 23; with a call history, a complete call's exchange is offered in its fields.
 int run_log(Console& console, Platform& platform, const LogClub& club = {},
             const LogRadio& radio = {}, const LogKeyer& keyer = {}, LogWsjtx wsjtx = {},
-            const KnownCalls* known_calls = nullptr);
+            const CallAids& aids = {});
 
 // The title and the data drive question, for the list of every static screen.
 std::span<const NamedScreen> start_up_screens();

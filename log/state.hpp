@@ -213,10 +213,20 @@ struct WsjtxState {
   bool with_wsjtx() const { return link != nullptr; }
 };
 
-// The row of known calls shown as a call sign is typed.
+class CallHistory;
+
+// The operator's aids of the options: the known calls of a super check partial file and a call
+// history; none without the options.
+struct CallAids {
+  const KnownCalls* known_calls = nullptr;
+  const CallHistory* history = nullptr;
+};
+
+// The row of known calls shown as a call sign is typed, and the call history.
 struct CallCheckState {
-  const KnownCalls* known = nullptr;  // none: the row never shows
-  bool shown = false;                 // the row holds calls
+  const CallHistory* history = nullptr;  // none: no exchange is offered
+  const KnownCalls* known = nullptr;     // none: the row never shows
+  bool shown = false;                    // the row holds calls
   // The club's own calls of this contest, this station's and its peers', each with the
   // station that logged it first as read; and the index over them, made anew when they grow.
   std::map<std::string, std::string, std::less<>> club_calls;

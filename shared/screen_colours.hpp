@@ -24,6 +24,9 @@ inline constexpr Colours kBright{kBrightWhite, kBlack};
 // Blinking bright white: what waits on the operator (the entry field asked for, the elapsed
 // time alarm, a refused answer, the printer to turn on).
 inline constexpr Colours kAttention{kBlinking + kBrightWhite, kBlack};
+// Bright cyan: a value the program offers in an entry field, which Enter takes and a key
+// replaces (an exchange from the call history).
+inline constexpr Colours kOffered{11, kBlack};
 // Blinking black on white, with the error tone: the flashed messages.
 inline constexpr Colours kFlash{kBlinking + kBlack, kWhite};
 }  // namespace colour

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "log/call_history.hpp"
 #include "log/known_calls.hpp"
+#include "shared/records.hpp"
 #include "tests/log_in_tmux.hpp"
 #include "tests/processes.hpp"
 #include "tests/station_folder.hpp"
@@ -36,7 +38,7 @@ constexpr std::string_view kScpText =
 
 fs::path write_scp(const fs::path& folder) {
   fs::create_directories(folder);
-  const fs::path file = folder / "MASTER.SCP";
+  fs::path file = folder / "MASTER.SCP";
   std::ofstream(file, std::ios::binary) << kScpText;
   return file;
 }
@@ -88,6 +90,31 @@ TEST(KnownCalls, AFileThatCannotBeUsedIsSaid) {
   EXPECT_FALSE(read_known_calls(folder, skipped, error));
   EXPECT_EQ(error, "not a regular file");
   fs::remove_all(folder);
+}
+
+constexpr std::string_view kHistoryText =
+    "# Field Day 2026\n"
+    "K9OLD,3A,CT\n"
+    "!!Order!!,Call,Name,Exch1,Sect\n"
+    "K1ABC,John,3A,CT\r\n"
+    "W2XYZ,Mary,1D,ENY\n"
+    "NOCALL,Nobody,1A,NH\n";
+
+TEST(CallHistory, OffersTheFieldDayClassAndSectionOrTheNamedColumn) {
+  std::size_t skipped = 0;
+  std::string error;
+  const std::optional<CallHistory> history = CallHistory::from_text(kHistoryText, skipped, error);
+  ASSERT_TRUE(history) << error;
+  EXPECT_EQ(skipped, 2U) << "the line before the column names and NOCALL";
+  EXPECT_EQ(history->size(), 2U);
+  EXPECT_EQ(history->offer("K1ABC", "CLASS", 2, true), "3A");
+  EXPECT_EQ(history->offer("K1ABC", "SECTION", 3, true), "CT");
+  EXPECT_EQ(history->offer("W2XYZ", "NAME", 2, false), "MARY");
+  EXPECT_EQ(history->offer("K1ABC", "RST", 2, false), "3A") << "Exch1 for the 2nd item";
+  EXPECT_EQ(history->offer("K1ABC", "ZONE", 3, false), std::nullopt) << "no Exch2 column";
+  EXPECT_EQ(history->offer("K1XX", "CLASS", 2, true), std::nullopt);
+  EXPECT_FALSE(CallHistory::from_text("K1ABC,3A,CT\n", skipped, error));
+  EXPECT_EQ(error, "no \"!!Order!!\" line naming a Call column");
 }
 
 class LogCallCheck : public ::testing::Test {
@@ -171,6 +198,41 @@ TEST_F(LogCallCheck, ThePeersCallsAreKnownAndMarkedWithTheirStation) {
   EXPECT_EQ(shown.at(23, 12).text, "K");
   EXPECT_EQ(shown.at(23, 12).bg, 7) << "K1ABD, worked by STATION2 on 20 m CW, is marked";
   EXPECT_NE(shown.at(23, 17).bg, 7) << "the station's name is not";
+}
+
+// A Field Day log with a call history: the class and section of a call found are offered in
+// their fields, Enter keeps the class, a typed section replaces the one offered; the record
+// holds what was taken and typed.
+TEST_F(LogCallCheck, TheHistorysExchangeIsOfferedKeptWithEnterAndReplacedByTyping) {
+  TmuxTerminal t;
+  const fs::path lists = t.home() / "lists";
+  fs::create_directories(lists);
+  std::ofstream(lists / "history.csv", std::ios::binary) << kHistoryText;
+  const fs::path drive = t.home() / "C";
+  fs::create_directories(drive);
+  t.start("log", "xterm-256color", "C.UTF-8",
+          "--drive 'C=" + drive.string() + "' --call-history '" + (lists / "history.csv").string() +
+              "'");
+  ASSERT_TRUE(set_up_field_day_on_c(t, "w1aw"));
+
+  t.send_keys("k 1 a b c Enter");
+  ASSERT_TRUE(t.wait_for("[3A          ]")) << t.screen();
+  const ShownScreen offered = t.shown();
+  EXPECT_NE(offered.at(21, 34).fg, offered.at(21, 9).fg) << "the offer's colour says so";
+  t.send_keys("Enter");
+  ASSERT_TRUE(t.wait_for("[CT          ]")) << t.screen();
+  EXPECT_EQ(t.shown().at(21, 34).fg, t.shown().at(21, 9).fg) << "the class taken is typed text";
+  t.send_keys("n");
+  ASSERT_TRUE(t.wait_for("[N           ]")) << t.screen();
+  t.send_keys("h Enter");
+  ASSERT_TRUE(t.wait_for("Fn1, Help"));
+  const std::string bytes = file_bytes(drive / std::string(kContactFile));
+  ASSERT_GE(bytes.size(), static_cast<std::size_t>(kContactRecordLength));
+  const ContactRecord record =
+      decode_contact(std::string_view(bytes).substr(0, kContactRecordLength));
+  EXPECT_EQ(drop_trailing_blanks(record.call_sign), "K1ABC");
+  EXPECT_EQ(drop_trailing_blanks(record.exchange_2), "3A");
+  EXPECT_EQ(drop_trailing_blanks(record.exchange_3), "NH");
 }
 
 // Every cell outside row 23 is as a run without the file shows it, as a call is typed.
