@@ -12,6 +12,7 @@
 #include "platform/folder_peer_logs.hpp"
 #include "platform/output_guard.hpp"
 #include "platform/peer_reader.hpp"
+#include "reporter/call_history_file.hpp"
 #include "reporter/report_batch.hpp"
 #include "reporter/reporter_options.hpp"
 #include "reporter/reporter_program.hpp"
@@ -107,6 +108,13 @@ int run_batch(const qvlox::ReporterOptions& options, qvlox::Platform& platform,
   if (options.action == ReporterAction::summary) {
     return write_summary(options, platform, club, name);
   }
+  if (options.action == ReporterAction::call_history) {
+    const reporter::ExportLog log =
+        reporter::read_export_log(platform.drives, options.exports.utc_offset_minutes, club);
+    write_whole_file(options.output, reporter::call_history_text(log));
+    report_messages(name, log.messages);
+    return log.lacks_unreadable() ? reporter::kStatusWrittenWithContactsLeftOut : 0;
+  }
   const ExportFormat format =
       options.action == ReporterAction::cabrillo ? ExportFormat::cabrillo : ExportFormat::adif;
   const reporter::ExportOutcome outcome =
@@ -131,7 +139,7 @@ bool asks_for_job(const qvlox::ReporterOptions& options) {
 std::vector<std::string> reporter_outputs(const qvlox::ReporterOptions& options) {
   using qvlox::ReporterAction;
   if (options.action == ReporterAction::cabrillo || options.action == ReporterAction::adif ||
-      options.action == ReporterAction::summary) {
+      options.action == ReporterAction::summary || options.action == ReporterAction::call_history) {
     return {options.output};
   }
   return qvlox::printer_outputs(options);

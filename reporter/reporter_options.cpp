@@ -239,7 +239,7 @@ std::string take(ReporterGiven& given, const ReporterRule& rule, const OptionEnt
       break;
     case Goes::is_action:
       if (!given.action_option.empty() && given.action_option != name) {
-        return "give only one of --report, --cabrillo, --adif and --summary";
+        return "give only one of --report, --cabrillo, --adif, --summary and --call-history";
       }
       given.action_option = name;
       break;
@@ -320,6 +320,11 @@ const OptionTable<ReporterRule>& reporter_table() {
            "a PDF for a name ending in .pdf, else text (- for\n"
            "standard output)"},
           action(set_output<ReporterAction::summary>));
+    t.add({"--call-history", "FILE",
+           "write the log as a call history (CSV: Call and the\n"
+           "exchange of each call's latest contact) for log\n"
+           "--call-history (- for standard output)"},
+          action(set_output<ReporterAction::call_history>));
     t.add({"--power-multiplier", "N",
            "with --cabrillo or --summary of a Field Day log: the power\n"
            "multiplier of the score claimed, in place of the log's: 5\n"

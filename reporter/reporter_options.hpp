@@ -1,6 +1,6 @@
 #pragma once
 // reporter's command line: the common options, --drop-dupes, and the options that make it run
-// without a screen: --report, --cabrillo, --adif and theirs, and --summary.
+// without a screen: --report, --cabrillo, --adif and theirs, --summary and --call-history.
 
 #include <optional>
 #include <string>
@@ -13,7 +13,7 @@
 namespace qvlox {
 
 // What reporter does: its screens, or one job with no terminal.
-enum class ReporterAction { menu, report, cabrillo, adif, summary };
+enum class ReporterAction { menu, report, cabrillo, adif, summary, call_history };
 
 struct ReporterOptions : Options {
   // Every repeat of a duplicate key after its earliest contact is left out.
@@ -25,7 +25,8 @@ struct ReporterOptions : Options {
   ReporterAction action = ReporterAction::menu;
   std::string report_letter;  // --report, as given
   int copies = 1;             // --copies
-  std::string output;         // --cabrillo, --adif or --summary: a file, or "-" for standard output
+  // --cabrillo, --adif, --summary or --call-history: a file, or "-" for standard output
+  std::string output;
   ExportSettings exports;
 };
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "log/call_history.hpp"
@@ -13,6 +14,7 @@
 #include "shared/records.hpp"
 #include "tests/log_in_tmux.hpp"
 #include "tests/processes.hpp"
+#include "tests/record_builder.hpp"
 #include "tests/station_folder.hpp"
 
 namespace qvlox::testing {
@@ -260,6 +262,46 @@ TEST_F(LogCallCheck, TheRestOfTheScreenIsAsWithoutTheFile) {
       b = b.substr(0, 30);
     }
     EXPECT_EQ(a, b) << "row " << row;
+  }
+}
+
+// A club's Field Day log written by reporter as a call history, and read back as log reads
+// one: each call offered the class and section of its latest contact, at whichever station.
+TEST(ReporterCallHistory, AClubsLogComesBackAsTheHistoryLogReads) {
+  TmuxTerminal scratch;  // its temporary folder
+  const fs::path home = scratch.home();
+  const auto write_station = [](const fs::path& folder, const std::vector<Contact>& contacts) {
+    fs::create_directories(folder);
+    std::ofstream(folder / std::string(kSetupFile), std::ios::binary) << encode(club_setup());
+    std::ofstream(folder / std::string(kContactFile), std::ios::binary)
+        << log_bytes(contacts, KeyOf::call_band_and_mode);
+  };
+  write_station(home / "A", {{"K1ABC", "20 Mtr", "CODE", "15 Jun 24", "14:03:00Z", "3A", "CT"},
+                             {"W2XYZ", "40 Mtr", "VOICE", "15 Jun 24", "14:05:00Z", "1D", "ENY"}});
+  write_station(home / "STATION2",
+                {{"N3QQ", "20 Mtr", "CODE", "15 Jun 24", "14:10:00Z", "2A", "EPA"},
+                 {"K1ABC", "40 Mtr", "CODE", "15 Jun 24", "15:00:00Z", "4A", "CT"}});
+  const fs::path out = home / "history.csv";
+  const CommandResult run =
+      run_command(std::string(QVLOX_BINARY_DIR) + "/reporter --home " + quoted(home) + " --peer " +
+                  quoted(home / "STATION2") + " --call-history " + quoted(out) + " 2>&1");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string text = file_bytes(out);
+  EXPECT_NE(text.find("!!Order!!,Call,Exch1,Sect\nK1ABC,4A,CT\nN3QQ,2A,EPA\nW2XYZ,1D,ENY\n"),
+            std::string::npos)
+      << text;
+
+  std::size_t skipped = 0;
+  std::string error;
+  const std::optional<CallHistory> history = CallHistory::from_text(text, skipped, error);
+  ASSERT_TRUE(history) << error;
+  EXPECT_EQ(skipped, 0U);
+  EXPECT_EQ(history->size(), 3U);
+  for (const auto& [call, cls, section] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"K1ABC", "4A", "CT"}, {"N3QQ", "2A", "EPA"}, {"W2XYZ", "1D", "ENY"}}) {
+    EXPECT_EQ(history->offer(call, "CLASS", 2, true), cls) << call;
+    EXPECT_EQ(history->offer(call, "SECTION", 3, true), section) << call;
   }
 }
 

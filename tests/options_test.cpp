@@ -246,6 +246,9 @@ std::string describe_job(const OptionsResult<ReporterOptions>& result) {
     case ReporterAction::summary:
       out << "summary=" << o.output;
       break;
+    case ReporterAction::call_history:
+      out << "call-history=" << o.output;
+      break;
   }
   const auto text = [&out](const char* name, const std::string& value) {
     if (!value.empty()) out << ' ' << name << '=' << value;
@@ -332,6 +335,10 @@ TEST(Options, ReporterJobsWithoutAScreen) {
        {"--summary=-", "--utc-offset=-04:00"},
        "summary=- offset=-240"},
       {"repeats dropped, in the menu or a job", {"--drop-dupes"}, "menu drop-dupes"},
+      {"a call history", {"--call-history=fd.csv"}, "call-history=fd.csv"},
+      {"a call history and another job",
+       {"--call-history=x", "--adif=y"},
+       "error: give only one of --report, --cabrillo, --adif, --summary and --call-history"},
       {"repeats dropped from an export", {"--adif=-", "--drop-dupes"}, "adif=- drop-dupes"},
       {"the Field Day power multiplier of the score",
        {"--summary=-", "--power-multiplier", "5"},
