@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include "bench/figures.hpp"
+#include "bench/log_on_pty.hpp"
+#include "bench/pty_session.hpp"
 #include "log/call_check.hpp"
 #include "log/known_calls.hpp"
 
@@ -56,6 +58,35 @@ std::vector<std::string> generated_calls(std::size_t count) {
     calls.push_back(std::move(call));
   }
   return calls;
+}
+
+// The median time from a key of a call sign to its echo on a pseudo-terminal, over 40 calls
+// of 5 keys, for log with `extra` options.
+double echo_median_ms(const std::vector<std::string>& extra) {
+  qvlox::TestPlatform home;
+  qvlox::bench::PtySession log(qvlox::bench::log_program(home, extra));
+  log.converse({{"ZEPHYRQUILLBINDER", " "}, {"Are these correct", "y"}});
+  // A new log on drive C for a sprint with an RST exchange, 20 m CW.
+  for (const std::string_view keys :
+       {"n", "c", "n", "k1abc\r", "sprint\r", "rst\r", "\r", "y", "j", "2"}) {
+    log.settle();
+    log.send(keys);
+  }
+  log.wait_for("CALL SIGN:");
+  std::vector<double> times;
+  for (int call = 0; call < 40; ++call) {
+    log.settle(std::chrono::milliseconds(30));
+    for (const char key : std::string_view("w1abc")) {
+      const auto start = Timer::now();
+      log.send(std::string(1, key));
+      log.wait_for(std::string(1, key));
+      times.push_back(milliseconds_since(start));
+      log.settle(std::chrono::milliseconds(5));
+    }
+    log.send("/\r");
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
 }
 
 }  // namespace
@@ -135,6 +166,19 @@ int main() {
   const std::optional<KnownCalls> junk = read_known_calls(folder / "JUNK.SCP", skipped, error);
   report_figure("scp: load of 10 MB of junk lines", milliseconds_since(junk_start), "ms", 1);
   if (junk) std::printf("(%zu calls kept, %zu lines skipped)\n", junk->size(), skipped);
+
+  // The key's echo with the file and without, and the start-up, on a real terminal.
+  const double echo_without = echo_median_ms({});
+  const double echo_with = echo_median_ms({"--scp", (folder / "MASTER.SCP").string()});
+  report_figure("scp: key echo of a call sign without --scp, median", echo_without, "ms", 3);
+  report_figure("scp: key echo of a call sign with 40,000 calls, median", echo_with, "ms", 3);
+  report_figure("scp: key echo with 40,000 calls against without", echo_with / echo_without, "x", 2,
+                Goal{Comparison::at_most, 1.1});
+  const double start_without = bench::title_box_times(10).median_ms;
+  const double start_with =
+      bench::title_box_times(10, {"--scp", (folder / "MASTER.SCP").string()}).median_ms;
+  report_figure("scp: start-up added by 40,000 calls, median of 10 runs",
+                start_with - start_without, "ms", 1, Goal{Comparison::at_most, 50});
   fs::remove_all(folder);
   return bench::figures_exit_status();
 }

@@ -382,6 +382,8 @@ float Console::input_number(std::string_view prompt, const std::function<bool(fl
 
 void Console::tell_changed(const LineField& field, const std::string& line) {
   if (field.changed == nullptr || !*field.changed) return;
+  // The key's echo goes out before what the program draws of it.
+  refresh();
   keeping_cursor([&] { (*field.changed)(std::string(field.lead) + line); });
 }
 

@@ -81,7 +81,8 @@ class Console {
   // raw line with an empty prompt, and is as long as typed, but the field shows only its
   // field_view: typed text never draws past the bracket. Returns the line typed after `lead`.
   // `changed`, when given, is called with `lead` and the line as they stand after each key
-  // that changes the line; it may draw, and the cursor and the colours are as before after it.
+  // that changes the line, once the key's echo is sent to the terminal; it may draw, and the
+  // cursor and the colours are as before after it.
   std::string input_field(int row, int column, int width, std::string_view lead = {},
                           const std::function<void(std::string_view)>& changed = {});
 
