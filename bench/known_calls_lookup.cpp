@@ -61,8 +61,13 @@ std::vector<std::string> generated_calls(std::size_t count) {
 }
 
 // The median time from a key of a call sign to its echo on a pseudo-terminal, over 40 calls
-// of 5 keys, for log with `extra` options.
-double echo_median_ms(const std::vector<std::string>& extra) {
+// of 5 keys, for log with `extra` options; and the program's peak memory after them.
+struct OnATerminal {
+  double echo_ms = 0;
+  double peak_kib = 0;
+};
+
+OnATerminal on_a_terminal(const std::vector<std::string>& extra) {
   qvlox::TestPlatform home;
   qvlox::bench::PtySession log(qvlox::bench::log_program(home, extra));
   log.converse({{"ZEPHYRQUILLBINDER", " "}, {"Are these correct", "y"}});
@@ -86,7 +91,9 @@ double echo_median_ms(const std::vector<std::string>& extra) {
     log.send("/\r");
   }
   std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  log.settle();
+  return {times[times.size() / 2],
+          static_cast<double>(qvlox::bench::status_kib(log.pid(), "VmHWM"))};
 }
 
 }  // namespace
@@ -168,12 +175,16 @@ int main() {
   if (junk) std::printf("(%zu calls kept, %zu lines skipped)\n", junk->size(), skipped);
 
   // The key's echo with the file and without, and the start-up, on a real terminal.
-  const double echo_without = echo_median_ms({});
-  const double echo_with = echo_median_ms({"--scp", (folder / "MASTER.SCP").string()});
+  const OnATerminal without = on_a_terminal({});
+  const OnATerminal with = on_a_terminal({"--scp", (folder / "MASTER.SCP").string()});
+  const double echo_without = without.echo_ms;
+  const double echo_with = with.echo_ms;
   report_figure("scp: key echo of a call sign without --scp, median", echo_without, "ms", 3);
   report_figure("scp: key echo of a call sign with 40,000 calls, median", echo_with, "ms", 3);
   report_figure("scp: key echo with 40,000 calls against without", echo_with / echo_without, "x", 2,
                 Goal{Comparison::at_most, 1.1});
+  report_figure("scp: peak memory of log added by 40,000 calls", with.peak_kib - without.peak_kib,
+                "KiB", 0, Goal{Comparison::at_most, 2048});
   const double start_without = bench::title_box_times(10).median_ms;
   const double start_with =
       bench::title_box_times(10, {"--scp", (folder / "MASTER.SCP").string()}).median_ms;
