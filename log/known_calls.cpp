@@ -42,32 +42,39 @@ bool is_known_call_form(std::string_view text) {
 
 KnownCalls KnownCalls::from_text(std::string_view text, std::size_t& skipped) {
   skipped = 0;
-  std::vector<std::string> calls;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    const std::string_view line = trimmed(text.substr(0, end));
-    text.remove_prefix(std::min(end + 1, text.size()));
+  // One upper-cased copy of the text, its calls seen through views of it: the load takes
+  // little more than the file and the index.
+  const std::string upper = keys::upper_case(text);
+  std::string_view rest(upper);
+  std::vector<std::string_view> calls;
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    const std::string_view line = trimmed(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
     if (line.empty() || line.front() == '#') continue;
-    std::string call = keys::upper_case(std::string(line));
-    if (is_known_call_form(call)) {
-      calls.push_back(std::move(call));
+    if (is_known_call_form(line)) {
+      calls.push_back(line);
     } else {
       ++skipped;
     }
   }
-  return from_calls(std::move(calls));
+  return from_views(std::move(calls));
 }
 
 KnownCalls KnownCalls::from_calls(std::vector<std::string> calls) {
+  return from_views(std::vector<std::string_view>(calls.begin(), calls.end()));
+}
+
+KnownCalls KnownCalls::from_views(std::vector<std::string_view> calls) {
   std::sort(calls.begin(), calls.end());
   calls.erase(std::unique(calls.begin(), calls.end()), calls.end());
   KnownCalls known;
   std::size_t length = 1;
-  for (const std::string& call : calls) length += call.size() + 1;
+  for (const std::string_view call : calls) length += call.size() + 1;
   known.text_.reserve(length);
   known.starts_.reserve(calls.size());
   known.text_ += '\n';
-  for (const std::string& call : calls) {
+  for (const std::string_view call : calls) {
     known.starts_.push_back(static_cast<std::uint32_t>(known.text_.size()));
     known.text_ += call;
     known.text_ += '\n';

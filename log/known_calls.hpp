@@ -43,6 +43,8 @@ class KnownCalls {
   std::vector<std::string_view> one_away(std::string_view wanted, std::size_t limit) const;
 
  private:
+  // The calls given, in any order, each once; the views need last only through the call.
+  static KnownCalls from_views(std::vector<std::string_view> calls);
   std::string_view call(std::size_t index) const;
   // The index of the call whose text holds offset `at` of text_.
   std::size_t call_at(std::size_t at) const;
