@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/export_test_kit.hpp"
 #include "tests/pdf_test_kit.hpp"
 #include "tests/wsjtx_kit.hpp"
 
@@ -23,12 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string file_text(const fs::path& path) {
-  std::ostringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
-}
 
 class WsjtxLinkTest : public ::testing::Test {
  protected:

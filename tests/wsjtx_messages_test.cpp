@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/export_test_kit.hpp"
 #include "tests/pdf_test_kit.hpp"
 #include "tests/processes.hpp"
 #include "tests/wsjtx_kit.hpp"
@@ -24,12 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string file_text(const fs::path& path) {
-  std::ostringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
-}
 
 // Polls `path` until it holds `text`, up to `patience`; whether it came.
 bool comes_to_hold(
