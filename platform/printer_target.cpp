@@ -27,6 +27,7 @@
 #include "output/output_file.hpp"
 #include "output/pdf_printer.hpp"
 #include "output/printed_pages.hpp"
+#include "platform/child_spawn.hpp"
 #include "platform/pdf_converter.hpp"
 #include "shared/run_error.hpp"
 
@@ -607,21 +608,8 @@ class ChildPrinter : public QueuedPrinter {
       posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
     posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(
-        &attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-    std::vector<char*> argv;
-    argv.reserve(program_.argv.size() + 1);
-    for (std::string& arg : program_.argv) argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    init_child_attributes(attributes, true);
+    std::vector<char*> argv = spawn_arguments(program_.argv);
     const int err =
         posix_spawn(&pid_, program_.path.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
