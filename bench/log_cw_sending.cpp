@@ -114,27 +114,6 @@ class HoldingKeyer {
   std::thread thread_;
 };
 
-// The times from each key of a call sign to its echo, over `calls` calls of 5 keys, each call
-// then left with "/" and Enter.
-void time_call_keys(PtySession& log, int calls, std::vector<double>& times) {
-  for (int call = 0; call < calls; ++call) {
-    log.settle(std::chrono::milliseconds(30));
-    for (const char key : std::string_view("w1abc")) {
-      const auto start = Timer::now();
-      log.send(std::string(1, key));
-      log.wait_for(std::string(1, key));
-      times.push_back(milliseconds_since(start));
-      log.settle(std::chrono::milliseconds(5));
-    }
-    log.send("/\r");
-  }
-}
-
-double median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
 }  // namespace
 
 int main() {

@@ -66,41 +66,30 @@ class WsjtxLog {
   fs::path contacts_;
 };
 
-// The median time from a key of a call sign to its echo, over 40 calls of 5 keys, each call
-// then stored.
-double key_echo_median(PtySession& log) {
-  std::vector<double> times;
-  for (int call = 0; call < 40; ++call) {
-    log.settle(std::chrono::milliseconds(30));
-    for (const char key : std::string_view("w1abc")) {
-      const auto start = Timer::now();
-      log.send(std::string(1, key));
-      log.wait_for(std::string(1, key));
-      times.push_back(milliseconds_since(start));
-      log.settle(std::chrono::milliseconds(5));
-    }
-    log.send("/\r");
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+// The call of WSJT-X's contact `i` of 20: K0ABA, K1ABB, ... K9ABT.
+std::string worked_call(int i) {
+  return "K" + std::to_string(i % 10) + "AB" + static_cast<char>('A' + i);
 }
 
-// Decode datagrams of a busy band sent to `port` at 100 a second from its own thread, until
-// destroyed; the Highlight Callsign answers are read and dropped.
+// A Status of 20 m FT8, then Decode datagrams of a busy band, every other one a call already
+// worked (each highlighted once), sent to `port` at 100 a second from its own thread until
+// destroyed; the Highlight Callsign answers are counted and dropped.
 class DecodeStream {
  public:
   explicit DecodeStream(int port)
       : thread_([this, port] {
           const testing::WsjtxInstance instance;
+          // The band and mode the log needs to tell which decoded calls are worked.
+          socket_.send_to(port, instance.status(14074000, "FT8"));
           auto next = Timer::now();
           for (unsigned i = 0; !stop_; ++i) {
-            const std::string call = "W" + std::to_string(i % 10) + "A" +
-                                     static_cast<char>('A' + i % 26) +
-                                     static_cast<char>('A' + i / 26 % 26);
+            const std::string call = i % 2 == 0 ? worked_call(static_cast<int>(i / 2 % 20))
+                                                : "W" + std::to_string(i % 10) + "A" +
+                                                      static_cast<char>('A' + i % 26) +
+                                                      static_cast<char>('A' + i / 26 % 26);
             socket_.send_to(port, instance.decode("CQ " + call + " FN42"));
             char answer[512];
-            while (::recv(socket_.fd(), answer, sizeof answer, MSG_DONTWAIT) > 0) {
-            }
+            while (::recv(socket_.fd(), answer, sizeof answer, MSG_DONTWAIT) > 0) ++answers_;
             next += std::chrono::milliseconds(10);
             std::this_thread::sleep_until(next);
             ++sent_;
@@ -114,29 +103,33 @@ class DecodeStream {
   DecodeStream& operator=(const DecodeStream&) = delete;
 
   unsigned sent() const { return sent_; }
+  // The Highlight Callsign messages the log sent back.
+  unsigned answers() const { return answers_; }
 
  private:
   testing::UdpSocket socket_;
   std::atomic<bool> stop_{false};
   std::atomic<unsigned> sent_{0};
+  std::atomic<unsigned> answers_{0};
   std::thread thread_;
 };
 
 }  // namespace
 
 int main() {
+  TestPlatform home;
+  const int port = free_port();
+  WsjtxLog log(home, port);
+
   // QSO Logged to the record on disk: 20 contacts of different calls, each waited for.
   {
-    TestPlatform home;
-    const int port = free_port();
-    WsjtxLog log(home, port);
     const testing::UdpSocket wsjtx;
     const testing::WsjtxInstance instance;
     constexpr int kRounds = 20;
     std::vector<double> times;
     for (int i = 0; i < kRounds; ++i) {
       testing::LoggedQso qso;
-      qso.dx_call = "K" + std::to_string(i % 10) + "AB" + static_cast<char>('A' + i);
+      qso.dx_call = worked_call(i);
       const std::string datagram = instance.qso_logged(qso);
       const long long before = std::max(0LL, size_of(log.contacts()));
       const auto sent = Timer::now();
@@ -158,28 +151,30 @@ int main() {
                   Goal{Comparison::at_most, 50});
   }
 
-  // The key echo with no datagrams, then with 100 Decode datagrams a second.
-  double echo_without = 0;
-  {
-    TestPlatform home;
-    const int port = free_port();
-    WsjtxLog log(home, port);
-    echo_without = key_echo_median(log.session());
-  }
-  double echo_with = 0;
-  double rate = 0;
-  {
-    TestPlatform home;
-    const int port = free_port();
-    WsjtxLog log(home, port);
+  // The key echo in blocks of 10 calls, with no datagrams and with 100 Decode datagrams a
+  // second in turn, so that both see the same machine; the log answers the decodes of the
+  // calls worked above with Highlight Callsign.
+  constexpr int kBlocks = 4;
+  std::vector<double> quiet;
+  std::vector<double> busy;
+  double decodes_sent = 0;
+  double busy_seconds = 0;
+  unsigned answers = 0;
+  for (int block = 0; block < kBlocks; ++block) {
+    time_call_keys(log.session(), 10, quiet);
     const auto start = Timer::now();
     const DecodeStream decodes(port);
-    echo_with = key_echo_median(log.session());
-    rate = decodes.sent() / seconds_since(start);
+    time_call_keys(log.session(), 10, busy);
+    decodes_sent += decodes.sent();
+    answers += decodes.answers();
+    busy_seconds += seconds_since(start);
   }
+  const double echo_without = median(quiet);
+  const double echo_with = median(busy);
+  const double rate = decodes_sent / busy_seconds;
   report_figure("wsjtx: key echo of a call sign, no datagrams, median", echo_without, "ms", 3);
   report_figure("wsjtx: key echo of a call sign, 100 decodes a second, median", echo_with, "ms", 3);
-  std::printf("(%.0f decodes a second sent)\n", rate);
+  std::printf("(%.0f decodes a second sent, %u highlights answered)\n", rate, answers);
   report_figure("wsjtx: key echo with 100 decodes a second against none", echo_with / echo_without,
                 "x", 2, Goal{Comparison::at_most, 1.1});
   return figures_exit_status();
