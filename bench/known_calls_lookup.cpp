@@ -18,17 +18,15 @@
 #include "bench/figures.hpp"
 #include "bench/log_on_pty.hpp"
 #include "bench/pty_session.hpp"
+#include "bench/timing.hpp"
 #include "log/call_check.hpp"
 #include "log/known_calls.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Timer = std::chrono::steady_clock;
-
-double milliseconds_since(Timer::time_point start) {
-  return std::chrono::duration<double, std::milli>(Timer::now() - start).count();
-}
+using qvlox::bench::milliseconds_since;
+using qvlox::bench::Timer;
 
 // Calls as contest logs hold them: a prefix of one or two letters (or a digit and a letter),
 // a digit, a suffix of one to three letters.
@@ -79,20 +77,9 @@ OnATerminal on_a_terminal(const std::vector<std::string>& extra) {
   }
   log.wait_for("CALL SIGN:");
   std::vector<double> times;
-  for (int call = 0; call < 40; ++call) {
-    log.settle(std::chrono::milliseconds(30));
-    for (const char key : std::string_view("w1abc")) {
-      const auto start = Timer::now();
-      log.send(std::string(1, key));
-      log.wait_for(std::string(1, key));
-      times.push_back(milliseconds_since(start));
-      log.settle(std::chrono::milliseconds(5));
-    }
-    log.send("/\r");
-  }
-  std::sort(times.begin(), times.end());
+  qvlox::bench::time_call_keys(log, 40, times);
   log.settle();
-  return {times[times.size() / 2],
+  return {qvlox::bench::median(times),
           static_cast<double>(qvlox::bench::status_kib(log.pid(), "VmHWM"))};
 }
 
